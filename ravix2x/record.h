@@ -1,0 +1,72 @@
+// Building call-log entries from a call's arguments.
+#ifndef RAVIX2X_RECORD_H
+#define RAVIX2X_RECORD_H
+
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+
+#include "ravix2x_log.h"
+
+namespace rvx {
+
+inline uint32_t argWord(int32_t v) { return static_cast<uint32_t>(v); }
+inline uint32_t argWord(uint32_t v) { return v; }
+inline uint32_t argWord(float v)
+{
+    uint32_t w;
+    std::memcpy(&w, &v, sizeof w);
+    return w;
+}
+inline uint32_t argWord(const void *p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+
+template <typename... A>
+RvLogEntry makeEntry(const char *name, A... args)
+{
+    static_assert(sizeof...(A) <= RV_LOG_MAX_ARGS, "too many arguments for a log entry");
+    RvLogEntry e;
+    std::memset(&e, 0, sizeof e);
+    e.name = name;
+    e.argCount = sizeof...(A);
+    uint32_t i = 0;
+    ((e.args[i++] = argWord(args)), ...);
+    return e;
+}
+
+// Copies *v (zeros for null) as the entry's next vertex.
+inline void addVertex(RvLogEntry &e, const RvVertex *v)
+{
+    if (e.vertexCount >= RV_LOG_MAX_VERTICES)
+        return;
+    if (v)
+        e.vertices[e.vertexCount] = *v;
+    ++e.vertexCount;
+}
+
+inline void setTexInfo(RvLogEntry &e, const RvTexInfo *t)
+{
+    e.hasTexInfo = 1;
+    if (t)
+        e.texInfo = *t;
+}
+
+template <typename... A>
+void record(const char *name, A... args)
+{
+    RvLogEntry e = makeEntry(name, args...);
+    rvLogAppend(&e);
+}
+
+// As record, also copying the pointed-to vertices.
+template <typename... A>
+void recordWithVertices(const char *name, std::initializer_list<const RvVertex *> vertices, A... args)
+{
+    RvLogEntry e = makeEntry(name, args...);
+    for (const RvVertex *v : vertices)
+        addVertex(e, v);
+    rvLogAppend(&e);
+}
+
+} // namespace rvx
+
+#endif
