@@ -52,14 +52,34 @@ extern "C" void GLPROC __glReadPixelSpan(GlContext* gc, GLint kind, GLint x, GLi
     }
 }
 
-#define GL_READER(name, kind)                                                                              \
+namespace {
+
+// One pixel a step: pixel i + 1 of a stepped read lies zoomTable[i] columns
+// after pixel i. Leaves width at the pixels read.
+template <GLint Kind>
+void readStepped(GlContext* gc, GlPixelOpRecord* op, GLfloat* out) {
+    const GLint y = (GLint)op->readY, per = Kind == GL_PIXEL_KIND_RGBA ? 4 : 1;
+    GLint x = (GLint)op->readX;
+    for (GLint i = 0; i < op->columns; i++, out += per) {
+        __glReadPixelSpan(gc, Kind, x, y, 1, out);
+        x += op->zoomTable[i];
+    }
+    op->width = op->columns;
+}
+
+}  // namespace
+
+#define GL_READER(name, stepped, kind)                                                                     \
     extern "C" void GLPROC name(GlContext* gc, GlPixelOpRecord* op, GLvoid* out) {                         \
         __glReadPixelSpan(gc, kind, (GLint)op->readX, (GLint)op->readY, op->width, (GLfloat*)out);        \
+    }                                                                                                      \
+    extern "C" void GLPROC stepped(GlContext* gc, GlPixelOpRecord* op, GLvoid* out) {                      \
+        readStepped<kind>(gc, op, (GLfloat*)out);                                                          \
     }
-GL_READER(__glReadRGBASpan, GL_PIXEL_KIND_RGBA)
-GL_READER(__glReadIndexSpan, GL_PIXEL_KIND_INDEX)
-GL_READER(__glReadDepthSpan, GL_PIXEL_KIND_DEPTH)
-GL_READER(__glReadStencilSpan, GL_PIXEL_KIND_STENCIL)
+GL_READER(__glReadRGBASpan, __glReadRGBASpanStepped, GL_PIXEL_KIND_RGBA)
+GL_READER(__glReadIndexSpan, __glReadIndexSpanStepped, GL_PIXEL_KIND_INDEX)
+GL_READER(__glReadDepthSpan, __glReadDepthSpanStepped, GL_PIXEL_KIND_DEPTH)
+GL_READER(__glReadStencilSpan, __glReadStencilSpanStepped, GL_PIXEL_KIND_STENCIL)
 #undef GL_READER
 
 // 16-bit depth values straight to unsigned integers, exact: value x
@@ -107,35 +127,158 @@ extern "C" void GLPROC __glSetupPixelWriter(GlContext* gc, GlPixelTarget* w, GLi
     if (w->texFog) __glPixelFragmentTexFog(gc, w->base.color);
 }
 
-extern "C" void GLPROC __glWritePixelRow(GlContext* gc, const GlPixelTarget* w, const GLfloat* values, GLint n,
-                                        const GLint* x0, const GLint* x1, GLint y) {
-    if (w->kind == GL_PIXEL_KIND_STENCIL) {
-        GlStencilBuffer* sb = &gc->fb.stencil;
-        if (!sb->storePixel) return;
-        for (GLint i = 0; i < n; i++)
-            for (GLint x = x0[i]; x < x1[i]; x++) sb->storePixel(sb, x, y, (GLuint)(int64_t)values[i]);
-        return;
+namespace {
+
+// ---- Writers. An element kind makes the fragment of one span element (or the
+// stencil value it stores); the walk writes it on its columns of each row.
+
+template <class T> T load(const uint8_t* p) {
+    T v;
+    memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The colour of an RGBA fragment from components 0..1, and the index of an
+// index fragment from a whole value, as the generic span gives them.
+inline void rgbaFragment(GlContext* gc, const GlPixelTarget* w, const GLfloat* scales, GLfloat r, GLfloat g,
+                         GLfloat b, GLfloat a, GlFragment* f) {
+    f->color[0] = r * scales[0], f->color[1] = g * scales[1], f->color[2] = b * scales[2], f->color[3] = a * scales[3];
+    if (w->texFog) __glPixelFragmentTexFog(gc, f->color);
+}
+inline void indexFragment(GlContext* gc, const GlPixelTarget* w, GLuint mask, GLfloat v, GlFragment* f) {
+    f->color[0] = (GLfloat)((GLuint)(int64_t)v & mask);
+    if (w->texFog) __glPixelFragmentTexFog(gc, f->color);
+}
+inline GLuint depthOf(const GlContext* gc, GLfloat v) {
+    return __glFragmentDepth((GLfloat)((GLdouble)v * (GLdouble)gc->depthFullScale));
+}
+
+// Fragment elements: Size bytes a span element; fragment() sets the colour or
+// depth of f.
+struct RgbaFloat {
+    enum { Size = 16, Stencil = 0 };
+    const GLfloat* scales;
+    explicit RgbaFloat(GlContext* gc) : scales(__glColorScales(gc)) {}
+    void fragment(GlContext* gc, const GlPixelTarget* w, const uint8_t* p, GlFragment* f) const {
+        const GLfloat* v = (const GLfloat*)p;
+        rgbaFragment(gc, w, scales, v[0], v[1], v[2], v[3], f);
     }
+};
+struct IndexFloat {
+    enum { Size = 4, Stencil = 0 };
+    GLuint mask;
+    explicit IndexFloat(GlContext* gc) : mask(__glIndexMask(gc)) {}
+    void fragment(GlContext* gc, const GlPixelTarget* w, const uint8_t* p, GlFragment* f) const {
+        indexFragment(gc, w, mask, *(const GLfloat*)p, f);
+    }
+};
+struct DepthFloat {
+    enum { Size = 4, Stencil = 0 };
+    explicit DepthFloat(GlContext*) {}
+    void fragment(GlContext* gc, const GlPixelTarget*, const uint8_t* p, GlFragment* f) const {
+        f->z = depthOf(gc, *(const GLfloat*)p);
+    }
+};
+// Unsigned bytes through the operation's current colour tables (components
+// 0..1): RGB (alpha: the table's 1.0), RGBA, or an index through all four.
+template <int Size_, bool Alpha, bool Index>
+struct ColorUbyte {
+    enum { Size = Size_, Stencil = 0 };
+    const GLfloat* scales;
+    const GLfloat* const* t;
+    explicit ColorUbyte(GlContext* gc) : scales(__glColorScales(gc)), t(gc->pixel.tables.currentColor) {}
+    void fragment(GlContext* gc, const GlPixelTarget* w, const uint8_t* p, GlFragment* f) const {
+        const int r = p[0], g = Index ? r : p[1], b = Index ? r : p[2], a = Index ? r : Alpha ? p[3] : 255;
+        rgbaFragment(gc, w, scales, t[0][r], t[1][g], t[2][b], t[3][a], f);
+    }
+};
+// Index bytes through the current index table, unsigned shorts and integers
+// as the generic index conversion makes them.
+template <class T>
+struct IndexTyped {
+    enum { Size = sizeof(T), Stencil = 0 };
+    GLuint mask;
+    const GLfloat* table;
+    explicit IndexTyped(GlContext* gc) : mask(__glIndexMask(gc)), table(gc->pixel.tables.currentIndex) {}
+    void fragment(GlContext* gc, const GlPixelTarget* w, const uint8_t* p, GlFragment* f) const {
+        indexFragment(gc, w, mask, sizeof(T) == 1 ? table[*p] : (GLfloat)load<T>(p), f);
+    }
+};
+struct DepthUint {
+    enum { Size = 4, Stencil = 0 };
+    explicit DepthUint(GlContext*) {}
+    void fragment(GlContext* gc, const GlPixelTarget*, const uint8_t* p, GlFragment* f) const {
+        f->z = depthOf(gc, __glUintToUnit(load<GLuint>(p)));
+    }
+};
+// Stencil elements: value() is the stored value.
+struct StencilFloat {
+    enum { Size = 4, Stencil = 1 };
+    explicit StencilFloat(GlContext*) {}
+    GLuint value(const uint8_t* p) const { return (GLuint)(int64_t)*(const GLfloat*)p; }
+};
+template <class T>
+struct StencilTyped {
+    enum { Size = sizeof(T), Stencil = 1 };
+    explicit StencilTyped(GlContext*) {}
+    GLuint value(const uint8_t* p) const { return load<T>(p); }
+};
+
+// Element i on its columns (zoomTable[i] of them when zoomed, else one) of
+// each destination row, from firstX on in the direction of stepX.
+template <class E, bool Zoom>
+void writeSpan(GlContext* gc, GlPixelOpRecord* op, const GLvoid* in) {
+    const E e(gc);
+    const GlPixelTarget* w = &op->target;
     GlColorBuffer* cb = gc->drawBuffer;
-    if (!cb) return;
+    GlStencilBuffer* sb = &gc->fb.stencil;
+    if (E::Stencil ? !sb->storePixel : !cb) return;
+    const GLint n = Zoom ? op->width : op->columns, dx = op->stepX;
+    const GLint y0 = op->firstY, y1 = op->firstY + op->rowsLeft;
+    const uint8_t* p = (const uint8_t*)in;
     GlFragment f = w->base;
-    f.y = y;
-    const GLfloat* scales = __glColorScales(gc);
-    const GLuint indexMask = __glIndexMask(gc);
-    const GLint stride = w->kind == GL_PIXEL_KIND_RGBA ? 4 : 1;
-    for (GLint i = 0; i < n; i++, values += stride) {
-        if (x0[i] >= x1[i]) continue;
-        switch (w->kind) {
-        case GL_PIXEL_KIND_RGBA:
-            for (int c = 0; c < 4; c++) f.color[c] = values[c] * scales[c];
-            if (w->texFog) __glPixelFragmentTexFog(gc, f.color);
-            break;
-        case GL_PIXEL_KIND_INDEX:
-            f.color[0] = (GLfloat)((GLuint)(int64_t)values[0] & indexMask);
-            if (w->texFog) __glPixelFragmentTexFog(gc, f.color);
-            break;
-        default: f.z = __glFragmentDepth((GLfloat)((GLdouble)values[0] * (GLdouble)gc->depthFullScale)); break;
+    GLint x = op->firstX;
+    for (GLint i = 0; i < n; i++, p += E::Size) {
+        const GLint repeat = Zoom ? op->zoomTable[i] : 1;
+        if (repeat <= 0) continue;
+        GLuint stencil = 0;
+        if constexpr (E::Stencil) stencil = e.value(p);
+        else e.fragment(gc, w, p, &f);
+        for (GLint y = y0; y < y1; y++) {
+            const GLint row = __glBufferRow(gc, y);
+            for (GLint k = 0, c = x; k < repeat; k++, c += dx) {
+                if constexpr (E::Stencil) {
+                    sb->storePixel(sb, c, row, stencil);
+                } else {
+                    f.x = c, f.y = row;
+                    gc->procs.storeFragmentTested(cb, &f);
+                }
+            }
         }
-        for (f.x = x0[i]; f.x < x1[i]; f.x++) gc->procs.storeFragmentTested(cb, &f);
+        x += dx * repeat;
     }
 }
+
+}  // namespace
+
+#define GL_WRITERS(plain, zoomed, ...)                                                                        \
+    extern "C" void GLPROC plain(GlContext* gc, GlPixelOpRecord* op, const GLvoid* in) {                      \
+        writeSpan<__VA_ARGS__, false>(gc, op, in);                                                            \
+    }                                                                                                         \
+    extern "C" void GLPROC zoomed(GlContext* gc, GlPixelOpRecord* op, const GLvoid* in) {                     \
+        writeSpan<__VA_ARGS__, true>(gc, op, in);                                                             \
+    }
+GL_WRITERS(__glWriteRGBASpan, __glWriteRGBAZoomSpan, RgbaFloat)
+GL_WRITERS(__glWriteIndexSpan, __glWriteIndexZoomSpan, IndexFloat)
+GL_WRITERS(__glWriteDepthSpan, __glWriteDepthZoomSpan, DepthFloat)
+GL_WRITERS(__glWriteStencilSpan, __glWriteStencilZoomSpan, StencilFloat)
+GL_WRITERS(__glWriteRGBUbyteSpan, __glWriteRGBUbyteZoomSpan, ColorUbyte<3, false, false>)
+GL_WRITERS(__glWriteRGBAUbyteSpan, __glWriteRGBAUbyteZoomSpan, ColorUbyte<4, true, false>)
+GL_WRITERS(__glWriteIndexToRGBAUbyteSpan, __glWriteIndexToRGBAUbyteZoomSpan, ColorUbyte<1, false, true>)
+GL_WRITERS(__glWriteIndexUbyteSpan, __glWriteIndexUbyteZoomSpan, IndexTyped<uint8_t>)
+GL_WRITERS(__glWriteIndexUshortSpan, __glWriteIndexUshortZoomSpan, IndexTyped<uint16_t>)
+GL_WRITERS(__glWriteIndexUintSpan, __glWriteIndexUintZoomSpan, IndexTyped<uint32_t>)
+GL_WRITERS(__glWriteDepthUintSpan, __glWriteDepthUintZoomSpan, DepthUint)
+GL_WRITERS(__glWriteStencilUbyteSpan, __glWriteStencilUbyteZoomSpan, StencilTyped<uint8_t>)
+GL_WRITERS(__glWriteStencilUshortSpan, __glWriteStencilUshortZoomSpan, StencilTyped<uint16_t>)
+#undef GL_WRITERS
