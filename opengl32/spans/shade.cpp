@@ -4,14 +4,65 @@
 
 #include "core/glcontext.h"
 #include "spans/spancolor.h"
+#include "spans/spanlanes.h"
 
 namespace {
+
+// Untextured colour, GL_REPLACE and GL_MODULATE over an unbroken run of live
+// pixels walked rightward: eight pixels a step in 16-bit lanes, the entries
+// of the run's pixels written and no others. A channel's 16.16 value is kept shifted left so that its channel byte is the
+// top byte.
+template <class F, int I>
+bool shadeRun(GLuint mask, GlSpan* s) {
+    typedef GlSpanColorIndex<I> X;
+    const GLuint dead = ~mask;
+    if (s->pixelStep < 0 || (dead & (dead + 1))) return false;
+    if (X::code) s->context->procs.spanTextured(mask, s);
+    const int n = dead ? __builtin_clz(dead) : 32;
+    __m128i value[4], step4[4];
+    channelLanes4(s, X::smooth, value, step4);
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const int shift = k < 3 ? F::shift(k) : 16;
+        value[k] = _mm_slli_epi32(value[k], 24 - shift);
+        step4[k] = _mm_slli_epi32(step4[k], 24 - shift);
+    }
+    const uint8_t* t = s->texels;
+    for (int i = 0; i < n; i += 8, t += 8 * X::texelBytes) {
+        __m128i tex[4] = {};
+        if (X::code) texelPlanes8<X::texelBytes>(t, tex);
+        __m128i c[4];
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k) {
+            const __m128i next = _mm_add_epi32(value[k], step4[k]);
+            const __m128i f = _mm_packs_epi32(_mm_srli_epi32(value[k], 24), _mm_srli_epi32(next, 24));
+            value[k] = _mm_add_epi32(next, step4[k]);
+            const bool textured = X::code && (k < 3 || X::texAlpha);
+            if (!textured) c[k] = f;
+            else if (X::code == 1) c[k] = k < 3 ? _mm_min_epi16(tex[k], _mm_set1_epi16((short)F::ceiling(k))) : tex[k];
+            else c[k] = mulBytes8(tex[k], f);
+        }
+        if (n - i >= 8) {
+            storeColorWords8<X::alpha>(s->colors[i], c);
+        } else {
+            alignas(16) uint8_t last[8][4];
+            memcpy(last, s->colors[i], (size_t)(n - i) * 4);
+            storeColorWords8<X::alpha>(last[0], c);
+            memcpy(s->colors[i], last, (size_t)(n - i) * 4);
+        }
+    }
+    s->context->procs.spanChain[GL_CHAIN_AFTER_COLOR](mask, s);
+    return true;
+}
 
 // Colour index I: bit 0 alpha written, bit 1 smooth, bits 2-4 texture
 // function code, bit 5 texel alpha.
 template <class F, int I>
 void GLSPANCALL shadeStage(GLuint mask, GlSpan* s) {
     typedef GlSpanColorIndex<I> X;
+    if constexpr ((X::code == 0 && X::smooth) || X::code == 1 || X::code == 3) {
+        if (shadeRun<F, I>(mask, s)) return;
+    }
     GlContext* gc = s->context;
     GlSpanFragment<F, X::smooth> frag(s);
     GlSpanTexels<X::texelBytes> tex(gc, mask, s, X::code != 0);
