@@ -84,7 +84,8 @@ struct GlOgGen {
     GlOgNode* queueTail;
     GLuint queueLength;
     uint8_t scheduling;
-    uint8_t genPad[3];
+    uint8_t refused;  // an instruction of a scheduled block had a form the encoder does not take
+    uint8_t genPad[2];
     // Words of the generated set-up routine: its entry stub's stack pointer and
     // its caller's return address, through which the walker leaves.
     GLuint ogSavedStack;

@@ -23,7 +23,7 @@ struct GlOgAsm {
     uint8_t* out;
     uint8_t* end;  // nothing is written at or past end
     bool failed;
-    GLint refusedOp;  // the first op code the encoder refused, -1 none
+    GLint refusedOp;  // the first op code the encoder refused, -1 none, -3 one of a scheduled block
     GLuint labelCount, ringNext;
     GLuint region;    // schedule() regions open (nested): blocks reopen after each label
     bool blockOpen;   // a scheduled block is open
@@ -74,7 +74,10 @@ struct GlOgAsm {
         GlOgNode* n = poolNode(GL_OG_INSN);
         n->insn.op = GL_OG_EndBlock;
         n->insn.first = n->insn.second = nullptr;
+        GlOgGen* g = &gc->og.gen;
+        g->refused = 0;
         out = __glOgEncode(gc, out, n);
+        if (g->refused) failed = true, refusedOp = -3;
         queued = poolNext = 0;
     }
     GlOgNode* poolNode(GLuint kind) {
@@ -106,8 +109,8 @@ struct GlOgAsm {
         n->mem.index = kept(o->mem.index);
         return n;
     }
-    // Queues an instruction of the open block once the encoder takes its
-    // form (tried into scratch bytes; jumps to labels are always taken).
+    // Queues an instruction of the open block; a form the encoder does not
+    // take fails the routine when the block closes.
     void queue(GLuint code, GlOgNode* x, GlOgNode* y) {
         if (poolNext + 8 > GL_OG_ASM_POOL || end - out < (ptrdiff_t)((queued + 2) * GL_OG_ASM_MAX_INSN)) {
             close();
@@ -115,20 +118,6 @@ struct GlOgAsm {
             if (failed) return;
             open();
             if (!blockOpen) return direct(code, x, y);
-        }
-        if (!((x && x->kind == GL_OG_LABEL) || (y && y->kind == GL_OG_LABEL))) {
-            uint8_t trial[GL_OG_ASM_MAX_INSN];
-            GlOgGen* g = &gc->og.gen;
-            g->scheduling = 0;
-            const GlOgEncodeHook hook = __glOgEncodeHook;
-            __glOgEncodeHook = nullptr;
-            const bool taken = __glOgEncodeOp(gc, trial, code, x, y) != trial;
-            __glOgEncodeHook = hook;
-            g->scheduling = 1;
-            if (!taken) {
-                failed = true, refusedOp = (GLint)code;
-                return;
-            }
         }
         GlOgNode* n = poolNode(GL_OG_INSN);
         n->insn.op = code;

@@ -28,6 +28,51 @@ struct Masks {
     GLuint reads, writes;
 };
 
+// What an op's class implies whatever its operands, and how it pairs.
+enum Pairing : uint8_t { PAIR_NEVER, PAIR_ALWAYS, PAIR_TWO_OPERANDS, PAIR_MMX };
+struct OpClass {
+    GLuint reads, writes;  // fixed registers and pseudo-registers
+    uint16_t sched;
+    uint8_t pairing;
+};
+
+bool isMmxOp(GLuint op) { return op >= GL_OG_Movd && op <= GL_OG_Pxor; }
+bool isShiftOrUnpack(GLuint op) { return op >= GL_OG_Pslld && op <= GL_OG_Punpcklwd; }
+bool isJcc(GLuint op) { return op >= GL_OG_Ja && op <= GL_OG_Jns; }
+
+OpClass classOf(GLuint op) {
+    const GLuint t = __glOgOpTable[op].sched;
+    OpClass c = {MASK_CONTROL, 0, (uint16_t)t, PAIR_TWO_OPERANDS};
+    if (t & GL_OG_S_FR) c.reads |= MASK_FLAGS;
+    if (t & GL_OG_S_FW) c.writes |= MASK_FLAGS;
+    const GLuint esp = 1u << GL_OG_ESP, ad = 1u << GL_OG_EAX | 1u << GL_OG_EDX,
+                 sd = 1u << GL_OG_ESI | 1u << GL_OG_EDI;
+    if (t & GL_OG_S_STACK) c.reads |= esp | MASK_MEMORY, c.writes |= esp | MASK_MEMORY;
+    if (t & GL_OG_S_DIVIDE) c.reads |= ad, c.writes |= ad;
+    if (t & GL_OG_S_STRING) c.reads |= sd | MASK_MEMORY, c.writes |= sd | MASK_MEMORY;
+    if (t & GL_OG_S_FPU) c.reads |= MASK_FPU, c.writes |= MASK_FPU;
+    if (t & GL_OG_S_TIMESTAMP) c.writes |= ad;
+    if (t & GL_OG_S_CL) c.reads |= 1u << GL_OG_ECX;
+    if (t & GL_OG_S_MMXSTATE) c.reads |= MASK_MMX_ALL | MASK_FPU, c.writes |= MASK_MMX_ALL | MASK_FPU;
+    if (isJcc(op)) c.pairing = PAIR_ALWAYS;
+    else if (op == GL_OG_Cmp || op == GL_OG_Shl || op == GL_OG_Shr || op == GL_OG_Sar || op == GL_OG_Test ||
+             op == GL_OG_Movd)
+        c.pairing = PAIR_NEVER;
+    else if (isMmxOp(op)) c.pairing = PAIR_MMX;
+    return c;
+}
+
+// Made once, on first use.
+const OpClass* opClasses() {
+    static const struct Table {
+        OpClass c[GL_OG_OP_COUNT];
+        Table() {
+            for (GLuint op = 0; op < GL_OG_OP_COUNT; op++) c[op] = classOf(op);
+        }
+    } table;
+    return table.c;
+}
+
 // Register bits: 32-bit register c -> bit c, 8-bit register c -> bit (c & 3),
 // MMX register c -> bit 8 + c (apart from the integer registers).
 GLuint registerMask(const GlOgNode* n) {
@@ -40,93 +85,52 @@ GLuint registerMask(const GlOgNode* n) {
     }
 }
 
-GLuint addressMask(const GlOgNode* n) {
-    if (!n || n->kind != GL_OG_MEM) return 0;
-    return registerMask(n->mem.base) | registerMask(n->mem.index);
+// An operand's own register (or memory) and the registers its address reads.
+struct Operand {
+    GLuint own, address;
+    bool memory, mmx;
+};
+Operand operandOf(const GlOgNode* n) {
+    Operand o = {0, 0, false, false};
+    if (!n) return o;
+    if (n->kind == GL_OG_MEM) {
+        o.own = MASK_MEMORY;
+        o.address = registerMask(n->mem.base) | registerMask(n->mem.index);
+        o.memory = true;
+    } else {
+        o.own = registerMask(n);
+        o.mmx = n->kind == GL_OG_MMX;
+    }
+    return o;
+}
+
+Masks masksOf(const OpClass& c, const GlOgNode* dst, const GlOgNode* src, bool afterPrefix) {
+    if ((c.sched & GL_OG_S_BAR) || afterPrefix) return {MASK_ALL, MASK_ALL};
+    if (c.sched & GL_OG_S_JCC) return {MASK_ALL, MASK_CONTROL};
+    const Operand d = operandOf(dst), s = operandOf(src);
+    Masks m = {c.reads | d.address | s.address, c.writes};
+    if (c.sched & GL_OG_S_DR) m.reads |= d.own;
+    if (c.sched & GL_OG_S_DW) m.writes |= d.own;
+    m.reads |= s.memory && (c.sched & GL_OG_S_ADDR) ? 0u : s.own;
+    // MMX registers alias the x87 stack (an MMX instruction marks it full):
+    // x87 instructions stay on their side of every MMX one.
+    if (d.mmx || s.mmx) m.reads |= MASK_FPU;
+    return m;
+}
+Masks masksOf(GLuint op, const GlOgNode* dst, const GlOgNode* src, bool afterPrefix) {
+    return masksOf(opClasses()[op], dst, src, afterPrefix);
 }
 
 bool isMem(const GlOgNode* n) { return n && n->kind == GL_OG_MEM; }
 
-Masks masksOf(GLuint op, const GlOgNode* dst, const GlOgNode* src, bool afterPrefix) {
-    const GlOgOpInfo& t = __glOgOpTable[op];
-    if ((t.sched & GL_OG_S_BAR) || afterPrefix) return {MASK_ALL, MASK_ALL};
-    if (t.sched & GL_OG_S_JCC) return {MASK_ALL, MASK_CONTROL};
-    Masks m = {MASK_CONTROL | addressMask(dst) | addressMask(src), 0};
-    const bool addressOnly = t.sched & GL_OG_S_ADDR;
-    if (t.sched & GL_OG_S_DR) m.reads |= registerMask(dst) | (isMem(dst) ? MASK_MEMORY : 0u);
-    if (t.sched & GL_OG_S_DW) m.writes |= registerMask(dst) | (isMem(dst) ? MASK_MEMORY : 0u);
-    m.reads |= registerMask(src) | (isMem(src) && !addressOnly ? MASK_MEMORY : 0u);
-    if (t.sched & GL_OG_S_FR) m.reads |= MASK_FLAGS;
-    if (t.sched & GL_OG_S_FW) m.writes |= MASK_FLAGS;
-    if (t.sched & GL_OG_S_STACK) {
-        const GLuint esp = 1u << GL_OG_ESP;
-        m.reads |= esp | MASK_MEMORY;
-        m.writes |= esp | MASK_MEMORY;
+bool pairable(const OpClass& c, const GlOgNode* first, const GlOgNode* second) {
+    switch (c.pairing) {
+    case PAIR_ALWAYS: return true;
+    case PAIR_TWO_OPERANDS: return first && second;
+    case PAIR_MMX: return !(first && first->kind == GL_OG_MMX && isMem(second));
+    default: return false;
     }
-    if (t.sched & GL_OG_S_DIVIDE) {
-        const GLuint ad = 1u << GL_OG_EAX | 1u << GL_OG_EDX;
-        m.reads |= ad;
-        m.writes |= ad;
-    }
-    if (t.sched & GL_OG_S_STRING) {
-        const GLuint sd = 1u << GL_OG_ESI | 1u << GL_OG_EDI;
-        m.reads |= sd | MASK_MEMORY;
-        m.writes |= sd | MASK_MEMORY;
-    }
-    if (t.sched & GL_OG_S_FPU) {
-        m.reads |= MASK_FPU;
-        m.writes |= MASK_FPU;
-    }
-    if (t.sched & GL_OG_S_TIMESTAMP) m.writes |= 1u << GL_OG_EAX | 1u << GL_OG_EDX;
-    if (t.sched & GL_OG_S_CL) m.reads |= 1u << GL_OG_ECX;
-    // MMX registers alias the x87 stack (an MMX instruction marks it full):
-    // x87 instructions stay on their side of every MMX one.
-    if ((dst && dst->kind == GL_OG_MMX) || (src && src->kind == GL_OG_MMX)) m.reads |= MASK_FPU;
-    if (t.sched & GL_OG_S_MMXSTATE) {
-        m.reads |= MASK_MMX_ALL | MASK_FPU;
-        m.writes |= MASK_MMX_ALL | MASK_FPU;
-    }
-    return m;
 }
-
-bool isMmxOp(GLuint op) { return op >= GL_OG_Movd && op <= GL_OG_Pxor; }
-bool isShiftOrUnpack(GLuint op) { return op >= GL_OG_Pslld && op <= GL_OG_Punpcklwd; }
-bool isJcc(GLuint op) { return op >= GL_OG_Ja && op <= GL_OG_Jns; }
-
-struct Slot {
-    GlOgNode* node;
-    Masks m;
-    bool pairable;
-};
-
-bool depends(const Slot* a, const Slot* b) {
-    return a && b && (b->m.writes & a->m.reads);
-}
-// As depends, but the flags and control do not count: the pair's second pipe may
-// take a jump on the flags its partner sets.
-bool dependsOnData(const Slot* a, const Slot* b) {
-    if (!a || !b || isJcc(a->node->insn.op)) return false;
-    return b->m.writes & a->m.reads & ~(MASK_FLAGS | MASK_CONTROL);
-}
-bool independent(const Slot* a, const Slot* b) {
-    if (!a || !b) return true;
-    return !depends(a, b) && !depends(b, a) && !(a->m.writes & b->m.writes);
-}
-bool mayPair(const Slot* a, const Slot* b) {
-    if (!a || !b) return true;
-    if (isShiftOrUnpack(a->node->insn.op) && isShiftOrUnpack(b->node->insn.op)) return false;
-    if (a->m.writes & b->m.writes) return false;
-    return !(a->m.writes & b->m.reads & ~(MASK_FLAGS | MASK_CONTROL));
-}
-bool pairable(GLuint op, const GlOgNode* first, const GlOgNode* second) {
-    if (isJcc(op)) return true;
-    if (op == GL_OG_Cmp || op == GL_OG_Shl || op == GL_OG_Shr || op == GL_OG_Sar || op == GL_OG_Test ||
-        op == GL_OG_Movd)
-        return false;
-    if (!isMmxOp(op)) return first && second;
-    return !(first && first->kind == GL_OG_MMX && isMem(second));
-}
-bool pairable(const GlOgNode* n) { return pairable(n->insn.op, n->insn.first, n->insn.second); }
 // movd or movq out of an MMX register: waits for the pair before it.
 bool isMmxStore(const GlOgNode* n) {
     const GLuint op = n->insn.op;
@@ -134,8 +138,32 @@ bool isMmxStore(const GlOgNode* n) {
     return n->insn.first && (n->insn.first->kind == GL_OG_REG32 || isMem(n->insn.first));
 }
 
+// A placed node with what the placement asks of it.
+struct Slot {
+    GlOgNode* node;
+    Masks m;
+    bool pairable, jcc, shiftOrUnpack, mmx, mmxStore;
+};
+
+constexpr GLuint DATA = ~(MASK_FLAGS | MASK_CONTROL);
+
+// Null slots are empty: nothing depends on them.
+bool depends(const Slot* a, const Slot* b) { return b && (b->m.writes & a->m.reads); }
+// As depends, but the flags and control do not count: the pair's second pipe may
+// take a jump on the flags its partner sets.
+bool dependsOnData(const Slot* a, const Slot* b) { return b && !a->jcc && (b->m.writes & a->m.reads & DATA); }
+bool independent(const Slot* a, const Slot* b) {
+    return !b || !((b->m.writes & (a->m.reads | a->m.writes)) | (a->m.writes & b->m.reads));
+}
+bool mayPair(const Slot* a, const Slot* b) {
+    if (!b) return true;
+    if (a->shiftOrUnpack && b->shiftOrUnpack) return false;
+    return !((a->m.writes & b->m.writes) | (a->m.writes & b->m.reads & DATA));
+}
+
 // Sized to its block: a node lands at most four slots past the last used one,
-// and placement looks up to six past it.
+// and placement looks up to six past it (the slot array has one more, always
+// empty, so that no look needs a bound).
 struct Schedule {
     Slot** slots;
     Slot* cells;
@@ -146,53 +174,60 @@ struct Schedule {
 constexpr int slotsFor(GLuint length) { return 4 * (int)length + 8; }
 constexpr GLuint LOCAL_BLOCK = 256;
 
-Slot* at(Schedule* s, int i) { return i >= 0 && i < s->size ? s->slots[i] : nullptr; }
-
 int placePairable(Schedule* s, const Slot* n) {
+    Slot** const slots = s->slots;
     int pos = -1;
     for (int i = (s->count + 1) | 1; i >= 0; i--) {
-        if (!independent(n, at(s, i + 1))) break;
-        if (mayPair(n, at(s, i ^ 1)) && !at(s, i) && ((i & 1) == 0 || !dependsOnData(n, at(s, i - 1))))
-            pos = i;
+        if (!independent(n, slots[i + 1])) break;
+        if (!slots[i] && mayPair(n, slots[i ^ 1]) && ((i & 1) == 0 || !dependsOnData(n, slots[i - 1]))) pos = i;
     }
-    if (isMmxOp(n->node->insn.op) && (pos & 1) == 0 && !at(s, pos + 1)) pos++;
+    if (n->mmx && (pos & 1) == 0 && !slots[pos + 1]) pos++;
     return pos;
 }
 
 int placeOther(Schedule* s, const Slot* n) {
+    Slot** const slots = s->slots;
     int pos = -1;
     for (int i = (s->count + 4) & ~1; i >= 0; i -= 2) {
-        if (!independent(n, at(s, i + 1)) || !independent(n, at(s, i + 2))) break;
-        if (isMmxStore(n->node) && i >= 2 && (depends(n, at(s, i - 1)) || depends(n, at(s, i - 2))))
-            continue;
-        if (mayPair(n, at(s, i + 1)) && !at(s, i)) pos = i;
+        if (!independent(n, slots[i + 1]) || !independent(n, slots[i + 2])) break;
+        if (n->mmxStore && i >= 2 && (depends(n, slots[i - 1]) || depends(n, slots[i - 2]))) continue;
+        if (!slots[i] && mayPair(n, slots[i + 1])) pos = i;
     }
     return pos;
 }
 
-GlOgPairInfo pairInfoOf(const Slot* cell) {
-    GlOgPairInfo info;
-    info.reads = cell->m.reads;
-    info.writes = cell->m.writes;
-    info.op = (uint16_t)cell->node->insn.op;
-    info.pairable = cell->pairable;
-    return info;
+// Whether b, right after a, issues beside it: both pairable, a not a jump, not
+// two shifts or unpacks, no register both write, and b reads nothing a writes
+// (a jump may take the flags a sets), nor a anything b writes.
+bool issueTogether(bool aPairable, bool aJcc, bool aShift, Masks a, bool bPairable, bool bJcc, bool bShift, Masks b) {
+    if (!aPairable || !bPairable || aJcc || (aShift && bShift)) return false;
+    if ((a.writes & b.writes) | (b.writes & a.reads & DATA)) return false;
+    return bJcc || !(a.writes & b.reads & DATA);
+}
+bool issueTogether(const Slot* a, const Slot* b) {
+    return issueTogether(a->pairable, a->jcc, a->shiftOrUnpack, a->m, b->pairable, b->jcc, b->shiftOrUnpack, b->m);
 }
 
 // __glOgCountPairs over n slots, given as pointers or in place.
 GLuint countPairs(Slot* const* order, const Slot* cells, int n) {
     GLuint pairs = 0;
     for (int i = 0; i + 1 < n;) {
-        const GlOgPairInfo a = pairInfoOf(order ? order[i] : &cells[i]);
-        const GlOgPairInfo b = pairInfoOf(order ? order[i + 1] : &cells[i + 1]);
-        if (__glOgIssueTogether(&a, &b)) pairs++, i += 2;
+        if (order ? issueTogether(order[i], order[i + 1]) : issueTogether(&cells[i], &cells[i + 1])) pairs++, i += 2;
         else i++;
     }
     return pairs;
 }
 
+// Every queued node is an instruction: one that encodes to nothing had a form
+// the encoder does not take, which the generator learns at the block's close.
+uint8_t* encodeNode(GlContext* gc, uint8_t* out, GlOgNode* n) {
+    uint8_t* const end = __glOgEncode(gc, out, n);
+    if (end == out) gc->og.gen.refused = 1;
+    return end;
+}
+
 uint8_t* encodeInOrder(GlContext* gc, uint8_t* out, GlOgNode* head) {
-    for (GlOgNode* n = head; n; n = n->insn.next) out = __glOgEncode(gc, out, n);
+    for (GlOgNode* n = head; n; n = n->insn.next) out = encodeNode(gc, out, n);
     return out;
 }
 
@@ -201,23 +236,20 @@ uint8_t* encodeInOrder(GlContext* gc, uint8_t* out, GlOgNode* head) {
 GLint __glOgScheduleBlocks = 1;  // C linkage by its declaration
 
 void __glOgPairInfo(GLuint op, const GlOgNode* first, const GlOgNode* second, GlOgPairInfo* info) {
-    const Masks m = masksOf(op, first, second, false);
+    const OpClass& c = opClasses()[op];
+    const Masks m = masksOf(c, first, second, false);
     info->reads = m.reads;
     info->writes = m.writes;
     info->op = (uint16_t)op;
-    info->pairable = pairable(op, first, second);
+    info->pairable = pairable(c, first, second);
 }
 
 // As the scheduler places b in the odd slot beside a: both pairable, a not a
 // jump, may-pair and no data dependence of b on a (a jump may take the flags
 // a sets).
 GLboolean __glOgIssueTogether(const GlOgPairInfo* a, const GlOgPairInfo* b) {
-    if (!a->pairable || !b->pairable || isJcc(a->op)) return GL_FALSE;
-    if (isShiftOrUnpack(a->op) && isShiftOrUnpack(b->op)) return GL_FALSE;
-    const GLuint own = ~(MASK_FLAGS | MASK_CONTROL);
-    if (a->writes & b->writes) return GL_FALSE;
-    if (b->writes & a->reads & own) return GL_FALSE;
-    return !(!isJcc(b->op) && (a->writes & b->reads & own));
+    return issueTogether(a->pairable, isJcc(a->op), isShiftOrUnpack(a->op), {a->reads, a->writes}, b->pairable,
+                         isJcc(b->op), isShiftOrUnpack(b->op), {b->reads, b->writes});
 }
 
 GLuint __glOgCountPairs(const GlOgPairInfo* run, GLuint n) {
@@ -248,22 +280,30 @@ uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     // A block beyond the slot array keeps its order.
     if (length > BLOCK_LIMIT) return encodeInOrder(gc, out, head);
     const int size = slotsFor(length);
-    const size_t bytes = size * sizeof(Slot*) + length * sizeof(Slot);
+    const size_t slotBytes = (size + 1) * sizeof(Slot*);
+    const size_t bytes = slotBytes + length * sizeof(Slot);
     // Blocks of the usual length schedule on the stack; only the slots need clearing.
-    alignas(8) uint8_t local[slotsFor(LOCAL_BLOCK) * sizeof(Slot*) + LOCAL_BLOCK * sizeof(Slot)];
+    alignas(8) uint8_t local[(slotsFor(LOCAL_BLOCK) + 1) * sizeof(Slot*) + LOCAL_BLOCK * sizeof(Slot)];
     uint8_t* memory = length <= LOCAL_BLOCK ? local : (uint8_t*)gc->imports.alloc(gc, bytes);
     if (!memory) return encodeInOrder(gc, out, head);
-    memset(memory, 0, size * sizeof(Slot*));
-    Schedule schedule = {(Slot**)memory, (Slot*)(memory + size * sizeof(Slot*)), size, 0};
+    memset(memory, 0, slotBytes);
+    Schedule schedule = {(Slot**)memory, (Slot*)(memory + slotBytes), size, 0};
     Schedule* s = &schedule;
+    const OpClass* classes = opClasses();
     int used = 0;
     bool afterPrefix = false;
     for (GlOgNode* n = head; n; n = n->insn.next) {
         Slot* cell = &s->cells[used++];
+        const GLuint op = n->insn.op;
+        const OpClass& c = classes[op];
         cell->node = n;
-        cell->m = masksOf(n->insn.op, n->insn.first, n->insn.second, afterPrefix);
-        afterPrefix = __glOgOpTable[n->insn.op].sched & GL_OG_S_PREFIX;
-        cell->pairable = pairable(n);
+        cell->m = masksOf(c, n->insn.first, n->insn.second, afterPrefix);
+        afterPrefix = c.sched & GL_OG_S_PREFIX;
+        cell->pairable = pairable(c, n->insn.first, n->insn.second);
+        cell->jcc = isJcc(op);
+        cell->shiftOrUnpack = isShiftOrUnpack(op);
+        cell->mmx = isMmxOp(op);
+        cell->mmxStore = isMmxStore(n);
         const int pos = cell->pairable ? placePairable(s, cell) : placeOther(s, cell);
         if (pos < 0 || pos >= size - 6) {  // cannot happen by the bound above; keep the order if it does
             if (memory != local) gc->imports.free(gc, memory);
@@ -279,7 +319,7 @@ uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     for (int i = 0; i < s->count; i++)
         if (s->slots[i]) s->slots[k++] = s->slots[i];
     if (countPairs(s->slots, nullptr, used) >= countPairs(nullptr, s->cells, used)) {
-        for (int i = 0; i < used; i++) out = __glOgEncode(gc, out, s->slots[i]->node);
+        for (int i = 0; i < used; i++) out = encodeNode(gc, out, s->slots[i]->node);
     } else {
         out = encodeInOrder(gc, out, head);
     }
