@@ -327,6 +327,32 @@ TEST(RasterCache, RoutinesThatDoNotFitFallBack) {
     gltestDestroyCurrent(gc);
 }
 
+// An operand form the encoder does not take fails the routine, whether it
+// is written at once or queued in a scheduled block (found at the close);
+// the forms around it are written either way.
+TEST(RasterCache, RefusedFormsFailTheRoutine) {
+    GlContext* gc = gltestCreateCurrent();
+    ASSERT_NE(gc, nullptr);
+    GlOgClaim c;
+    const GLuint record = 10;
+    __glOgClaim(gc, GL_OG_CACHE_DEPTH, 0, &record, 4, &c);
+    for (bool scheduled : {false, true})
+        for (bool refused : {false, true}) {
+            GlOgAsm A;
+            A.begin(gc, c.code, c.end);
+            if (scheduled) A.schedule();
+            A.Mov(OG_EAX, A.i(1));
+            if (refused) A.Movq(A.i(5), OG_MM(0));  // no store to an immediate
+            A.Add(OG_EAX, OG_ECX);
+            if (scheduled) A.unschedule();
+            A.Ret();
+            EXPECT_EQ(A.failed, refused) << (scheduled ? "scheduled" : "in order");
+            EXPECT_FALSE(A.blockOpen);
+            if (!refused) EXPECT_EQ(A.out - c.code, 5 + 2 + 1) << (scheduled ? "scheduled" : "in order");
+        }
+    gltestDestroyCurrent(gc);
+}
+
 // "__GL_DISABLE_OG_CACHE": every validation writes its routines again into
 // the first entry of each cache.
 TEST(RasterCache, DisabledCacheRegenerates) {
