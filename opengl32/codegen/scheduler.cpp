@@ -117,9 +117,6 @@ Masks masksOf(const OpClass& c, const GlOgNode* dst, const GlOgNode* src, bool a
     if (d.mmx || s.mmx) m.reads |= MASK_FPU;
     return m;
 }
-Masks masksOf(GLuint op, const GlOgNode* dst, const GlOgNode* src, bool afterPrefix) {
-    return masksOf(opClasses()[op], dst, src, afterPrefix);
-}
 
 bool isMem(const GlOgNode* n) { return n && n->kind == GL_OG_MEM; }
 
