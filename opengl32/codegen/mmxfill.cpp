@@ -78,7 +78,7 @@ GLuint __glMmxTexFilter(const GlContext* gc) {
     if (!__glHasMmxExtensions()) return GL_MMX_FILTER_NONE;
     const GLuint magWord = mag == GL_LINEAR ? (GLuint)GL_MMX_FILTER_MAG_LINEAR : 0u;
     switch (min) {
-    case GL_LINEAR: return mag == GL_LINEAR ? GL_MMX_FILTER_LINEAR | magWord : GL_MMX_FILTER_NONE;
+    case GL_LINEAR: return mag == GL_LINEAR ? (GLuint)GL_MMX_FILTER_LINEAR | magWord : (GLuint)GL_MMX_FILTER_NONE;
     case GL_NEAREST_MIPMAP_NEAREST: return GL_MMX_FILTER_NMN | magWord;
     case GL_NEAREST_MIPMAP_LINEAR: return GL_MMX_FILTER_NML | magWord;
     case GL_LINEAR_MIPMAP_NEAREST: return GL_MMX_FILTER_LMN | magWord;
