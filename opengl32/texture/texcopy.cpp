@@ -178,7 +178,10 @@ void copyTexSubImage(GLint dims, GLenum target, GLint level, GLint xoffset, GLin
     __glInitCopyTexRecord(gc, &op, x, y, width, height);
     __glSetTexSubImageDest(gc, &op, p, level, xoffset, yoffset);
     copyIntoLevel(gc, &op, p, level);
-    if (dims == 2) __glUpdateConvertedTexture(gc, &p->levels[level], xoffset, yoffset, width, height);
+    if (dims == 2) {
+        __glUpdateConvertedTexture(gc, &p->levels[level], xoffset, yoffset, width, height);
+        __glUpdatePaddedLevel(gc, &p->levels[level], xoffset, yoffset, width, height);
+    }
 }
 
 }  // namespace

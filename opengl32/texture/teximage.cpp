@@ -294,8 +294,9 @@ bool tooLarge(GlContext* gc, GLint level, GLint width, GLint height, GLint borde
 void clearLevel(GlMipmapLevel* l) {
     uint8_t* data = l->data;
     uint8_t* converted = l->converted;
+    uint8_t* padded = l->padded;
     memset(l, 0, sizeof *l);
-    l->data = data, l->converted = converted;
+    l->data = data, l->converted = converted, l->padded = padded;
     l->internalFormat = 1;
     l->extract = __glExtractTexelEmpty;
 }
@@ -336,12 +337,14 @@ extern "C" uint8_t* GLPROC __glAllocTexLevelAs(GlTexLevelFormatProc format, GlCo
         if (!data) return __glSetError(GL_OUT_OF_MEMORY), nullptr;
         l->data = data;
         gc->imports.free(gc, l->converted);
-        l->converted = nullptr;
+        gc->imports.free(gc, l->padded);
+        l->converted = l->padded = nullptr;
         setLevelSizes(l, &f, width, height, depth, border);
     } else {
         gc->imports.free(gc, l->data);
         gc->imports.free(gc, l->converted);
-        l->data = l->converted = nullptr;
+        gc->imports.free(gc, l->padded);
+        l->data = l->converted = l->padded = nullptr;
         clearLevel(l);
     }
     setMaxLevel(p, level);
@@ -544,7 +547,10 @@ void texSubImage(GlContext* gc, GLint dims, GLenum target, GLint level, GLint x,
     __glSetTexImageUnpack(gc, &op, width, dims == 1 ? 1 : height, 1, format, type, pixels, defaultLayout);
     __glSetTexSubImageDest(gc, &op, p, level, x, dims == 1 ? 0 : y);
     p->storeImage(gc, &op, p, level);
-    if (dims == 2) __glUpdateConvertedTexture(gc, &p->levels[level], x, y, width, height);
+    if (dims == 2) {
+        __glUpdateConvertedTexture(gc, &p->levels[level], x, y, width, height);
+        __glUpdatePaddedLevel(gc, &p->levels[level], x, y, width, height);
+    }
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ static void freeLevels(GlContext* gc, GlTextureParams* p) {
     for (GLint i = 0; i < p->levelCount; i++) {
         gc->imports.free(gc, p->levels[i].data);
         gc->imports.free(gc, p->levels[i].converted);
+        gc->imports.free(gc, p->levels[i].padded);
     }
     gc->imports.free(gc, p->levels);
     gc->imports.free(gc, p->palette.data);

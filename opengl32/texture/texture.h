@@ -45,10 +45,17 @@ typedef void (GLPROC* GlTexEnvProc)(GlContext* gc, GLfloat* color, const GlTexel
 
 // Spare bytes after a level's texels: a fetch may read a whole word at the last one.
 enum { GL_TEX_LEVEL_SLACK = 4 };
+// Spare bytes after a padded copy: a fetch may read two texels' quadword at the last one.
+enum { GL_TEX_PADDED_SLACK = 8 };
 
 struct GlMipmapLevel {
     uint8_t* data;       // rows of width texels (border included), bottom row first; GL_TEX_LEVEL_SLACK more
     uint8_t* converted;  // the level in the drawable's pixel format, or null
+    // Borderless RGB and RGBA levels for the MMX fill's bilinear texels, or
+    // null: innerWidth + 1 texels a row (the last a copy of the first),
+    // innerHeight + 1 rows (the last a copy of the first), bottom row first;
+    // GL_TEX_PADDED_SLACK more (__glPadTextureLevels).
+    uint8_t* padded;
     GLuint convertedKey; // the pixel format converted holds (size, shifts, bits)
     GLint width, height, depth;  // with the border
     GLint texelCount;            // width x height
@@ -250,6 +257,14 @@ void GLPROC __glConvertTextureToFramebuffer(GlContext* gc, GlMipmapLevel* level,
 // copy follows, or is dropped when it was made for another pixel format.
 void GLPROC __glUpdateConvertedTexture(GlContext* gc, GlMipmapLevel* level, GLint xoffset, GLint yoffset,
                                       GLsizei width, GLsizei height);
+
+// Padded copies (texpad.cpp): made for levels 0 .. last of a texture where
+// missing (false when a level takes none or memory runs out); a sub-image
+// at (x, y) of a level into its copy; the bytes of a padded row.
+GLboolean GLPROC __glPadTextureLevels(GlContext* gc, GlTextureParams* params, GLint last);
+void GLPROC __glUpdatePaddedLevel(GlContext* gc, GlMipmapLevel* level, GLint x, GLint y, GLsizei width,
+                                  GLsizei height);
+size_t GLPROC __glPaddedRowBytes(const GlMipmapLevel* level);
 
 // Colour tables (colortable.cpp). The checks answer 0 or the error to record.
 GLenum GLPROC __glCheckColorTableArgs(GlContext* gc, GLenum target, GLenum internalFormat, GLsizei width,
