@@ -214,9 +214,20 @@ void __glMmxBilinearOf(GLushort s, GLushort t, GLint widthLog2, GLint heightLog2
     const GLuint c1 = (c0 + 1) & ((1u << widthLog2) - 1), r1 = (r0 + 1) & ((1u << heightLog2) - 1);
     index[0] = (GLushort)(c0 | r0 << widthLog2), index[1] = (GLushort)(c1 | r0 << widthLog2);
     index[2] = (GLushort)(c0 | r1 << widthLog2), index[3] = (GLushort)(c1 | r1 << widthLog2);
-    const GLuint w11 = (fs * ft & 0xFFFF) >> 8;
-    weight[3] = (GLushort)w11, weight[1] = (GLushort)(fs - w11), weight[2] = (GLushort)(ft - w11);
-    weight[0] = (GLushort)((GLuint)sum - fs - ft + w11);
+    // fs' and ft' the fractions of the sum (fs and ft themselves for 256 and 257).
+    const GLuint fsShare = fs * (GLuint)sum >> 8, ftShare = ft * (GLuint)sum >> 8;
+    const GLuint w11 = fs * ftShare >> 8;
+    weight[3] = (GLushort)w11, weight[1] = (GLushort)(fsShare - w11), weight[2] = (GLushort)(ftShare - w11);
+    weight[0] = (GLushort)((GLuint)sum - fsShare - weight[2]);
+}
+
+bool __glMmxPadTexels(GlContext* gc, GLuint filterWord) {
+    const GLuint kind = filterWord & 0xFF;
+    const bool linear = kind == GL_MMX_FILTER_LINEAR || kind == GL_MMX_FILTER_LMN || kind == GL_MMX_FILTER_LML;
+    const bool mip = kind >= GL_MMX_FILTER_NMN && kind != GL_MMX_FILTER_NONE;
+    if (!linear && !(mip && (filterWord & GL_MMX_FILTER_MAG_LINEAR))) return true;
+    GlTextureParams* p = (GlTextureParams*)gc->currentTexture;
+    return p && __glPadTextureLevels(gc, p, linear && mip ? p->maxLevel : 0);
 }
 
 bool __glOgMmxBodyTakes(const GlOgRasterKey* k) {
@@ -311,6 +322,19 @@ GLushort destinationLane(const GlMmxFill& f, int c, GLuint pixel) {
     return (GLushort)(x & ((1u << f.bits[c]) - 1) << (15 - f.bits[c]));
 }
 
+// The bilinear texels of lanes s and t on a level of log2 sizes a and b,
+// their weights summing to `sum` (__glMmxBilinearOf): the weighted sums of
+// the four channels added to acc, each within 16 bits.
+void bilinearSums(const GlMmxFill& f, const uint8_t* texels, GLint a, GLint b, GLushort sl, GLushort tl, GLint sum,
+                  GLuint acc[4]) {
+    GLushort index[4], weight[4];
+    __glMmxBilinearOf(sl, tl, a, b, sum, index, weight);
+    for (int corner = 0; corner < 4; corner++) {
+        const uint8_t* e = texels + index[corner] * (GLuint)f.texelBytes;
+        for (int c = 0; c < 4; c++) acc[c] = (acc[c] + e[c] * (GLuint)weight[corner]) & 0xFFFF;
+    }
+}
+
 // The texel of lanes s and t on a level of log2 sizes a and b: its channels
 // as byte x 257 (modulated) or byte x 128 (replaced), and its alpha byte;
 // bilinear the weighted sums (__glMmxBilinearOf).
@@ -318,13 +342,8 @@ void sampleLevel(const GlMmxFill& f, const uint8_t* texels, GLint a, GLint b, GL
                  const uint8_t* palette, GLuint paletteMask, GLuint tv[3], GLuint* alphaByte) {
     const bool replace = f.tex == GL_MMX_TEX_REPLACE;
     if (f.linear) {
-        GLushort index[4], weight[4];
-        __glMmxBilinearOf(sl, tl, a, b, replace ? 256 : 257, index, weight);
         GLuint acc[4] = {};
-        for (int corner = 0; corner < 4; corner++) {
-            const uint8_t* e = texels + index[corner] * (GLuint)f.texelBytes;
-            for (int c = 0; c < 4; c++) acc[c] = (acc[c] + e[c] * (GLuint)weight[corner]) & 0xFFFF;
-        }
+        bilinearSums(f, texels, a, b, sl, tl, replace ? 256 : 257, acc);
         for (int c = 0; c < 3; c++) tv[c] = replace ? acc[c] >> 1 : acc[c];
         *alphaByte = acc[3] >> 8;
         return;
@@ -431,6 +450,18 @@ extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, Gl
                 if (!f.mip || (magnified && f.magSeparate())) {
                     sampleLevel(f.mip ? magFill : f, texels, f.widthLog2, f.heightLog2, sl, tl, palette, paletteMask,
                                 tv, &alphaByte);
+                } else if (f.twoLevels && f.linear) {
+                    // Both levels' weighted sums, each level's weights its share.
+                    GLint shares[2];
+                    __glMmxLevelShares(levelF, f.tex == GL_MMX_TEX_REPLACE, shares);
+                    GLuint acc[4] = {};
+                    for (int n = 0; n < 2; n++) {
+                        const GLint d = levels[n];
+                        bilinearSums(f, tp->levels[d].data, f.widthLog2 > d ? f.widthLog2 - d : 0,
+                                     f.heightLog2 > d ? f.heightLog2 - d : 0, sl, tl, shares[n], acc);
+                    }
+                    for (int c = 0; c < 3; c++) tv[c] = f.tex == GL_MMX_TEX_REPLACE ? acc[c] >> 1 : acc[c];
+                    alphaByte = acc[3] >> 8;
                 } else {
                     GLuint second[3];
                     for (int n = 0; n < (f.twoLevels ? 2 : 1); n++) {

@@ -132,14 +132,28 @@ GLuint __glMmxTexFilter(const GlContext* gc);
 // Bilinear texels of s and t lanes (fractions of the level's sides): u = s
 // less half a texel, the column u >> (16 - log2 width) and the next one
 // (repeated), the fraction fs = (u << log2 width) >> 8 (16 bits), rows and
-// ft the same from t; the weights w11 = fs ft >> 8, w01 = fs - w11, w10 =
-// ft - w11, w00 = sum - fs - ft + w11 sum to `sum`: 257 to modulate (a
-// channel then the texel byte x 257 where the four agree), 256 to replace
-// (halved: byte x 128). acc[c] = the weighted sum of channel c (the fourth
-// the alpha byte of 4-byte texels), within 16 bits. The corners' texel
-// indexes (column + row x width) and weights of one lane:
+// ft the same from t; with fs' = fs x sum >> 8 and ft' = ft x sum >> 8
+// (fs and ft for a sum of 256 or 257) the weights w11 = fs ft' >> 8, w01 =
+// fs' - w11, w10 = ft' - w11, w00 = sum - fs' - w10 sum to `sum` (at most
+// 257): 257 to modulate (a channel then the texel byte x 257 where the four
+// agree), 256 to replace (halved: byte x 128), a level's share under
+// MIPMAP_LINEAR (__glMmxLevelShares). acc[c] = the weighted sum of channel
+// c (the fourth the alpha byte of 4-byte texels), within 16 bits. The
+// corners' texel indexes (column + row x width) and weights of one lane:
 void __glMmxBilinearOf(GLushort s, GLushort t, GLint widthLog2, GLint heightLog2, GLint sum, GLushort index[4],
                        GLushort weight[4]);
+// The shares of the weights of the two bilinear levels of a MIPMAP_LINEAR
+// span blended by f (8 bits; __glMmxLevelsOf): levels[0]'s f x 257 / 256
+// rounded (modulated) or f (replaced), levels[1]'s the rest of 257 or 256;
+// both levels' weighted sums add up to one level's scale.
+static inline void __glMmxLevelShares(GLint f, bool replace, GLint shares[2]) {
+    shares[0] = replace ? f : (257 * f + 128) >> 8;
+    shares[1] = (replace ? 256 : 257) - shares[0];
+}
+// The padded copies (GlMipmapLevel::padded) of the levels whose bilinear
+// texels the key's filter word reads, made where missing; false when they
+// cannot be (the fill then takes no texture).
+bool __glMmxPadTexels(GlContext* gc, GLuint filterWord);
 
 // The levels of a mipmapped span from its level of detail L (the float's
 // bits): magnified (L not above the crossover) level 0; else lambda = half the log2

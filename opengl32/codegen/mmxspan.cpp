@@ -54,15 +54,21 @@ struct Mmx : GlOgRasterEmit {
     Mmx(GlContext* context, const GlOgRasterKey* key, GlOgAsm& as, const GlOgMmxSubroutines& subs)
         : GlOgRasterEmit{context, key, as, __glOgScratch(context), &context->span}, X(&S->fill) {
         __glMmxFillOf(key, &f);
-        if (texelIndexed(f) && (f.texelBytes == 3 || f.filtered())) sites = subs.sites, sites2 = subs.sites2;
+        if (texelIndexed(f) && (f.texelBytes == 3 || f.filtered()))
+            sites = subs.sites, sites2 = subs.sites2, sitesMag = subs.sitesMag;
         filter = subs.filter;
         filterMag = subs.filterMag;
         levels = subs.levels;
         filterProcs = subs.filterProcs;
     }
     GlOgTexelSites* sites2 = nullptr;  // of the second level (MIPMAP_LINEAR)
+    GlOgTexelSites* sitesMag = nullptr;  // of level 0 magnified by the other kind of filter
     const GlOgMmxLevel* levels = nullptr;  // the mipmap's levels
-    int siteSet = 0;  // the level whose texels the loads being emitted read
+    // The loads being emitted: their site set (0 and 1 the span's levels, 2
+    // level 0 magnified), and whether they read a padded copy by byte offset.
+    int siteSet = 0;
+    bool paddedLoads = false;
+    GlOgTexelSites* siteSetOf(int set) const { return set == 2 ? sitesMag : set ? sites2 : sites; }
     // Texels by their index in level 0 (column + row x width: 16 bits), the
     // load's scale the texel's bytes, or for 3-byte texels index + index x 2
     // and the level's address as displacement; else by byte offsets.
@@ -144,7 +150,8 @@ GlOgNode* packTops(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, const
 void interleaveTexLanes(Mmx& m, bool steps);
 void __glGenMmxTriangleCode(Mmx& m);
 void texSteps(Mmx& m);
-void patchSites(Mmx& m, GlOgTexelSites* t, GlOgNode* level, GlOgNode* count, GlOgNode* field, const GLint* offsets);
+void patchSites(Mmx& m, GlOgTexelSites* t, int corners, GlOgNode* level, GlOgNode* count, GlOgNode* field,
+                const GLint* offsets);
 void spanLevels(Mmx& m);
 GlOgNode* __glGenMmxPixelGroup(Mmx& m);
 GlOgNode* __glGenMmxBlendPack(Mmx& m);
@@ -364,7 +371,22 @@ void __glGenMmxTriangleCode(Mmx& m) {
             A.Dec(ECX);
             A.Mov(A.a(&X->paletteMask), ECX);
         }
-        if (m.sites && !f.mip) patchSites(m, m.sites, ECX, EAX, EDX, nullptr);
+        // Level 0 into the loads of a texture without mipmaps (bilinear: its
+        // padded copy), and into those of a mipmap magnified by the other
+        // kind of filter.
+        const auto level0 = [&](bool padded) {
+            A.Mov(ECX, A.a(&gc->currentTexture));
+            A.Mov(ECX, A.m(ECX, offsetof(GlTextureParams, levels)));
+            A.Mov(ECX, A.m(ECX, padded ? offsetof(GlMipmapLevel, padded) : offsetof(GlMipmapLevel, data)));
+        };
+        if (m.sites && !f.mip) {
+            if (f.linear) level0(true);
+            patchSites(m, m.sites, f.linear ? 4 : 1, ECX, EAX, EDX, nullptr);
+        }
+        if (m.sitesMag) {
+            level0(f.magLinear);
+            patchSites(m, m.sitesMag, f.magLinear ? 4 : 1, ECX, EAX, EDX, nullptr);
+        }
         // A mipmap's records of another routine's levels: read again at the first span.
         if (f.mip) A.Mov(A.a(&X->levelOf[0]), A.i(-1)), A.Mov(A.a(&X->levelOf[1]), A.i(-1));
     }
@@ -372,16 +394,17 @@ void __glGenMmxTriangleCode(Mmx& m) {
 }
 
 // Another level than the loads of `t` hold (its address in `level`): its
-// address into each, plus its corner's offset (of `offsets`, the level's,
-// when given). `level`, `count` and `field` changed.
-void patchSites(Mmx& m, GlOgTexelSites* t, GlOgNode* level, GlOgNode* count, GlOgNode* field,
+// address into each load of the first `corners` corners, plus the corner's
+// offset (of `offsets`, the level's, when given). `level`, `count` and
+// `field` changed.
+void patchSites(Mmx& m, GlOgTexelSites* t, int corners, GlOgNode* level, GlOgNode* count, GlOgNode* field,
                 const GLint* offsets = nullptr) {
     GlOgAsm& A = m.A;
     GlOgNode* same = A.label();
     A.Cmp(level, A.a(&t->base));
     A.Je(same);
     A.Mov(A.a(&t->base), level);
-    for (int corner = 0; corner < (m.f.linear || m.f.magLinear ? 4 : 1); corner++) {
+    for (int corner = 0; corner < corners; corner++) {
         GlOgNode* none = A.label(true), *next = A.label(true);
         if (corner) {
             A.Mov(level, A.a(&t->base));
@@ -406,9 +429,9 @@ void patchSites(Mmx& m, GlOgTexelSites* t, GlOgNode* level, GlOgNode* count, GlO
     A.place(same);
 }
 
-// A mipmapped span's levels (__glMmxLevelsOf from X->lodBits): the blend
-// factor lanes; for each level read its record in X->level and its address
-// in its loads, where they changed. EAX, EBX, ECX, EDX, EDI and MM0, MM1 changed.
+// A mipmapped span's levels (__glMmxLevelsOf from X->lodBits): their
+// shares' lanes; for each level read its record in X->level and its address
+// (bilinear: its padded copy's) in its loads, where they changed. EAX, EBX, ECX, EDX, EDI and MM0, MM1 changed.
 void spanLevels(Mmx& m) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -463,13 +486,21 @@ void spanLevels(Mmx& m) {
     }
     A.place(done);
     if (f.twoLevels) {
-        // F << 8 and 65535 - (F << 8) in the lanes.
-        A.Shl(EDI, A.i(8));
+        // Bilinear: the levels' shares of the weights (__glMmxLevelShares);
+        // nearest: F << 8 and 65535 - (F << 8).
+        const GLushort whole = !f.linear ? 0xFFFF : f.tex == GL_MMX_TEX_REPLACE ? 256 : 257;
+        if (!f.linear) {
+            A.Shl(EDI, A.i(8));
+        } else if (whole == 257) {
+            A.Imul(EDI, A.i(257));
+            A.Add(EDI, A.i(128));
+            A.Shr(EDI, A.i(8));
+        }
         A.Movd(MM(0), EDI);
         A.Punpcklwd(MM(0), MM(0));
         A.Punpckldq(MM(0), MM(0));
         A.Movq(A.a(X->mipF), MM(0));
-        A.Movq(MM(1), A.q4(0xFFFF));
+        A.Movq(MM(1), A.q4(whole));
         A.Psubw(MM(1), MM(0));
         A.Movq(A.a(X->mipG), MM(1));
     }
@@ -479,8 +510,8 @@ void spanLevels(Mmx& m) {
         A.Cmp(level, A.a(&X->levelOf[n]));
         A.Je(same);
         A.Mov(A.a(&X->levelOf[n]), level);
-        A.Lea(EAX, A.mx(level, level, 2));
-        A.Shl(EAX, A.i(5));  // x 96
+        A.Lea(EAX, A.mx(level, level, 4));
+        A.Shl(EAX, A.i(4));  // x 80
         for (int i = 0; i < (int)sizeof(GlOgMmxLevel) / 8; i++) {
             A.Movq(MM(0), A.mx(EAX, nullptr, 1, (GLint)(uintptr_t)m.levels + 8 * i));
             A.Movq(A.a((const uint8_t*)&X->level[n] + 8 * i), MM(0));
@@ -492,8 +523,8 @@ void spanLevels(Mmx& m) {
         A.Mov(EAX, A.m(EAX, offsetof(GlTextureParams, levels)));
         A.Mov(EDX, level);
         A.Imul(EDX, A.i((GLint)sizeof(GlMipmapLevel)));
-        A.Mov(EAX, A.mx(EAX, EDX, 1, (GLint)offsetof(GlMipmapLevel, data)));
-        patchSites(m, n ? m.sites2 : m.sites, EAX, EDX, EDI, X->level[n].cornerOffset);
+        A.Mov(EAX, A.mx(EAX, EDX, 1, (GLint)(f.linear ? offsetof(GlMipmapLevel, padded) : offsetof(GlMipmapLevel, data))));
+        patchSites(m, n ? m.sites2 : m.sites, f.linear ? 4 : 1, EAX, EDX, EDI, X->level[n].cornerOffset);
     }
 }
 
@@ -752,16 +783,18 @@ GlOgNode* indexedTexels(Mmx& m) {
     return MM(1);
 }
 
-// The texel of index `at` into r (its four bytes), or its bytes interleaved
-// with r's (unpack); a displacement holding the level's address is noted.
+// The texel of index `at` (of byte offset `at` in a padded copy) into r (its
+// four bytes), or its bytes interleaved with r's (unpack); a displacement
+// holding the level's address is noted.
 void indexedTexel(Mmx& m, GlOgNode* r, GlOgNode* at, bool unpack, int corner) {
     GlOgAsm& A = m.A;
-    GlOgTexelSites* t = m.siteSet ? m.sites2 : m.sites;
+    GlOgTexelSites* t = m.siteSetOf(m.siteSet);
     const GLint bytes = m.f.texelBytes;
     const GLint disp = t ? (GLint)(t->base + (GLuint)t->offset[corner]) : 0;
-    GlOgNode* texel = !t ? A.mx(EBP, at, (GLuint)bytes)
-                      : bytes == 3 ? A.mx(at, at, 2, disp)
-                                   : A.mx(nullptr, at, (GLuint)bytes, disp);
+    GlOgNode* texel = !t               ? A.mx(EBP, at, (GLuint)bytes)
+                      : m.paddedLoads ? A.m(at, disp)
+                      : bytes == 3    ? A.mx(at, at, 2, disp)
+                                      : A.mx(nullptr, at, (GLuint)bytes, disp);
     // A noted load out of any scheduled block: its displacement is the last
     // four bytes written.
     if (t) A.alone(unpack ? GL_OG_Punpcklbw : GL_OG_Movd, r, texel);
@@ -903,17 +936,15 @@ struct LevelOps {
     int n;
     GLint log2Of(int i) const { return i ? m.f.heightLog2 : m.f.widthLog2; }
     const GlOgMmxLevel& rec() const { return m.X->level[n]; }
-    // Half a texel of side i in the lanes; 16 - log2 side; log2 side; side - 1.
+    // Half a texel of side i in the lanes; 16 - log2 side; log2 side.
     GlOgNode* half(int i) { return n < 0 ? m.A.q4((GLushort)(0x8000 >> log2Of(i))) : m.A.a(rec().half[i]); }
     GlOgNode* toSide(int i) { return n < 0 ? m.A.i(16 - log2Of(i)) : m.A.a(i ? rec().toRow : rec().toColumn); }
     GlOgNode* log2(int i) { return n < 0 ? m.A.i(log2Of(i)) : m.A.a(i ? rec().heightLog2 : rec().widthLog2); }
-    GlOgNode* mask(int i) {
-        return n < 0 ? m.A.q4((GLushort)((1 << log2Of(i)) - 1)) : m.A.a(i ? rec().heightMask : rec().widthMask);
-    }
-    // Lanes of u in the last column or row above this (GlOgMmxLevel::edge).
-    GlOgNode* edge(int i) {
-        const GLint k = log2Of(i);
-        return n < 0 ? m.A.q4(k ? (GLushort)((((1 << k) - 1) << (16 - k)) - 1) : (GLushort)0xFFFF) : m.A.a(rec().edge[i]);
+    // (texel bytes, padded row bytes) twice (GlOgMmxLevel::madd).
+    GlOgNode* madd() {
+        if (n >= 0) return m.A.a(rec().madd);
+        const GLushort bytes = (GLushort)m.f.texelBytes, row = (GLushort)(((1 << m.f.widthLog2) + 1) * bytes);
+        return m.A.q(bytes, row, bytes, row);
     }
     // The log2 of side i when known at generation, else -1.
     GLint known(int i) const { return n < 0 ? log2Of(i) : -1; }
@@ -933,108 +964,97 @@ void texelFraction(Mmx& m, LevelOps& L, GlOgNode* r, GlOgNode* u, int i) {
 }
 
 // The bilinear texels of a level at the group's s and t lanes (MM6, MM7)
-// by __glMmxBilinearOf, the loads of site set `set`: red in MM0, green in
-// MM2, blue in MM1, the weighted sums (byte x 257 to modulate, halved to
-// byte x 128 to replace) as texels() leaves the texels; alpha's sum in
-// X->texSum[3]. EAX, ECX, EDX and MM3 to MM5 changed.
-void bilinearLevel(Mmx& m, LevelOps L, int set) {
+// by __glMmxBilinearOf, read from its padded copy through the loads of site
+// set `set`: the weights sum to the lanes at `share` (a MIPMAP_LINEAR
+// level's), else to 257 to modulate and 256 to replace. The corners'
+// weighted sums of red, green and blue in MM3, MM4 and MM5, plus the lanes
+// at `first` when given (the other level's sums); alpha's in X->texSum[3].
+// EAX, ECX, EDX, EBP and MM0 to MM5 changed.
+void bilinearLevel(Mmx& m, LevelOps L, int set, const GLushort* share, GLushort (*first)[4]) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
-    // Rows: r0 x width in MM2, the next row's in X->texRow1; ft.
-    A.Movq(MM(2), MM(7));
-    A.Psubw(MM(2), L.half(1));
-    texelFraction(m, L, MM(1), MM(2), 1);
-    A.Movq(A.a(X->texFt), MM(1));
-    A.Psrlw(MM(2), L.toSide(1));
-    A.Movq(MM(1), MM(2));
-    A.Paddw(MM(1), A.q4(1));
-    A.Pand(MM(1), L.mask(1));
-    if (L.known(0)) A.Psllw(MM(2), L.log2(0)), A.Psllw(MM(1), L.log2(0));
-    A.Movq(A.a(X->texRow1), MM(1));
-    // Columns: c0 in MM0, c1 in MM1; fs.
+    // u = s and t less half a texel (MM0, MM2); the fractions fs (MM1) and
+    // ft (MM3), each of a share taken as fs' and ft' = f x share >> 8 (MM5,
+    // MM3; fs' is fs and ft' ft for 256 and 257).
     A.Movq(MM(0), MM(6));
     A.Psubw(MM(0), L.half(0));
+    A.Movq(MM(2), MM(7));
+    A.Psubw(MM(2), L.half(1));
     texelFraction(m, L, MM(1), MM(0), 0);
-    A.Movq(A.a(X->texFs), MM(1));
-    A.Psrlw(MM(0), L.toSide(0));
-    A.Movq(MM(1), MM(0));
-    A.Paddw(MM(1), A.q4(1));
-    A.Pand(MM(1), L.mask(0));
-    // The corners' indexes (the fields apart: or, and xor takes one out again).
-    A.Por(MM(0), MM(2));
-    A.Movq(A.a(X->texIndex[0]), MM(0));
-    A.Pxor(MM(0), MM(2));
-    A.Por(MM(2), MM(1));
-    A.Movq(A.a(X->texIndex[1]), MM(2));
-    A.Por(MM(0), A.a(X->texRow1));
-    A.Movq(A.a(X->texIndex[2]), MM(0));
-    A.Por(MM(1), A.a(X->texRow1));
-    A.Movq(A.a(X->texIndex[3]), MM(1));
-    // Weights: w11 = fs ft >> 8, w01 = fs - w11, w10 = ft - w11, w00 = sum - the others.
-    A.Movq(MM(0), A.a(X->texFs));
-    A.Pmullw(MM(0), A.a(X->texFt));
-    A.Psrlw(MM(0), A.i(8));
-    A.Movq(A.a(X->texWeight[3]), MM(0));
-    A.Movq(MM(1), A.a(X->texFs));
-    A.Psubw(MM(1), MM(0));
-    A.Movq(A.a(X->texWeight[1]), MM(1));
-    A.Movq(MM(2), A.a(X->texFt));
-    A.Psubw(MM(2), MM(0));
-    A.Movq(A.a(X->texWeight[2]), MM(2));
-    A.Paddw(MM(0), MM(1));
-    A.Paddw(MM(0), MM(2));
-    A.Movq(MM(1), A.q4(f.tex == GL_MMX_TEX_REPLACE ? 256 : 257));
-    A.Psubw(MM(1), MM(0));
-    A.Movq(A.a(X->texWeight[0]), MM(1));
-    // Corner by corner (EDX 8 x the corner): its four texels, their
-    // channels times its weights summed in MM3 (red), MM4 (green), MM5
-    // (blue) and X->texSum[3] (alpha).
-    GlOgNode* corner = A.label();
-    A.Pxor(MM(3), MM(3));
-    A.Pxor(MM(4), MM(4));
-    A.Pxor(MM(5), MM(5));
-    if (f.texAlpha) A.Movq(A.a(X->texSum[3]), MM(3));
-    A.Xor(EDX, EDX);
-    A.place(corner);
-    m.siteSet = set;
-    for (int pair = 0; pair < 2; pair++) {
-        A.Movzx16(EAX, A.mx(EDX, nullptr, 1, (GLint)(uintptr_t)&X->texIndex[0][2 * pair]));
-        A.Movzx16(ECX, A.mx(EDX, nullptr, 1, (GLint)(uintptr_t)&X->texIndex[0][2 * pair + 1]));
-        indexedTexel(m, MM(1 + pair), EAX, false);
-        indexedTexel(m, MM(1 + pair), ECX, true);
+    texelFraction(m, L, MM(3), MM(2), 1);
+    A.Movq(MM(5), MM(1));
+    if (share) {
+        A.Pmullw(MM(3), A.a(share));
+        A.Psrlw(MM(3), A.i(8));
+        A.Pmullw(MM(5), A.a(share));
+        A.Psrlw(MM(5), A.i(8));
     }
-    m.siteSet = 0;
-    // Red and green bytes of the four lanes in MM0, blue and alpha in MM1.
-    A.Movq(MM(0), MM(1));
+    // w11 = fs ft' >> 8, w10 = ft' - w11, w01 = fs' - w11, w00 = the share - fs' - w10.
+    A.Pmullw(MM(1), MM(3));
+    A.Psrlw(MM(1), A.i(8));
+    A.Movq(A.a(X->texWeight[3]), MM(1));
+    A.Psubw(MM(3), MM(1));
+    A.Movq(A.a(X->texWeight[2]), MM(3));
+    A.Movq(MM(4), share ? A.a(share) : A.q4(f.tex == GL_MMX_TEX_REPLACE ? 256 : 257));
+    A.Psubw(MM(4), MM(5));
+    A.Psubw(MM(4), MM(3));
+    A.Movq(A.a(X->texWeight[0]), MM(4));
+    A.Psubw(MM(5), MM(1));
+    A.Movq(A.a(X->texWeight[1]), MM(5));
+    // The squares' first texels: column x bytes + row x row bytes of the
+    // padded copy, into EAX, ECX, EDX and EBP.
+    A.Psrlw(MM(0), L.toSide(0));
+    A.Psrlw(MM(2), L.toSide(1));
+    A.Movq(MM(1), MM(0));
     A.Punpcklwd(MM(0), MM(2));
     A.Punpckhwd(MM(1), MM(2));
-    const auto w = [&] { return A.mx(EDX, nullptr, 1, (GLint)(uintptr_t)X->texWeight[0]); };
-    if (f.texAlpha) {
-        A.Movq(MM(2), MM(1));
-        A.Punpckhbw(MM(2), A.q4(0));
-        A.Pmullw(MM(2), w());
-        A.Paddw(MM(2), A.a(X->texSum[3]));
-        A.Movq(A.a(X->texSum[3]), MM(2));
+    A.Pmaddwd(MM(0), L.madd());
+    A.Pmaddwd(MM(1), L.madd());
+    A.Movd(EAX, MM(0));
+    A.Psrlq(MM(0), A.i(32));
+    A.Movd(ECX, MM(0));
+    A.Movd(EDX, MM(1));
+    A.Psrlq(MM(1), A.i(32));
+    A.Movd(EBP, MM(1));
+    // Corner by corner: red sums in MM3, green in MM4, blue in MM5.
+    m.siteSet = set;
+    m.paddedLoads = true;
+    for (int k = 0; k < 4; k++) {
+        indexedTexel(m, MM(1), EAX, false, k);
+        indexedTexel(m, MM(1), ECX, true, k);
+        indexedTexel(m, MM(2), EDX, false, k);
+        indexedTexel(m, MM(2), EBP, true, k);
+        A.Movq(MM(0), MM(1));
+        A.Punpcklwd(MM(0), MM(2));
+        A.Punpckhwd(MM(1), MM(2));
+        const auto w = [&] { return A.a(X->texWeight[k]); };  // operands live one instruction
+        if (f.texAlpha) {
+            A.Movq(MM(2), MM(1));
+            A.Punpckhbw(MM(2), A.q4(0));
+            A.Pmullw(MM(2), w());
+            if (k) A.Paddw(MM(2), A.a(X->texSum[3]));
+            A.Movq(A.a(X->texSum[3]), MM(2));
+        }
+        GlOgNode* red = k ? MM(2) : MM(3);
+        A.Movq(red, MM(0));
+        A.Punpcklbw(red, A.q4(0));
+        A.Pmullw(red, w());
+        if (k) A.Paddw(MM(3), red);
+        else if (first) A.Paddw(MM(3), A.a(first[0]));
+        A.Punpckhbw(MM(0), A.q4(0));
+        A.Pmullw(MM(0), w());
+        if (!k && first) A.Paddw(MM(0), A.a(first[1]));
+        if (k) A.Paddw(MM(4), MM(0));
+        else A.Movq(MM(4), MM(0));
+        A.Punpcklbw(MM(1), A.q4(0));
+        A.Pmullw(MM(1), w());
+        if (!k && first) A.Paddw(MM(1), A.a(first[2]));
+        if (k) A.Paddw(MM(5), MM(1));
+        else A.Movq(MM(5), MM(1));
     }
-    A.Movq(MM(2), MM(0));
-    A.Punpcklbw(MM(2), A.q4(0));
-    A.Pmullw(MM(2), w());
-    A.Paddw(MM(3), MM(2));
-    A.Punpckhbw(MM(0), A.q4(0));
-    A.Pmullw(MM(0), w());
-    A.Paddw(MM(4), MM(0));
-    A.Punpcklbw(MM(1), A.q4(0));
-    A.Pmullw(MM(1), w());
-    A.Paddw(MM(5), MM(1));
-    A.Add(EDX, A.i(8));
-    A.Cmp(EDX, A.i(32));
-    A.Jne(corner);
-    GlOgNode* const sums[3] = {MM(3), MM(4), MM(5)}, *const lanes[3] = {MM(0), MM(2), MM(1)};
-    for (int c = 0; c < 3; c++) {
-        if (f.tex == GL_MMX_TEX_REPLACE) A.Psrlw(sums[c], A.i(1));
-        A.Movq(lanes[c], sums[c]);
-    }
+    m.siteSet = 0;
+    m.paddedLoads = false;
 }
 
 // The nearest texels of a level (a mipmap's record L) at the group's s and
@@ -1062,131 +1082,40 @@ void nearestLevel(Mmx& m, LevelOps L, int set) {
 // The nearest texels of the span's one level (its record X->level[0]).
 void nearestTexels(Mmx& m) { nearestLevel(m, LevelOps{m, 0}, 0); }
 
-// The bilinear texels of a level as bilinearLevel leaves them, when no
-// lane's square of texels wraps (else to `wrapped`, EAX changed): the four
-// lanes' texel indexes in EAX, ECX, EDX and EBP, each texel's square read
-// at the corners' offsets. MM3 to MM5 changed (the sums); EAX, ECX, EDX and
-// EBP changed.
-void bilinearSquares(Mmx& m, LevelOps L, int set, GlOgNode* wrapped) {
-    GlOgAsm& A = m.A;
-    const GlMmxFill& f = m.f;
-    GlOgMmxFillScratch* X = m.X;
-    A.Movq(MM(0), MM(6));
-    A.Psubw(MM(0), L.half(0));
-    A.Movq(MM(2), MM(7));
-    A.Psubw(MM(2), L.half(1));
-    // A lane in the last column or row: the general road.
-    A.Movq(MM(1), MM(0));
-    A.Psubusw(MM(1), L.edge(0));
-    A.Movq(MM(3), MM(2));
-    A.Psubusw(MM(3), L.edge(1));
-    A.Por(MM(1), MM(3));
-    A.Packsswb(MM(1), MM(1));
-    A.Movd(EAX, MM(1));
-    A.Test(EAX, EAX);
-    A.Jne(wrapped);
-    // Fractions and weights (as bilinearLevel).
-    texelFraction(m, L, MM(1), MM(0), 0);
-    texelFraction(m, L, MM(3), MM(2), 1);
-    A.Movq(MM(4), MM(1));
-    A.Pmullw(MM(4), MM(3));
-    A.Psrlw(MM(4), A.i(8));
-    A.Movq(A.a(X->texWeight[3]), MM(4));
-    A.Psubw(MM(1), MM(4));
-    A.Movq(A.a(X->texWeight[1]), MM(1));
-    A.Psubw(MM(3), MM(4));
-    A.Movq(A.a(X->texWeight[2]), MM(3));
-    A.Paddw(MM(4), MM(1));
-    A.Paddw(MM(4), MM(3));
-    A.Movq(MM(5), A.q4(f.tex == GL_MMX_TEX_REPLACE ? 256 : 257));
-    A.Psubw(MM(5), MM(4));
-    A.Movq(A.a(X->texWeight[0]), MM(5));
-    // The indexes of the squares' first texels.
-    A.Psrlw(MM(0), L.toSide(0));
-    A.Psrlw(MM(2), L.toSide(1));
-    if (L.known(0)) A.Psllw(MM(2), L.log2(0));
-    A.Por(MM(0), MM(2));
-    A.Pextrw0(EAX, MM(0));
-    A.Pextrw1(ECX, MM(0));
-    A.Pextrw2(EDX, MM(0));
-    A.Pextrw3(EBP, MM(0));
-    // Corner by corner: red sums in MM3, green in MM4, blue in MM5.
-    m.siteSet = set;
-    for (int k = 0; k < 4; k++) {
-        indexedTexel(m, MM(1), EAX, false, k);
-        indexedTexel(m, MM(1), ECX, true, k);
-        indexedTexel(m, MM(2), EDX, false, k);
-        indexedTexel(m, MM(2), EBP, true, k);
-        A.Movq(MM(0), MM(1));
-        A.Punpcklwd(MM(0), MM(2));
-        A.Punpckhwd(MM(1), MM(2));
-        const auto w = [&] { return A.a(X->texWeight[k]); };  // operands live one instruction
-        if (f.texAlpha) {
-            A.Movq(MM(2), MM(1));
-            A.Punpckhbw(MM(2), A.q4(0));
-            A.Pmullw(MM(2), w());
-            if (k) A.Paddw(MM(2), A.a(X->texSum[3]));
-            A.Movq(A.a(X->texSum[3]), MM(2));
-        }
-        GlOgNode* red = k ? MM(2) : MM(3);
-        A.Movq(red, MM(0));
-        A.Punpcklbw(red, A.q4(0));
-        A.Pmullw(red, w());
-        if (k) A.Paddw(MM(3), red);
-        A.Punpckhbw(MM(0), A.q4(0));
-        A.Pmullw(MM(0), w());
-        if (k) A.Paddw(MM(4), MM(0));
-        else A.Movq(MM(4), MM(0));
-        A.Punpcklbw(MM(1), A.q4(0));
-        A.Pmullw(MM(1), w());
-        if (k) A.Paddw(MM(5), MM(1));
-        else A.Movq(MM(5), MM(1));
-    }
-    m.siteSet = 0;
-    const bool replace = f.tex == GL_MMX_TEX_REPLACE;
-    GlOgNode* const sums[3] = {MM(3), MM(4), MM(5)}, *const lanes[3] = {MM(0), MM(2), MM(1)};
-    for (int c = 0; c < 3; c++) {
-        if (replace) A.Psrlw(sums[c], A.i(1));
-        A.Movq(lanes[c], sums[c]);
-    }
-}
-
 // The filtered texels of the group (texels() leaves them so): level 0's
-// bilinear ones, or a mipmap's levels, the second blended in by the span's
-// factor lanes. Bilinear squares that do not wrap take bilinearSquares,
-// the others (out of the way) bilinearLevel. MM3 to MM5 kept. Ends with a
-// return.
+// bilinear ones, or a mipmap's levels (bilinear: the second's weighted
+// sums added to the first's; nearest: the second blended in by the span's
+// factor lanes); `magnified`: level 0's of the magnification filter through
+// site set 2. MM3 to MM5 kept. Ends with a return.
 void filterTexels(Mmx& m, bool magnified = false) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     const bool linear = magnified ? f.magLinear : f.linear, twoLevels = !magnified && f.twoLevels;
-    // The bilinear squares' sums in MM3 to MM5, the levels' blend in MM3.
+    // The bilinear sums in MM3 to MM5, the nearest levels' blend in MM3.
     const int saved = linear ? 3 : twoLevels ? 1 : 0;
     for (int c = 0; c < saved; c++) A.Movq(A.a(X->texSave[c]), MM(3 + c));
-    std::vector<std::function<void()>> wraps;
+    GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
     for (int n = 0; n < (twoLevels ? 2 : 1); n++) {
         LevelOps L{m, f.mip && !magnified ? n : -1};
+        const int set = magnified ? 2 : n;
         if (linear) {
-            GlOgNode* wrapped = A.label(), *join = A.label();
-            bilinearSquares(m, L, n, wrapped);
-            A.place(join);
-            wraps.push_back([&m, L, n, wrapped, join] {
-                m.A.place(wrapped);
-                bilinearLevel(m, L, n);
-                m.A.Jmp(join);
-            });
+            if (n)
+                for (int c = 0; c < 3; c++) A.Movq(A.a(X->texSumFirst[c]), MM(3 + c));
+            bilinearLevel(m, L, set, twoLevels ? (n ? X->mipG : X->mipF) : nullptr, n ? X->texSumFirst : nullptr);
         } else {
-            nearestLevel(m, L, n);
-        }
-        if (twoLevels && !n) {
-            GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
-            for (int c = 0; c < 3; c++) A.Movq(A.a(X->texSumFirst[c]), lanes[c]);
+            nearestLevel(m, L, set);
+            if (twoLevels && !n)
+                for (int c = 0; c < 3; c++) A.Movq(A.a(X->texSumFirst[c]), lanes[c]);
         }
     }
-    if (twoLevels) {
+    if (linear) {
+        for (int c = 0; c < 3; c++) {
+            if (f.tex == GL_MMX_TEX_REPLACE) A.Psrlw(MM(3 + c), A.i(1));
+            A.Movq(lanes[c], MM(3 + c));
+        }
+    } else if (twoLevels) {
         // first x (F << 8) + second x (65535 - (F << 8)), high halves.
-        GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
         for (int c = 0; c < 3; c++) {
             A.Pmulhuw(lanes[c], A.a(X->mipG));
             A.Movq(MM(3), A.a(X->texSumFirst[c]));
@@ -1196,7 +1125,6 @@ void filterTexels(Mmx& m, bool magnified = false) {
     }
     for (int c = 0; c < saved; c++) A.Movq(MM(3 + c), A.a(X->texSave[c]));
     A.Ret();
-    for (auto& w : wraps) w();
 }
 
 // ---- The lanes of the next group.
@@ -2180,23 +2108,21 @@ void __glOgMmxLevels(const GlOgRasterKey* k, GlOgMmxLevel* levels) {
         GlOgMmxLevel* l = &levels[d];
         memset(l, 0, sizeof *l);
         const GLint a = a0 > d ? a0 - d : 0, b = b0 > d ? b0 - d : 0;
+        const GLint row = ((1 << a) + 1) * bytes;  // of the padded copy
         for (int i = 0; i < 4; i++) {
             l->half[0][i] = (GLushort)(0x8000 >> a), l->half[1][i] = (GLushort)(0x8000 >> b);
-            l->widthMask[i] = (GLushort)((1 << a) - 1), l->heightMask[i] = (GLushort)((1 << b) - 1);
-            // u above ((side - 1) << (16 - log2 side)) - 1: the last column or row.
-            l->edge[0][i] = a ? (GLushort)((((1 << a) - 1) << (16 - a)) - 1) : 0xFFFF;
-            l->edge[1][i] = b ? (GLushort)((((1 << b) - 1) << (16 - b)) - 1) : 0xFFFF;
+            l->madd[i] = (GLshort)(i & 1 ? row : bytes);
         }
         l->toColumn[0] = (GLuint)(16 - a), l->toRow[0] = (GLuint)(16 - b);
         l->widthLog2[0] = (GLuint)a, l->heightLog2[0] = (GLuint)b;
-        const GLint column = a ? bytes : 0, row = b ? bytes << a : 0;
-        l->cornerOffset[0] = 0, l->cornerOffset[1] = column, l->cornerOffset[2] = row, l->cornerOffset[3] = column + row;
+        l->cornerOffset[0] = 0, l->cornerOffset[1] = bytes, l->cornerOffset[2] = row, l->cornerOffset[3] = row + bytes;
     }
 }
 
-void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t) {
+void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, bool padded) {
     memset(t, 0, sizeof *t);
     t->base = 0x10000;  // any address of a level: above 127, every displacement takes 32 bits
+    if (!padded) return;
     GlOgMmxLevel level0[GL_OG_MMX_LEVELS];
     __glOgMmxLevels(k, level0);
     memcpy(t->offset, level0[0].cornerOffset, sizeof t->offset);

@@ -68,19 +68,21 @@ struct GlOgMmxLanes {
 
 // A level of a mipmapped texture as the MMX fill's texel code reads it
 // (lanes and 64-bit shift counts), one for each level of the key's level-0
-// sizes. Levels sum the corners' weights to 256 or 257 as level 0 does.
+// sizes. Bilinear texels come from the level's padded copy
+// (GlMipmapLevel::padded), nearest ones from the level itself.
 struct GlOgMmxLevel {
     GLushort half[2][4];            // half a texel of s and of t in the lanes: 0x8000 >> log2 side
     GLuint toColumn[2], toRow[2];   // 16 - log2 width, 16 - log2 height
     GLuint widthLog2[2], heightLog2[2];
-    GLushort widthMask[4], heightMask[4];
-    // Lanes of s and t (less half a texel) above these lie in the last
-    // column or row, whose next one wraps (0xFFFF: a side of one texel,
-    // whose next is itself); the corners' texel offsets in bytes.
-    GLushort edge[2][4];
+    // (texel bytes, padded row bytes) twice: a texel's offset in the padded
+    // copy from its column and row lanes (pmaddwd).
+    GLshort madd[4];
+    // The offsets of a square's texels in the padded copy from its first:
+    // 0, the next column, the next row, both.
     GLint cornerOffset[4];
+    GLuint pad[2];
 };
-static_assert(sizeof(GlOgMmxLevel) == 96, "level records of 12 quadwords");
+static_assert(sizeof(GlOgMmxLevel) == 80, "level records of 10 quadwords");
 enum { GL_OG_MMX_LEVELS = 11 };  // levels of sides up to 1024
 
 // The MMX whole fill's values (mmxspan.cpp): four 16-bit lanes each. Per
@@ -104,11 +106,11 @@ struct GlOgMmxFillScratch {
     // Blending: the alpha lanes, the texels' alpha bytes (then the source
     // alpha), the source and destination channels of the group.
     GLushort alpha[4], texAlpha[4], src[3][4], dst[3][4];
-    // Bilinear texels: the corners' indexes and weights, the fractions, the
-    // second row (times the width), the weighted sums of red, green, blue and alpha.
-    GLushort texIndex[4][4], texWeight[4][4], texFs[4], texFt[4], texRow1[4], texSum[4][4];
+    // Bilinear texels: the corners' weights, the weighted sum of alpha.
+    GLushort texWeight[4][4], texSum[4][4];
     // Mipmapped: the first level's sums while the second is read; the
-    // levels' blend factors F << 8 and 65535 - (F << 8).
+    // levels' shares: bilinear the sums of their weights (__glMmxLevelShares),
+    // nearest the blend factors F << 8 and 65535 - (F << 8).
     GLushort texSumFirst[4][4], mipF[4], mipG[4], texSave[3][4];
     // Depth: the group's walked values (32-bit words: the stored values),
     // those of a new group of 32, the lanes it starts in, the lane offsets
@@ -360,8 +362,8 @@ bool __glOgMmxBodyTakes(const GlOgRasterKey* k);
 // 32-bit displacements (index x 3 + base): `base` the level address they
 // hold, `field` where each displacement lies. The triangle code writes a new
 // level's address into every field. Data in the walker's entry, ahead of it.
-// Filtered texels also load the corners of a texel's square at
-// displacements base + offset[corner] (corners 1 to 3: the next column,
+// Bilinear texels load the corners of a square of the level's padded copy
+// at displacements base + offset[corner] (corners 1 to 3: the next column,
 // the next row, both), each corner's loads listed apart.
 enum { GL_OG_TEXEL_SITES = 80, GL_OG_CORNER_SITES = 16 };  // 18 pixel groups of four loads at most
 struct GlOgTexelSites {
@@ -383,8 +385,9 @@ struct GlOgMmxSubroutines {
     GlOgNode* filterMag;  // those of a magnified span (a mipmap magnified by the other kind)
     GlOgTexelSites* sites;   // of the first level read
     GlOgTexelSites* sites2;  // of the second level under MIPMAP_LINEAR
+    GlOgTexelSites* sitesMag;  // of level 0 magnified by the other kind of filter (magSeparate)
     const GlOgMmxLevel* levels;  // the mipmap's levels (__glOgMmxLevelCount)
-    void** filterProcs;          // the addresses of filter and filterMag (magSeparate)  // the walker's texel loads by displacement (__glOgMmxTexelSites), or null
+    void** filterProcs;          // the addresses of filter and filterMag (magSeparate)
 };
 // The key's fill reads its texels through texel-load displacements (3-byte
 // texels, and the filtered ones).
@@ -393,8 +396,9 @@ bool __glOgMmxTexelSites(const GlOgRasterKey* k);
 // texture without mipmaps).
 void __glOgMmxLevels(const GlOgRasterKey* k, GlOgMmxLevel* levels);
 GLint __glOgMmxLevelCount(const GlOgRasterKey* k);  // log2 of the longer side + 1
-// Sites of no load yet, of level 0's corners.
-void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t);
+// Sites of no load yet, of level 0's corners (of its padded copy when
+// `padded`, else of corner 0 alone).
+void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, bool padded);
 void __glGenMmxTriangle(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A, const GlOgMmxSubroutines& subs);
 void __glGenMmxSpanProc(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A, const GlOgMmxSubroutines& subs);
 void __glGenMmxSubroutines(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A, const GlOgMmxSubroutines& subs);

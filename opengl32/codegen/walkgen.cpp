@@ -872,10 +872,14 @@ struct Walk : GlOgRasterEmit {
             // Any address of a level: above 127, every displacement takes 32 bits.
             GlMmxFill f;
             __glMmxFillOf(k, &f);
-            for (int set = 0; set < (f.twoLevels ? 2 : 1); set++) {
+            // The levels read (bilinear: their padded copies), and level 0
+            // magnified by the other kind of filter.
+            GlOgTexelSites** const sets[3] = {&mmxSubs.sites, &mmxSubs.sites2, &mmxSubs.sitesMag};
+            for (int set = 0; set < 3; set++) {
+                if ((set == 1 && !f.twoLevels) || (set == 2 && !f.magSeparate())) continue;
                 GlOgTexelSites* t = (GlOgTexelSites*)A.reserve(sizeof(GlOgTexelSites), 4);
-                if (t) __glOgMmxInitSites(k, t);
-                (set ? mmxSubs.sites2 : mmxSubs.sites) = t;
+                if (t) __glOgMmxInitSites(k, t, set == 2 ? f.magLinear : f.linear);
+                *sets[set] = t;
             }
             if (mmxMip()) {
                 GlOgMmxLevel* levels = (GlOgMmxLevel*)A.reserve(__glOgMmxLevelCount(k) * sizeof(GlOgMmxLevel), 8);
@@ -1076,7 +1080,7 @@ GlSpanProc walkerOf(GlContext* gc, const GlOgRasterKey& k) {
     if (c.hit) return (GlSpanProc)__glOgHitEntry(&c);
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Walk w{{gc, &k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr}, c.record};
+    Walk w{{gc, &k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
     uint8_t* entry = w.generate();
     return (GlSpanProc)__glOgFinish(gc, &c, &A, entry, nullptr);
 }
@@ -1089,7 +1093,7 @@ extern "C" void GLPROC __glOgGenWalkerHalf(GlContext* gc, GLuint* words) {
     const GlOgRasterKey* k = (const GlOgRasterKey*)c.record;
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Walk w{{gc, k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr}, c.record};
+    Walk w{{gc, k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
     w.integer = words[2] == GL_OG_HALF_SMALL;
     w.chainHalf = words[2] == GL_OG_HALF_LARGE;
     uint8_t* entry = A.out;

@@ -872,6 +872,49 @@ TEST(MmxFill, MipmapFilters) {
                 }
 }
 
+// Texels of a level changed between two passes by sub-images over its first
+// and last columns and rows and its corners: the fill reads the new texels
+// at once, its squares across the level's edges too (bilinear texels come
+// from the level's padded copy, which the sub-images reach), as the twin
+// reads the level itself; without mipmaps, and on two levels of a mipmap.
+TEST(MmxFill, BilinearTexelsAfterSubImagesAtTheEdges) {
+    for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
+        for (GLenum min : {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR})
+            for (GLenum format : {GL_RGB, GL_RGBA}) {
+                RasterScene sc;
+                sc.texCoords = true;
+                sc.state = [min, format] {
+                    mipmappedTexture(16, 8, format, min, GL_LINEAR, GL_REPLACE, noiseTexel);
+                    glDepthFunc(GL_LEQUAL);
+                    glDisable(GL_DITHER);
+                };
+                sc.between = [format] {
+                    const int comps = format == GL_RGB ? 3 : 4;
+                    struct Sub {
+                        int level, x, y, w, h;
+                    };
+                    const Sub subs[] = {{0, 0, 0, 1, 1}, {0, 15, 7, 1, 1}, {0, 0, 3, 1, 4},  {0, 15, 0, 1, 3},
+                                        {0, 4, 0, 8, 1}, {0, 2, 7, 13, 1}, {1, 0, 0, 8, 1}, {1, 7, 1, 1, 3}};
+                    unsigned seed = 7;
+                    for (const Sub& s : subs) {
+                        std::vector<GLubyte> img((size_t)s.w * s.h * comps);
+                        for (GLubyte& b : img) b = (GLubyte)((seed = seed * 1103515245u + 12345u) >> 23 | 0x80);
+                        glTexSubImage2D(GL_TEXTURE_2D, s.level, s.x, s.y, s.w, s.h, format, GL_UNSIGNED_BYTE,
+                                        img.data());
+                    }
+                };
+                sc.vertices = rasterRandomTriangles(61, 12, sc.width, sc.height);
+                for (size_t i = 0; i < sc.vertices.size(); i++) {
+                    RasterVertex& v = sc.vertices[i];
+                    // About a texel a pixel to four: levels 0 to 2, many squares across the edges.
+                    const float k = (i / 3 % 2 ? 0.07f : 0.2f) / 16;
+                    v.s = (v.x * k - 0.3f) * v.q, v.t = (v.y * k * 2 + 0.45f) * v.q;
+                }
+                compareAll(*f, sc, std::string(min == GL_LINEAR ? "LINEAR" : "LINEAR_MIPMAP_LINEAR") +
+                                       (format == GL_RGB ? ", RGB" : ", RGBA"), -1);
+            }
+}
+
 // Levels of one colour each (a wrong level or blend weight shows) on a quad
 // over the window at known scales: texels a pixel rho, the level of detail
 // lambda half the log2 of rho^2 with the mantissa as a linear fraction. The
