@@ -447,7 +447,7 @@ extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, Gl
                 }
                 // The texel's channels as byte x 257 (modulated) or byte x 128, and its alpha byte.
                 GLuint tv[3], alphaByte;
-                if (!f.mip || (magnified && f.magSeparate())) {
+                if (!f.mip || (magnified && f.magApart())) {
                     sampleLevel(f.mip ? magFill : f, texels, f.widthLog2, f.heightLog2, sl, tl, palette, paletteMask,
                                 tv, &alphaByte);
                 } else if (f.twoLevels && f.linear) {

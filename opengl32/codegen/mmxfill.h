@@ -80,8 +80,9 @@ struct GlMmxFill {
     bool twoLevels;         // two levels blended (MIPMAP_LINEAR)
     bool magLinear;         // magnified: level 0's bilinear texels
     bool filtered() const { return filter != GL_MMX_FILTER_NEAREST; }
-    // A mipmap magnified by a filter of the other kind (its own texel code).
-    bool magSeparate() const { return mip && magLinear != linear; }
+    // A mipmap whose magnified spans take texel code of their own (level 0
+    // alone): magnified by a filter of the other kind, or minified from two levels.
+    bool magApart() const { return mip && (magLinear != linear || twoLevels); }
     // The squared scale up to which a fragment counts as magnified: 2.0 where
     // a linear magnification meets a nearest-texel minification.
     GLuint crossoverBits() const { return magLinear && !linear ? 0x40000000u : 0x3F800000u; }

@@ -62,7 +62,7 @@ struct Mmx : GlOgRasterEmit {
         filterProcs = subs.filterProcs;
     }
     GlOgTexelSites* sites2 = nullptr;  // of the second level (MIPMAP_LINEAR)
-    GlOgTexelSites* sitesMag = nullptr;  // of level 0 magnified by the other kind of filter
+    GlOgTexelSites* sitesMag = nullptr;  // of level 0 magnified (magApart)
     const GlOgMmxLevel* levels = nullptr;  // the mipmap's levels
     // The loads being emitted: their site set (0 and 1 the span's levels, 2
     // level 0 magnified), and whether they read a padded copy by byte offset.
@@ -133,7 +133,7 @@ struct Mmx : GlOgRasterEmit {
     // MM7 (s2 t2 s3 t3), both stepping by X->step[GL_MMX_S] = (s4 t4 s4 t4).
     bool interleaved() const { return f.tex && !f.filtered() && f.widthLog2 == f.heightLog2; }
     GlOgNode* filter = nullptr;     // the filtered texels' subroutine
-    GlOgNode* filterMag = nullptr;  // a magnified span's (magSeparate)
+    GlOgNode* filterMag = nullptr;  // a magnified span's (magApart)
     void** filterProcs = nullptr;   // their addresses
     GLint redUp() const { return f.redUp(); }
 };
@@ -446,11 +446,11 @@ void spanLevels(Mmx& m) {
     A.Xor(EDI, EDI);
     // Magnified (L not above the crossover, not a number): level 0.
     const GLuint c = f.crossoverBits();
-    GlOgNode* magnified = f.magSeparate() ? A.label() : done;
+    GlOgNode* magnified = f.magApart() ? A.label() : done;
     A.Lea(ESI, A.m(EAX, -(GLint)(c + 1)));
     A.Cmp(ESI, A.i((GLint)(0x7F800000u - c - 1)));
     A.Ja(magnified);
-    if (f.magSeparate()) A.Mov(ESI, A.a(&m.filterProcs[0])), A.Mov(A.a(&X->filterProc), ESI);
+    if (f.magApart()) A.Mov(ESI, A.a(&m.filterProcs[0])), A.Mov(A.a(&X->filterProc), ESI);
     A.Shr(EAX, A.i(8));
     A.Sub(EAX, A.i(0x3F8000));
     A.Mov(ESI, EDX);
@@ -478,11 +478,14 @@ void spanLevels(Mmx& m) {
         A.Shr(EDI, A.i(8));
         A.And(EDI, A.i(0xFF));
     }
-    if (f.magSeparate()) {
+    // Magnified through texel code of its own: nothing of the levels read.
+    GlOgNode* end = A.label();
+    if (f.magApart()) {
         A.Jmp(done);
         A.place(magnified);
         A.Mov(ESI, A.a(&m.filterProcs[1]));
         A.Mov(A.a(&X->filterProc), ESI);
+        A.Jmp(end);
     }
     A.place(done);
     if (f.twoLevels) {
@@ -526,6 +529,7 @@ void spanLevels(Mmx& m) {
         A.Mov(EAX, A.mx(EAX, EDX, 1, (GLint)(f.linear ? offsetof(GlMipmapLevel, padded) : offsetof(GlMipmapLevel, data))));
         patchSites(m, n ? m.sites2 : m.sites, f.linear ? 4 : 1, EAX, EDX, EDI, X->level[n].cornerOffset);
     }
+    A.place(end);
 }
 
 void texSteps(Mmx& m) {
@@ -719,8 +723,8 @@ void texels(Mmx& m) {
     const GlMmxFill& f = m.f;
     if (f.filtered()) {
         // A level's nearest texels in place; the other filters' subroutine.
-        if (f.mip && !f.linear && !f.twoLevels && !f.magSeparate()) nearestTexels(m);
-        else if (f.magSeparate()) m.A.Call(m.A.a(&m.X->filterProc));
+        if (f.mip && !f.linear && !f.twoLevels && !f.magApart()) nearestTexels(m);
+        else if (f.magApart()) m.A.Call(m.A.a(&m.X->filterProc));
         else m.A.Call(m.filter);
         return;
     }
@@ -2048,9 +2052,9 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
     if (f.filtered()) {
         A.place(subs.filter);
         filterTexels(m);
-        if (f.magSeparate()) {
-            // Level 0's texels of the magnification filter, through the loads
-            // of the first level read (level 0 when magnified).
+        if (f.magApart()) {
+            // Level 0's texels of the magnification filter, through loads of
+            // their own (set 2, written at each triangle).
             A.place(subs.filterMag);
             filterTexels(m, true);
             if (!A.failed) subs.filterProcs[0] = A.addressOf(subs.filter), subs.filterProcs[1] = A.addressOf(subs.filterMag);

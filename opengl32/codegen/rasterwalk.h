@@ -382,12 +382,12 @@ struct GlOgMmxSubroutines {
     GlOgNode* depth;    // the 32-bit depth test of a whole group: EDX its lanes' byte mask
     GlOgNode* group;    // a whole group's colour (blending states that call it): MM0, four-byte pixels 2 and 3 MM1
     GlOgNode* filter;   // the filtered texels of a group
-    GlOgNode* filterMag;  // those of a magnified span (a mipmap magnified by the other kind)
+    GlOgNode* filterMag;  // those of a magnified span (magApart)
     GlOgTexelSites* sites;   // of the first level read
     GlOgTexelSites* sites2;  // of the second level under MIPMAP_LINEAR
-    GlOgTexelSites* sitesMag;  // of level 0 magnified by the other kind of filter (magSeparate)
+    GlOgTexelSites* sitesMag;  // of level 0 magnified (magApart)
     const GlOgMmxLevel* levels;  // the mipmap's levels (__glOgMmxLevelCount)
-    void** filterProcs;          // the addresses of filter and filterMag (magSeparate)
+    void** filterProcs;          // the addresses of filter and filterMag (magApart)
 };
 // The key's fill reads its texels through texel-load displacements (3-byte
 // texels, and the filtered ones).

@@ -876,7 +876,7 @@ struct Walk : GlOgRasterEmit {
             // magnified by the other kind of filter.
             GlOgTexelSites** const sets[3] = {&mmxSubs.sites, &mmxSubs.sites2, &mmxSubs.sitesMag};
             for (int set = 0; set < 3; set++) {
-                if ((set == 1 && !f.twoLevels) || (set == 2 && !f.magSeparate())) continue;
+                if ((set == 1 && !f.twoLevels) || (set == 2 && !f.magApart())) continue;
                 GlOgTexelSites* t = (GlOgTexelSites*)A.reserve(sizeof(GlOgTexelSites), 4);
                 if (t) __glOgMmxInitSites(k, t, set == 2 ? f.magLinear : f.linear);
                 *sets[set] = t;
@@ -885,7 +885,7 @@ struct Walk : GlOgRasterEmit {
                 GlOgMmxLevel* levels = (GlOgMmxLevel*)A.reserve(__glOgMmxLevelCount(k) * sizeof(GlOgMmxLevel), 8);
                 if (levels) __glOgMmxLevels(k, levels);
                 mmxSubs.levels = levels;
-                if (f.magSeparate()) mmxSubs.filterProcs = (void**)A.reserve(2 * sizeof(void*), 4);
+                if (f.magApart()) mmxSubs.filterProcs = (void**)A.reserve(2 * sizeof(void*), 4);
             }
         }
         uint8_t* entry = A.out;
