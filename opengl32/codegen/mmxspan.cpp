@@ -102,6 +102,12 @@ struct Mmx : GlOgRasterEmit {
     // The block's depth test left its first words in X->zFirst (MM4 changed).
     bool zFirstKept = false;
     bool blueInBlock() const { return f.tex == GL_MMX_TEX_MODULATE && f.depth; }
+    // Whole blocks of 32 pixels whose lanes all pass take the unchecked
+    // block (not over 32-bit words whose values shift: their groups store
+    // shifted copies of the walked lanes).
+    bool uncheckedBlock() const {
+        return f.depth && !f.paletteBytes && !f.blend && !f.twoLevels && !(depth32() && f.depthShift);
+    }
     GlOgNode* pixels(GLint extra = 0) {
         return A.mx(EDI, EBX, (GLuint)(groupBytes() / unit()), disp * groupBytes() + extra);
     }
@@ -967,14 +973,13 @@ void texelFraction(Mmx& m, LevelOps& L, GlOgNode* r, GlOgNode* u, int i) {
     A.Psrlw(r, A.i(8));
 }
 
-// The bilinear texels of a level at the group's s and t lanes (MM6, MM7)
-// by __glMmxBilinearOf, read from its padded copy through the loads of site
-// set `set`: the weights sum to the lanes at `share` (a MIPMAP_LINEAR
-// level's), else to 257 to modulate and 256 to replace. The corners'
-// weighted sums of red, green and blue in MM3, MM4 and MM5, plus the lanes
-// at `first` when given (the other level's sums); alpha's in X->texSum[3].
-// EAX, ECX, EDX, EBP and MM0 to MM5 changed.
-void bilinearLevel(Mmx& m, LevelOps L, int set, const GLushort* share, GLushort (*first)[4]) {
+// The bilinear weights of a level at the group's s and t lanes (MM6, MM7)
+// by __glMmxBilinearOf into X->texWeight[w .. w + 3], summing to the lanes
+// at `share` (a MIPMAP_LINEAR level's), else to 257 to modulate and 256 to
+// replace; the byte offsets of the squares' first texels in the level's
+// padded copy (column x bytes + row x row bytes), lanes 0 and 1 in MM0, 2
+// and 3 in MM1. MM0 to MM5 changed.
+void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
@@ -997,17 +1002,16 @@ void bilinearLevel(Mmx& m, LevelOps L, int set, const GLushort* share, GLushort 
     // w11 = fs ft' >> 8, w10 = ft' - w11, w01 = fs' - w11, w00 = the share - fs' - w10.
     A.Pmullw(MM(1), MM(3));
     A.Psrlw(MM(1), A.i(8));
-    A.Movq(A.a(X->texWeight[3]), MM(1));
+    A.Movq(A.a(X->texWeight[w + 3]), MM(1));
     A.Psubw(MM(3), MM(1));
-    A.Movq(A.a(X->texWeight[2]), MM(3));
+    A.Movq(A.a(X->texWeight[w + 2]), MM(3));
     A.Movq(MM(4), share ? A.a(share) : A.q4(f.tex == GL_MMX_TEX_REPLACE ? 256 : 257));
     A.Psubw(MM(4), MM(5));
     A.Psubw(MM(4), MM(3));
-    A.Movq(A.a(X->texWeight[0]), MM(4));
+    A.Movq(A.a(X->texWeight[w]), MM(4));
     A.Psubw(MM(5), MM(1));
-    A.Movq(A.a(X->texWeight[1]), MM(5));
-    // The squares' first texels: column x bytes + row x row bytes of the
-    // padded copy, into EAX, ECX, EDX and EBP.
+    A.Movq(A.a(X->texWeight[w + 1]), MM(5));
+    // Columns and rows, interleaved, times (bytes, row bytes).
     A.Psrlw(MM(0), L.toSide(0));
     A.Psrlw(MM(2), L.toSide(1));
     A.Movq(MM(1), MM(0));
@@ -1015,13 +1019,29 @@ void bilinearLevel(Mmx& m, LevelOps L, int set, const GLushort* share, GLushort 
     A.Punpckhwd(MM(1), MM(2));
     A.Pmaddwd(MM(0), L.madd());
     A.Pmaddwd(MM(1), L.madd());
+}
+
+// The four lanes' offsets of MM0 and MM1 into EAX, ECX, EDX and EBP.
+void squareOffsets(Mmx& m) {
+    GlOgAsm& A = m.A;
     A.Movd(EAX, MM(0));
     A.Psrlq(MM(0), A.i(32));
     A.Movd(ECX, MM(0));
     A.Movd(EDX, MM(1));
     A.Psrlq(MM(1), A.i(32));
     A.Movd(EBP, MM(1));
-    // Corner by corner: red sums in MM3, green in MM4, blue in MM5.
+}
+
+// The texels of the lanes' squares at EAX, ECX, EDX and EBP in a padded
+// copy, through the loads of site set `set`, times the weights
+// X->texWeight[w .. w + 3]: the sums of red, green and blue begun (`begin`)
+// or added to in MM3, MM4 and MM5, the last corner's added in red in MM0,
+// green in MM2 and blue in MM1 (`end`, as texels() leaves the texels);
+// alpha's in X->texSum[3]. MM0 to MM2 changed.
+void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
     m.siteSet = set;
     m.paddedLoads = true;
     for (int k = 0; k < 4; k++) {
@@ -1029,33 +1049,45 @@ void bilinearLevel(Mmx& m, LevelOps L, int set, const GLushort* share, GLushort 
         indexedTexel(m, MM(1), ECX, true, k);
         indexedTexel(m, MM(2), EDX, false, k);
         indexedTexel(m, MM(2), EBP, true, k);
+        // Red and green bytes of the four lanes in MM0, blue and alpha in MM1.
         A.Movq(MM(0), MM(1));
         A.Punpcklwd(MM(0), MM(2));
         A.Punpckhwd(MM(1), MM(2));
-        const auto w = [&] { return A.a(X->texWeight[k]); };  // operands live one instruction
+        const auto weight = [&] { return A.a(X->texWeight[w + k]); };  // operands live one instruction
+        const bool first = begin && !k, last = end && k == 3;
         if (f.texAlpha) {
             A.Movq(MM(2), MM(1));
             A.Punpckhbw(MM(2), A.q4(0));
-            A.Pmullw(MM(2), w());
-            if (k) A.Paddw(MM(2), A.a(X->texSum[3]));
+            A.Pmullw(MM(2), weight());
+            if (!first) A.Paddw(MM(2), A.a(X->texSum[3]));
             A.Movq(A.a(X->texSum[3]), MM(2));
         }
-        GlOgNode* red = k ? MM(2) : MM(3);
+        if (last) {
+            A.Movq(MM(2), MM(0));
+            A.Punpckhbw(MM(2), A.q4(0));
+            A.Pmullw(MM(2), weight());
+            A.Paddw(MM(2), MM(4));
+            A.Punpcklbw(MM(0), A.q4(0));
+            A.Pmullw(MM(0), weight());
+            A.Paddw(MM(0), MM(3));
+            A.Punpcklbw(MM(1), A.q4(0));
+            A.Pmullw(MM(1), weight());
+            A.Paddw(MM(1), MM(5));
+            continue;
+        }
+        GlOgNode* red = first ? MM(3) : MM(2);
         A.Movq(red, MM(0));
         A.Punpcklbw(red, A.q4(0));
-        A.Pmullw(red, w());
-        if (k) A.Paddw(MM(3), red);
-        else if (first) A.Paddw(MM(3), A.a(first[0]));
+        A.Pmullw(red, weight());
+        if (!first) A.Paddw(MM(3), red);
         A.Punpckhbw(MM(0), A.q4(0));
-        A.Pmullw(MM(0), w());
-        if (!k && first) A.Paddw(MM(0), A.a(first[1]));
-        if (k) A.Paddw(MM(4), MM(0));
-        else A.Movq(MM(4), MM(0));
+        A.Pmullw(MM(0), weight());
+        if (first) A.Movq(MM(4), MM(0));
+        else A.Paddw(MM(4), MM(0));
         A.Punpcklbw(MM(1), A.q4(0));
-        A.Pmullw(MM(1), w());
-        if (!k && first) A.Paddw(MM(1), A.a(first[2]));
-        if (k) A.Paddw(MM(5), MM(1));
-        else A.Movq(MM(5), MM(1));
+        A.Pmullw(MM(1), weight());
+        if (first) A.Movq(MM(5), MM(1));
+        else A.Paddw(MM(5), MM(1));
     }
     m.siteSet = 0;
     m.paddedLoads = false;
@@ -1087,38 +1119,54 @@ void nearestLevel(Mmx& m, LevelOps L, int set) {
 void nearestTexels(Mmx& m) { nearestLevel(m, LevelOps{m, 0}, 0); }
 
 // The filtered texels of the group (texels() leaves them so): level 0's
-// bilinear ones, or a mipmap's levels (bilinear: the second's weighted
-// sums added to the first's; nearest: the second blended in by the span's
-// factor lanes); `magnified`: level 0's of the magnification filter through
-// site set 2. MM3 to MM5 kept. Ends with a return.
+// bilinear ones, or a mipmap's levels (bilinear: both levels' weights
+// first, then their corners into the same sums; nearest: the second
+// blended in by the span's factor lanes); `magnified`: level 0's of the
+// magnification filter through site set 2. The lanes of the group's colour
+// kept (MM3 and MM5, MM4 where the unchecked block holds blue in it). Ends
+// with a return.
 void filterTexels(Mmx& m, bool magnified = false) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     const bool linear = magnified ? f.magLinear : f.linear, twoLevels = !magnified && f.twoLevels;
-    // The bilinear sums in MM3 to MM5, the nearest levels' blend in MM3.
-    const int saved = linear ? 3 : twoLevels ? 1 : 0;
-    for (int c = 0; c < saved; c++) A.Movq(A.a(X->texSave[c]), MM(3 + c));
+    // The lanes changed: MM3 to MM5 bilinear, MM3 blending nearest levels.
+    GlOgNode* kept[3] = {};
+    int saved = 0;
+    if (f.fragmentColor() && (linear || twoLevels)) kept[saved++] = MM(3);
+    if (f.fragmentColor() && linear) kept[saved++] = MM(5);
+    if (m.blueInBlock() && m.uncheckedBlock() && linear) kept[saved++] = MM(4);
+    for (int c = 0; c < saved; c++) A.Movq(A.a(X->texSave[c]), kept[c]);
     GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
-    for (int n = 0; n < (twoLevels ? 2 : 1); n++) {
-        LevelOps L{m, f.mip && !magnified ? n : -1};
-        const int set = magnified ? 2 : n;
-        if (linear) {
-            if (n)
-                for (int c = 0; c < 3; c++) A.Movq(A.a(X->texSumFirst[c]), MM(3 + c));
-            bilinearLevel(m, L, set, twoLevels ? (n ? X->mipG : X->mipF) : nullptr, n ? X->texSumFirst : nullptr);
-        } else {
-            nearestLevel(m, L, set);
+    const auto level = [&](int n) { return LevelOps{m, f.mip && !magnified ? n : -1}; };
+    const int set = magnified ? 2 : 0;
+    if (linear && twoLevels) {
+        // The second level's offsets wait in X->texOffsets while the first's corners are read.
+        bilinearWeights(m, level(0), X->mipF, 0);
+        squareOffsets(m);
+        bilinearWeights(m, level(1), X->mipG, 4);
+        A.Movq(A.a(&X->texOffsets[0]), MM(0));
+        A.Movq(A.a(&X->texOffsets[2]), MM(1));
+        bilinearCorners(m, 0, 0, true, false);
+        A.Mov(EAX, A.a(&X->texOffsets[0]));
+        A.Mov(ECX, A.a(&X->texOffsets[1]));
+        A.Mov(EDX, A.a(&X->texOffsets[2]));
+        A.Mov(EBP, A.a(&X->texOffsets[3]));
+        bilinearCorners(m, 1, 4, false, true);
+    } else if (linear) {
+        bilinearWeights(m, level(0), nullptr, 0);
+        squareOffsets(m);
+        bilinearCorners(m, set, 0, true, true);
+    } else {
+        for (int n = 0; n < (twoLevels ? 2 : 1); n++) {
+            nearestLevel(m, level(n), magnified ? 2 : n);
             if (twoLevels && !n)
                 for (int c = 0; c < 3; c++) A.Movq(A.a(X->texSumFirst[c]), lanes[c]);
         }
     }
-    if (linear) {
-        for (int c = 0; c < 3; c++) {
-            if (f.tex == GL_MMX_TEX_REPLACE) A.Psrlw(MM(3 + c), A.i(1));
-            A.Movq(lanes[c], MM(3 + c));
-        }
-    } else if (twoLevels) {
+    if (linear && f.tex == GL_MMX_TEX_REPLACE)
+        for (int c = 0; c < 3; c++) A.Psrlw(lanes[c], A.i(1));
+    if (!linear && twoLevels) {
         // first x (F << 8) + second x (65535 - (F << 8)), high halves.
         for (int c = 0; c < 3; c++) {
             A.Pmulhuw(lanes[c], A.a(X->mipG));
@@ -1127,7 +1175,7 @@ void filterTexels(Mmx& m, bool magnified = false) {
             A.Paddw(lanes[c], MM(3));
         }
     }
-    for (int c = 0; c < saved; c++) A.Movq(MM(3 + c), A.a(X->texSave[c]));
+    for (int c = 0; c < saved; c++) A.Movq(kept[c], A.a(X->texSave[c]));
     A.Ret();
 }
 
@@ -1761,10 +1809,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     GlOgNode* boundary = A.label();
     // Whole blocks of 32 pixels run the unchecked block, from a block's
     // start or from copy 1 after the head.
-    // (Not over 32-bit words whose values shift: their groups store
-    // shifted copies of the walked lanes.)
-    const bool unchecked =
-        blocks && !f.paletteBytes && !f.blend && !f.twoLevels && !(m.depth32() && f.depthShift);
+    const bool unchecked = m.uncheckedBlock();
     GlOgNode* fastBoundary = A.label(), *fastBody = A.label();
     GlOgNode* fastAfterHead = A.label(), *fastCopy1 = A.label();
     // Head: lanes j .. min(j + n, 4) of the first group.

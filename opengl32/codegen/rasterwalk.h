@@ -106,8 +106,10 @@ struct GlOgMmxFillScratch {
     // Blending: the alpha lanes, the texels' alpha bytes (then the source
     // alpha), the source and destination channels of the group.
     GLushort alpha[4], texAlpha[4], src[3][4], dst[3][4];
-    // Bilinear texels: the corners' weights, the weighted sum of alpha.
-    GLushort texWeight[4][4], texSum[4][4];
+    // Bilinear texels: the corners' weights (of two levels), the weighted
+    // sum of alpha, the second level's squares while the first is read.
+    GLushort texWeight[8][4], texSum[4][4];
+    GLuint texOffsets[4];
     // Mipmapped: the first level's sums while the second is read; the
     // levels' shares: bilinear the sums of their weights (__glMmxLevelShares),
     // nearest the blend factors F << 8 and 65535 - (F << 8).
