@@ -526,14 +526,15 @@ void spanLevels(Mmx& m) {
             A.Movq(A.a((const uint8_t*)&X->level[n] + 8 * i), MM(0));
         }
         A.Mov(A.a(&(n ? m.sites2 : m.sites)->base), A.i(0));  // the loads take the level's offsets too
-        A.place(same);
-        // The level's texels: its address in the loads.
+        // The level's texels: its address in the loads (the same level of
+        // the same triangle has the same address: the triangle forgets the levels).
         A.Mov(EAX, A.a(&gc->currentTexture));
         A.Mov(EAX, A.m(EAX, offsetof(GlTextureParams, levels)));
         A.Mov(EDX, level);
         A.Imul(EDX, A.i((GLint)sizeof(GlMipmapLevel)));
         A.Mov(EAX, A.mx(EAX, EDX, 1, (GLint)(f.linear ? offsetof(GlMipmapLevel, padded) : offsetof(GlMipmapLevel, data))));
         patchSites(m, n ? m.sites2 : m.sites, f.linear ? 4 : 1, EAX, EDX, EDI, X->level[n].cornerOffset);
+        A.place(same);
     }
     A.place(end);
 }

@@ -535,32 +535,48 @@ TEST(MmxFill, LevelsOfUnequalSides) {
 
 // The triangles drawn again over another texture of the same size and
 // format (the same routine): its texels, not the first one's. RGB texels
-// are addressed through the routine's own displacements, which the next
-// triangle after the change rewrites.
+// and filtered ones are addressed through the routine's own displacements,
+// which the next triangle after the change rewrites (a mipmap's at the
+// first span of each level); the mipmaps in perspective, over their levels.
 TEST(MmxFill, AnotherTextureOfTheSameState) {
     for (const RasterFormat* f : kMmxFormats)
-        for (GLenum format : {GL_RGB, GL_RGBA})
-            for (int side : {32, 256}) {
-                RasterScene sc;
-                sc.texCoords = true;
-                const int comps = format == GL_RGB ? 3 : 4;
-                sc.state = [format, side, comps] {
-                    for (GLuint name : {2u, 1u}) {
-                        glBindTexture(GL_TEXTURE_2D, name);
-                        const std::vector<GLubyte> img = gltestNoise((size_t)side * side * comps, 50u + name);
+        for (GLenum filter : {GL_NEAREST, GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST_MIPMAP_NEAREST})
+            for (GLenum format : {GL_RGB, GL_RGBA})
+                for (int side : {32, 256}) {
+                    const bool mip = filter != GL_NEAREST && filter != GL_LINEAR;
+                    RasterScene sc;
+                    sc.texCoords = true;
+                    const int comps = format == GL_RGB ? 3 : 4;
+                    sc.state = [format, side, comps, filter, mip] {
                         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                        glTexImage2D(GL_TEXTURE_2D, 0, (GLint)format, side, side, 0, format, GL_UNSIGNED_BYTE, img.data());
-                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+                        for (GLuint name : {2u, 1u}) {
+                            glBindTexture(GL_TEXTURE_2D, name);
+                            for (int d = 0, w = side; w >= 1 && (d == 0 || mip); d++, w /= 2) {
+                                const std::vector<GLubyte> img = gltestNoise((size_t)w * w * comps, 50u + name + 7 * d);
+                                glTexImage2D(GL_TEXTURE_2D, d, (GLint)format, w, w, 0, format, GL_UNSIGNED_BYTE, img.data());
+                            }
+                            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)filter);
+                            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                                            filter == GL_NEAREST || filter == GL_NEAREST_MIPMAP_NEAREST ? GL_NEAREST : GL_LINEAR);
+                        }
+                        glEnable(GL_TEXTURE_2D);
+                        glDepthFunc(GL_LEQUAL);
+                        if (mip) glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+                    };
+                    sc.between = [] { glBindTexture(GL_TEXTURE_2D, 2); };
+                    sc.vertices = rasterRandomTriangles(37, 6, sc.width, sc.height);
+                    for (size_t i = 0; i < sc.vertices.size(); i++) {
+                        RasterVertex& v = sc.vertices[i];
+                        if (!mip) {
+                            v.s /= v.q, v.t /= v.q, v.q = 1.0f;
+                            continue;
+                        }
+                        const float k = 0.5f * (float)(1 << (i / 3 % 6)) / (float)side;  // a texel a pixel and less
+                        v.s = v.x * k * v.q, v.t = v.y * k * v.q;
                     }
-                    glEnable(GL_TEXTURE_2D);
-                    glDepthFunc(GL_LEQUAL);
-                };
-                sc.between = [] { glBindTexture(GL_TEXTURE_2D, 2); };
-                sc.vertices = rasterRandomTriangles(37, 6, sc.width, sc.height);
-                for (RasterVertex& v : sc.vertices) v.s /= v.q, v.t /= v.q, v.q = 1.0f;
-                compareAll(*f, sc, std::string(format == GL_RGB ? "RGB " : "RGBA ") + std::to_string(side), -1);
-            }
+                    compareAll(*f, sc, std::string(format == GL_RGB ? "RGB " : "RGBA ") + std::to_string(side) +
+                                           ", filter " + std::to_string(filter), -1);
+                }
 }
 
 // q varying along x only, s along x and t/q constant: every row of a
