@@ -19,6 +19,7 @@
 #include <cmath>
 #include <vector>
 #include "rasterequiv.h"
+#include "codegen/mmxfill.h"
 #include "codegen/rasterwalk.h"
 
 namespace {
@@ -738,6 +739,45 @@ TEST(MmxFill, BilinearLevelsOfUnequalSides) {
                 compareAll(*f, sc, std::to_string(w) + "x" + std::to_string(h) + " bilinear" +
                                        (env == GL_MODULATE ? " modulate" : " replace"), -1);
             }
+}
+
+// The weights of one lane's square (__glMmxBilinearOf) for every pair of
+// fractions, summing to the sums of one level (256, 257) and to the shares
+// of two MIPMAP_LINEAR levels (__glMmxLevelShares, every blend factor):
+// none below 0 (a weight wrapping to 65535 would add a whole texel
+// 255 times), together exactly the share, each within 2 of the share times
+// the product of its fractions.
+TEST(MmxFill, BilinearWeightsOfEveryFractionAndShare) {
+    std::vector<GLint> sums = {256, 257};
+    for (GLint f = 0; f < 256; f++)
+        for (bool replace : {false, true}) {
+            GLint shares[2];
+            __glMmxLevelShares(f, replace, shares);
+            EXPECT_EQ(shares[0] + shares[1], replace ? 256 : 257) << "f " << f;
+            EXPECT_NEAR(shares[0], f * (replace ? 256.0 : 257.0) / 256.0, 0.5) << "f " << f;
+            if (f % 17 == 0) sums.push_back(shares[0]), sums.push_back(shares[1]);
+        }
+    int bad = 0;
+    for (GLint sum : sums)
+        for (GLuint fs = 0; fs < 256; fs++)
+            for (GLuint ft = 0; ft < 256; ft++) {
+                // A level of 256 x 256: the fractions are the low bytes of u = s less half a texel.
+                GLushort index[4], w[4];
+                __glMmxBilinearOf((GLushort)(fs + 0x80 + 0x1200), (GLushort)(ft + 0x80 + 0x3400), 8, 8, sum, index, w);
+                const double a = fs / 256.0, b = ft / 256.0;
+                const double ideal[4] = {(1 - a) * (1 - b) * sum, a * (1 - b) * sum, (1 - a) * b * sum, a * b * sum};
+                GLint total = 0;
+                for (int k = 0; k < 4; k++) {
+                    total += w[k];
+                    if ((w[k] > sum || fabs(w[k] - ideal[k]) > 2) && bad++ < 5)
+                        ADD_FAILURE() << "sum " << sum << ", fs " << fs << ", ft " << ft << ": weight " << k << " "
+                                      << w[k] << " for " << ideal[k];
+                }
+                if (total != sum && bad++ < 5)
+                    ADD_FAILURE() << "sum " << sum << ", fs " << fs << ", ft " << ft << ": weights sum to " << total;
+                if (index[0] != (GLushort)(0x12 + 0x34 * 256) && bad++ < 5) ADD_FAILURE() << "index " << index[0];
+            }
+    EXPECT_EQ(bad, 0);
 }
 
 // A 2 x 2 level magnified 16 times over the window, replaced, without
