@@ -378,8 +378,8 @@ void __glGenMmxTriangleCode(Mmx& m) {
             A.Mov(A.a(&X->paletteMask), ECX);
         }
         // Level 0 into the loads of a texture without mipmaps (bilinear: its
-        // padded copy), and into those of a mipmap magnified by the other
-        // kind of filter.
+        // padded copy), and into those of a mipmap's magnified spans
+        // (magApart; bilinear: its padded copy).
         const auto level0 = [&](bool padded) {
             A.Mov(ECX, A.a(&gc->currentTexture));
             A.Mov(ECX, A.m(ECX, offsetof(GlTextureParams, levels)));
@@ -437,7 +437,9 @@ void patchSites(Mmx& m, GlOgTexelSites* t, int corners, GlOgNode* level, GlOgNod
 
 // A mipmapped span's levels (__glMmxLevelsOf from X->lodBits): their
 // shares' lanes; for each level read its record in X->level and its address
-// (bilinear: its padded copy's) in its loads, where they changed. EAX, EBX, ECX, EDX, EDI and MM0, MM1 changed.
+// (bilinear: its padded copy's) in its loads, where they changed; magnified
+// with texel code of its own (magApart), that code's address in
+// X->filterProc alone. EAX, EBX, ECX, EDX, EDI and MM0, MM1 changed.
 void spanLevels(Mmx& m) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
