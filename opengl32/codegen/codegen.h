@@ -259,6 +259,9 @@ uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node);
 // The same for an op and its operands without an instruction node (one is made
 // when a scheduled block is open, or the op opens or ends one).
 uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second);
+// The instruction of an op code below GL_OG_OP_COUNT written at out, block or
+// not (the scheduler writes a closed block's nodes through it).
+uint8_t* __glOgWrite(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second);
 uint8_t* __glOgEncodeModRM(uint8_t* out, GLuint regField, const GlOgNode* operand);
 uint8_t* __glOgEncodeJcc(GlContext* gc, uint8_t* out, GLuint cc, GlOgNode* label);
 uint8_t* __glOgEncodeJmp(GlContext* gc, uint8_t* out, GlOgNode* label);
@@ -268,6 +271,22 @@ void __glOgBindLabel(GlContext* gc, GlOgNode* label, uint8_t* address);
 uint8_t* __glOgPlaceLabel(GlContext* gc, uint8_t* out, GlOgNode* label);
 
 // Scheduler: the queue of an open block and its placement at the close.
+// __glOgQueue takes op with its operands as the open block's next
+// instruction: its bytes are written at once (into the queue), those of a
+// jump or call to a label at the close from `node`, an instruction node of op
+// and the operands that lives until then. The node is needed for those, and
+// for every instruction while __glOgEncodeHook is set (the hook sees it at
+// the close); otherwise it may be null. False when the encoder does not take
+// the form (nothing is queued), or the block is full and there is no node.
+GLboolean __glOgQueue(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second, GlOgNode* node);
+// Whether the queue writes op with this first operand at the close.
+inline bool __glOgWrittenAtClose(GLuint op, const GlOgNode* first) {
+    const GlOgForm form = __glOgOpTable[op].form;
+    return form == GL_OG_F_JCC || form == GL_OG_F_JMP ||
+           (form == GL_OG_F_CALL && first && first->kind == GL_OG_LABEL);
+}
+// An instruction node queued (as __glOgEncode queues while a block is open);
+// a form the encoder does not take sets refused.
 void __glOgQueueNode(GlContext* gc, GlOgNode* node);
 uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out);
 // Whether generators open scheduled blocks (process-wide, on; tests and the

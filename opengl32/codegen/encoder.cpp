@@ -2,7 +2,7 @@
 // labels resolve backward jumps at once and forward jumps through fix-up chains.
 
 #include <string.h>
-#include "codegen/codegen.h"
+#include "codegen/opclass.h"
 
 namespace {
 // Scheduling-class names used in the op list.
@@ -392,10 +392,57 @@ uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node) {
                    node->insn.second);
 }
 
+uint8_t* __glOgWrite(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
+    return written(gc, out, encodeInsn(gc, out, op, first, second), op, first, second);
+}
+
+// A scheduled block's instruction: its bytes written into the queue at once
+// (without the hook, which sees them at the close), with the scheduler's view
+// of it.
+GLboolean __glOgQueue(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second, GlOgNode* node) {
+    GlOgGen* g = &gc->og.gen;
+    const GLuint n = g->queueLength;
+    if (n >= GL_OG_BLOCK_LIMIT) {  // beyond the limit: nodes, written in order at the close
+        if (!node) return GL_FALSE;
+        node->insn.next = nullptr;
+        if (g->overflowTail) g->overflowTail->insn.next = node;
+        else g->overflowHead = node;
+        g->overflowTail = node;
+        return GL_TRUE;
+    }
+    GlOgQueued* q = &g->queue[n];
+    q->node = node;
+    q->bytes = 0;
+    if (!__glOgWrittenAtClose(op, first)) {
+        const GLuint at = g->queueByteCount;
+        uint8_t* p = g->queueBytes + at;
+        const GLuint bytes = (GLuint)(encodeInsn(gc, p, op, first, second) - p);
+        if (!bytes) return GL_FALSE;
+        q->at = (uint16_t)at;
+        q->bytes = (uint8_t)bytes;
+        g->queueByteCount = at + bytes;
+    }
+    const glog::OpClass& c = glog::kClasses[op];
+    glog::describe(q, c, first, second, g->afterPrefix);
+    g->afterPrefix = c.prefix;
+    g->queueFlags |= q->flags;
+    if (n && glog::independent(q, q - 1)) g->queueLoose = 1;
+    g->queueLength = n + 1;
+    return GL_TRUE;
+}
+
 uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
     if (op >= GL_OG_OP_COUNT) return out;
     const GlOgForm form = __glOgOpTable[op].form;
-    if (gc->og.gen.scheduling || form == GL_OG_F_BEGIN || form == GL_OG_F_END)
+    if (form == GL_OG_F_BEGIN || form == GL_OG_F_END)
         return __glOgEncode(gc, out, __glOgInsn(gc, op, first, second));
+    if (gc->og.gen.scheduling) {  // queued: a node only where the close needs one
+        if (form == GL_OG_F_NONE) return out;
+        const bool keep = __glOgEncodeHook || __glOgWrittenAtClose(op, first) ||
+                          gc->og.gen.queueLength >= GL_OG_BLOCK_LIMIT;
+        GlOgNode* node = keep ? __glOgInsn(gc, op, first, second) : nullptr;
+        if (!__glOgQueue(gc, op, first, second, node)) gc->og.gen.refused = 1;
+        return out;
+    }
     return written(gc, out, encodeInsn(gc, out, op, first, second), op, first, second);
 }

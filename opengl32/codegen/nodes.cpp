@@ -28,9 +28,16 @@ GlOgNode* __glOgNewNode(GlContext* gc, GLuint kind) {
     return n;
 }
 
+// A generation starts with no scheduled block open: one left open by an
+// earlier generation (its nodes lie in the arena) is dropped.
 void __glOgResetArena(GlContext* gc) {
-    gc->og.gen.arenaNext = gc->og.gen.arena;
-    gc->og.gen.generations++;
+    GlOgGen* g = &gc->og.gen;
+    g->arenaNext = g->arena;
+    g->generations++;
+    g->scheduling = 0;
+    g->queueLength = g->queueByteCount = g->queueFlags = 0;
+    g->overflowHead = g->overflowTail = nullptr;
+    g->afterPrefix = g->queueLoose = 0;
 }
 
 GlOgNode* __glOgImm(GlContext* gc, GLint value) {
