@@ -20,13 +20,13 @@ enum Pairing : uint8_t { PAIR_NEVER, PAIR_ALWAYS, PAIR_TWO_OPERANDS, PAIR_MMX };
 // Cell flags (below); an op's class carries those its op code decides.
 enum : GLuint { C_PAIRABLE = 1, C_JCC = 2, C_SHIFT = 4, C_MMX = 8, C_MMX_STORE = 16 };
 struct OpClass {
-    GLuint reads, writes;           // fixed registers and pseudo-registers
+    GLuint reads, writes;            // fixed registers and pseudo-registers
     GLuint firstRead, firstWritten;  // all ones where the op reads, writes its first operand
-    GLuint memoryRead;               // what a memory second operand reads: memory, or nothing (lea)
+    GLuint secondRead;               // of the second operand's own bits, those it reads (not memory for lea)
+    uint16_t storeKinds;  // movd, movq: the first operand's kinds that make a store out of an MMX register
     uint8_t pairing, flags;
     uint8_t fixed;   // the masks are the class's whatever the operands (jumps, barriers)
     uint8_t prefix;  // glued to the instruction after it, which then moves nowhere
-    uint8_t store;   // movd or movq: out of an MMX register it waits for the pair before it
 };
 
 constexpr bool isMmxOp(GLuint op) { return op >= GL_OG_Movd && op <= GL_OG_Pxor; }
@@ -34,7 +34,7 @@ constexpr bool isShiftOrUnpack(GLuint op) { return op >= GL_OG_Pslld && op <= GL
 constexpr bool isJcc(GLuint op) { return op >= GL_OG_Ja && op <= GL_OG_Jns; }
 
 constexpr OpClass classOf(GLuint op, GLuint t) {
-    OpClass c = {MASK_CONTROL, 0, 0, 0, MASK_MEMORY, PAIR_TWO_OPERANDS, 0, 0, 0, 0};
+    OpClass c = {MASK_CONTROL, 0, 0, 0, MASK_ALL, 0, PAIR_TWO_OPERANDS, 0, 0, 0};
     if (t & GL_OG_S_FR) c.reads |= MASK_FLAGS;
     if (t & GL_OG_S_FW) c.writes |= MASK_FLAGS;
     const GLuint esp = 1u << GL_OG_ESP, ad = 1u << GL_OG_EAX | 1u << GL_OG_EDX,
@@ -48,11 +48,11 @@ constexpr OpClass classOf(GLuint op, GLuint t) {
     if (t & GL_OG_S_MMXSTATE) c.reads |= MASK_MMX_ALL | MASK_FPU, c.writes |= MASK_MMX_ALL | MASK_FPU;
     if (t & GL_OG_S_DR) c.firstRead = MASK_ALL;
     if (t & GL_OG_S_DW) c.firstWritten = MASK_ALL;
-    if (t & GL_OG_S_ADDR) c.memoryRead = 0;
+    if (t & GL_OG_S_ADDR) c.secondRead = ~MASK_MEMORY;
     if (t & GL_OG_S_BAR) c.reads = c.writes = MASK_ALL, c.fixed = 1;
     else if (t & GL_OG_S_JCC) c.reads = MASK_ALL, c.writes = MASK_CONTROL, c.fixed = 1;
     c.prefix = (t & GL_OG_S_PREFIX) != 0;
-    c.store = op == GL_OG_Movd || op == GL_OG_Movq;
+    if (op == GL_OG_Movd || op == GL_OG_Movq) c.storeKinds = 1u << GL_OG_REG32 | 1u << GL_OG_MEM;
     if (isJcc(op)) c.pairing = PAIR_ALWAYS;
     else if (op == GL_OG_Cmp || op == GL_OG_Shl || op == GL_OG_Shr || op == GL_OG_Sar || op == GL_OG_Test ||
              op == GL_OG_Movd)
@@ -74,7 +74,8 @@ inline constexpr OpClass kClasses[GL_OG_OP_COUNT] = {GL_OG_OPS(GL_OG_OP_CLASS)};
 
 // Register bits by operand kind and code: 32-bit register c -> bit c, 8-bit
 // register c -> bit (c & 3), MMX register c -> bit 8 + c (apart from the
-// integer registers); other kinds none. Kind 15 stands for no operand.
+// integer registers), memory -> its pseudo-register; other kinds none. Kind
+// 15 stands for no operand.
 constexpr GLuint KIND_NONE = 15;
 struct RegisterBits {
     GLuint bits[16][8];
@@ -83,10 +84,26 @@ struct RegisterBits {
             bits[GL_OG_REG32][c] = 1u << c;
             bits[GL_OG_REG8][c] = 1u << (c & 3);
             bits[GL_OG_MMX][c] = 1u << (8 + c);
+            bits[GL_OG_MEM][c] = MASK_MEMORY;
         }
     }
 };
 inline constexpr RegisterBits kRegisterBits;
+inline constexpr GlOgNode kNoOperand = {KIND_NONE, {{0}}};
+
+// Whether an op of each pairing may pair, by the kinds of its first and
+// second operands: bit (second kind) of [pairing][first kind].
+struct PairableKinds {
+    uint16_t kinds[4][16];
+    constexpr PairableKinds() : kinds() {
+        for (GLuint k = 0; k < 16; k++) {
+            kinds[PAIR_ALWAYS][k] = 0xFFFF;
+            kinds[PAIR_TWO_OPERANDS][k] = k == KIND_NONE ? 0 : (uint16_t)~(1u << KIND_NONE);
+            kinds[PAIR_MMX][k] = k == GL_OG_MMX ? (uint16_t)~(1u << GL_OG_MEM) : 0xFFFF;  // not MMX from memory
+        }
+    }
+};
+inline constexpr PairableKinds kPairableKinds;
 
 inline GLuint registerMask(const GlOgNode* n) { return kRegisterBits.bits[n->kind & 15][n->reg.code & 7]; }
 inline GLuint addressMask(const GlOgNode* m) {
@@ -94,33 +111,42 @@ inline GLuint addressMask(const GlOgNode* m) {
 }
 
 // Reads and writes as register masks: the class's fixed ones, the operands'
-// registers as the class reads and writes them, the registers of their
-// addresses, and memory as one pseudo-register.
+// registers (or memory) as the class reads and writes them, and the registers
+// of their addresses.
 inline __attribute__((always_inline)) void describe(GlOgQueued* cell, const OpClass& c, const GlOgNode* dst,
                                                     const GlOgNode* src, bool afterPrefix) {
-    const GLuint dk = dst ? dst->kind & 15 : KIND_NONE, sk = src ? src->kind & 15 : KIND_NONE;
-    GLuint flags = c.flags;
-    if (c.pairing == PAIR_ALWAYS || (c.pairing == PAIR_TWO_OPERANDS && dk != KIND_NONE && sk != KIND_NONE) ||
-        (c.pairing == PAIR_MMX && !(dk == GL_OG_MMX && sk == GL_OG_MEM)))
-        flags |= C_PAIRABLE;
-    if (c.store && (dk == GL_OG_REG32 || dk == GL_OG_MEM)) flags |= C_MMX_STORE;
-    cell->flags = (uint8_t)flags;
+    const GlOgNode* d = dst ? dst : &kNoOperand;
+    const GlOgNode* s = src ? src : &kNoOperand;
+    const GLuint dk = d->kind & 15, sk = s->kind & 15;
+    cell->flags = (uint8_t)(c.flags | (kPairableKinds.kinds[c.pairing][dk] >> sk & 1) |
+                            (c.storeKinds >> dk & 1) * C_MMX_STORE);
     if (c.fixed | afterPrefix) {
         cell->reads = afterPrefix ? MASK_ALL : c.reads;
         cell->writes = afterPrefix ? MASK_ALL : c.writes;
         return;
     }
-    GLuint reads = c.reads, own = 0, other = 0;
-    if (dk == GL_OG_MEM) reads |= addressMask(dst), own = MASK_MEMORY;
-    else if (dk != KIND_NONE) own = kRegisterBits.bits[dk][dst->reg.code & 7];
-    if (sk == GL_OG_MEM) reads |= addressMask(src), other = c.memoryRead;
-    else if (sk != KIND_NONE) other = kRegisterBits.bits[sk][src->reg.code & 7];
-    reads |= (own & c.firstRead) | other;
+    const GLuint own = kRegisterBits.bits[dk][d->reg.code & 7];
+    const GLuint other = kRegisterBits.bits[sk][s->reg.code & 7] & c.secondRead;
+    GLuint reads = c.reads | (own & c.firstRead) | other;
+    if (dk == GL_OG_MEM) reads |= addressMask(d);
+    if (sk == GL_OG_MEM) reads |= addressMask(s);
     // MMX registers alias the x87 stack (an MMX instruction marks it full):
     // x87 instructions stay on their side of every MMX one.
     if ((own | other) & MASK_MMX_ALL) reads |= MASK_FPU;
     cell->reads = reads;
     cell->writes = c.writes | (own & c.firstWritten);
+}
+
+constexpr GLuint DATA = ~(MASK_FLAGS | MASK_CONTROL);
+
+// Whether b, right after a, issues beside it: both pairable, a not a jump, not
+// two shifts or unpacks, no register both write, and b reads nothing a writes
+// (a jump may take the flags a sets), nor a anything b writes.
+inline bool issueTogether(const GlOgQueued* a, const GlOgQueued* b) {
+    if ((a->flags & (C_PAIRABLE | C_JCC)) != C_PAIRABLE || !(b->flags & C_PAIRABLE) || (a->flags & b->flags & C_SHIFT))
+        return false;
+    if ((a->writes & b->writes) | (b->writes & a->reads & DATA)) return false;
+    return (b->flags & C_JCC) || !(a->writes & b->reads & DATA);
 }
 
 // Whether neither of two instructions depends on the other: no register

@@ -19,8 +19,6 @@ namespace {
 using namespace glog;
 typedef GlOgQueued Cell;
 
-constexpr GLuint DATA = ~(MASK_FLAGS | MASK_CONTROL);
-
 // Null slots are empty: nothing depends on them.
 inline bool depends(const Cell* a, const Cell* b) { return b && (b->writes & a->reads); }
 // As depends, but the flags and control do not count: the pair's second pipe may
@@ -43,18 +41,11 @@ bool issueTogether(bool aPairable, bool aJcc, bool aShift, GLuint aReads, GLuint
     if ((aWrites & bWrites) | (bWrites & aReads & DATA)) return false;
     return bJcc || !(aWrites & bReads & DATA);
 }
-inline bool issueTogether(const Cell* a, const Cell* b) {
-    if ((a->flags & (C_PAIRABLE | C_JCC)) != C_PAIRABLE || !(b->flags & C_PAIRABLE) || (a->flags & b->flags & C_SHIFT))
-        return false;
-    if ((a->writes & b->writes) | (b->writes & a->reads & DATA)) return false;
-    return (b->flags & C_JCC) || !(a->writes & b->reads & DATA);
-}
-
 // __glOgCountPairs over n cells, given as pointers or in place.
 GLuint countPairs(Cell* const* order, int n) {
     GLuint pairs = 0;
     for (int i = 0; i + 1 < n;) {
-        if (issueTogether(order[i], order[i + 1])) pairs++, i += 2;
+        if (glog::issueTogether(order[i], order[i + 1])) pairs++, i += 2;
         else i++;
     }
     return pairs;
@@ -62,7 +53,7 @@ GLuint countPairs(Cell* const* order, int n) {
 GLuint countPairs(const Cell* cells, int n) {
     GLuint pairs = 0;
     for (int i = 0; i + 1 < n;) {
-        if (issueTogether(&cells[i], &cells[i + 1])) pairs++, i += 2;
+        if (glog::issueTogether(&cells[i], &cells[i + 1])) pairs++, i += 2;
         else i++;
     }
     return pairs;
@@ -140,10 +131,10 @@ inline int placeOther(Cell* const* slots, int wall, int firstHole, const Cell* n
     }
 }
 
-// The placed order of the n cells into order[0 .. n - 1] (slots: slotsFor(n)
-// + 1 entries); false if a node lands beyond the slots (which the bound above
-// rules out).
-bool place(Cell* cells, int n, Cell** slots) {
+// The placed order of the n cells into slots[0 .. n - 1] (slotsFor(n) + 1 of
+// them): 1, or 0 when it is the written order, or -1 if a node lands beyond
+// the slots (which the bound above rules out).
+int place(Cell* cells, int n, Cell** slots) {
     const int size = slotsFor((GLuint)n);
     memset(slots, 0, (size + 1) * sizeof(Cell*));
     int count = 0, firstHole = 0;
@@ -151,15 +142,16 @@ bool place(Cell* cells, int n, Cell** slots) {
         const int wall = wallOf(slots, count, cell);
         const int pos = (cell->flags & C_PAIRABLE) ? placePairable(slots, wall, firstHole, cell)
                                                    : placeOther(slots, wall, firstHole, cell);
-        if (pos >= size - 6) return false;
+        if (pos >= size - 6) return -1;
         slots[pos] = cell;
         if (pos >= count) count = pos + 1;
         while (slots[firstHole]) firstHole++;
     }
     int k = 0;
+    bool moved = false;
     for (int i = 0; i < count; i++)
-        if (slots[i]) slots[k++] = slots[i];
-    return true;
+        if (Cell* c = slots[i]) moved |= c != &cells[k], slots[k++] = c;
+    return moved;
 }
 
 }  // namespace
@@ -222,7 +214,7 @@ uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     // The processor pairs greedily in code order, which empty slots can put out of
     // step with the placement: the block keeps its written order unless the placed
     // one issues as many pairs or more.
-    if (slots && place(cells, n, slots) && countPairs(slots, n) >= countPairs(cells, n)) {
+    if (slots && place(cells, n, slots) > 0 && countPairs(slots, n) >= countPairs(cells, n)) {
         for (int i = 0; i < n; i++) out = emit(gc, bytes, out, slots[i]);
     } else {
         for (int i = 0; i < n; i++) out = emit(gc, bytes, out, &cells[i]);
