@@ -234,17 +234,51 @@ enum { GL_OG_EAX, GL_OG_ECX, GL_OG_EDX, GL_OG_EBX, GL_OG_ESP, GL_OG_EBP, GL_OG_E
 #define OG_MM(i) (&__glOgMmReg[i])
 
 // Nodes. Constructors take the context first and return a node of its arena.
-GlOgNode* __glOgNewNode(GlContext* gc, GLuint kind);
-GlOgNode* __glOgImm(GlContext* gc, GLint value);
+// The next node while the arena has room; else __glOgArenaNode (the arena's
+// start before the first reset, or the end reported as fatal).
+GlOgNode* __glOgArenaNode(GlContext* gc);
+inline GlOgNode* __glOgNewNode(GlContext* gc, GLuint kind) {
+    GlOgGen* g = &gc->og.gen;
+    GlOgNode* n = g->arenaNext;
+    if (n && n < g->arena + GL_OG_ARENA_NODES - 1) g->arenaNext = n + 1;
+    else n = __glOgArenaNode(gc);
+    n->kind = kind;
+    return n;
+}
+inline GlOgNode* __glOgImm(GlContext* gc, GLint value) {
+    GlOgNode* n = __glOgNewNode(gc, GL_OG_IMM);
+    n->imm.value = value;
+    return n;
+}
 GlOgNode* __glOgNewLabel(GlContext* gc);
 GlOgNode* __glOgNewShortLabel(GlContext* gc);
-GlOgNode* __glOgMem(GlContext* gc, GlOgNode* disp, GlOgNode* base, GlOgNode* index, GLuint scale);
-GlOgNode* __glOgMemBase(GlContext* gc, GlOgNode* disp, GlOgNode* base);
-GlOgNode* __glOgInsn(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second);
+inline GlOgNode* __glOgMem(GlContext* gc, GlOgNode* disp, GlOgNode* base, GlOgNode* index, GLuint scale) {
+    GlOgNode* n = __glOgNewNode(gc, GL_OG_MEM);
+    n->mem.disp = disp;
+    n->mem.scale = scale;
+    n->mem.base = base;
+    n->mem.index = index;
+    return n;
+}
+inline GlOgNode* __glOgMemBase(GlContext* gc, GlOgNode* disp, GlOgNode* base) {
+    return __glOgMem(gc, disp, base, nullptr, 1);
+}
+inline GlOgNode* __glOgInsn(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second) {
+    GlOgNode* n = __glOgNewNode(gc, GL_OG_INSN);
+    n->insn.op = op;
+    n->insn.first = first;
+    n->insn.second = second;
+    n->insn.next = nullptr;
+    return n;
+}
 void __glOgResetArena(GlContext* gc);
 // Shorthands: [base + d] and an absolute [address].
-GlOgNode* __glOgMemAt(GlContext* gc, GlOgNode* base, GLint disp);
-GlOgNode* __glOgMemAbs(GlContext* gc, const void* address);
+inline GlOgNode* __glOgMemAt(GlContext* gc, GlOgNode* base, GLint disp) {
+    return __glOgMemBase(gc, __glOgImm(gc, disp), base);
+}
+inline GlOgNode* __glOgMemAbs(GlContext* gc, const void* address) {
+    return __glOgMemBase(gc, __glOgImm(gc, (GLint)(uintptr_t)address), nullptr);
+}
 
 // One constructor per op code: __glOgMov(gc, dst, src), __glOgRet(gc), __glOgJne(gc, label)...
 #define GL_OG_OP_CTOR(name, form, a, b, c, d, sched)                                            \

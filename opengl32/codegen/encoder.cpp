@@ -371,35 +371,11 @@ static inline uint8_t* written(GlContext* gc, uint8_t* out, uint8_t* end, GLuint
     return end;
 }
 
-uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node) {
-    if (!isKind(node, GL_OG_INSN) || node->insn.op >= GL_OG_OP_COUNT) return out;
-    GlOgGen* g = &gc->og.gen;
-    const GLuint op = node->insn.op;
-    const GlOgForm form = __glOgOpTable[op].form;
-    if (g->scheduling) {  // a block queues its nodes until its end
-        if (form == GL_OG_F_END) {
-            g->scheduling = 0;
-            return __glOgFlushSchedule(gc, out);
-        }
-        if (form != GL_OG_F_NONE && form != GL_OG_F_BEGIN) __glOgQueueNode(gc, node);
-        return out;
-    }
-    if (form == GL_OG_F_BEGIN) {
-        g->scheduling = 1;
-        return out;
-    }
-    return written(gc, out, encodeInsn(gc, out, op, node->insn.first, node->insn.second), op, node->insn.first,
-                   node->insn.second);
-}
-
-uint8_t* __glOgWrite(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
-    return written(gc, out, encodeInsn(gc, out, op, first, second), op, first, second);
-}
-
 // A scheduled block's instruction: its bytes written into the queue at once
 // (without the hook, which sees them at the close), with the scheduler's view
 // of it.
-GLboolean __glOgQueue(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second, GlOgNode* node) {
+static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuint op, GlOgNode* first,
+                                                           GlOgNode* second, GlOgNode* node) {
     GlOgGen* g = &gc->og.gen;
     const GLuint n = g->queueLength;
     if (n >= GL_OG_BLOCK_LIMIT) {  // beyond the limit: nodes, written in order at the close
@@ -431,6 +407,41 @@ GLboolean __glOgQueue(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* secon
     return GL_TRUE;
 }
 
+uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node) {
+    if (!isKind(node, GL_OG_INSN) || node->insn.op >= GL_OG_OP_COUNT) return out;
+    GlOgGen* g = &gc->og.gen;
+    const GLuint op = node->insn.op;
+    const GlOgForm form = __glOgOpTable[op].form;
+    if (g->scheduling) {  // a block queues its nodes until its end
+        if (form == GL_OG_F_END) {
+            g->scheduling = 0;
+            return __glOgFlushSchedule(gc, out);
+        }
+        if (form != GL_OG_F_NONE && form != GL_OG_F_BEGIN &&
+            !queueInsn(gc, op, node->insn.first, node->insn.second, node))
+            g->refused = 1;
+        return out;
+    }
+    if (form == GL_OG_F_BEGIN) {
+        g->scheduling = 1;
+        return out;
+    }
+    return written(gc, out, encodeInsn(gc, out, op, node->insn.first, node->insn.second), op, node->insn.first,
+                   node->insn.second);
+}
+
+uint8_t* __glOgWrite(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
+    return written(gc, out, encodeInsn(gc, out, op, first, second), op, first, second);
+}
+
+GLboolean __glOgQueue(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second, GlOgNode* node) {
+    return queueInsn(gc, op, first, second, node);
+}
+
+void __glOgQueueNode(GlContext* gc, GlOgNode* node) {
+    if (!queueInsn(gc, node->insn.op, node->insn.first, node->insn.second, node)) gc->og.gen.refused = 1;
+}
+
 uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
     if (op >= GL_OG_OP_COUNT) return out;
     const GlOgForm form = __glOgOpTable[op].form;
@@ -445,4 +456,36 @@ uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first,
         return out;
     }
     return written(gc, out, encodeInsn(gc, out, op, first, second), op, first, second);
+}
+
+// The emitter (its register names are macros: after everything above).
+#include "codegen/rasterasm.h"
+
+// The emitter's roads in one call: into its open block (no node needed: no
+// hook, no label), or written at once outside blocks with room for it (and
+// the arena's room for a jump's fix-up); else opChecked.
+void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
+    if (A->failed) return;
+    GlContext* gc = A->gc;
+    if (A->room) {
+        if (!__glOgEncodeHook && !__glOgWrittenAtClose(code, x)) {
+            A->room--;
+            A->queued++;
+            A->ringNext = 0;
+            if (!queueInsn(gc, code, x, y, nullptr)) A->failed = true, A->refusedOp = (GLint)code;
+            return;
+        }
+    } else if (!A->blockOpen && code < GL_OG_OP_COUNT && A->end - A->out >= GL_OG_ASM_MAX_INSN) {
+        const GlOgGen* g = &gc->og.gen;
+        const GlOgForm form = __glOgOpTable[code].form;
+        if (!g->scheduling && form != GL_OG_F_BEGIN && form != GL_OG_F_END &&
+            g->arenaNext - g->arena <= GL_OG_ARENA_NODES - 64) {
+            uint8_t* const out = A->out;
+            A->out = written(gc, out, encodeInsn(gc, out, code, x, y), code, x, y);
+            if (A->out == out) A->failed = true, A->refusedOp = (GLint)code;  // a form the encoder does not take
+            A->ringNext = 0;
+            return;
+        }
+    }
+    A->opChecked(code, x, y);
 }

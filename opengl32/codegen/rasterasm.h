@@ -207,15 +207,9 @@ struct GlOgAsm {
     uint8_t* addressOf(const GlOgNode* l) const { return l->label.address; }
 
     // ---- Instructions: one method per op code (Mov, Add, FldS, Movq, ...).
-    void op(GLuint code, GlOgNode* x, GlOgNode* y) {
-        // Most instructions of a block: queued with their bytes, no node.
-        if (room && !failed && !__glOgEncodeHook && !__glOgWrittenAtClose(code, x)) {
-            room--;
-            queued++;
-            ringNext = 0;
-            if (!__glOgQueue(gc, code, x, y, nullptr)) failed = true, refusedOp = (GLint)code;
-            return;
-        }
+    // (Most go through __glOgAsmOp's short roads; the rest through opChecked.)
+    void op(GLuint code, GlOgNode* x, GlOgNode* y);
+    void opChecked(GLuint code, GlOgNode* x, GlOgNode* y) {
         const GlOgGen* g = &gc->og.gen;
         if (end - out < GL_OG_ASM_MAX_INSN || g->arenaNext - g->arena > GL_OG_ARENA_NODES - 64) failed = true;
         if (failed) return;
@@ -262,6 +256,11 @@ struct GlOgAsm {
         if (region) open();
     }
 };
+
+// An instruction of the emitter (encoder.cpp): queued into the open block
+// with its bytes, or written at once, with the checks of opChecked.
+void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y);
+inline void GlOgAsm::op(GLuint code, GlOgNode* x, GlOgNode* y) { __glOgAsmOp(this, code, x, y); }
 
 // The walk of a coverage mask in ECX (bit 31 the first pixel): live() for
 // each live pixel, next() after every pixel, ECX shifted left until no live

@@ -184,9 +184,6 @@ GLuint __glOgCountPairs(const GlOgPairInfo* run, GLuint n) {
     return pairs;
 }
 
-void __glOgQueueNode(GlContext* gc, GlOgNode* node) {
-    if (!__glOgQueue(gc, node->insn.op, node->insn.first, node->insn.second, node)) gc->og.gen.refused = 1;
-}
 
 uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     GlOgGen* g = &gc->og.gen;
