@@ -468,11 +468,21 @@ void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
     if (A->failed) return;
     GlContext* gc = A->gc;
     if (A->room) {
-        if (!__glOgEncodeHook && !__glOgWrittenAtClose(code, x)) {
+        if (!__glOgEncodeHook) {
+            GlOgNode* node = nullptr;
+            if (__glOgWrittenAtClose(code, x)) {
+                // A jump or call to a label: a node of the block's pool, which the
+                // label outlives.
+                if (!x || x->kind != GL_OG_LABEL || y || A->poolNext + 8 > GL_OG_ASM_POOL) return A->opChecked(code, x, y);
+                node = A->poolNode(GL_OG_INSN);
+                node->insn.op = code;
+                node->insn.first = x;
+                node->insn.second = nullptr;
+            }
             A->room--;
             A->queued++;
             A->ringNext = 0;
-            if (!queueInsn(gc, code, x, y, nullptr)) A->failed = true, A->refusedOp = (GLint)code;
+            if (!queueInsn(gc, code, x, y, node)) A->failed = true, A->refusedOp = (GLint)code;
             return;
         }
     } else if (!A->blockOpen && code < GL_OG_OP_COUNT && A->end - A->out >= GL_OG_ASM_MAX_INSN) {
