@@ -73,13 +73,17 @@ inline uint8_t* emit(GlContext* gc, const uint8_t* bytes, uint8_t* out, const Ce
     GLuint k = q->bytes;
     if (!k) return writeNode(gc, out, q->node);
     const uint8_t* p = bytes + q->at;
-    uint8_t* d = out;
-    for (; k >= 4; k -= 4, p += 4, d += 4) {
+    uint8_t* const d = out + k;
+    // Whole words first, the last four bytes as a word ending at the end.
+    if (k >= 4) {
         uint32_t w;
-        memcpy(&w, p, 4);
-        memcpy(d, &w, 4);
+        for (GLuint i = 0; i + 4 < k; i += 4) memcpy(&w, p + i, 4), memcpy(out + i, &w, 4);
+        memcpy(&w, p + k - 4, 4), memcpy(d - 4, &w, 4);
+    } else {
+        out[0] = p[0];
+        if (k > 1) out[1] = p[1];
+        if (k > 2) out[2] = p[2];
     }
-    for (; k; k--) *d++ = *p++;
     if (__glOgEncodeHook && q->node)
         __glOgEncodeHook(gc, out, d, q->node->insn.op, q->node->insn.first, q->node->insn.second);
     return d;
