@@ -374,8 +374,9 @@ static inline uint8_t* written(GlContext* gc, uint8_t* out, uint8_t* end, GLuint
 // A scheduled block's instruction: its bytes written into the queue at once
 // (without the hook, which sees them at the close), with the scheduler's view
 // of it.
+// (atClose: __glOgWrittenAtClose of the op and first operand.)
 static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuint op, GlOgNode* first,
-                                                           GlOgNode* second, GlOgNode* node) {
+                                                           GlOgNode* second, GlOgNode* node, bool atClose) {
     GlOgGen* g = &gc->og.gen;
     const GLuint n = g->queueLength;
     if (n >= GL_OG_BLOCK_LIMIT) {  // beyond the limit: nodes, written in order at the close
@@ -389,7 +390,7 @@ static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuin
     GlOgQueued* q = &g->queue[n];
     q->node = node;
     q->bytes = 0;
-    if (!__glOgWrittenAtClose(op, first)) {
+    if (!atClose) {
         const GLuint at = g->queueByteCount;
         uint8_t* p = g->queueBytes + at;
         const GLuint bytes = (GLuint)(encodeInsn(gc, p, op, first, second) - p);
@@ -418,7 +419,7 @@ uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node) {
             return __glOgFlushSchedule(gc, out);
         }
         if (form != GL_OG_F_NONE && form != GL_OG_F_BEGIN &&
-            !queueInsn(gc, op, node->insn.first, node->insn.second, node))
+            !queueInsn(gc, op, node->insn.first, node->insn.second, node, __glOgWrittenAtClose(op, node->insn.first)))
             g->refused = 1;
         return out;
     }
@@ -435,11 +436,13 @@ uint8_t* __glOgWrite(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, Gl
 }
 
 GLboolean __glOgQueue(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second, GlOgNode* node) {
-    return queueInsn(gc, op, first, second, node);
+    return queueInsn(gc, op, first, second, node, __glOgWrittenAtClose(op, first));
 }
 
 void __glOgQueueNode(GlContext* gc, GlOgNode* node) {
-    if (!queueInsn(gc, node->insn.op, node->insn.first, node->insn.second, node)) gc->og.gen.refused = 1;
+    if (!queueInsn(gc, node->insn.op, node->insn.first, node->insn.second, node,
+                   __glOgWrittenAtClose(node->insn.op, node->insn.first)))
+        gc->og.gen.refused = 1;
 }
 
 uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
@@ -470,7 +473,8 @@ void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
     if (A->room) {
         if (!__glOgEncodeHook) {
             GlOgNode* node = nullptr;
-            if (__glOgWrittenAtClose(code, x)) {
+            const bool atClose = __glOgWrittenAtClose(code, x);
+            if (atClose) {
                 // A jump or call to a label: a node of the block's pool, which the
                 // label outlives.
                 if (!x || x->kind != GL_OG_LABEL || y || A->poolNext + 8 > GL_OG_ASM_POOL) return A->opChecked(code, x, y);
@@ -482,7 +486,7 @@ void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
             A->room--;
             A->queued++;
             A->ringNext = 0;
-            if (!queueInsn(gc, code, x, y, node)) A->failed = true, A->refusedOp = (GLint)code;
+            if (!queueInsn(gc, code, x, y, node, atClose)) A->failed = true, A->refusedOp = (GLint)code;
             return;
         }
     } else if (!A->blockOpen && code < GL_OG_OP_COUNT && A->end - A->out >= GL_OG_ASM_MAX_INSN) {
