@@ -436,13 +436,12 @@ uint8_t* __glOgWrite(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, Gl
 }
 
 GLboolean __glOgQueue(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second, GlOgNode* node) {
+    if (op >= GL_OG_OP_COUNT) return GL_FALSE;
     return queueInsn(gc, op, first, second, node, __glOgWrittenAtClose(op, first));
 }
 
 void __glOgQueueNode(GlContext* gc, GlOgNode* node) {
-    if (!queueInsn(gc, node->insn.op, node->insn.first, node->insn.second, node,
-                   __glOgWrittenAtClose(node->insn.op, node->insn.first)))
-        gc->og.gen.refused = 1;
+    if (!__glOgQueue(gc, node->insn.op, node->insn.first, node->insn.second, node)) gc->og.gen.refused = 1;
 }
 
 uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
@@ -469,6 +468,10 @@ uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first,
 // the arena's room for a jump's fix-up); else opChecked.
 void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
     if (A->failed) return;
+    if (code >= GL_OG_OP_COUNT) {  // no instruction
+        A->failed = true, A->refusedOp = (GLint)code;
+        return;
+    }
     GlContext* gc = A->gc;
     if (A->room) {
         if (!__glOgEncodeHook) {
@@ -489,7 +492,7 @@ void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
             if (!queueInsn(gc, code, x, y, node, atClose)) A->failed = true, A->refusedOp = (GLint)code;
             return;
         }
-    } else if (!A->blockOpen && code < GL_OG_OP_COUNT && A->end - A->out >= GL_OG_ASM_MAX_INSN) {
+    } else if (!A->blockOpen && A->end - A->out >= GL_OG_ASM_MAX_INSN) {
         const GlOgGen* g = &gc->og.gen;
         const GlOgForm form = __glOgOpTable[code].form;
         if (!g->scheduling && form != GL_OG_F_BEGIN && form != GL_OG_F_END &&
