@@ -17,7 +17,8 @@ constexpr GLuint MASK_MMX_ALL = 0xFFu << 8;
 
 // What an op's class implies whatever its operands, and how it pairs.
 enum Pairing : uint8_t { PAIR_NEVER, PAIR_ALWAYS, PAIR_TWO_OPERANDS, PAIR_MMX };
-// Cell flags (below); an op's class carries those its op code decides.
+// Flags of a queued instruction (GlOgQueued::flags); an op's class carries those
+// its op code decides.
 enum : GLuint { C_PAIRABLE = 1, C_JCC = 2, C_SHIFT = 4, C_MMX = 8, C_MMX_STORE = 16 };
 struct OpClass {
     GLuint reads, writes;            // fixed registers and pseudo-registers

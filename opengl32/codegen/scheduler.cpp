@@ -1,6 +1,7 @@
-// Instruction scheduler: the nodes of a block are placed into pairs of slots (the
-// two pipes of a dual-issue processor), each as early as its dependences allow,
-// then encoded in slot order.
+// Instruction scheduler: the instructions of a block, queued by the encoder with
+// their bytes and masks, are placed into pairs of slots (the two pipes of a
+// dual-issue processor), each as early as its dependences allow, then written
+// in slot order.
 //
 // Dependences are tracked as register masks with pseudo-registers for the flags,
 // memory, the x87 stack and control flow, so that no reordering changes what the
@@ -32,15 +33,6 @@ inline bool mayPair(const Cell* a, const Cell* b) {
     return !((a->writes & b->writes) | (a->writes & b->reads & DATA));
 }
 
-// Whether b, right after a, issues beside it: both pairable, a not a jump, not
-// two shifts or unpacks, no register both write, and b reads nothing a writes
-// (a jump may take the flags a sets), nor a anything b writes.
-bool issueTogether(bool aPairable, bool aJcc, bool aShift, GLuint aReads, GLuint aWrites, bool bPairable, bool bJcc,
-                   bool bShift, GLuint bReads, GLuint bWrites) {
-    if (!aPairable || !bPairable || aJcc || (aShift && bShift)) return false;
-    if ((aWrites & bWrites) | (bWrites & aReads & DATA)) return false;
-    return bJcc || !(aWrites & bReads & DATA);
-}
 // __glOgCountPairs over n cells, given as pointers or in place.
 GLuint countPairs(Cell* const* order, int n) {
     GLuint pairs = 0;
@@ -175,8 +167,16 @@ void __glOgPairInfo(GLuint op, const GlOgNode* first, const GlOgNode* second, Gl
 // jump, may-pair and no data dependence of b on a (a jump may take the flags
 // a sets).
 GLboolean __glOgIssueTogether(const GlOgPairInfo* a, const GlOgPairInfo* b) {
-    return issueTogether(a->pairable, isJcc(a->op), isShiftOrUnpack(a->op), a->reads, a->writes, b->pairable,
-                         isJcc(b->op), isShiftOrUnpack(b->op), b->reads, b->writes);
+    const auto cellOf = [](const GlOgPairInfo* p) {
+        Cell c = {};
+        c.reads = p->reads;
+        c.writes = p->writes;
+        c.flags = (uint8_t)((p->pairable ? C_PAIRABLE : 0u) | (isJcc(p->op) ? (GLuint)C_JCC : 0u) |
+                            (isShiftOrUnpack(p->op) ? (GLuint)C_SHIFT : 0u));
+        return c;
+    };
+    const Cell x = cellOf(a), y = cellOf(b);
+    return glog::issueTogether(&x, &y);
 }
 
 GLuint __glOgCountPairs(const GlOgPairInfo* run, GLuint n) {
@@ -187,7 +187,6 @@ GLuint __glOgCountPairs(const GlOgPairInfo* run, GLuint n) {
     }
     return pairs;
 }
-
 
 uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     GlOgGen* g = &gc->og.gen;
