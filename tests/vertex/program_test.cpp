@@ -355,7 +355,7 @@ TEST_F(Programs, ScheduledAndUnscheduledProgramsAgree) {
     __glOgCacheDisabled = savedCache;
 }
 
-TEST_F(Programs, UserClipPlanesAndTwoComponentVerticesTakeTheCTests) {
+TEST_F(Programs, UserClipPlanesTakeTheCTestAndTwoComponentVerticesThePlanarOne) {
     glVertexPointer(3, GL_FLOAT, 16, pos);
     glEnableClientState(GL_VERTEX_ARRAY);
     glRotatef(25, 0, 1, 1);
@@ -368,6 +368,12 @@ TEST_F(Programs, UserClipPlanesAndTwoComponentVerticesTakeTheCTests) {
     glScalef(0.5f, 0.5f, 1.0f);
     glVertexPointer(2, GL_FLOAT, 16, pos);
     compare(2, "planar test");
+    // The identity: the elements on the planes and just outside them.
+    glLoadIdentity();
+    compare(2, "planar test of the identity");
+    // A z translation beyond the far plane takes the general test.
+    glTranslatef(0.0f, 0.0f, 1.5f);
+    compare(2, "z translation outside");
 }
 
 // n.L on either side of a lone light's bound of unclamped sums: the normals
