@@ -87,8 +87,9 @@ struct Mmx : GlOgRasterEmit {
     // Emitting the unchecked block of a modulated fill: the blue lanes in
     // MM4, the block's depths stored ahead (blockDepthWrite).
     bool blueInMm4 = false;
-    // Emitting the unchecked block over 32-bit depth: its depths stored
-    // ahead and X->z32 already the lanes after it (blockDepthWrite32).
+    // Emitting the unchecked block: its depths stored ahead (32-bit values:
+    // X->z32 already the lanes after it, blockDepthWrite32), the copies
+    // write colour alone.
     bool depthAhead = false;
     // The copy of the loop being emitted: over 16-bit words its group's are
     // X->blockWords[copy] (blockWordsPass).
@@ -1210,7 +1211,7 @@ void __glGenMmxStepGroup(Mmx& m, bool newDepthGroup) {
             A.Paddd(MM(0), A.a(X->zStep32x4));
             A.Movq(A.a(&X->z32[2 * h]), MM(0));
         }
-    } else if (f.depth && !m.blueInMm4) {
+    } else if (f.depth && !m.depthAhead) {
         A.Movq(MM(4), A.a(X->blockWords[m.copy + 1]));  // taken at the block's start
     }
     if (f.colorSteps()) {
@@ -1322,7 +1323,6 @@ void wholeGroup(Mmx& m, const GlOgMmxSubroutines& subs, bool passed) {
     GlOgAsm& A = m.A;
     GlOgNode* next = A.label();
     if (m.f.depth && !passed) __glGenMmxDepthTest(m, subs, next);
-    if (m.f.depth && passed && !m.depth32() && m.storesDepth() && !m.blueInMm4) A.Movq(m.depths(), MM(4));
     GlOgNode* r;
     if (m.groupCalled()) {
         A.Call(subs.group);
@@ -1443,7 +1443,7 @@ void blockDepthTest(Mmx& m, int from, int groups, GlOgNode* failed) {
 
 // Every lane of groups `from` .. `groups` - 1 of the block passed: their
 // depths stored (the words of X->blockWords), the words after the block in
-// X->zAfter, and the blue lanes loaded into MM4. MM0 changed.
+// X->zAfter, and (modulated) the blue lanes loaded into MM4. MM0 changed.
 void blockDepthWrite(Mmx& m, int from, int groups) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
@@ -1455,7 +1455,7 @@ void blockDepthWrite(Mmx& m, int from, int groups) {
     }
     m.disp = 0;
     A.Movq(A.a(X->zAfter), MM(0));
-    A.Movq(MM(4), A.a(X->lanes[2]));
+    if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
 }
 
 // The values of group g of a block over 32-bit depth in MM0 (lanes 0 and
@@ -1537,7 +1537,7 @@ void blockDepth(Mmx& m, int from, int groups, GlOgNode* failed) {
         blockDepthWrite32(m, from, groups);
     } else {
         blockDepthTest(m, from, groups, failed);
-        if (m.blueInBlock()) blockDepthWrite(m, from, groups);
+        blockDepthWrite(m, from, groups);
     }
 }
 
@@ -1919,17 +1919,15 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         // unchecked; else the checked loop takes the block.
         blockDepth(m, 0, copies, body[0]);
         m.blueInMm4 = m.blueInBlock();
-        m.depthAhead = m.depth32();
+        m.depthAhead = true;
         for (int c = 0; c < copies; c++) {
             if (c == 1) A.place(fastCopy1);
             m.disp = c;
             group(c, true);
         }
         m.disp = 0;
-        if (m.blueInMm4) {
-            A.Movq(A.a(X->lanes[2]), MM(4));
-            if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
-        }
+        if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+        if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
         m.blueInMm4 = m.depthAhead = false;
         m.stepGroups(copies);
         A.Cmp(EBX, A.i(-copies * m.unit()));
