@@ -14,14 +14,17 @@
 // lanes walk 32-bit values (four a group, in the scratch record); 16-bit
 // words are their high halves. A whole block (from a block's start, or from
 // copy 1 after the head) first takes the words of its groups and tests its
-// 32 depths at once without writing; when every lane passes it runs the
-// unchecked block, eight copies that store their depths (those words) and
-// colours without a test or a count, else the checked copies take it group
-// by group. Values that shift (the 24-bit kind) have no unchecked block.
-// 32-bit depth values (four a group, 16 bytes) are compared unsigned, both
-// sides biased for the signed compares; in the checked copies the two
-// halves' masks are packed to the 16-bit lanes of the rest, and the
-// unchecked block stores its 32 depths before its colours.
+// 32 depths at once without writing; when every lane passes it stores its
+// depths and runs the unchecked block, eight copies that store colours
+// without a test or a count, else the checked copies take it group by
+// group. Under GL_LESS and GL_LEQUAL (GL_ALWAYS: no test) the span's run of
+// whole blocks over 16-bit words is first tested at once from bounds, its
+// largest word against the bytewise least of its stored words (spanRun):
+// passing, its words are written in one pass and its blocks go straight to
+// their copies. Values that shift (the 24-bit kind) have no unchecked
+// block. 32-bit depth values (four a group, 16 bytes) are compared
+// unsigned, both sides biased for the signed compares; in the checked
+// copies the two halves' masks are packed to the 16-bit lanes of the rest.
 //
 // Registers in the loop: EDI the colour and ESI the depth words past the
 // last whole group (the depth words lie beside the group's pixels, wherever
@@ -131,6 +134,19 @@ struct Mmx : GlOgRasterEmit {
     GlOgNode* filterMag = nullptr;  // a magnified span's (magSeparate)
     void** filterProcs = nullptr;   // their addresses
     GLint redUp() const { return f.redUp(); }
+    // Whole blocks of 32 pixels run unchecked after a test of all their
+    // depths at once (not over 32-bit values that shift: their groups store
+    // shifted copies of the walked lanes).
+    bool uncheckedBlocks() const {
+        return f.depth && !f.paletteBytes && !f.blend && !f.twoLevels && !(depth32() && f.depthShift);
+    }
+    // 16-bit words whose span's run of whole blocks takes one verdict from
+    // bounds (GL_LESS, GL_LEQUAL) or none (GL_ALWAYS), its words written at
+    // once (spanRun).
+    bool runs() const {
+        const GLuint func = f.depth - 1;
+        return uncheckedBlocks() && !depth32() && (func == 1 || func == 3 || func == 7);
+    }
 };
 
 void __glOgMmxBiasNeg32(Mmx& m, GlOgNode* r, GlOgNode* work, GLint s);
@@ -172,6 +188,8 @@ int depthKind32(GLuint func);
 bool depthEquality32(GLuint func);
 bool depthStoredGreater32(GLuint func);
 void blockDepth(Mmx& m, int from, int groups, GlOgNode* failed);
+void spanRun(Mmx& m, GlOgNode* label);
+void callRun(Mmx& m, GlOgNode* run, bool afterHead, GlOgNode* written);
 int depthTest32(Mmx& m);
 void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs);
 void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs);
@@ -340,6 +358,14 @@ void __glGenMmxTriangleCode(Mmx& m) {
         A.Mov(ECX, m.fr(GL_OG_SPAN_Z_STEP));
         A.Xor(ECX, EAX);
         A.Sub(ECX, EAX);
+        if (m.runs()) {
+            A.Mov(EDX, ECX);
+            A.Sar(EDX, A.i(31));
+            A.Mov(A.a(&X->zStepSign), EDX);
+            A.Xor(EDX, ECX);
+            A.Sub(EDX, A.a(&X->zStepSign));
+            A.Mov(A.a(&X->zStepSize), EDX);
+        }
         A.Mov(EDX, ECX);
         A.Imul(EDX, A.i(-3));
         for (int d = -3; d <= 3; d++) {
@@ -1528,6 +1554,136 @@ void blockDepthWrite32(Mmx& m, int from, int groups) {
     if (m.blueInBlock()) A.Movq(MM(4), A.a(m.X->lanes[2]));
 }
 
+// The run of a span's whole blocks over 16-bit words (EBX its groups, at
+// least 7; EDX 1 when it starts at copy 1 of its block, after the head,
+// else 0; ESI the words of its first group, X->z32 the walked values of
+// the group EDX groups before it), tested at once: under GL_LESS
+// (GL_LEQUAL) every lane passes when the run's largest word is below (at
+// most) a lower bound of its stored words, their bytewise least (the word
+// of the least high byte and the least low byte is at most each). Its
+// walked values from its first pixel's v to v + (4 EBX - 1) dz must not
+// turn round 2^32, so that the largest word is an end's; else, or a value
+// beyond 2^31 between them, no verdict. Passing, its words are written,
+// X->z32, X->zAfter and MM4 left at the group after it and X->runPassed
+// set. EAX, ECX, MM0 to MM2 changed. Ends with a return.
+void spanRun(Mmx& m, GlOgNode* label) {
+    GlOgAsm& A = m.A;
+    GlOgMmxFillScratch* X = m.X;
+    const GLuint func = m.f.depth - 1;
+    GlOgNode* failed = A.label();
+    // body(k) for each group of the run at EAX + 8 k, eight a pass, the
+    // first pass from group EDX (EAX = ESI - 8 EDX), then fromOne() first.
+    const auto passes = [&](const std::function<void(int)>& body, const std::function<void()>& fromOne) {
+        GlOgNode* loop = A.label(), *second = A.label();
+        A.Mov(EAX, ESI);
+        A.Lea(ECX, A.mx(EBX, EDX, 1));
+        A.Shr(ECX, A.i(3));
+        A.Test(EDX, EDX);
+        A.Je(loop);
+        A.Sub(EAX, A.i(8));
+        fromOne();
+        A.Jmp(second);
+        A.place(loop);
+        for (int k = 0; k < 8; k++) {
+            if (k == 1) A.place(second);
+            body(k);
+        }
+        A.Add(EAX, A.i(64));
+        A.Dec(ECX);
+        A.Jne(loop);
+    };
+    A.place(label);
+    if (func != 7) {
+        // The largest word of the run.
+        GlOgNode* first = A.label(true), *down = A.label(true), *top = A.label(true);
+        A.Mov(EAX, A.a(&X->z32[0]));
+        A.Test(EDX, EDX);
+        A.Je(first);
+        A.Add(EAX, A.a(&X->zStep32x4[0]));
+        A.place(first);
+        A.Lea(ECX, A.mx(nullptr, EBX, 4, -1));
+        A.Imul(ECX, A.a(&X->zStepSize));
+        A.Jo(failed);
+        A.Cmp(A.a(&X->zStepSign), A.i(0));
+        A.Jne(down);
+        A.Add(EAX, ECX);
+        A.Jb(failed);
+        A.Jmp(top);
+        A.place(down);
+        A.Cmp(EAX, ECX);
+        A.Jb(failed);
+        A.place(top);
+        A.Shr(EAX, A.i(16));
+        A.Mov(A.a(&X->runTop), EAX);
+        // The stored words' bytewise least, over the lanes too.
+        A.Pcmpeqb(MM(0), MM(0));
+        passes([&](int k) { A.Pminub(MM(0), A.m(EAX, 8 * k)); }, [] {});
+        for (int shift : {32, 16}) {
+            A.Movq(MM(1), MM(0));
+            A.Psrlq(MM(1), A.i(shift));
+            A.Pminub(MM(0), MM(1));
+        }
+        A.Movd(ECX, MM(0));
+        A.And(ECX, A.i(0xFFFF));
+        A.Cmp(A.a(&X->runTop), ECX);
+        if (func == 1) A.Jae(failed);
+        else A.Ja(failed);
+    }
+    // The run's words (each pair's from its walked values, which step by a
+    // group: MM4).
+    const auto step = [&] {
+        A.Paddd(MM(1), MM(4));
+        A.Paddd(MM(2), MM(4));
+    };
+    A.Movq(MM(1), A.a(&X->z32[0]));
+    A.Movq(MM(2), A.a(&X->z32[2]));
+    A.Movq(MM(4), A.a(X->zStep32x4));
+    passes(
+        [&](int k) {
+            for (int h = 0; h < 2 && m.storesDepth(); h++) {
+                A.Pshufw13(MM(0), MM(1 + h));
+                A.Movd(A.m(EAX, 8 * k + 4 * h), MM(0));
+            }
+            step();
+        },
+        step);
+    A.Movq(A.a(&X->z32[0]), MM(1));
+    A.Movq(A.a(&X->z32[2]), MM(2));
+    A.Pshufw13(MM(4), MM(1));
+    A.Pshufw13(MM(0), MM(2));
+    A.Punpckldq(MM(4), MM(0));
+    A.Movq(A.a(X->zAfter), MM(4));
+    A.Mov(A.a(&X->runPassed), A.i(1));
+    A.place(failed);
+    A.Ret();
+}
+
+// The run of whole blocks of a span (X->count = EDX its lanes from its
+// group 0): after the head 7 + 8 k groups from copy 1, else 8 k from copy
+// 0, as many as the span holds; none shorter than a block. To `written`
+// when spanRun passed it. EBX changed, EDX kept.
+void callRun(Mmx& m, GlOgNode* run, bool afterHead, GlOgNode* written) {
+    GlOgAsm& A = m.A;
+    GlOgNode* none = A.label();
+    A.Mov(EBX, EDX);
+    A.Shr(EBX, A.i(2));
+    if (afterHead) {
+        A.Sub(EBX, A.i(8));
+        A.Jl(none);
+        A.And(EBX, A.i(-8));
+        A.Add(EBX, A.i(7));
+    } else {
+        A.And(EBX, A.i(-8));
+        A.Je(none);
+    }
+    A.Mov(EDX, A.i(afterHead ? 1 : 0));
+    A.Call(run);
+    A.Mov(EDX, A.a(&m.X->count));
+    A.Cmp(A.a(&m.X->runPassed), A.i(0));
+    A.Jne(written);
+    A.place(none);
+}
+
 // The depth of an unchecked block from copy `from`: tested (to `failed`
 // unless every lane passes), then stored ahead where the copies do not
 // store it themselves.
@@ -1829,12 +1985,28 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     GlOgNode* boundary = A.label();
     // Whole blocks of 32 pixels run the unchecked block, from a block's
     // start or from copy 1 after the head.
-    // (Not over 32-bit words whose values shift: their groups store
-    // shifted copies of the walked lanes.)
-    const bool unchecked =
-        blocks && !f.paletteBytes && !f.blend && !f.twoLevels && !(m.depth32() && f.depthShift);
+    const bool unchecked = m.uncheckedBlocks();
     GlOgNode* fastBoundary = A.label(), *fastBody = A.label();
     GlOgNode* fastAfterHead = A.label(), *fastCopy1 = A.label();
+    // A run of whole blocks whose words are written (spanRun): its copies
+    // without a test, from copy 0 or (after the head) from copy 1.
+    GlOgNode* run = A.label(), *runAfterHead = A.label(), *runBody = A.label(), *fastCopy0 = A.label();
+    if (m.runs()) A.Mov(A.a(&X->runPassed), A.i(0));
+    // The words pass of a block of 16-bit words (blockWordsPass), a
+    // subroutine: from the span's first group, or a whole block.
+    GlOgNode* spanWords = A.label(), *blockWords = A.label();
+    const auto wordsPass = [&](bool spanLanes) {
+        if (f.depth && !m.depth32()) A.Call(spanLanes ? spanWords : blockWords);
+    };
+    if (f.depth && !m.depth32())
+        m.cold.push_back([&m, &A, spanWords, blockWords, copies] {
+            A.place(spanWords);
+            blockWordsPass(m, copies, true);
+            A.Ret();
+            A.place(blockWords);
+            blockWordsPass(m, copies);
+            A.Ret();
+        });
     // Head: lanes j .. min(j + n, 4) of the first group.
     {
         GlOgNode* head = A.label(), *masked = A.label(true);
@@ -1859,13 +2031,20 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Cmp(EDX, A.i(4));
         A.Jle(end);
         if (words) {
-            // The head is copy 0 of its block.
-            blockWordsPass(m, copies, true);
+            // The head is copy 0 of its block; the run's words need no pass.
+            GlOgNode* written = A.label();
+            if (m.runs()) callRun(m, run, true, written);
+            wordsPass(true);
+            A.place(written);
             m.copy = 0;
             __glGenMmxStepGroup(m, false);
         }
         // Whole groups after the head: (j + n) / 4 - 1, from copy 1.
         __glGenMmxGroupCount(m, true, tail);
+        if (m.runs()) {
+            A.Cmp(A.a(&X->runPassed), A.i(0));
+            A.Jne(runAfterHead);
+        }
         if (unchecked) {
             A.Cmp(EBX, A.i((1 - copies) * m.unit()));
             A.Jle(fastAfterHead);
@@ -1874,8 +2053,17 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     }
     A.place(noHead);
     A.Mov(A.a(&X->count), EDX);
-    blockWordsPass(m, copies, true);
+    {
+        GlOgNode* written = A.label();
+        if (m.runs()) callRun(m, run, false, written);
+        wordsPass(true);
+        A.place(written);
+    }
     __glGenMmxGroupCount(m, false, nullptr);
+    if (m.runs()) {
+        A.Cmp(A.a(&X->runPassed), A.i(0));
+        A.Jne(runBody);
+    }
     if (unchecked) {
         A.Cmp(EBX, A.i(-copies * m.unit()));
         A.Jle(fastBody);
@@ -1912,12 +2100,17 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         m.stepGroups(1);
         A.Jmp(body[1]);
         A.place(fastBoundary);
+        if (m.runs()) {
+            A.Cmp(A.a(&X->runPassed), A.i(0));
+            A.Jne(runBody);
+        }
         newDepthGroup(m);
-        blockWordsPass(m, copies);
+        wordsPass(false);
         A.place(fastBody);
         // Every lane of the block passing, the groups store their depths
-        // unchecked; else the checked loop takes the block.
+        // ahead; else the checked loop takes the block.
         blockDepth(m, 0, copies, body[0]);
+        A.place(fastCopy0);
         m.blueInMm4 = m.blueInBlock();
         m.depthAhead = true;
         for (int c = 0; c < copies; c++) {
@@ -1936,6 +2129,17 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Jne(boundary);
         newDepthGroup(m);  // the tail may start a group of 32
         A.Jmp(loopDone);
+        if (m.runs()) {
+            // The run's blocks: their words written, the blue lanes in MM4.
+            A.place(runAfterHead);
+            m.stepGroups(-1);
+            if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
+            A.Jmp(fastCopy1);
+            A.place(runBody);
+            if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
+            A.Jmp(fastCopy0);
+            m.cold.push_back([&m, run] { spanRun(m, run); });
+        }
     }
     // The checked loop.
     for (int c = 0; c < copies; c++) {
@@ -1946,7 +2150,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                 A.Jle(fastBoundary);
             }
             newDepthGroup(m);
-            blockWordsPass(m, copies);
+            wordsPass(false);
         }
         A.place(body[c]);
         group(c, false);
