@@ -124,9 +124,14 @@ struct Mmx : GlOgRasterEmit {
     GlOgNode* sourceAlpha() { return A.a(f.texAlpha ? X->texAlpha : X->alpha); }
 
     bool constantGroup() const { return !f.tex && !f.smooth && !f.blend; }
-    // The whole groups' colour a subroutine (subs.group) of the copies: the
-    // blended states whose group work is long.
-    bool groupCalled() const { return f.blend && (f.bytes == 4 || f.paletteBytes || f.filtered()) && !disp; }
+    // The whole groups' colour a subroutine (subs.group): the blended states
+    // whose group work is long; the states with an unchecked block but in
+    // its copies (their checked and partial groups are few).
+    bool groupCalled() const {
+        if (f.blend) return (f.bytes == 4 || f.paletteBytes || f.filtered()) && !disp;
+        return uncheckedBlocks() && !constantGroup() && !inUnchecked;
+    }
+    bool inUnchecked = false;  // emitting the unchecked block's copies
     // A square level: s and t interleaved, MM6 the lanes (s0 t0 s1 t1) and
     // MM7 (s2 t2 s3 t3), both stepping by X->step[GL_MMX_S] = (s4 t4 s4 t4).
     bool interleaved() const { return f.tex && !f.filtered() && f.widthLog2 == f.heightLog2; }
@@ -190,6 +195,7 @@ bool depthStoredGreater32(GLuint func);
 void blockDepth(Mmx& m, int from, int groups, GlOgNode* failed);
 void spanRun(Mmx& m, GlOgNode* label);
 void callRun(Mmx& m, GlOgNode* run, bool afterHead, GlOgNode* written);
+void subSpansTest(Mmx& m);
 int depthTest32(Mmx& m);
 void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs);
 void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs);
@@ -1554,10 +1560,25 @@ void blockDepthWrite32(Mmx& m, int from, int groups) {
     if (m.blueInBlock()) A.Movq(MM(4), A.a(m.X->lanes[2]));
 }
 
-// The run of a span's whole blocks over 16-bit words (EBX its groups, at
-// least 7; EDX 1 when it starts at copy 1 of its block, after the head,
-// else 0; ESI the words of its first group, X->z32 the walked values of
-// the group EDX groups before it), tested at once: under GL_LESS
+// To targets[r] (r 0 to 7) by a tree of compares.
+void dispatch8(Mmx& m, GlOgNode* r, GlOgNode* const targets[8], int lo = 0, int hi = 8) {
+    GlOgAsm& A = m.A;
+    if (hi - lo == 1) {
+        A.Jmp(targets[lo]);
+        return;
+    }
+    const int mid = (lo + hi) / 2;
+    GlOgNode* upper = A.label(true);
+    A.Cmp(r, A.i(mid));
+    A.Jae(upper);
+    dispatch8(m, r, targets, lo, mid);
+    A.place(upper);
+    dispatch8(m, r, targets, mid, hi);
+}
+
+// A span's run of whole groups over 16-bit words (EBX their number, at
+// least 1; ESI the words of the first; X->z32 the walked values of the
+// group EDX = 0 or 1 groups before it), tested at once: under GL_LESS
 // (GL_LEQUAL) every lane passes when the run's largest word is below (at
 // most) a lower bound of its stored words, their bytewise least (the word
 // of the least high byte and the least low byte is at most each). Its
@@ -1565,27 +1586,30 @@ void blockDepthWrite32(Mmx& m, int from, int groups) {
 // turn round 2^32, so that the largest word is an end's; else, or a value
 // beyond 2^31 between them, no verdict. Passing, its words are written,
 // X->z32, X->zAfter and MM4 left at the group after it and X->runPassed
-// set. EAX, ECX, MM0 to MM2 changed. Ends with a return.
+// set. EAX, ECX, EDX, MM0 to MM2 changed. Ends with a return.
 void spanRun(Mmx& m, GlOgNode* label) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
     const GLuint func = m.f.depth - 1;
     GlOgNode* failed = A.label();
     // body(k) for each group of the run at EAX + 8 k, eight a pass, the
-    // first pass from group EDX (EAX = ESI - 8 EDX), then fromOne() first.
-    const auto passes = [&](const std::function<void(int)>& body, const std::function<void()>& fromOne) {
-        GlOgNode* loop = A.label(), *second = A.label();
-        A.Mov(EAX, ESI);
+    // first pass from element (-EBX) & 7 (EAX = ESI less that many groups).
+    // EAX, ECX and EDX changed.
+    const auto passes = [&](const std::function<void(int)>& body) {
+        GlOgNode* loop = A.label(), *element[8];
+        for (GlOgNode*& e : element) e = A.label();
+        A.Mov(EDX, EBX);
+        A.Neg(EDX);
+        A.And(EDX, A.i(7));
         A.Lea(ECX, A.mx(EBX, EDX, 1));
         A.Shr(ECX, A.i(3));
-        A.Test(EDX, EDX);
-        A.Je(loop);
-        A.Sub(EAX, A.i(8));
-        fromOne();
-        A.Jmp(second);
+        A.Lea(EAX, A.mx(nullptr, EDX, 8));
+        A.Neg(EAX);
+        A.Add(EAX, ESI);
+        dispatch8(m, EDX, element);
         A.place(loop);
         for (int k = 0; k < 8; k++) {
-            if (k == 1) A.place(second);
+            A.place(element[k]);
             body(k);
         }
         A.Add(EAX, A.i(64));
@@ -1593,6 +1617,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
         A.Jne(loop);
     };
     A.place(label);
+    A.Push(EDX);
     if (func != 7) {
         // The largest word of the run.
         GlOgNode* first = A.label(true), *down = A.label(true), *top = A.label(true);
@@ -1617,7 +1642,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
         A.Mov(A.a(&X->runTop), EAX);
         // The stored words' bytewise least, over the lanes too.
         A.Pcmpeqb(MM(0), MM(0));
-        passes([&](int k) { A.Pminub(MM(0), A.m(EAX, 8 * k)); }, [] {});
+        passes([&](int k) { A.Pminub(MM(0), A.m(EAX, 8 * k)); });
         for (int shift : {32, 16}) {
             A.Movq(MM(1), MM(0));
             A.Psrlq(MM(1), A.i(shift));
@@ -1631,22 +1656,24 @@ void spanRun(Mmx& m, GlOgNode* label) {
     }
     // The run's words (each pair's from its walked values, which step by a
     // group: MM4).
-    const auto step = [&] {
-        A.Paddd(MM(1), MM(4));
-        A.Paddd(MM(2), MM(4));
-    };
+    GlOgNode* from = A.label(true);
     A.Movq(MM(1), A.a(&X->z32[0]));
     A.Movq(MM(2), A.a(&X->z32[2]));
     A.Movq(MM(4), A.a(X->zStep32x4));
-    passes(
-        [&](int k) {
-            for (int h = 0; h < 2 && m.storesDepth(); h++) {
-                A.Pshufw13(MM(0), MM(1 + h));
-                A.Movd(A.m(EAX, 8 * k + 4 * h), MM(0));
-            }
-            step();
-        },
-        step);
+    A.Pop(EDX);
+    A.Test(EDX, EDX);
+    A.Je(from);
+    A.Paddd(MM(1), MM(4));
+    A.Paddd(MM(2), MM(4));
+    A.place(from);
+    passes([&](int k) {
+        for (int h = 0; h < 2 && m.storesDepth(); h++) {
+            A.Pshufw13(MM(0), MM(1 + h));
+            A.Movd(A.m(EAX, 8 * k + 4 * h), MM(0));
+        }
+        A.Paddd(MM(1), MM(4));
+        A.Paddd(MM(2), MM(4));
+    });
     A.Movq(A.a(&X->z32[0]), MM(1));
     A.Movq(A.a(&X->z32[2]), MM(2));
     A.Pshufw13(MM(4), MM(1));
@@ -1654,28 +1681,46 @@ void spanRun(Mmx& m, GlOgNode* label) {
     A.Punpckldq(MM(4), MM(0));
     A.Movq(A.a(X->zAfter), MM(4));
     A.Mov(A.a(&X->runPassed), A.i(1));
+    A.Ret();
     A.place(failed);
+    A.Pop(EDX);
     A.Ret();
 }
 
-// The run of whole blocks of a span (X->count = EDX its lanes from its
-// group 0): after the head 7 + 8 k groups from copy 1, else 8 k from copy
-// 0, as many as the span holds; none shorter than a block. To `written`
-// when spanRun passed it. EBX changed, EDX kept.
+// Flags: zero when the span has no perspective sub-spans (X->subAt). EAX
+// changed.
+void subSpansTest(Mmx& m) {
+    GlOgAsm& A = m.A;
+    A.Mov(EAX, A.a(&m.X->subAt[0]));
+    A.Or(EAX, A.a(&m.X->subAt[4]));
+}
+
+// The run of a span (X->count = EDX its lanes from its group 0): its whole
+// groups after the head or from group 0; with perspective sub-spans, whose
+// copies keep their places in the blocks, its whole blocks (after the head
+// 7 + 8 k groups from copy 1, else 8 k from copy 0). To `written` when
+// spanRun passed it. EAX and EBX changed, EDX kept.
 void callRun(Mmx& m, GlOgNode* run, bool afterHead, GlOgNode* written) {
     GlOgAsm& A = m.A;
-    GlOgNode* none = A.label();
+    GlOgNode* none = A.label(), *whole = A.label();
     A.Mov(EBX, EDX);
     A.Shr(EBX, A.i(2));
-    if (afterHead) {
-        A.Sub(EBX, A.i(8));
-        A.Jl(none);
-        A.And(EBX, A.i(-8));
-        A.Add(EBX, A.i(7));
-    } else {
-        A.And(EBX, A.i(-8));
-        A.Je(none);
+    if (afterHead) A.Dec(EBX);
+    A.Je(none);
+    if (m.f.perspective) {
+        subSpansTest(m);
+        A.Je(whole);
+        if (afterHead) {
+            A.Sub(EBX, A.i(7));
+            A.Jl(none);
+            A.And(EBX, A.i(-8));
+            A.Add(EBX, A.i(7));
+        } else {
+            A.And(EBX, A.i(-8));
+            A.Je(none);
+        }
     }
+    A.place(whole);
     A.Mov(EDX, A.i(afterHead ? 1 : 0));
     A.Call(run);
     A.Mov(EDX, A.a(&m.X->count));
@@ -1987,10 +2032,14 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     // start or from copy 1 after the head.
     const bool unchecked = m.uncheckedBlocks();
     GlOgNode* fastBoundary = A.label(), *fastBody = A.label();
-    GlOgNode* fastAfterHead = A.label(), *fastCopy1 = A.label();
+    GlOgNode* fastAfterHead = A.label(), *fastCopy[8];
+    for (GlOgNode*& c : fastCopy) c = A.label();
     // A run of whole blocks whose words are written (spanRun): its copies
     // without a test, from copy 0 or (after the head) from copy 1.
-    GlOgNode* run = A.label(), *runAfterHead = A.label(), *runBody = A.label(), *fastCopy0 = A.label();
+    // Its whole groups from the copy that ends them on a block's end
+    // (runEntry), or under perspective sub-spans its whole blocks.
+    GlOgNode* run = A.label(), *runAfterHead = A.label(), *runBody = A.label(), *runEntry = A.label();
+    GlOgNode* runHead = f.perspective ? A.label() : runEntry, *runFirst = f.perspective ? A.label() : runEntry;
     if (m.runs()) A.Mov(A.a(&X->runPassed), A.i(0));
     // The words pass of a block of 16-bit words (blockWordsPass), a
     // subroutine: from the span's first group, or a whole block.
@@ -2043,7 +2092,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         __glGenMmxGroupCount(m, true, tail);
         if (m.runs()) {
             A.Cmp(A.a(&X->runPassed), A.i(0));
-            A.Jne(runAfterHead);
+            A.Jne(runHead);
         }
         if (unchecked) {
             A.Cmp(EBX, A.i((1 - copies) * m.unit()));
@@ -2062,7 +2111,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     __glGenMmxGroupCount(m, false, nullptr);
     if (m.runs()) {
         A.Cmp(A.a(&X->runPassed), A.i(0));
-        A.Jne(runBody);
+        A.Jne(runFirst);
     }
     if (unchecked) {
         A.Cmp(EBX, A.i(-copies * m.unit()));
@@ -2095,14 +2144,15 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.place(fastAfterHead);
         m.stepGroups(-1);
         blockDepth(m, 1, copies, headFailed);
-        A.Jmp(fastCopy1);
+        A.Jmp(fastCopy[1]);
         A.place(headFailed);
         m.stepGroups(1);
         A.Jmp(body[1]);
         A.place(fastBoundary);
+        GlOgNode* runBlock = m.blueInBlock() ? A.label() : fastCopy[0];  // a run's next block
         if (m.runs()) {
             A.Cmp(A.a(&X->runPassed), A.i(0));
-            A.Jne(runBody);
+            A.Jne(runBlock);
         }
         newDepthGroup(m);
         wordsPass(false);
@@ -2110,18 +2160,17 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         // Every lane of the block passing, the groups store their depths
         // ahead; else the checked loop takes the block.
         blockDepth(m, 0, copies, body[0]);
-        A.place(fastCopy0);
         m.blueInMm4 = m.blueInBlock();
-        m.depthAhead = true;
+        m.depthAhead = m.inUnchecked = true;
         for (int c = 0; c < copies; c++) {
-            if (c == 1) A.place(fastCopy1);
+            A.place(fastCopy[c]);
             m.disp = c;
             group(c, true);
         }
         m.disp = 0;
         if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
         if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
-        m.blueInMm4 = m.depthAhead = false;
+        m.blueInMm4 = m.depthAhead = m.inUnchecked = false;
         m.stepGroups(copies);
         A.Cmp(EBX, A.i(-copies * m.unit()));
         A.Jle(fastBoundary);
@@ -2131,13 +2180,34 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Jmp(loopDone);
         if (m.runs()) {
             // The run's blocks: their words written, the blue lanes in MM4.
-            A.place(runAfterHead);
-            m.stepGroups(-1);
+            if (m.blueInBlock()) {
+                A.place(runBlock);
+                A.Movq(MM(4), A.a(X->lanes[2]));
+                A.Jmp(fastCopy[0]);
+            }
+            if (f.perspective) {
+                // Sub-spans end at copies of their own (X->subAt): their whole blocks.
+                for (int i = 0; i < 2; i++) {
+                    A.place(i ? runFirst : runHead);
+                    subSpansTest(m);
+                    A.Je(runEntry);
+                    A.Jmp(i ? runBody : runAfterHead);
+                }
+                A.place(runAfterHead);
+                m.stepGroups(-1);
+                if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
+                A.Jmp(fastCopy[1]);
+                A.place(runBody);
+                A.Jmp(runBlock);
+            }
+            // EBX back to the block whose copy (-groups) & 7 takes the first.
+            A.place(runEntry);
+            A.Mov(EAX, EBX);
+            if (m.unit() == 2) A.Sar(EAX, A.i(1));
+            A.And(EAX, A.i(7));
+            for (int u = 0; u < m.unit(); u++) A.Sub(EBX, EAX);
             if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
-            A.Jmp(fastCopy1);
-            A.place(runBody);
-            if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
-            A.Jmp(fastCopy0);
+            dispatch8(m, EAX, fastCopy);
             m.cold.push_back([&m, run] { spanRun(m, run); });
         }
     }
@@ -2237,7 +2307,9 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
     }
     A.Mov(A.a(&X->laneMask), EDX);
     m.atEdi = true;
-    GlOgNode* r = __glGenMmxPixelGroup(m);
+    GlOgNode* r = MM(0);
+    if (m.groupCalled() && !f.blend) A.Call(subs.group), m.high = MM(1);  // the colour reads no destination
+    else r = __glGenMmxPixelGroup(m);
     m.atEdi = false;
     if (f.bytes == 2) {
         // The live lanes' bytes stored under their mask at EDI (the group is
@@ -2288,7 +2360,9 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
     A.place(subs.masked);
     if (f.depth && f.bytes == 4) {
         // Each half under its mask (MM0 neither half's register).
-        GlOgNode* r[2] = {__glGenMmxPixelGroup(m), m.high};
+        GlOgNode* r[2] = {MM(2), MM(1)};
+        if (m.groupCalled()) A.Call(subs.group), A.Movq(MM(2), MM(0));
+        else r[0] = __glGenMmxPixelGroup(m), r[1] = m.high;
         if (r[0] == MM(7)) {  // the row's group: changed in copies
             A.Movq(MM(1), MM(7)), A.Movq(MM(2), MM(6));
             r[0] = MM(1), r[1] = MM(2);
@@ -2301,7 +2375,9 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Movq(m.pixels(8 * h), r[h]);
         }
     } else if (f.depth) {
-        GlOgNode* r = __glGenMmxPixelGroup(m);
+        GlOgNode* r = MM(0);
+        if (m.groupCalled()) A.Call(subs.group);
+        else r = __glGenMmxPixelGroup(m);
         if (r != MM(0)) A.Movq(MM(0), r);
         if (f.bytes == 1) {
             A.Movd(EAX, MM(0));
