@@ -125,12 +125,15 @@ struct Mmx : GlOgRasterEmit {
 
     bool constantGroup() const { return !f.tex && !f.smooth && !f.blend; }
     // The whole groups' colour a subroutine (subs.group): the blended states
-    // whose group work is long; the states with an unchecked block but in
-    // its copies (their checked and partial groups are few).
+    // whose group work is long; the states with an unchecked block and
+    // nearest texels read in the group but in its copies (their checked and
+    // partial groups are few).
     bool groupCalled() const {
         if (f.blend) return (f.bytes == 4 || f.paletteBytes || f.filtered()) && !disp;
-        return uncheckedBlocks() && !constantGroup() && !inUnchecked;
+        return uncheckedBlocks() && f.tex && (!f.filtered() || nearestInGroup()) && !inUnchecked;
     }
+    // A mipmap's nearest texels of one level read in the group (no subroutine).
+    bool nearestInGroup() const { return f.mip && !f.linear && !f.twoLevels && !f.magSeparate(); }
     bool inUnchecked = false;  // emitting the unchecked block's copies
     // A square level: s and t interleaved, MM6 the lanes (s0 t0 s1 t1) and
     // MM7 (s2 t2 s3 t3), both stepping by X->step[GL_MMX_S] = (s4 t4 s4 t4).
@@ -364,14 +367,6 @@ void __glGenMmxTriangleCode(Mmx& m) {
         A.Mov(ECX, m.fr(GL_OG_SPAN_Z_STEP));
         A.Xor(ECX, EAX);
         A.Sub(ECX, EAX);
-        if (m.runs()) {
-            A.Mov(EDX, ECX);
-            A.Sar(EDX, A.i(31));
-            A.Mov(A.a(&X->zStepSign), EDX);
-            A.Xor(EDX, ECX);
-            A.Sub(EDX, A.a(&X->zStepSign));
-            A.Mov(A.a(&X->zStepSize), EDX);
-        }
         A.Mov(EDX, ECX);
         A.Imul(EDX, A.i(-3));
         for (int d = -3; d <= 3; d++) {
@@ -721,7 +716,7 @@ void texels(Mmx& m) {
     const GlMmxFill& f = m.f;
     if (f.filtered()) {
         // A level's nearest texels in place; the other filters' subroutine.
-        if (f.mip && !f.linear && !f.twoLevels && !f.magSeparate()) nearestTexels(m);
+        if (m.nearestInGroup()) nearestTexels(m);
         else if (f.magSeparate()) m.A.Call(m.A.a(&m.X->filterProc));
         else m.A.Call(m.filter);
         return;
@@ -1390,8 +1385,10 @@ void blockVerdict(Mmx& m, int kind, bool dwords, GlOgNode* failed) {
 // textured, MM4); X->z32 then holds those of the group after the block.
 // `spanLanes`: EDX holds the span's lanes from the block's start (j + n),
 // and the pass stops after the words of the span's last group (a span that
-// ends in its first block needs no more, nor X->z32 after it).
-void blockWordsPass(Mmx& m, int groups, bool spanLanes = false) {
+// ends in its first block needs no more, nor X->z32 after it); with `whole`
+// (the pass of a whole block, a subroutine) only `inlined` groups are taken
+// here, a longer span the whole pass.
+void blockWordsPass(Mmx& m, int groups, bool spanLanes = false, int inlined = 0, GlOgNode* whole = nullptr) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
     if (!m.f.depth || m.depth32()) return;
@@ -1408,6 +1405,20 @@ void blockWordsPass(Mmx& m, int groups, bool spanLanes = false) {
         A.Punpckldq(MM(0), high);
         A.Movq(A.a(X->blockWords[g]), MM(0));
         if (spanLanes && g < groups) A.Cmp(EDX, A.i(4 * (g + 1))), A.Jle(stop);
+        if (spanLanes && g == inlined && whole) {
+            A.Movq(MM(4), A.a(X->blockWords[0]));
+            A.Call(whole);
+            if (!m.f.tex) {
+                A.place(stop);
+                return;
+            }
+            GlOgNode* done = A.label(true);
+            A.Jmp(done);
+            A.place(stop);
+            A.Movq(MM(4), A.a(X->blockWords[0]));
+            A.place(done);
+            return;
+        }
     }
     A.Movq(A.a(&X->z32[0]), MM(1));
     A.Movq(A.a(&X->z32[2]), MM(2));
@@ -1617,6 +1628,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
         A.Jne(loop);
     };
     A.place(label);
+    A.Mov(A.a(&X->runPassed), A.i(0));
     A.Push(EDX);
     if (func != 7) {
         // The largest word of the run.
@@ -1626,10 +1638,17 @@ void spanRun(Mmx& m, GlOgNode* label) {
         A.Je(first);
         A.Add(EAX, A.a(&X->zStep32x4[0]));
         A.place(first);
+        A.Mov(A.a(&X->runTop), EAX);
+        // The step's size times the run's pixels less one; EDX its sign.
+        A.Mov(EAX, A.a(&X->zOffsets32[0][1]));
+        A.Cdq();
+        A.Xor(EAX, EDX);
+        A.Sub(EAX, EDX);
         A.Lea(ECX, A.mx(nullptr, EBX, 4, -1));
-        A.Imul(ECX, A.a(&X->zStepSize));
+        A.Imul(ECX, EAX);
         A.Jo(failed);
-        A.Cmp(A.a(&X->zStepSign), A.i(0));
+        A.Mov(EAX, A.a(&X->runTop));
+        A.Test(EDX, EDX);
         A.Jne(down);
         A.Add(EAX, ECX);
         A.Jb(failed);
@@ -1695,35 +1714,41 @@ void subSpansTest(Mmx& m) {
     A.Or(EAX, A.a(&m.X->subAt[4]));
 }
 
-// The run of a span (X->count = EDX its lanes from its group 0): its whole
-// groups after the head or from group 0; with perspective sub-spans, whose
-// copies keep their places in the blocks, its whole blocks (after the head
-// 7 + 8 k groups from copy 1, else 8 k from copy 0). To `written` when
-// spanRun passed it. EAX and EBX changed, EDX kept.
+// The run of a span (X->count = EDX its lanes from its group 0; EBX and
+// ESI as the group count left them): its whole groups after the head or
+// from group 0, at least a block of them (a shorter run costs more than its
+// groups gain); with perspective sub-spans, whose copies keep their places
+// in the blocks, its whole blocks (after the head 7 + 8 k groups from copy
+// 1, else 8 k from copy 0). To `written` when spanRun passed it. EAX
+// changed; EBX, EDX and ESI kept.
 void callRun(Mmx& m, GlOgNode* run, bool afterHead, GlOgNode* written) {
     GlOgAsm& A = m.A;
     GlOgNode* none = A.label(), *whole = A.label();
+    A.Cmp(EDX, A.i(afterHead ? 36 : 32));
+    A.Jl(none);
+    A.Push(EBX);
+    A.Push(ESI);
+    A.Lea(ESI, A.mx(ESI, EBX, (GLuint)(8 / m.unit())));
     A.Mov(EBX, EDX);
     A.Shr(EBX, A.i(2));
     if (afterHead) A.Dec(EBX);
-    A.Je(none);
     if (m.f.perspective) {
         subSpansTest(m);
         A.Je(whole);
         if (afterHead) {
             A.Sub(EBX, A.i(7));
-            A.Jl(none);
             A.And(EBX, A.i(-8));
             A.Add(EBX, A.i(7));
         } else {
             A.And(EBX, A.i(-8));
-            A.Je(none);
         }
     }
     A.place(whole);
     A.Mov(EDX, A.i(afterHead ? 1 : 0));
     A.Call(run);
     A.Mov(EDX, A.a(&m.X->count));
+    A.Pop(ESI);
+    A.Pop(EBX);
     A.Cmp(A.a(&m.X->runPassed), A.i(0));
     A.Jne(written);
     A.place(none);
@@ -1748,7 +1773,6 @@ void blockDepth(Mmx& m, int from, int groups, GlOgNode* failed) {
 void __glGenMmxDepthTest(Mmx& m, const GlOgMmxSubroutines& subs, GlOgNode* next) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
-    GlOgMmxFillScratch* X = m.X;
     int kind;
     if (m.depth32()) {
         A.Call(subs.depth);
@@ -1765,24 +1789,11 @@ void __glGenMmxDepthTest(Mmx& m, const GlOgMmxSubroutines& subs, GlOgNode* next)
     else A.Cmp(EDX, A.i(-1));
     A.Jne(some);
     const GLint disp = m.disp * m.unit();
-    m.cold.push_back([&A, &f, X, some, next, kind, &subs, disp] {
+    m.cold.push_back([&A, some, next, kind, &subs, disp] {
         A.place(some);
         // None passed: nothing more; else the passing lanes' mask.
         if (kind == GL_OG_D_FAIL_MASK) A.Cmp(EDX, A.i(-1)), A.Je(next), A.Not(EDX);
         else A.Test(EDX, EDX), A.Je(next);
-        if (f.bytes == 1) {
-            A.Mov(A.a(X->mask), EDX);
-        } else {
-            A.Movd(MM(1), EDX);
-            A.Punpcklbw(MM(1), MM(1));
-            if (f.bytes == 4) {  // a doubleword a lane
-                A.Movq(MM(2), MM(1));
-                A.Punpcklwd(MM(1), MM(1));
-                A.Punpckhwd(MM(2), MM(2));
-                A.Movq(A.a(X->mask32), MM(2));
-            }
-            A.Movq(A.a(X->mask), MM(1));
-        }
         if (disp) A.Add(EBX, A.i(disp));
         A.Call(subs.masked);
         if (disp) A.Sub(EBX, A.i(disp));
@@ -2040,18 +2051,16 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     // (runEntry), or under perspective sub-spans its whole blocks.
     GlOgNode* run = A.label(), *runAfterHead = A.label(), *runBody = A.label(), *runEntry = A.label();
     GlOgNode* runHead = f.perspective ? A.label() : runEntry, *runFirst = f.perspective ? A.label() : runEntry;
-    if (m.runs()) A.Mov(A.a(&X->runPassed), A.i(0));
-    // The words pass of a block of 16-bit words (blockWordsPass), a
-    // subroutine: from the span's first group, or a whole block.
-    GlOgNode* spanWords = A.label(), *blockWords = A.label();
+    // The words pass of a block of 16-bit words (blockWordsPass): with a
+    // run, whose spans seldom take it, a subroutine (for a whole block; from
+    // the span's first group inline where the span may end in the block).
+    GlOgNode* blockWords = A.label();
     const auto wordsPass = [&](bool spanLanes) {
-        if (f.depth && !m.depth32()) A.Call(spanLanes ? spanWords : blockWords);
+        if (!m.runs()) blockWordsPass(m, copies, spanLanes);
+        else A.Call(blockWords);
     };
-    if (f.depth && !m.depth32())
-        m.cold.push_back([&m, &A, spanWords, blockWords, copies] {
-            A.place(spanWords);
-            blockWordsPass(m, copies, true);
-            A.Ret();
+    if (m.runs())
+        m.cold.push_back([&m, &A, blockWords, copies] {
             A.place(blockWords);
             blockWordsPass(m, copies);
             A.Ret();
@@ -2079,45 +2088,74 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Mov(EDX, A.a(&X->count));
         A.Cmp(EDX, A.i(4));
         A.Jle(end);
-        if (words) {
-            // The head is copy 0 of its block; the run's words need no pass.
-            GlOgNode* written = A.label();
-            if (m.runs()) callRun(m, run, true, written);
-            wordsPass(true);
-            A.place(written);
+        if (words && m.runs()) {
+            // The head is copy 0 of its block. Spans long enough for a run
+            // try one first: its words need no pass.
+            GlOgNode* none = A.label(), *longer = A.label(), *written = A.label();
+            __glGenMmxGroupCount(m, true, none);
+            A.Cmp(EBX, A.i((1 - copies) * m.unit()));
+            A.Jle(longer);
+            blockWordsPass(m, copies, true, 3, blockWords);
             m.copy = 0;
             __glGenMmxStepGroup(m, false);
+            A.Jmp(body[1]);
+            A.place(longer);
+            callRun(m, run, true, written);
+            wordsPass(true);
+            __glGenMmxStepGroup(m, false);
+            A.Jmp(fastAfterHead);
+            m.cold.push_back([&m, &A, written, none, tail, runHead] {
+                A.place(written);
+                m.copy = 0;
+                __glGenMmxStepGroup(m, false);
+                A.Jmp(runHead);
+                A.place(none);  // no whole group: the tail's words and lanes
+                blockWordsPass(m, 1);
+                __glGenMmxStepGroup(m, false);
+                A.Jmp(tail);
+            });
+        } else {
+            if (words) {
+                // The head is copy 0 of its block.
+                blockWordsPass(m, copies, true);
+                m.copy = 0;
+                __glGenMmxStepGroup(m, false);
+            }
+            // Whole groups after the head: (j + n) / 4 - 1, from copy 1.
+            __glGenMmxGroupCount(m, true, tail);
+            if (unchecked) {
+                A.Cmp(EBX, A.i((1 - copies) * m.unit()));
+                A.Jle(fastAfterHead);
+            }
+            A.Jmp(body[copies > 1 ? 1 : 0]);
         }
-        // Whole groups after the head: (j + n) / 4 - 1, from copy 1.
-        __glGenMmxGroupCount(m, true, tail);
-        if (m.runs()) {
-            A.Cmp(A.a(&X->runPassed), A.i(0));
-            A.Jne(runHead);
-        }
-        if (unchecked) {
-            A.Cmp(EBX, A.i((1 - copies) * m.unit()));
-            A.Jle(fastAfterHead);
-        }
-        A.Jmp(body[copies > 1 ? 1 : 0]);
     }
     A.place(noHead);
     A.Mov(A.a(&X->count), EDX);
-    {
-        GlOgNode* written = A.label();
-        if (m.runs()) callRun(m, run, false, written);
-        wordsPass(true);
-        A.place(written);
-    }
-    __glGenMmxGroupCount(m, false, nullptr);
     if (m.runs()) {
-        A.Cmp(A.a(&X->runPassed), A.i(0));
-        A.Jne(runFirst);
-    }
-    if (unchecked) {
+        GlOgNode* longer = A.label(), *written = A.label();
+        __glGenMmxGroupCount(m, false, nullptr);
         A.Cmp(EBX, A.i(-copies * m.unit()));
-        A.Jle(fastBody);
+        A.Jle(longer);
+        blockWordsPass(m, copies, true, 3, blockWords);
+        A.Jmp(body[0]);
+        A.place(longer);
+        callRun(m, run, false, written);
+        wordsPass(true);
+        A.Jmp(fastBody);
+        m.cold.push_back([&A, written, runFirst] {
+            A.place(written);
+            A.Jmp(runFirst);
+        });
+    } else {
+        blockWordsPass(m, copies, true);
+        __glGenMmxGroupCount(m, false, nullptr);
+        if (unchecked) {
+            A.Cmp(EBX, A.i(-copies * m.unit()));
+            A.Jle(fastBody);
+        }
+        A.Jmp(body[0]);
     }
-    A.Jmp(body[0]);
     // A group of copy c, then the lanes of the next.
     const auto group = [&](int c, bool passed) {
         m.copy = c;
@@ -2339,8 +2377,6 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.place(skip);
     }
     A.Ret();
-    // Whole group some of whose lanes passed the depth test: the
-    // passing lanes' mask in X->mask.
     if (m.groupCalled()) {
         // A whole group's colour, at the loop's EDI and EBX.
         A.place(subs.group);
@@ -2357,7 +2393,23 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         }
         A.Ret();
     }
+    // A whole group some of whose lanes passed the depth test, EDX their
+    // byte mask: the mask of their bytes in X->mask (four-byte pixels: of
+    // pixels 0 and 1, those of 2 and 3 in X->mask32).
     A.place(subs.masked);
+    if (f.depth && f.bytes == 1) {
+        A.Mov(A.a(X->mask), EDX);
+    } else if (f.depth) {
+        A.Movd(MM(1), EDX);
+        A.Punpcklbw(MM(1), MM(1));
+        if (f.bytes == 4) {  // a doubleword a lane
+            A.Movq(MM(2), MM(1));
+            A.Punpcklwd(MM(1), MM(1));
+            A.Punpckhwd(MM(2), MM(2));
+            A.Movq(A.a(X->mask32), MM(2));
+        }
+        A.Movq(A.a(X->mask), MM(1));
+    }
     if (f.depth && f.bytes == 4) {
         // Each half under its mask (MM0 neither half's register).
         GlOgNode* r[2] = {MM(2), MM(1)};
