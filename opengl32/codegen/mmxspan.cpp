@@ -141,7 +141,7 @@ struct Mmx : GlOgRasterEmit {
     GlOgNode* filter = nullptr;     // the filtered texels' subroutine
     GlOgNode* filterMag = nullptr;  // a magnified span's (magSeparate)
     void** filterProcs = nullptr;   // their addresses
-    GLint redUp() const { return f.redUp(); }
+    GLint up(int c) const { return f.up(c); }
     // Whole blocks of 32 pixels run unchecked after a test of all their
     // depths at once (not over 32-bit values that shift: their groups store
     // shifted copies of the walked lanes).
@@ -280,8 +280,9 @@ void toField(Mmx& m, GlOgNode* r, int c, GLint from) {
 
 // Red, green and blue lanes (top bit `top`) packed into `red`'s register
 // (answered); one-byte pixels then packed to bytes. Four-byte pixels: each
-// channel's top 8 bits as a byte (saturated), pixels 0 and 1 in `blue`'s
-// register (answered), 2 and 3 in `green`'s (m.high).
+// channel's top 8 bits as a byte (saturated; at top bit 15 the lane's high
+// byte), pixels 0 and 1 in `blue`'s register (answered), 2 and 3 in
+// `green`'s (m.high).
 GlOgNode* pack(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, GLint top) {
     const GLint tops[3] = {top, top, top};
     return packTops(m, red, green, blue, tops);
@@ -289,6 +290,18 @@ GlOgNode* pack(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, GLint top
 GlOgNode* packTops(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, const GLint top[3]) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
+    if (f.bytes == 4 && top[0] == 15 && top[1] == 15 && top[2] == 15) {
+        // The lanes' high bytes: green's beside blue's, then red's beside them.
+        A.Psrlw(blue, A.i(8));
+        A.Pand(green, A.q4(0xFF00));
+        A.Por(blue, green);
+        A.Psrlw(red, A.i(8));
+        A.Movq(green, blue);
+        A.Punpcklwd(blue, red);
+        A.Punpckhwd(green, red);
+        m.high = green;
+        return blue;
+    }
     if (f.bytes == 4) {
         GlOgNode* const r[3] = {red, green, blue};
         for (int c = 0; c < 3; c++)
@@ -340,11 +353,12 @@ void __glGenMmxTriangleCode(Mmx& m) {
     if (f.colorSteps())
         for (int c = 0; c < 3; c++) stepLanes(m, m.fr(steps[c]), f.shift(c), X->step[c], X->offsets[c]);
     if (f.alphaSteps()) stepLanes(m, m.fr(GL_OG_SPAN_ALPHA_STEP), 6, X->step[GL_MMX_A], X->offsets[GL_MMX_A]);
-    if (m.redUp()) {
-        A.Movq(MM(0), A.a(X->step[0]));
-        A.Psllw(MM(0), A.i(m.redUp()));
-        A.Movq(A.a(X->step[0]), MM(0));
-    }
+    for (int c = 0; c < 3; c++)
+        if (m.up(c)) {
+            A.Movq(MM(0), A.a(X->step[c]));
+            A.Psllw(MM(0), A.i(m.up(c)));
+            A.Movq(A.a(X->step[c]), MM(0));
+        }
     if (f.tex && !f.perspective) texSteps(m);
     if (f.tex && f.perspective) A.Mov(A.a(&X->texStepValid), A.i(0));  // steps of another walker's or triangle's
     if (f.depth) {
@@ -552,7 +566,7 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
         A.Movq(MM(0), MM(5));
         A.Movq(MM(1), MM(6));
         A.Movq(MM(2), MM(7));
-        const GLint tops[3] = {14 + m.redUp(), 14, 14};
+        const GLint tops[3] = {14 + m.up(0), 14 + m.up(1), 14 + m.up(2)};
         return packTops(m, MM(0), MM(1), MM(2), tops);
     }
     texels(m);
@@ -591,10 +605,9 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
     }
     if (f.dither) {
         GlOgNode* r[3] = {MM(0), MM(2), MM(1)};
-        A.op(m.redUp() ? GL_OG_Paddusw : GL_OG_Paddsw, r[0], A.a(X->dither[0]));
-        for (int c = 1; c < 3; c++) A.Paddsw(r[c], A.a(X->dither[c]));
+        for (int c = 0; c < 3; c++) A.op(m.up(c) ? GL_OG_Paddusw : GL_OG_Paddsw, r[c], A.a(X->dither[c]));
     }
-    const GLint tops[3] = {14 + m.redUp(), 14, 14};
+    const GLint tops[3] = {14 + m.up(0), 14 + m.up(1), 14 + m.up(2)};
     return packTops(m, MM(0), MM(2), MM(1), tops);
 }
 
@@ -1933,7 +1946,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             if (!paired || (c != pa && c != pb)) startLanes(m, r, m.fr(values[c]), f.shift(c), true, MM(1));
             if (f.colorSteps()) A.Paddw(r, A.ax(X->offsets[c][0], ECX, 8));
             if (!f.tex && f.dither && !f.blend) A.Paddsw(r, ditherRow(c));
-            if (c == 0 && m.redUp()) A.Psllw(r, A.i(m.redUp()));
+            if (m.up(c)) A.Psllw(r, A.i(m.up(c)));
             if (f.tex && c == 2) A.Movq(A.a(X->lanes[2]), r);
         }
         if (m.constantGroup()) {  // MM7 the group (four-byte pixels: 0 and 1, MM6 2 and 3)
@@ -1949,7 +1962,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     if ((f.tex || f.blend) && f.dither)
         for (int c = 0; c < 3; c++) {
             A.Movq(MM(0), ditherRow(c));
-            if (c == 0 && m.redUp()) A.Psllw(MM(0), A.i(m.redUp()));
+            if (m.up(c)) A.Psllw(MM(0), A.i(m.up(c)));
             A.Movq(A.a(X->dither[c]), MM(0));
         }
     if (f.tex) {

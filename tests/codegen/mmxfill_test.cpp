@@ -493,6 +493,34 @@ TEST(MmxFill, RunsOfWholeBlocksTestedAtOnce) {
         }
 }
 
+// Colours reaching the ends of their channels: covers shaded from black to
+// white (each channel at 0 and at 1.0 in a corner, lanes of every value
+// between), untextured and modulating white and mid-grey texels, with and
+// without dither: routine and twin equal, near the chain.
+TEST(MmxFill, ChannelsAtTheirEnds) {
+    const RasterVertex black = {-1.5f, -1.5f, 0.2f, {0, 0, 0, 1}, 0, 0, 1};
+    RasterVertex white = black, red = black, cyan = black;
+    white.x = red.x = 97.5f, white.y = cyan.y = 31.5f;
+    white.c[0] = white.c[1] = white.c[2] = red.c[0] = cyan.c[1] = cyan.c[2] = 1.0f;
+    for (const RasterFormat* f : kMmxFormats)
+        for (GLubyte texel : {0, 255, 128})
+            for (bool dither : {true, false}) {
+                RasterScene sc;
+                sc.width = 96;
+                sc.height = 30;
+                sc.texCoords = texel != 0;
+                sc.state = [texel, dither] {
+                    if (texel) nearestRgbTexture(2, 2, std::vector<GLubyte>(12, texel), GL_MODULATE, GL_FASTEST);
+                    if (!dither) glDisable(GL_DITHER);
+                };
+                sc.vertices = {black, red, white, black, white, cyan};
+                compareAll(*f, sc,
+                           std::string(texel ? "texels " + std::to_string(texel) : "untextured") +
+                               (dither ? "" : ", no dither"),
+                           1);
+            }
+}
+
 // Textures the fill reads: the level's stored format (a palette's for an
 // index texture) and the environments it takes.
 struct TexCase {
