@@ -1616,9 +1616,10 @@ void spanRun(Mmx& m, GlOgNode* label) {
     GlOgMmxFillScratch* X = m.X;
     const GLuint func = m.f.depth - 1;
     GlOgNode* failed = A.label();
-    // body(k) for each group of the run at EAX + 8 k, eight a pass, the
-    // first pass from element (-EBX) & 7 (EAX = ESI less that many groups).
-    // EAX, ECX and EDX changed.
+    // body(at(k)) for each group of the run, eight a pass, the first pass
+    // from element (-EBX) & 7: EAX the run's end, ECX minus the groups
+    // from that element to it (up by eight a pass). EAX, ECX and EDX changed.
+    const auto at = [&](int k) { return A.mx(EAX, ECX, 8, 8 * k); };
     const auto passes = [&](const std::function<void(int)>& body) {
         GlOgNode* loop = A.label(), *element[8];
         for (GlOgNode*& e : element) e = A.label();
@@ -1626,18 +1627,15 @@ void spanRun(Mmx& m, GlOgNode* label) {
         A.Neg(EDX);
         A.And(EDX, A.i(7));
         A.Lea(ECX, A.mx(EBX, EDX, 1));
-        A.Shr(ECX, A.i(3));
-        A.Lea(EAX, A.mx(nullptr, EDX, 8));
-        A.Neg(EAX);
-        A.Add(EAX, ESI);
+        A.Neg(ECX);
+        A.Lea(EAX, A.mx(ESI, EBX, 8));
         dispatch8(m, EDX, element);
         A.place(loop);
         for (int k = 0; k < 8; k++) {
             A.place(element[k]);
             body(k);
         }
-        A.Add(EAX, A.i(64));
-        A.Dec(ECX);
+        A.Add(ECX, A.i(8));
         A.Jne(loop);
     };
     A.place(label);
@@ -1674,7 +1672,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
         A.Mov(A.a(&X->runTop), EAX);
         // The stored words' bytewise least, over the lanes too.
         A.Pcmpeqb(MM(0), MM(0));
-        passes([&](int k) { A.Pminub(MM(0), A.m(EAX, 8 * k)); });
+        passes([&](int k) { A.Pminub(MM(0), at(k)); });
         for (int shift : {32, 16}) {
             A.Movq(MM(1), MM(0));
             A.Psrlq(MM(1), A.i(shift));
@@ -1701,7 +1699,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
     passes([&](int k) {
         for (int h = 0; h < 2 && m.storesDepth(); h++) {
             A.Pshufw13(MM(0), MM(1 + h));
-            A.Movd(A.m(EAX, 8 * k + 4 * h), MM(0));
+            A.Movd(A.mx(EAX, ECX, 8, 8 * k + 4 * h), MM(0));
         }
         A.Paddd(MM(1), MM(4));
         A.Paddd(MM(2), MM(4));
@@ -2055,7 +2053,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     // Whole blocks of 32 pixels run the unchecked block, from a block's
     // start or from copy 1 after the head.
     const bool unchecked = m.uncheckedBlocks();
-    GlOgNode* fastBoundary = A.label(), *fastBody = A.label();
+    GlOgNode* fastBoundary = A.label(), *fastTested = A.label(), *fastBody = A.label();
     GlOgNode* fastAfterHead = A.label(), *fastCopy[8];
     for (GlOgNode*& c : fastCopy) c = A.label();
     // A run of whole blocks whose words are written (spanRun): its copies
@@ -2205,6 +2203,8 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Cmp(A.a(&X->runPassed), A.i(0));
             A.Jne(runBlock);
         }
+        if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
+        A.place(fastTested);  // from the checked loop, MM4 its words
         newDepthGroup(m);
         wordsPass(false);
         A.place(fastBody);
@@ -2220,11 +2220,11 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         }
         m.disp = 0;
         if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
-        if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
         m.blueInMm4 = m.depthAhead = m.inUnchecked = false;
         m.stepGroups(copies);
         A.Cmp(EBX, A.i(-copies * m.unit()));
         A.Jle(fastBoundary);
+        if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));  // the words after the block
         A.Test(EBX, EBX);
         A.Jne(boundary);
         newDepthGroup(m);  // the tail may start a group of 32
@@ -2268,7 +2268,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.place(boundary);
             if (unchecked) {
                 A.Cmp(EBX, A.i(-copies * m.unit()));
-                A.Jle(fastBoundary);
+                A.Jle(fastTested);
             }
             newDepthGroup(m);
             wordsPass(false);
