@@ -413,6 +413,114 @@ TEST(MmxFill, BlocksOfThirtyTwoPixelsWithFailingLanes) {
                 }
 }
 
+// The stored 16-bit words of the current context changed by `change`
+// (x, y, word) -> word.
+void changeStoredWords(const std::function<GLuint(int, int, GLuint)>& change) {
+    const GlBufferObject* db = &__glCurrentContext()->fb.depth.buf;
+    for (int y = 0; y < db->height; y++)
+        for (int x = 0; x < db->width; x++) {
+            uint16_t* p = (uint16_t*)(db->base + y * db->stride + x * 2);
+            *p = (uint16_t)change(x, y, *p);
+        }
+}
+
+// A cover of the window from depth z0 at its left to z1 at its right.
+std::vector<RasterVertex> cover(int width, int height, float z0, float z1) {
+    const float w = (float)width + 1.5f, h = (float)height + 1.5f;
+    const RasterVertex a = {-1.5f, -1.5f, z0, {0.9f, 0.2f, 0.6f, 1}, 0, 0, 1};
+    const RasterVertex b = {w, -1.5f, z1, {0.3f, 0.8f, 0.1f, 1}, 0, 0, 1};
+    const RasterVertex c = {w, h, z1, {0.5f, 0.4f, 0.9f, 1}, 0, 0, 1};
+    const RasterVertex d = {-1.5f, h, z0, {0.7f, 0.6f, 0.3f, 1}, 0, 0, 1};
+    return {a, b, c, a, c, d};
+}
+
+// A span's run of whole blocks over 16-bit words tested at once from
+// bounds (its largest word against the bytewise least of its stored
+// words): a cover drawn again over its own words (flat: GL_LESS fails every
+// pixel, GL_LEQUAL passes every one), over its words one above but for one
+// pixel a row (at every place of a run) left at its word or one below, and
+// covers reaching the ends of the depth range over words at their far ends.
+TEST(MmxFill, RunsOfWholeBlocksTestedAtOnce) {
+    const auto raise = [](GLuint by, GLint odd) {
+        return [by, odd] {
+            changeStoredWords([by, odd](int x, int y, GLuint w) {
+                return x == (y * 37 + 3) % 160 ? w + (GLuint)odd : w + by;
+            });
+        };
+    };
+    const struct {
+        const char* name;
+        float z0, z1;
+        GLenum func;
+        std::function<void()> between;
+        GLclampd clear;
+    } cases[] = {
+        {"flat, GL_LESS over its own words", 0.3f, 0.3f, GL_LESS, [] {}, 1.0},
+        {"flat, GL_LEQUAL over its own words", 0.3f, 0.3f, GL_LEQUAL, [] {}, 1.0},
+        {"flat, GL_LESS over words one above, one a row equal", -0.2f, -0.2f, GL_LESS, raise(1, 0), 1.0},
+        {"flat, GL_LEQUAL over words one above, one a row one below", -0.2f, -0.2f, GL_LEQUAL, raise(1, -1), 1.0},
+        {"flat, GL_LESS over words 257 above, one a row equal", 0.6f, 0.6f, GL_LESS, raise(257, 0), 1.0},
+        {"sloped, GL_LESS over words one above", -0.9f, 0.8f, GL_LESS, raise(1, 1), 1.0},
+        {"gently rising, GL_LESS over words one above, one a row equal", 0.2965f, 0.2955f, GL_LESS, raise(1, 0),
+         1.0},
+        {"gently falling, GL_LESS over words one above, one a row equal", 0.2955f, 0.2965f, GL_LESS, raise(1, 0),
+         1.0},
+        {"sloped, GL_LEQUAL over its own words", 0.7f, -0.4f, GL_LEQUAL, [] {}, 1.0},
+        {"to the near end, GL_LESS", 1.0f, 0.7f, GL_LESS, nullptr, 1.0},
+        {"from the far end, GL_LEQUAL", -0.8f, -1.0f, GL_LEQUAL, nullptr, 1.0},
+        {"at the far end, GL_LEQUAL over the far end", -1.0f, -1.0f, GL_LEQUAL, nullptr, 1.0},
+        {"at the near end, GL_LEQUAL over the near end", 1.0f, 1.0f, GL_LEQUAL, nullptr, 0.0},
+        {"through the near end, rising", 1.5f, 0.5f, GL_LESS, nullptr, 1.0},
+        {"through the near end, falling", 0.5f, 1.5f, GL_LESS, nullptr, 1.0},
+        {"through the far end, rising", -0.5f, -1.5f, GL_LEQUAL, nullptr, 1.0},
+        {"through the far end, falling", -1.5f, -0.5f, GL_LEQUAL, nullptr, 1.0},
+        {"from end to end, GL_LESS over words one above", -1.0f, 1.0f, GL_LESS, raise(1, 0), 1.0},
+        {"from end to end, GL_LEQUAL over its own words", 1.0f, -1.0f, GL_LEQUAL, [] {}, 1.0},
+    };
+    for (const RasterFormat* f : kMmxFormats)
+        for (const auto& c : cases) {
+            RasterScene sc;
+            sc.width = 160;
+            sc.height = 12;
+            const GLenum func = c.func;
+            const GLclampd clear = c.clear;
+            sc.state = [func, clear] {
+                glClearDepth(clear), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(func);
+            };
+            sc.between = c.between;
+            sc.vertices = cover(sc.width, sc.height, c.z0, c.z1);
+            compareAll(*f, sc, c.name, 1);
+        }
+}
+
+// Colours reaching the ends of their channels: covers shaded from black to
+// white (each channel at 0 and at 1.0 in a corner, lanes of every value
+// between), untextured and modulating white and mid-grey texels, with and
+// without dither: routine and twin equal, near the chain.
+TEST(MmxFill, ChannelsAtTheirEnds) {
+    const RasterVertex black = {-1.5f, -1.5f, 0.2f, {0, 0, 0, 1}, 0, 0, 1};
+    RasterVertex white = black, red = black, cyan = black;
+    white.x = red.x = 97.5f, white.y = cyan.y = 31.5f;
+    white.c[0] = white.c[1] = white.c[2] = red.c[0] = cyan.c[1] = cyan.c[2] = 1.0f;
+    for (const RasterFormat* f : kMmxFormats)
+        for (GLubyte texel : {0, 255, 128})
+            for (bool dither : {true, false}) {
+                RasterScene sc;
+                sc.width = 96;
+                sc.height = 30;
+                sc.texCoords = texel != 0;
+                sc.state = [texel, dither] {
+                    if (texel) nearestRgbTexture(2, 2, std::vector<GLubyte>(12, texel), GL_MODULATE, GL_FASTEST);
+                    if (!dither) glDisable(GL_DITHER);
+                };
+                sc.vertices = {black, red, white, black, white, cyan};
+                compareAll(*f, sc,
+                           std::string(texel ? "texels " + std::to_string(texel) : "untextured") +
+                               (dither ? "" : ", no dither"),
+                           1);
+            }
+}
+
 // Textures the fill reads: the level's stored format (a palette's for an
 // index texture) and the environments it takes.
 struct TexCase {
