@@ -361,8 +361,8 @@ TEST(MmxFill, SmallTrianglesWithoutRoomForTheX86Fill) {
 // Quads of 12 x 12 pixels (two triangles, both windings: one part of rows
 // each) inside, touching and crossing each side of the window; triangles with both parts and edges of slope -1, -2 and 1/3
 // (a negative slope whose fraction step is 0); and slivers 2 pixels wide
-// whose spans narrow to one pixel and to none. Textured too (GL_LINEAR; the
-// MMX fill then takes every size); the pixels drawn and the depths are the chain's.
+// whose spans narrow to one pixel and to none. Textured too (the MMX fill
+// then takes every size); the pixels drawn and the depths are the chain's.
 std::vector<RasterVertex> clipEdgeTriangles(int width, int height) {
     std::vector<RasterVertex> v;
     int n = 0;
@@ -405,11 +405,21 @@ TEST(MmxFill, SmallTrianglesAtTheClipBoxEdges) {
                 sc.vertices = clipEdgeTriangles(sc.width, sc.height);
                 compareAll(*f, sc, "state " + std::to_string(i), 1);
             }
+    // GL_NEAREST: the fill carries s and t in 1/65536 of the texture's side
+    // (1/4096 texel here), truncated, and the chain in 1/65536 texel, so at a
+    // pixel centre on a texel's edge either texel is right, and the
+    // triangles' own coordinates put many centres there. One map over the
+    // window instead, 16 s = 1.5 x + 0.5 y + 0.25 and 16 t = 1.25 y - 0.5 x - 0.25:
+    // every centre lies 1/4 texel (s) and 1/8 texel (t) or more from an edge.
     RasterScene sc;
     sc.texCoords = true;
-    sc.vertices = clipEdgeTriangles(sc.width, sc.height);
-    {
-        const GLenum filter = GL_LINEAR;
+    for (const GLenum filter : {GL_LINEAR, GL_NEAREST}) {
+        sc.vertices = clipEdgeTriangles(sc.width, sc.height);
+        if (filter == GL_NEAREST)
+            for (RasterVertex& p : sc.vertices) {
+                p.s = (1.5f * p.x + 0.5f * p.y + 0.25f) / 16;
+                p.t = (1.25f * p.y - 0.5f * p.x - 0.25f) / 16;
+            }
         sc.state = [filter] {
             std::vector<GLubyte> img(16 * 16 * 3);
             for (size_t i = 0; i < img.size(); i++) img[i] = (GLubyte)(i * 37 % 251);
@@ -419,7 +429,7 @@ TEST(MmxFill, SmallTrianglesAtTheClipBoxEdges) {
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
             glEnable(GL_TEXTURE_2D);
         };
-        compareAll(*kMmxFormats[0], sc, "linear texture", 2);
+        compareAll(*kMmxFormats[0], sc, filter == GL_LINEAR ? "linear texture" : "nearest texture", 2);
     }
 }
 
