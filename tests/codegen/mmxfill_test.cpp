@@ -356,6 +356,83 @@ TEST(MmxFill, SmallTrianglesWithoutRoomForTheX86Fill) {
     }
 }
 
+// Small triangles at the clip box's edges: the walker takes the rows of a
+// part that the box does not cut without clipping, and clips the others.
+// Quads of 12 x 12 pixels (two triangles, both windings: one part of rows
+// each) inside, touching and crossing each side of the window; triangles with both parts and edges of slope -1, -2 and 1/3
+// (a negative slope whose fraction step is 0); and slivers 2 pixels wide
+// whose spans narrow to one pixel and to none. Textured too (the MMX fill
+// then takes every size); the pixels drawn and the depths are the chain's.
+std::vector<RasterVertex> clipEdgeTriangles(int width, int height) {
+    std::vector<RasterVertex> v;
+    int n = 0;
+    const auto tri = [&](float x0, float y0, float x1, float y1, float x2, float y2) {
+        const float k = 0.013f * (float)(n++ % 50);
+        const RasterVertex a = {x0, y0, -0.5f + k, {0.3f + k, 0.9f - k, 0.5f, 1}, 0.1f, 0.2f, 1};
+        const RasterVertex b = {x1, y1, 0.2f - k, {0.9f - k, 0.4f, 0.3f + k, 1}, 1.9f, 0.3f, 1};
+        const RasterVertex c = {x2, y2, 0.4f, {0.5f, 0.3f + k, 0.9f - k, 1}, 0.7f, 1.8f, 1};
+        if (n & 1) v.insert(v.end(), {a, b, c});
+        else v.insert(v.end(), {a, c, b});
+    };
+    const float w = (float)width, h = (float)height;
+    const float xs[] = {-5, 0, 20, w - 12, w - 7, 5, w - 17};
+    const float ys[] = {-5, 0, 16, h - 12, h - 7, 5, h - 17};
+    for (float x : xs)
+        for (float y : ys) {
+            tri(x, y, x + 12, y, x + 12, y + 12);
+            tri(x, y, x + 12, y + 12, x, y + 12);
+        }
+    for (float x : {-3.0f, 4.0f, w - 30}) {
+        tri(x + 20, 3.25f, x + 4, 19.25f, x + 14, 40.5f);   // left edges of slope -1 and 1/3
+        tri(x + 26, 2.5f, x + 6, 12.5f, x + 30, 30.75f);    // slope -2 on the left
+    }
+    for (float x : {-1.0f, 6.0f, w - 2})
+        tri(x, 2.0f, x + 2.25f, 2.0f, x + 3.0f, h - 3);      // spans of 2, 1 and 0 pixels
+    return v;
+}
+
+TEST(MmxFill, SmallTrianglesAtTheClipBoxEdges) {
+    const std::function<void()> states[] = {
+        [] {},
+        [] { glShadeModel(GL_FLAT), glDisable(GL_DITHER); },
+    };
+    for (const RasterFormat* f : kMmxFormats)
+        for (int i = 0; i < 2; i++)
+            for (const int depthBits : {16, 32}) {
+                RasterScene sc;
+                sc.depthBits = depthBits;
+                sc.state = states[i];
+                sc.vertices = clipEdgeTriangles(sc.width, sc.height);
+                compareAll(*f, sc, "state " + std::to_string(i), 1);
+            }
+    // GL_NEAREST: the fill carries s and t in 1/65536 of the texture's side
+    // (1/4096 texel here), truncated, and the chain in 1/65536 texel, so at a
+    // pixel centre on a texel's edge either texel is right, and the
+    // triangles' own coordinates put many centres there. One map over the
+    // window instead, 16 s = 1.5 x + 0.5 y + 0.25 and 16 t = 1.25 y - 0.5 x - 0.25:
+    // every centre lies 1/4 texel (s) and 1/8 texel (t) or more from an edge.
+    RasterScene sc;
+    sc.texCoords = true;
+    for (const GLenum filter : {GL_LINEAR, GL_NEAREST}) {
+        sc.vertices = clipEdgeTriangles(sc.width, sc.height);
+        if (filter == GL_NEAREST)
+            for (RasterVertex& p : sc.vertices) {
+                p.s = (1.5f * p.x + 0.5f * p.y + 0.25f) / 16;
+                p.t = (1.25f * p.y - 0.5f * p.x - 0.25f) / 16;
+            }
+        sc.state = [filter] {
+            std::vector<GLubyte> img(16 * 16 * 3);
+            for (size_t i = 0; i < img.size(); i++) img[i] = (GLubyte)(i * 37 % 251);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glEnable(GL_TEXTURE_2D);
+        };
+        compareAll(*kMmxFormats[0], sc, filter == GL_LINEAR ? "linear texture" : "nearest texture", 2);
+    }
+}
+
 // Slivers 1 to 3 pixels wide over the upper rows, then a cover over the
 // whole window: rows of whole blocks of 32 pixels where every lane passes
 // the depth test (below the slivers) and where lanes at every place of a
