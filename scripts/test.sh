@@ -1,11 +1,26 @@
 #!/usr/bin/env bash
-# Builds both flavours, runs the host tests, checks the Windows export table and debug files and
-# replays the readers' fuzz corpora.
+# Builds both flavours, runs the host tests, checks the Windows export table and debug files,
+# replays the readers' fuzz corpora and runs the sanitizer build (scripts/sanitize.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 4)
 bash "$top/scripts/build.sh"
+# The sanitizer build compiles meanwhile, on the cores the checks and the host tests leave idle
+# (the code generator's program runs alone for most of the host tests' time); a failing step
+# stops it too (its own process group).
+mkdir -p "$top/build"
+setsid -w bash "$top/scripts/sanitize.sh" build >"$top/build/sanitize-build.log" 2>&1 &
+sanitize_build=$!
+trap 'kill -- -"$sanitize_build" 2>/dev/null || true' EXIT
 bash "$top/scripts/check-exports.sh"
 bash "$top/scripts/check-debug-files.sh"
 # Every fuzz corpus and regression input once through its reader.
 bash "$top/scripts/fuzz.sh" replay
-ctest --test-dir "$top/build/host" --output-on-failure -j"$(nproc 2>/dev/null || echo 4)"
+ctest --test-dir "$top/build/host" --output-on-failure -j"$jobs"
+waited=$SECONDS
+wait "$sanitize_build" || { tail -60 "$top/build/sanitize-build.log"; echo "sanitizer build failed"; exit 1; }
+trap - EXIT
+echo "sanitizer build: waited $((SECONDS - waited)) s for it after the host tests"
+tested=$SECONDS
+bash "$top/scripts/sanitize.sh" test
+echo "sanitizer tests: $((SECONDS - tested)) s"

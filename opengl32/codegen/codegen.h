@@ -234,17 +234,51 @@ enum { GL_OG_EAX, GL_OG_ECX, GL_OG_EDX, GL_OG_EBX, GL_OG_ESP, GL_OG_EBP, GL_OG_E
 #define OG_MM(i) (&__glOgMmReg[i])
 
 // Nodes. Constructors take the context first and return a node of its arena.
-GlOgNode* __glOgNewNode(GlContext* gc, GLuint kind);
-GlOgNode* __glOgImm(GlContext* gc, GLint value);
+// The next node while the arena has room; else __glOgArenaNode (the arena's
+// start before the first reset, or the end reported as fatal).
+GlOgNode* __glOgArenaNode(GlContext* gc);
+inline GlOgNode* __glOgNewNode(GlContext* gc, GLuint kind) {
+    GlOgGen* g = &gc->og.gen;
+    GlOgNode* n = g->arenaNext;
+    if (n && n < g->arena + GL_OG_ARENA_NODES - 1) g->arenaNext = n + 1;
+    else n = __glOgArenaNode(gc);
+    n->kind = kind;
+    return n;
+}
+inline GlOgNode* __glOgImm(GlContext* gc, GLint value) {
+    GlOgNode* n = __glOgNewNode(gc, GL_OG_IMM);
+    n->imm.value = value;
+    return n;
+}
 GlOgNode* __glOgNewLabel(GlContext* gc);
 GlOgNode* __glOgNewShortLabel(GlContext* gc);
-GlOgNode* __glOgMem(GlContext* gc, GlOgNode* disp, GlOgNode* base, GlOgNode* index, GLuint scale);
-GlOgNode* __glOgMemBase(GlContext* gc, GlOgNode* disp, GlOgNode* base);
-GlOgNode* __glOgInsn(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second);
+inline GlOgNode* __glOgMem(GlContext* gc, GlOgNode* disp, GlOgNode* base, GlOgNode* index, GLuint scale) {
+    GlOgNode* n = __glOgNewNode(gc, GL_OG_MEM);
+    n->mem.disp = disp;
+    n->mem.scale = scale;
+    n->mem.base = base;
+    n->mem.index = index;
+    return n;
+}
+inline GlOgNode* __glOgMemBase(GlContext* gc, GlOgNode* disp, GlOgNode* base) {
+    return __glOgMem(gc, disp, base, nullptr, 1);
+}
+inline GlOgNode* __glOgInsn(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second) {
+    GlOgNode* n = __glOgNewNode(gc, GL_OG_INSN);
+    n->insn.op = op;
+    n->insn.first = first;
+    n->insn.second = second;
+    n->insn.next = nullptr;
+    return n;
+}
 void __glOgResetArena(GlContext* gc);
 // Shorthands: [base + d] and an absolute [address].
-GlOgNode* __glOgMemAt(GlContext* gc, GlOgNode* base, GLint disp);
-GlOgNode* __glOgMemAbs(GlContext* gc, const void* address);
+inline GlOgNode* __glOgMemAt(GlContext* gc, GlOgNode* base, GLint disp) {
+    return __glOgMemBase(gc, __glOgImm(gc, disp), base);
+}
+inline GlOgNode* __glOgMemAbs(GlContext* gc, const void* address) {
+    return __glOgMemBase(gc, __glOgImm(gc, (GLint)(uintptr_t)address), nullptr);
+}
 
 // One constructor per op code: __glOgMov(gc, dst, src), __glOgRet(gc), __glOgJne(gc, label)...
 #define GL_OG_OP_CTOR(name, form, a, b, c, d, sched)                                            \
@@ -259,6 +293,9 @@ uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node);
 // The same for an op and its operands without an instruction node (one is made
 // when a scheduled block is open, or the op opens or ends one).
 uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second);
+// The instruction of an op code below GL_OG_OP_COUNT written at out, block or
+// not (the scheduler writes a closed block's nodes through it).
+uint8_t* __glOgWrite(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second);
 uint8_t* __glOgEncodeModRM(uint8_t* out, GLuint regField, const GlOgNode* operand);
 uint8_t* __glOgEncodeJcc(GlContext* gc, uint8_t* out, GLuint cc, GlOgNode* label);
 uint8_t* __glOgEncodeJmp(GlContext* gc, uint8_t* out, GlOgNode* label);
@@ -268,6 +305,22 @@ void __glOgBindLabel(GlContext* gc, GlOgNode* label, uint8_t* address);
 uint8_t* __glOgPlaceLabel(GlContext* gc, uint8_t* out, GlOgNode* label);
 
 // Scheduler: the queue of an open block and its placement at the close.
+// __glOgQueue takes op with its operands as the open block's next
+// instruction: its bytes are written at once (into the queue), those of a
+// jump or call to a label at the close from `node`, an instruction node of op
+// and the operands that lives until then. The node is needed for those, and
+// for every instruction while __glOgEncodeHook is set (the hook sees it at
+// the close); otherwise it may be null. False when the encoder does not take
+// the form (nothing is queued), or the block is full and there is no node.
+GLboolean __glOgQueue(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second, GlOgNode* node);
+// Whether the queue writes op with this first operand at the close.
+inline bool __glOgWrittenAtClose(GLuint op, const GlOgNode* first) {
+    const GlOgForm form = __glOgOpTable[op].form;
+    return form == GL_OG_F_JCC || form == GL_OG_F_JMP ||
+           (form == GL_OG_F_CALL && first && first->kind == GL_OG_LABEL);
+}
+// An instruction node queued (as __glOgEncode queues while a block is open);
+// a form the encoder does not take sets refused.
 void __glOgQueueNode(GlContext* gc, GlOgNode* node);
 uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out);
 // Whether generators open scheduled blocks (process-wide, on; tests and the

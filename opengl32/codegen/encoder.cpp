@@ -2,7 +2,7 @@
 // labels resolve backward jumps at once and forward jumps through fix-up chains.
 
 #include <string.h>
-#include "codegen/codegen.h"
+#include "codegen/opclass.h"
 
 namespace {
 // Scheduling-class names used in the op list.
@@ -371,6 +371,43 @@ static inline uint8_t* written(GlContext* gc, uint8_t* out, uint8_t* end, GLuint
     return end;
 }
 
+// A scheduled block's instruction: its bytes written into the queue at once
+// (without the hook, which sees them at the close), with the scheduler's view
+// of it.
+// (atClose: __glOgWrittenAtClose of the op and first operand.)
+static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuint op, GlOgNode* first,
+                                                           GlOgNode* second, GlOgNode* node, bool atClose) {
+    GlOgGen* g = &gc->og.gen;
+    const GLuint n = g->queueLength;
+    if (n >= GL_OG_BLOCK_LIMIT) {  // beyond the limit: nodes, written in order at the close
+        if (!node) return GL_FALSE;
+        node->insn.next = nullptr;
+        if (g->overflowTail) g->overflowTail->insn.next = node;
+        else g->overflowHead = node;
+        g->overflowTail = node;
+        return GL_TRUE;
+    }
+    GlOgQueued* q = &g->queue[n];
+    q->node = node;
+    q->bytes = 0;
+    if (!atClose) {
+        const GLuint at = g->queueByteCount;
+        uint8_t* p = g->queueBytes + at;
+        const GLuint bytes = (GLuint)(encodeInsn(gc, p, op, first, second) - p);
+        if (!bytes) return GL_FALSE;
+        q->at = (uint16_t)at;
+        q->bytes = (uint8_t)bytes;
+        g->queueByteCount = at + bytes;
+    }
+    const glog::OpClass& c = glog::kClasses[op];
+    glog::describe(q, c, first, second, g->afterPrefix);
+    g->afterPrefix = c.prefix;
+    g->queueFlags |= q->flags;
+    if (n && glog::independent(q, q - 1)) g->queueLoose = 1;
+    g->queueLength = n + 1;
+    return GL_TRUE;
+}
+
 uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node) {
     if (!isKind(node, GL_OG_INSN) || node->insn.op >= GL_OG_OP_COUNT) return out;
     GlOgGen* g = &gc->og.gen;
@@ -381,7 +418,9 @@ uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node) {
             g->scheduling = 0;
             return __glOgFlushSchedule(gc, out);
         }
-        if (form != GL_OG_F_NONE && form != GL_OG_F_BEGIN) __glOgQueueNode(gc, node);
+        if (form != GL_OG_F_NONE && form != GL_OG_F_BEGIN &&
+            !queueInsn(gc, op, node->insn.first, node->insn.second, node, __glOgWrittenAtClose(op, node->insn.first)))
+            g->refused = 1;
         return out;
     }
     if (form == GL_OG_F_BEGIN) {
@@ -392,10 +431,78 @@ uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node) {
                    node->insn.second);
 }
 
+uint8_t* __glOgWrite(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
+    return written(gc, out, encodeInsn(gc, out, op, first, second), op, first, second);
+}
+
+GLboolean __glOgQueue(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second, GlOgNode* node) {
+    if (op >= GL_OG_OP_COUNT) return GL_FALSE;
+    return queueInsn(gc, op, first, second, node, __glOgWrittenAtClose(op, first));
+}
+
+void __glOgQueueNode(GlContext* gc, GlOgNode* node) {
+    if (!__glOgQueue(gc, node->insn.op, node->insn.first, node->insn.second, node)) gc->og.gen.refused = 1;
+}
+
 uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
     if (op >= GL_OG_OP_COUNT) return out;
     const GlOgForm form = __glOgOpTable[op].form;
-    if (gc->og.gen.scheduling || form == GL_OG_F_BEGIN || form == GL_OG_F_END)
+    if (form == GL_OG_F_BEGIN || form == GL_OG_F_END)
         return __glOgEncode(gc, out, __glOgInsn(gc, op, first, second));
+    if (gc->og.gen.scheduling) {  // queued: a node only where the close needs one
+        if (form == GL_OG_F_NONE) return out;
+        const bool keep = __glOgEncodeHook || __glOgWrittenAtClose(op, first) ||
+                          gc->og.gen.queueLength >= GL_OG_BLOCK_LIMIT;
+        GlOgNode* node = keep ? __glOgInsn(gc, op, first, second) : nullptr;
+        if (!__glOgQueue(gc, op, first, second, node)) gc->og.gen.refused = 1;
+        return out;
+    }
     return written(gc, out, encodeInsn(gc, out, op, first, second), op, first, second);
+}
+
+// The emitter (its register names are macros: after everything above).
+#include "codegen/rasterasm.h"
+
+// The emitter's roads in one call: into its open block (no node needed: no
+// hook, no label), or written at once outside blocks with room for it (and
+// the arena's room for a jump's fix-up); else opChecked.
+void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
+    if (A->failed) return;
+    if (code >= GL_OG_OP_COUNT) {  // no instruction
+        A->failed = true, A->refusedOp = (GLint)code;
+        return;
+    }
+    GlContext* gc = A->gc;
+    if (A->room) {
+        if (!__glOgEncodeHook) {
+            GlOgNode* node = nullptr;
+            const bool atClose = __glOgWrittenAtClose(code, x);
+            if (atClose) {
+                // A jump or call to a label: a node of the block's pool, which the
+                // label outlives.
+                if (!x || x->kind != GL_OG_LABEL || y || A->poolNext + 8 > GL_OG_ASM_POOL) return A->opChecked(code, x, y);
+                node = A->poolNode(GL_OG_INSN);
+                node->insn.op = code;
+                node->insn.first = x;
+                node->insn.second = nullptr;
+            }
+            A->room--;
+            A->queued++;
+            A->ringNext = 0;
+            if (!queueInsn(gc, code, x, y, node, atClose)) A->failed = true, A->refusedOp = (GLint)code;
+            return;
+        }
+    } else if (!A->blockOpen && A->end - A->out >= GL_OG_ASM_MAX_INSN) {
+        const GlOgGen* g = &gc->og.gen;
+        const GlOgForm form = __glOgOpTable[code].form;
+        if (!g->scheduling && form != GL_OG_F_BEGIN && form != GL_OG_F_END &&
+            g->arenaNext - g->arena <= GL_OG_ARENA_NODES - 64) {
+            uint8_t* const out = A->out;
+            A->out = written(gc, out, encodeInsn(gc, out, code, x, y), code, x, y);
+            if (A->out == out) A->failed = true, A->refusedOp = (GLint)code;  // a form the encoder does not take
+            A->ringNext = 0;
+            return;
+        }
+    }
+    A->opChecked(code, x, y);
 }

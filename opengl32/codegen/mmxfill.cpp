@@ -474,7 +474,7 @@ extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, Gl
                         for (int c = 0; c < 3; c++) tv[c] = __glMmxLevelBlend(tv[c], second[c], levelF) & 0xFFFF;
                 }
                 for (int c = 0; c < 3; c++) {
-                    const GLushort lane = (GLushort)(v[c] << (c ? 0 : f.redUp()));
+                    const GLushort lane = (GLushort)(v[c] << f.up(c));
                     v[c] = f.tex == GL_MMX_TEX_REPLACE ? (GLushort)tv[c] : (GLushort)((tv[c] * lane) >> 16);
                 }
                 if (f.texAlpha) {
@@ -490,8 +490,10 @@ extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, Gl
                     v[c] = blendLane(f, c, (GLushort)(v[c] << (14 - top)), destinationLane(f, c, old), a, &tops[c]);
                 top = tops[0];
             }
-            for (int c = 0; c < 3; c++) tops[c] = top;
-            if (f.tex == GL_MMX_TEX_MODULATE) tops[0] += f.redUp();  // the product of the shifted lanes
+            for (int c = 0; c < 3; c++) {
+                tops[c] = top + f.up(c);  // the shifted lanes, or (modulated) their product
+                if (!f.tex) v[c] = (GLushort)(v[c] << f.up(c));
+            }
             if ((f.tex || f.blend) && f.dither)
                 for (int c = 0; c < 3; c++) {
                     if (tops[c] > 14) {  // unsigned

@@ -11,7 +11,9 @@
 // where V is the start value and s1 and s4 are the integer parts (toward
 // zero) of the shifted step and of four steps. Dither adds D[y & 3][x & 3] x
 // 4096 >> (n + 1) with signed saturation; a channel is packed by moving its
-// top bit to its field's and masking. Texels are byte x 128; modulated, a
+// top bit to its field's and masking (a byte field: its top 8 bits, held to
+// 255; from a lane shifted to bit 15 (GlMmxFill::up), the lane's high
+// byte). Texels are byte x 128; modulated, a
 // texel byte b is b x 257 and the channel the high half of its unsigned
 // product with the colour lane (top bit 14). Texture coordinates are
 // lanes of the fraction of the texture's side (65536 a whole repeat), their
@@ -102,12 +104,16 @@ struct GlMmxFill {
     // Colour lanes of the fragment at all (not under GL_REPLACE).
     bool fragmentColor() const { return tex != GL_MMX_TEX_REPLACE; }
     GLint shift(int c) const { return 15 - bits[c]; }
-    // Red lanes shifted left by this to their field's top bit (start and step
-    // lanes alike, modulo 2^16), so that the pack only masks them: smooth
-    // colours without texture, and modulated texels (the unsigned product
-    // then at that bit, dithered with unsigned saturation); not blended.
-    GLint redUp() const {
-        return bytes < 4 && ((!tex && smooth) || tex == GL_MMX_TEX_MODULATE) && !blend && top(0) > 14 ? top(0) - 14 : 0;
+    // Channel c's lanes shifted left by this (start and step lanes alike,
+    // modulo 2^16), so that the pack only masks them or takes their high
+    // bytes: smooth colours without texture, and modulated texels (the
+    // unsigned product then at that bit, dithered with unsigned saturation);
+    // not blended. Red to its field's top bit; four-byte pixels every
+    // channel to bit 15, its byte the lane's high byte.
+    GLint up(int c) const {
+        if (!((!tex && smooth) || tex == GL_MMX_TEX_MODULATE) || blend) return 0;
+        if (bytes == 4) return 1;
+        return !c && top(0) > 14 ? top(0) - 14 : 0;
     }
     // The top bit of channel c's field in the pixel.
     GLint top(int c) const { return bits[c] - 1 + pos[c]; }

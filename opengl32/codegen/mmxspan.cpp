@@ -14,14 +14,17 @@
 // lanes walk 32-bit values (four a group, in the scratch record); 16-bit
 // words are their high halves. A whole block (from a block's start, or from
 // copy 1 after the head) first takes the words of its groups and tests its
-// 32 depths at once without writing; when every lane passes it runs the
-// unchecked block, eight copies that store their depths (those words) and
-// colours without a test or a count, else the checked copies take it group
-// by group. Values that shift (the 24-bit kind) have no unchecked block.
-// 32-bit depth values (four a group, 16 bytes) are compared unsigned, both
-// sides biased for the signed compares; in the checked copies the two
-// halves' masks are packed to the 16-bit lanes of the rest, and the
-// unchecked block stores its 32 depths before its colours.
+// 32 depths at once without writing; when every lane passes it stores its
+// depths and runs the unchecked block, eight copies that store colours
+// without a test or a count, else the checked copies take it group by
+// group. Under GL_LESS and GL_LEQUAL (GL_ALWAYS: no test) the span's run of
+// whole blocks over 16-bit words is first tested at once from bounds, its
+// largest word against the bytewise least of its stored words (spanRun):
+// passing, its words are written in one pass and its blocks go straight to
+// their copies. Values that shift (the 24-bit kind) have no unchecked
+// block. 32-bit depth values (four a group, 16 bytes) are compared
+// unsigned, both sides biased for the signed compares; in the checked
+// copies the two halves' masks are packed to the 16-bit lanes of the rest.
 //
 // Registers in the loop: EDI the colour and ESI the depth words past the
 // last whole group (the depth words lie beside the group's pixels, wherever
@@ -93,8 +96,9 @@ struct Mmx : GlOgRasterEmit {
     // Emitting the unchecked block of a modulated fill: the blue lanes in
     // MM4, the block's depths stored ahead (blockDepthWrite).
     bool blueInMm4 = false;
-    // Emitting the unchecked block over 32-bit depth: its depths stored
-    // ahead and X->z32 already the lanes after it (blockDepthWrite32).
+    // Emitting the unchecked block: its depths stored ahead (32-bit values:
+    // X->z32 already the lanes after it, blockDepthWrite32), the copies
+    // write colour alone.
     bool depthAhead = false;
     // The copy of the loop being emitted: over 16-bit words its group's are
     // X->blockWords[copy] (blockWordsPass).
@@ -102,12 +106,6 @@ struct Mmx : GlOgRasterEmit {
     // The block's depth test left its first words in X->zFirst (MM4 changed).
     bool zFirstKept = false;
     bool blueInBlock() const { return f.tex == GL_MMX_TEX_MODULATE && f.depth; }
-    // Whole blocks of 32 pixels whose lanes all pass take the unchecked
-    // block (not over 32-bit words whose values shift: their groups store
-    // shifted copies of the walked lanes).
-    bool uncheckedBlock() const {
-        return f.depth && !f.paletteBytes && !f.blend && !f.twoLevels && !(depth32() && f.depthShift);
-    }
     GlOgNode* pixels(GLint extra = 0) {
         return A.mx(EDI, EBX, (GLuint)(groupBytes() / unit()), disp * groupBytes() + extra);
     }
@@ -132,16 +130,37 @@ struct Mmx : GlOgRasterEmit {
     GlOgNode* sourceAlpha() { return A.a(f.texAlpha ? X->texAlpha : X->alpha); }
 
     bool constantGroup() const { return !f.tex && !f.smooth && !f.blend; }
-    // The whole groups' colour a subroutine (subs.group) of the copies: the
-    // blended states whose group work is long.
-    bool groupCalled() const { return f.blend && (f.bytes == 4 || f.paletteBytes || f.filtered()) && !disp; }
+    // The whole groups' colour a subroutine (subs.group): the blended states
+    // whose group work is long; the states with an unchecked block and
+    // nearest texels read in the group but in its copies (their checked and
+    // partial groups are few).
+    bool groupCalled() const {
+        if (f.blend) return (f.bytes == 4 || f.paletteBytes || f.filtered()) && !disp;
+        return uncheckedBlocks() && f.tex && (!f.filtered() || nearestInGroup()) && !inUnchecked;
+    }
+    // A mipmap's nearest texels of one level read in the group (no subroutine).
+    bool nearestInGroup() const { return f.mip && !f.linear && !f.twoLevels && !f.magApart(); }
+    bool inUnchecked = false;  // emitting the unchecked block's copies
     // A square level: s and t interleaved, MM6 the lanes (s0 t0 s1 t1) and
     // MM7 (s2 t2 s3 t3), both stepping by X->step[GL_MMX_S] = (s4 t4 s4 t4).
     bool interleaved() const { return f.tex && !f.filtered() && f.widthLog2 == f.heightLog2; }
     GlOgNode* filter = nullptr;     // the filtered texels' subroutine
     GlOgNode* filterMag = nullptr;  // a magnified span's (magApart)
     void** filterProcs = nullptr;   // their addresses
-    GLint redUp() const { return f.redUp(); }
+    GLint up(int c) const { return f.up(c); }
+    // Whole blocks of 32 pixels run unchecked after a test of all their
+    // depths at once (not over 32-bit values that shift: their groups store
+    // shifted copies of the walked lanes).
+    bool uncheckedBlocks() const {
+        return f.depth && !f.paletteBytes && !f.blend && !f.twoLevels && !(depth32() && f.depthShift);
+    }
+    // 16-bit words whose span's run of whole blocks takes one verdict from
+    // bounds (GL_LESS, GL_LEQUAL) or none (GL_ALWAYS), its words written at
+    // once (spanRun).
+    bool runs() const {
+        const GLuint func = f.depth - 1;
+        return uncheckedBlocks() && !depth32() && (func == 1 || func == 3 || func == 7);
+    }
 };
 
 void __glOgMmxBiasNeg32(Mmx& m, GlOgNode* r, GlOgNode* work, GLint s);
@@ -184,6 +203,9 @@ int depthKind32(GLuint func);
 bool depthEquality32(GLuint func);
 bool depthStoredGreater32(GLuint func);
 void blockDepth(Mmx& m, int from, int groups, GlOgNode* failed);
+void spanRun(Mmx& m, GlOgNode* label);
+void callRun(Mmx& m, GlOgNode* run, bool afterHead, GlOgNode* written);
+void subSpansTest(Mmx& m);
 int depthTest32(Mmx& m);
 void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs);
 void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs);
@@ -265,8 +287,9 @@ void toField(Mmx& m, GlOgNode* r, int c, GLint from) {
 
 // Red, green and blue lanes (top bit `top`) packed into `red`'s register
 // (answered); one-byte pixels then packed to bytes. Four-byte pixels: each
-// channel's top 8 bits as a byte (saturated), pixels 0 and 1 in `blue`'s
-// register (answered), 2 and 3 in `green`'s (m.high).
+// channel's top 8 bits as a byte (saturated; at top bit 15 the lane's high
+// byte), pixels 0 and 1 in `blue`'s register (answered), 2 and 3 in
+// `green`'s (m.high).
 GlOgNode* pack(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, GLint top) {
     const GLint tops[3] = {top, top, top};
     return packTops(m, red, green, blue, tops);
@@ -274,6 +297,18 @@ GlOgNode* pack(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, GLint top
 GlOgNode* packTops(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, const GLint top[3]) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
+    if (f.bytes == 4 && top[0] == 15 && top[1] == 15 && top[2] == 15) {
+        // The lanes' high bytes: green's beside blue's, then red's beside them.
+        A.Psrlw(blue, A.i(8));
+        A.Pand(green, A.q4(0xFF00));
+        A.Por(blue, green);
+        A.Psrlw(red, A.i(8));
+        A.Movq(green, blue);
+        A.Punpcklwd(blue, red);
+        A.Punpckhwd(green, red);
+        m.high = green;
+        return blue;
+    }
     if (f.bytes == 4) {
         GlOgNode* const r[3] = {red, green, blue};
         for (int c = 0; c < 3; c++)
@@ -325,11 +360,12 @@ void __glGenMmxTriangleCode(Mmx& m) {
     if (f.colorSteps())
         for (int c = 0; c < 3; c++) stepLanes(m, m.fr(steps[c]), f.shift(c), X->step[c], X->offsets[c]);
     if (f.alphaSteps()) stepLanes(m, m.fr(GL_OG_SPAN_ALPHA_STEP), 6, X->step[GL_MMX_A], X->offsets[GL_MMX_A]);
-    if (m.redUp()) {
-        A.Movq(MM(0), A.a(X->step[0]));
-        A.Psllw(MM(0), A.i(m.redUp()));
-        A.Movq(A.a(X->step[0]), MM(0));
-    }
+    for (int c = 0; c < 3; c++)
+        if (m.up(c)) {
+            A.Movq(MM(0), A.a(X->step[c]));
+            A.Psllw(MM(0), A.i(m.up(c)));
+            A.Movq(A.a(X->step[c]), MM(0));
+        }
     if (f.tex && !f.perspective) texSteps(m);
     if (f.tex && f.perspective) A.Mov(A.a(&X->texStepValid), A.i(0));  // steps of another walker's or triangle's
     if (f.depth) {
@@ -568,7 +604,7 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
         A.Movq(MM(0), MM(5));
         A.Movq(MM(1), MM(6));
         A.Movq(MM(2), MM(7));
-        const GLint tops[3] = {14 + m.redUp(), 14, 14};
+        const GLint tops[3] = {14 + m.up(0), 14 + m.up(1), 14 + m.up(2)};
         return packTops(m, MM(0), MM(1), MM(2), tops);
     }
     texels(m);
@@ -607,10 +643,9 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
     }
     if (f.dither) {
         GlOgNode* r[3] = {MM(0), MM(2), MM(1)};
-        A.op(m.redUp() ? GL_OG_Paddusw : GL_OG_Paddsw, r[0], A.a(X->dither[0]));
-        for (int c = 1; c < 3; c++) A.Paddsw(r[c], A.a(X->dither[c]));
+        for (int c = 0; c < 3; c++) A.op(m.up(c) ? GL_OG_Paddusw : GL_OG_Paddsw, r[c], A.a(X->dither[c]));
     }
-    const GLint tops[3] = {14 + m.redUp(), 14, 14};
+    const GLint tops[3] = {14 + m.up(0), 14 + m.up(1), 14 + m.up(2)};
     return packTops(m, MM(0), MM(2), MM(1), tops);
 }
 
@@ -732,7 +767,7 @@ void texels(Mmx& m) {
     const GlMmxFill& f = m.f;
     if (f.filtered()) {
         // A level's nearest texels in place; the other filters' subroutine.
-        if (f.mip && !f.linear && !f.twoLevels && !f.magApart()) nearestTexels(m);
+        if (m.nearestInGroup()) nearestTexels(m);
         else if (f.magApart()) m.A.Call(m.A.a(&m.X->filterProc));
         else m.A.Call(m.filter);
         return;
@@ -1138,7 +1173,7 @@ void filterTexels(Mmx& m, bool magnified = false) {
     int saved = 0;
     if (f.fragmentColor() && (linear || twoLevels)) kept[saved++] = MM(3);
     if (f.fragmentColor() && linear) kept[saved++] = MM(5);
-    if (m.blueInBlock() && m.uncheckedBlock() && linear) kept[saved++] = MM(4);
+    if (m.blueInBlock() && m.uncheckedBlocks() && linear) kept[saved++] = MM(4);
     for (int c = 0; c < saved; c++) A.Movq(A.a(X->texSave[c]), kept[c]);
     GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
     const auto level = [&](int n) { return LevelOps{m, f.mip && !magnified ? n : -1}; };
@@ -1193,7 +1228,7 @@ void __glGenMmxStepGroup(Mmx& m, bool newDepthGroup) {
             A.Paddd(MM(0), A.a(X->zStep32x4));
             A.Movq(A.a(&X->z32[2 * h]), MM(0));
         }
-    } else if (f.depth && !m.blueInMm4) {
+    } else if (f.depth && !m.depthAhead) {
         A.Movq(MM(4), A.a(X->blockWords[m.copy + 1]));  // taken at the block's start
     }
     if (f.colorSteps()) {
@@ -1305,7 +1340,6 @@ void wholeGroup(Mmx& m, const GlOgMmxSubroutines& subs, bool passed) {
     GlOgAsm& A = m.A;
     GlOgNode* next = A.label();
     if (m.f.depth && !passed) __glGenMmxDepthTest(m, subs, next);
-    if (m.f.depth && passed && !m.depth32() && m.storesDepth() && !m.blueInMm4) A.Movq(m.depths(), MM(4));
     GlOgNode* r;
     if (m.groupCalled()) {
         A.Call(subs.group);
@@ -1341,8 +1375,10 @@ void blockVerdict(Mmx& m, int kind, bool dwords, GlOgNode* failed) {
 // textured, MM4); X->z32 then holds those of the group after the block.
 // `spanLanes`: EDX holds the span's lanes from the block's start (j + n),
 // and the pass stops after the words of the span's last group (a span that
-// ends in its first block needs no more, nor X->z32 after it).
-void blockWordsPass(Mmx& m, int groups, bool spanLanes = false) {
+// ends in its first block needs no more, nor X->z32 after it); with `whole`
+// (the pass of a whole block, a subroutine) only `inlined` groups are taken
+// here, a longer span the whole pass.
+void blockWordsPass(Mmx& m, int groups, bool spanLanes = false, int inlined = 0, GlOgNode* whole = nullptr) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
     if (!m.f.depth || m.depth32()) return;
@@ -1359,6 +1395,20 @@ void blockWordsPass(Mmx& m, int groups, bool spanLanes = false) {
         A.Punpckldq(MM(0), high);
         A.Movq(A.a(X->blockWords[g]), MM(0));
         if (spanLanes && g < groups) A.Cmp(EDX, A.i(4 * (g + 1))), A.Jle(stop);
+        if (spanLanes && g == inlined && whole) {
+            A.Movq(MM(4), A.a(X->blockWords[0]));
+            A.Call(whole);
+            if (!m.f.tex) {
+                A.place(stop);
+                return;
+            }
+            GlOgNode* done = A.label(true);
+            A.Jmp(done);
+            A.place(stop);
+            A.Movq(MM(4), A.a(X->blockWords[0]));
+            A.place(done);
+            return;
+        }
     }
     A.Movq(A.a(&X->z32[0]), MM(1));
     A.Movq(A.a(&X->z32[2]), MM(2));
@@ -1426,7 +1476,7 @@ void blockDepthTest(Mmx& m, int from, int groups, GlOgNode* failed) {
 
 // Every lane of groups `from` .. `groups` - 1 of the block passed: their
 // depths stored (the words of X->blockWords), the words after the block in
-// X->zAfter, and the blue lanes loaded into MM4. MM0 changed.
+// X->zAfter, and (modulated) the blue lanes loaded into MM4. MM0 changed.
 void blockDepthWrite(Mmx& m, int from, int groups) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
@@ -1438,7 +1488,7 @@ void blockDepthWrite(Mmx& m, int from, int groups) {
     }
     m.disp = 0;
     A.Movq(A.a(X->zAfter), MM(0));
-    A.Movq(MM(4), A.a(X->lanes[2]));
+    if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
 }
 
 // The values of group g of a block over 32-bit depth in MM0 (lanes 0 and
@@ -1511,6 +1561,187 @@ void blockDepthWrite32(Mmx& m, int from, int groups) {
     if (m.blueInBlock()) A.Movq(MM(4), A.a(m.X->lanes[2]));
 }
 
+// To targets[r] (r 0 to 7) by a tree of compares.
+void dispatch8(Mmx& m, GlOgNode* r, GlOgNode* const targets[8], int lo = 0, int hi = 8) {
+    GlOgAsm& A = m.A;
+    if (hi - lo == 1) {
+        A.Jmp(targets[lo]);
+        return;
+    }
+    const int mid = (lo + hi) / 2;
+    GlOgNode* upper = A.label(true);
+    A.Cmp(r, A.i(mid));
+    A.Jae(upper);
+    dispatch8(m, r, targets, lo, mid);
+    A.place(upper);
+    dispatch8(m, r, targets, mid, hi);
+}
+
+// A span's run of whole groups over 16-bit words (EBX their number, at
+// least 1; ESI the words of the first; X->z32 the walked values of the
+// group EDX = 0 or 1 groups before it), tested at once: under GL_LESS
+// (GL_LEQUAL) every lane passes when the run's largest word is below (at
+// most) a lower bound of its stored words, their bytewise least (the word
+// of the least high byte and the least low byte is at most each). Its
+// walked values from its first pixel's v to v + (4 EBX - 1) dz must not
+// turn round 2^32, so that the largest word is an end's; else, or a value
+// beyond 2^31 between them, no verdict. Passing, its words are written,
+// X->z32, X->zAfter and MM4 left at the group after it and X->runPassed
+// set. EAX, ECX, EDX, MM0 to MM2 changed. Ends with a return.
+void spanRun(Mmx& m, GlOgNode* label) {
+    GlOgAsm& A = m.A;
+    GlOgMmxFillScratch* X = m.X;
+    const GLuint func = m.f.depth - 1;
+    GlOgNode* failed = A.label();
+    // body(at(k)) for each group of the run, eight a pass, the first pass
+    // from element (-EBX) & 7: EAX the run's end, ECX minus the groups
+    // from that element to it (up by eight a pass). EAX, ECX and EDX changed.
+    const auto at = [&](int k) { return A.mx(EAX, ECX, 8, 8 * k); };
+    const auto passes = [&](const std::function<void(int)>& body) {
+        GlOgNode* loop = A.label(), *element[8];
+        for (GlOgNode*& e : element) e = A.label();
+        A.Mov(EDX, EBX);
+        A.Neg(EDX);
+        A.And(EDX, A.i(7));
+        A.Lea(ECX, A.mx(EBX, EDX, 1));
+        A.Neg(ECX);
+        A.Lea(EAX, A.mx(ESI, EBX, 8));
+        dispatch8(m, EDX, element);
+        A.place(loop);
+        for (int k = 0; k < 8; k++) {
+            A.place(element[k]);
+            body(k);
+        }
+        A.Add(ECX, A.i(8));
+        A.Jne(loop);
+    };
+    A.place(label);
+    A.Mov(A.a(&X->runPassed), A.i(0));
+    A.Push(EDX);
+    if (func != 7) {
+        // The largest word of the run.
+        GlOgNode* first = A.label(true), *down = A.label(true), *top = A.label(true);
+        A.Mov(EAX, A.a(&X->z32[0]));
+        A.Test(EDX, EDX);
+        A.Je(first);
+        A.Add(EAX, A.a(&X->zStep32x4[0]));
+        A.place(first);
+        A.Mov(A.a(&X->runTop), EAX);
+        // The step's size times the run's pixels less one; EDX its sign.
+        A.Mov(EAX, A.a(&X->zOffsets32[0][1]));
+        A.Cdq();
+        A.Xor(EAX, EDX);
+        A.Sub(EAX, EDX);
+        A.Lea(ECX, A.mx(nullptr, EBX, 4, -1));
+        A.Imul(ECX, EAX);
+        A.Jo(failed);
+        A.Mov(EAX, A.a(&X->runTop));
+        A.Test(EDX, EDX);
+        A.Jne(down);
+        A.Add(EAX, ECX);
+        A.Jb(failed);
+        A.Jmp(top);
+        A.place(down);
+        A.Cmp(EAX, ECX);
+        A.Jb(failed);
+        A.place(top);
+        A.Shr(EAX, A.i(16));
+        A.Mov(A.a(&X->runTop), EAX);
+        // The stored words' bytewise least, over the lanes too.
+        A.Pcmpeqb(MM(0), MM(0));
+        passes([&](int k) { A.Pminub(MM(0), at(k)); });
+        for (int shift : {32, 16}) {
+            A.Movq(MM(1), MM(0));
+            A.Psrlq(MM(1), A.i(shift));
+            A.Pminub(MM(0), MM(1));
+        }
+        A.Movd(ECX, MM(0));
+        A.And(ECX, A.i(0xFFFF));
+        A.Cmp(A.a(&X->runTop), ECX);
+        if (func == 1) A.Jae(failed);
+        else A.Ja(failed);
+    }
+    // The run's words (each pair's from its walked values, which step by a
+    // group: MM4).
+    GlOgNode* from = A.label(true);
+    A.Movq(MM(1), A.a(&X->z32[0]));
+    A.Movq(MM(2), A.a(&X->z32[2]));
+    A.Movq(MM(4), A.a(X->zStep32x4));
+    A.Pop(EDX);
+    A.Test(EDX, EDX);
+    A.Je(from);
+    A.Paddd(MM(1), MM(4));
+    A.Paddd(MM(2), MM(4));
+    A.place(from);
+    passes([&](int k) {
+        for (int h = 0; h < 2 && m.storesDepth(); h++) {
+            A.Pshufw13(MM(0), MM(1 + h));
+            A.Movd(A.mx(EAX, ECX, 8, 8 * k + 4 * h), MM(0));
+        }
+        A.Paddd(MM(1), MM(4));
+        A.Paddd(MM(2), MM(4));
+    });
+    A.Movq(A.a(&X->z32[0]), MM(1));
+    A.Movq(A.a(&X->z32[2]), MM(2));
+    A.Pshufw13(MM(4), MM(1));
+    A.Pshufw13(MM(0), MM(2));
+    A.Punpckldq(MM(4), MM(0));
+    A.Movq(A.a(X->zAfter), MM(4));
+    A.Mov(A.a(&X->runPassed), A.i(1));
+    A.Ret();
+    A.place(failed);
+    A.Pop(EDX);
+    A.Ret();
+}
+
+// Flags: zero when the span has no perspective sub-spans (X->subAt). EAX
+// changed.
+void subSpansTest(Mmx& m) {
+    GlOgAsm& A = m.A;
+    A.Mov(EAX, A.a(&m.X->subAt[0]));
+    A.Or(EAX, A.a(&m.X->subAt[4]));
+}
+
+// The run of a span (X->count = EDX its lanes from its group 0; EBX and
+// ESI as the group count left them): its whole groups after the head or
+// from group 0, at least a block of them (a shorter run costs more than its
+// groups gain); with perspective sub-spans, whose copies keep their places
+// in the blocks, its whole blocks (after the head 7 + 8 k groups from copy
+// 1, else 8 k from copy 0). To `written` when spanRun passed it. EAX
+// changed; EBX, EDX and ESI kept.
+void callRun(Mmx& m, GlOgNode* run, bool afterHead, GlOgNode* written) {
+    GlOgAsm& A = m.A;
+    GlOgNode* none = A.label(), *whole = A.label();
+    A.Cmp(EDX, A.i(afterHead ? 36 : 32));
+    A.Jl(none);
+    A.Push(EBX);
+    A.Push(ESI);
+    A.Lea(ESI, A.mx(ESI, EBX, (GLuint)(8 / m.unit())));
+    A.Mov(EBX, EDX);
+    A.Shr(EBX, A.i(2));
+    if (afterHead) A.Dec(EBX);
+    if (m.f.perspective) {
+        subSpansTest(m);
+        A.Je(whole);
+        if (afterHead) {
+            A.Sub(EBX, A.i(7));
+            A.And(EBX, A.i(-8));
+            A.Add(EBX, A.i(7));
+        } else {
+            A.And(EBX, A.i(-8));
+        }
+    }
+    A.place(whole);
+    A.Mov(EDX, A.i(afterHead ? 1 : 0));
+    A.Call(run);
+    A.Mov(EDX, A.a(&m.X->count));
+    A.Pop(ESI);
+    A.Pop(EBX);
+    A.Cmp(A.a(&m.X->runPassed), A.i(0));
+    A.Jne(written);
+    A.place(none);
+}
+
 // The depth of an unchecked block from copy `from`: tested (to `failed`
 // unless every lane passes), then stored ahead where the copies do not
 // store it themselves.
@@ -1520,7 +1751,7 @@ void blockDepth(Mmx& m, int from, int groups, GlOgNode* failed) {
         blockDepthWrite32(m, from, groups);
     } else {
         blockDepthTest(m, from, groups, failed);
-        if (m.blueInBlock()) blockDepthWrite(m, from, groups);
+        blockDepthWrite(m, from, groups);
     }
 }
 
@@ -1530,7 +1761,6 @@ void blockDepth(Mmx& m, int from, int groups, GlOgNode* failed) {
 void __glGenMmxDepthTest(Mmx& m, const GlOgMmxSubroutines& subs, GlOgNode* next) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
-    GlOgMmxFillScratch* X = m.X;
     int kind;
     if (m.depth32()) {
         A.Call(subs.depth);
@@ -1547,24 +1777,11 @@ void __glGenMmxDepthTest(Mmx& m, const GlOgMmxSubroutines& subs, GlOgNode* next)
     else A.Cmp(EDX, A.i(-1));
     A.Jne(some);
     const GLint disp = m.disp * m.unit();
-    m.cold.push_back([&A, &f, X, some, next, kind, &subs, disp] {
+    m.cold.push_back([&A, some, next, kind, &subs, disp] {
         A.place(some);
         // None passed: nothing more; else the passing lanes' mask.
         if (kind == GL_OG_D_FAIL_MASK) A.Cmp(EDX, A.i(-1)), A.Je(next), A.Not(EDX);
         else A.Test(EDX, EDX), A.Je(next);
-        if (f.bytes == 1) {
-            A.Mov(A.a(X->mask), EDX);
-        } else {
-            A.Movd(MM(1), EDX);
-            A.Punpcklbw(MM(1), MM(1));
-            if (f.bytes == 4) {  // a doubleword a lane
-                A.Movq(MM(2), MM(1));
-                A.Punpcklwd(MM(1), MM(1));
-                A.Punpckhwd(MM(2), MM(2));
-                A.Movq(A.a(X->mask32), MM(2));
-            }
-            A.Movq(A.a(X->mask), MM(1));
-        }
         if (disp) A.Add(EBX, A.i(disp));
         A.Call(subs.masked);
         if (disp) A.Sub(EBX, A.i(disp));
@@ -1704,7 +1921,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             if (!paired || (c != pa && c != pb)) startLanes(m, r, m.fr(values[c]), f.shift(c), true, MM(1));
             if (f.colorSteps()) A.Paddw(r, A.ax(X->offsets[c][0], ECX, 8));
             if (!f.tex && f.dither && !f.blend) A.Paddsw(r, ditherRow(c));
-            if (c == 0 && m.redUp()) A.Psllw(r, A.i(m.redUp()));
+            if (m.up(c)) A.Psllw(r, A.i(m.up(c)));
             if (f.tex && c == 2) A.Movq(A.a(X->lanes[2]), r);
         }
         if (m.constantGroup()) {  // MM7 the group (four-byte pixels: 0 and 1, MM6 2 and 3)
@@ -1720,7 +1937,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     if ((f.tex || f.blend) && f.dither)
         for (int c = 0; c < 3; c++) {
             A.Movq(MM(0), ditherRow(c));
-            if (c == 0 && m.redUp()) A.Psllw(MM(0), A.i(m.redUp()));
+            if (m.up(c)) A.Psllw(MM(0), A.i(m.up(c)));
             A.Movq(A.a(X->dither[c]), MM(0));
         }
     if (f.tex) {
@@ -1812,9 +2029,30 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     GlOgNode* boundary = A.label();
     // Whole blocks of 32 pixels run the unchecked block, from a block's
     // start or from copy 1 after the head.
-    const bool unchecked = m.uncheckedBlock();
-    GlOgNode* fastBoundary = A.label(), *fastBody = A.label();
-    GlOgNode* fastAfterHead = A.label(), *fastCopy1 = A.label();
+    const bool unchecked = m.uncheckedBlocks();
+    GlOgNode* fastBoundary = A.label(), *fastTested = A.label(), *fastBody = A.label();
+    GlOgNode* fastAfterHead = A.label(), *fastCopy[8];
+    for (GlOgNode*& c : fastCopy) c = A.label();
+    // A run of whole blocks whose words are written (spanRun): its copies
+    // without a test, from copy 0 or (after the head) from copy 1.
+    // Its whole groups from the copy that ends them on a block's end
+    // (runEntry), or under perspective sub-spans its whole blocks.
+    GlOgNode* run = A.label(), *runAfterHead = A.label(), *runBody = A.label(), *runEntry = A.label();
+    GlOgNode* runHead = f.perspective ? A.label() : runEntry, *runFirst = f.perspective ? A.label() : runEntry;
+    // The words pass of a block of 16-bit words (blockWordsPass): with a
+    // run, whose spans seldom take it, a subroutine (for a whole block; from
+    // the span's first group inline where the span may end in the block).
+    GlOgNode* blockWords = A.label();
+    const auto wordsPass = [&](bool spanLanes) {
+        if (!m.runs()) blockWordsPass(m, copies, spanLanes);
+        else A.Call(blockWords);
+    };
+    if (m.runs())
+        m.cold.push_back([&m, &A, blockWords, copies] {
+            A.place(blockWords);
+            blockWordsPass(m, copies);
+            A.Ret();
+        });
     // Head: lanes j .. min(j + n, 4) of the first group.
     {
         GlOgNode* head = A.label(), *masked = A.label(true);
@@ -1838,29 +2076,74 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Mov(EDX, A.a(&X->count));
         A.Cmp(EDX, A.i(4));
         A.Jle(end);
-        if (words) {
-            // The head is copy 0 of its block.
-            blockWordsPass(m, copies, true);
+        if (words && m.runs()) {
+            // The head is copy 0 of its block. Spans long enough for a run
+            // try one first: its words need no pass.
+            GlOgNode* none = A.label(), *longer = A.label(), *written = A.label();
+            __glGenMmxGroupCount(m, true, none);
+            A.Cmp(EBX, A.i((1 - copies) * m.unit()));
+            A.Jle(longer);
+            blockWordsPass(m, copies, true, 3, blockWords);
             m.copy = 0;
             __glGenMmxStepGroup(m, false);
+            A.Jmp(body[1]);
+            A.place(longer);
+            callRun(m, run, true, written);
+            wordsPass(true);
+            __glGenMmxStepGroup(m, false);
+            A.Jmp(fastAfterHead);
+            m.cold.push_back([&m, &A, written, none, tail, runHead] {
+                A.place(written);
+                m.copy = 0;
+                __glGenMmxStepGroup(m, false);
+                A.Jmp(runHead);
+                A.place(none);  // no whole group: the tail's words and lanes
+                blockWordsPass(m, 1);
+                __glGenMmxStepGroup(m, false);
+                A.Jmp(tail);
+            });
+        } else {
+            if (words) {
+                // The head is copy 0 of its block.
+                blockWordsPass(m, copies, true);
+                m.copy = 0;
+                __glGenMmxStepGroup(m, false);
+            }
+            // Whole groups after the head: (j + n) / 4 - 1, from copy 1.
+            __glGenMmxGroupCount(m, true, tail);
+            if (unchecked) {
+                A.Cmp(EBX, A.i((1 - copies) * m.unit()));
+                A.Jle(fastAfterHead);
+            }
+            A.Jmp(body[copies > 1 ? 1 : 0]);
         }
-        // Whole groups after the head: (j + n) / 4 - 1, from copy 1.
-        __glGenMmxGroupCount(m, true, tail);
-        if (unchecked) {
-            A.Cmp(EBX, A.i((1 - copies) * m.unit()));
-            A.Jle(fastAfterHead);
-        }
-        A.Jmp(body[copies > 1 ? 1 : 0]);
     }
     A.place(noHead);
     A.Mov(A.a(&X->count), EDX);
-    blockWordsPass(m, copies, true);
-    __glGenMmxGroupCount(m, false, nullptr);
-    if (unchecked) {
+    if (m.runs()) {
+        GlOgNode* longer = A.label(), *written = A.label();
+        __glGenMmxGroupCount(m, false, nullptr);
         A.Cmp(EBX, A.i(-copies * m.unit()));
-        A.Jle(fastBody);
+        A.Jle(longer);
+        blockWordsPass(m, copies, true, 3, blockWords);
+        A.Jmp(body[0]);
+        A.place(longer);
+        callRun(m, run, false, written);
+        wordsPass(true);
+        A.Jmp(fastBody);
+        m.cold.push_back([&A, written, runFirst] {
+            A.place(written);
+            A.Jmp(runFirst);
+        });
+    } else {
+        blockWordsPass(m, copies, true);
+        __glGenMmxGroupCount(m, false, nullptr);
+        if (unchecked) {
+            A.Cmp(EBX, A.i(-copies * m.unit()));
+            A.Jle(fastBody);
+        }
+        A.Jmp(body[0]);
     }
-    A.Jmp(body[0]);
     // A group of copy c, then the lanes of the next.
     const auto group = [&](int c, bool passed) {
         m.copy = c;
@@ -1887,37 +2170,74 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.place(fastAfterHead);
         m.stepGroups(-1);
         blockDepth(m, 1, copies, headFailed);
-        A.Jmp(fastCopy1);
+        A.Jmp(fastCopy[1]);
         A.place(headFailed);
         m.stepGroups(1);
         A.Jmp(body[1]);
         A.place(fastBoundary);
+        GlOgNode* runBlock = m.blueInBlock() ? A.label() : fastCopy[0];  // a run's next block
+        if (m.runs()) {
+            A.Cmp(A.a(&X->runPassed), A.i(0));
+            A.Jne(runBlock);
+        }
+        if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
+        A.place(fastTested);  // from the checked loop, MM4 its words
         newDepthGroup(m);
-        blockWordsPass(m, copies);
+        wordsPass(false);
         A.place(fastBody);
         // Every lane of the block passing, the groups store their depths
-        // unchecked; else the checked loop takes the block.
+        // ahead; else the checked loop takes the block.
         blockDepth(m, 0, copies, body[0]);
         m.blueInMm4 = m.blueInBlock();
-        m.depthAhead = m.depth32();
+        m.depthAhead = m.inUnchecked = true;
         for (int c = 0; c < copies; c++) {
-            if (c == 1) A.place(fastCopy1);
+            A.place(fastCopy[c]);
             m.disp = c;
             group(c, true);
         }
         m.disp = 0;
-        if (m.blueInMm4) {
-            A.Movq(A.a(X->lanes[2]), MM(4));
-            if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
-        }
-        m.blueInMm4 = m.depthAhead = false;
+        if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+        m.blueInMm4 = m.depthAhead = m.inUnchecked = false;
         m.stepGroups(copies);
         A.Cmp(EBX, A.i(-copies * m.unit()));
         A.Jle(fastBoundary);
+        if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));  // the words after the block
         A.Test(EBX, EBX);
         A.Jne(boundary);
         newDepthGroup(m);  // the tail may start a group of 32
         A.Jmp(loopDone);
+        if (m.runs()) {
+            // The run's blocks: their words written, the blue lanes in MM4.
+            if (m.blueInBlock()) {
+                A.place(runBlock);
+                A.Movq(MM(4), A.a(X->lanes[2]));
+                A.Jmp(fastCopy[0]);
+            }
+            if (f.perspective) {
+                // Sub-spans end at copies of their own (X->subAt): their whole blocks.
+                for (int i = 0; i < 2; i++) {
+                    A.place(i ? runFirst : runHead);
+                    subSpansTest(m);
+                    A.Je(runEntry);
+                    A.Jmp(i ? runBody : runAfterHead);
+                }
+                A.place(runAfterHead);
+                m.stepGroups(-1);
+                if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
+                A.Jmp(fastCopy[1]);
+                A.place(runBody);
+                A.Jmp(runBlock);
+            }
+            // EBX back to the block whose copy (-groups) & 7 takes the first.
+            A.place(runEntry);
+            A.Mov(EAX, EBX);
+            if (m.unit() == 2) A.Sar(EAX, A.i(1));
+            A.And(EAX, A.i(7));
+            for (int u = 0; u < m.unit(); u++) A.Sub(EBX, EAX);
+            if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
+            dispatch8(m, EAX, fastCopy);
+            m.cold.push_back([&m, run] { spanRun(m, run); });
+        }
     }
     // The checked loop.
     for (int c = 0; c < copies; c++) {
@@ -1925,10 +2245,10 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.place(boundary);
             if (unchecked) {
                 A.Cmp(EBX, A.i(-copies * m.unit()));
-                A.Jle(fastBoundary);
+                A.Jle(fastTested);
             }
             newDepthGroup(m);
-            blockWordsPass(m, copies);
+            wordsPass(false);
         }
         A.place(body[c]);
         group(c, false);
@@ -2015,7 +2335,9 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
     }
     A.Mov(A.a(&X->laneMask), EDX);
     m.atEdi = true;
-    GlOgNode* r = __glGenMmxPixelGroup(m);
+    GlOgNode* r = MM(0);
+    if (m.groupCalled() && !f.blend) A.Call(subs.group), m.high = MM(1);  // the colour reads no destination
+    else r = __glGenMmxPixelGroup(m);
     m.atEdi = false;
     if (f.bytes == 2) {
         // The live lanes' bytes stored under their mask at EDI (the group is
@@ -2045,8 +2367,6 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.place(skip);
     }
     A.Ret();
-    // Whole group some of whose lanes passed the depth test: the
-    // passing lanes' mask in X->mask.
     if (m.groupCalled()) {
         // A whole group's colour, at the loop's EDI and EBX.
         A.place(subs.group);
@@ -2063,10 +2383,28 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         }
         A.Ret();
     }
+    // A whole group some of whose lanes passed the depth test, EDX their
+    // byte mask: the mask of their bytes in X->mask (four-byte pixels: of
+    // pixels 0 and 1, those of 2 and 3 in X->mask32).
     A.place(subs.masked);
+    if (f.depth && f.bytes == 1) {
+        A.Mov(A.a(X->mask), EDX);
+    } else if (f.depth) {
+        A.Movd(MM(1), EDX);
+        A.Punpcklbw(MM(1), MM(1));
+        if (f.bytes == 4) {  // a doubleword a lane
+            A.Movq(MM(2), MM(1));
+            A.Punpcklwd(MM(1), MM(1));
+            A.Punpckhwd(MM(2), MM(2));
+            A.Movq(A.a(X->mask32), MM(2));
+        }
+        A.Movq(A.a(X->mask), MM(1));
+    }
     if (f.depth && f.bytes == 4) {
         // Each half under its mask (MM0 neither half's register).
-        GlOgNode* r[2] = {__glGenMmxPixelGroup(m), m.high};
+        GlOgNode* r[2] = {MM(2), MM(1)};
+        if (m.groupCalled()) A.Call(subs.group), A.Movq(MM(2), MM(0));
+        else r[0] = __glGenMmxPixelGroup(m), r[1] = m.high;
         if (r[0] == MM(7)) {  // the row's group: changed in copies
             A.Movq(MM(1), MM(7)), A.Movq(MM(2), MM(6));
             r[0] = MM(1), r[1] = MM(2);
@@ -2079,7 +2417,9 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Movq(m.pixels(8 * h), r[h]);
         }
     } else if (f.depth) {
-        GlOgNode* r = __glGenMmxPixelGroup(m);
+        GlOgNode* r = MM(0);
+        if (m.groupCalled()) A.Call(subs.group);
+        else r = __glGenMmxPixelGroup(m);
         if (r != MM(0)) A.Movq(MM(0), r);
         if (f.bytes == 1) {
             A.Movd(EAX, MM(0));

@@ -16,7 +16,7 @@ GlOgNode __glOgMmReg[8] = GL_OG_REGS(GL_OG_MMX);
 
 // The arena's bound is a limit that generators keep; a generator that passes it
 // is a fault of the library: reported as fatal, never written beyond the context.
-GlOgNode* __glOgNewNode(GlContext* gc, GLuint kind) {
+GlOgNode* __glOgArenaNode(GlContext* gc) {
     GlOgGen* g = &gc->og.gen;
     if (!g->arenaNext) g->arenaNext = g->arena;
     GlOgNode* n = g->arenaNext;
@@ -24,19 +24,19 @@ GlOgNode* __glOgNewNode(GlContext* gc, GLuint kind) {
         g->arenaNext = n + 1;
     else if (gc->imports.fatal)
         gc->imports.fatal(gc, "code generator: node arena exhausted");
-    n->kind = kind;
     return n;
 }
 
+// A generation starts with no scheduled block open: one left open by an
+// earlier generation (its nodes lie in the arena) is dropped.
 void __glOgResetArena(GlContext* gc) {
-    gc->og.gen.arenaNext = gc->og.gen.arena;
-    gc->og.gen.generations++;
-}
-
-GlOgNode* __glOgImm(GlContext* gc, GLint value) {
-    GlOgNode* n = __glOgNewNode(gc, GL_OG_IMM);
-    n->imm.value = value;
-    return n;
+    GlOgGen* g = &gc->og.gen;
+    g->arenaNext = g->arena;
+    g->generations++;
+    g->scheduling = 0;
+    g->queueLength = g->queueByteCount = g->queueFlags = 0;
+    g->overflowHead = g->overflowTail = nullptr;
+    g->afterPrefix = g->queueLoose = 0;
 }
 
 static GlOgNode* newLabel(GlContext* gc, GLuint width) {
@@ -48,33 +48,6 @@ static GlOgNode* newLabel(GlContext* gc, GLuint width) {
 }
 GlOgNode* __glOgNewLabel(GlContext* gc) { return newLabel(gc, 1); }
 GlOgNode* __glOgNewShortLabel(GlContext* gc) { return newLabel(gc, 0); }
-
-GlOgNode* __glOgMem(GlContext* gc, GlOgNode* disp, GlOgNode* base, GlOgNode* index, GLuint scale) {
-    GlOgNode* n = __glOgNewNode(gc, GL_OG_MEM);
-    n->mem.disp = disp;
-    n->mem.scale = scale;
-    n->mem.base = base;
-    n->mem.index = index;
-    return n;
-}
-GlOgNode* __glOgMemBase(GlContext* gc, GlOgNode* disp, GlOgNode* base) {
-    return __glOgMem(gc, disp, base, nullptr, 1);
-}
-GlOgNode* __glOgMemAt(GlContext* gc, GlOgNode* base, GLint disp) {
-    return __glOgMemBase(gc, __glOgImm(gc, disp), base);
-}
-GlOgNode* __glOgMemAbs(GlContext* gc, const void* address) {
-    return __glOgMemBase(gc, __glOgImm(gc, (GLint)(uintptr_t)address), nullptr);
-}
-
-GlOgNode* __glOgInsn(GlContext* gc, GLuint op, GlOgNode* first, GlOgNode* second) {
-    GlOgNode* n = __glOgNewNode(gc, GL_OG_INSN);
-    n->insn.op = op;
-    n->insn.first = first;
-    n->insn.second = second;
-    n->insn.next = nullptr;
-    return n;
-}
 
 uint8_t* __glGenFragmentAdjust(GlContext* gc, uint8_t* out, GlOgNode* reg, GLint from, GLint to) {
     if (from < to) return __glOgEncode(gc, out, __glOgShl(gc, reg, __glOgImm(gc, to - from)));

@@ -70,7 +70,22 @@ enum {
     GL_OG_ARENA_NODES = 8000,
     GL_OG_DATA_AREA_BYTES = 8192,
     GL_OG_MAX_RETIRED_POOLS = 24,  // pools double from 1000 entries: far beyond the address space
+    GL_OG_BLOCK_LIMIT = 990,       // instructions a scheduled block places; a longer one keeps its order
+    GL_OG_INSN_BYTES = 16,         // room for the longest instruction the encoder writes
 };
+
+// One instruction of an open scheduled block: what it reads and writes (the
+// scheduler's masks) and its bytes, written when it was queued; a jump or a
+// call to a label is written from its node at the block's close, when its
+// address is known.
+struct GlOgQueued {
+    GLuint reads, writes;
+    GlOgNode* node;  // the instruction, its operands alive until the close; null when not needed
+    uint16_t at;     // its bytes in the queue's buffer
+    uint8_t bytes;   // 0: written from the node at the close
+    uint8_t flags;   // the scheduler's view (pairable, jump, ...)
+};
+static_assert(sizeof(GlOgQueued) == 16, "queued instruction size");
 
 // The generator's part of the context.
 struct GlOgGen {
@@ -79,13 +94,19 @@ struct GlOgGen {
     GlOgCache caches[GL_OG_CACHE_COUNT];
     uint8_t* dataArea;  // GL_OG_DATA_AREA_BYTES for generated routines' scratch values
     GlOgLayout vertexLayout;
-    // Scheduled block: nodes queued between op 125 and op 126.
-    GlOgNode* queueHead;
-    GlOgNode* queueTail;
-    GLuint queueLength;
+    // Scheduled block: the instructions queued between op 125 and op 126, and
+    // their bytes; those beyond the block limit as a list of nodes (linked
+    // through word 4), which makes the block keep its order.
+    GlOgQueued queue[GL_OG_BLOCK_LIMIT];
+    uint8_t queueBytes[GL_OG_BLOCK_LIMIT * GL_OG_INSN_BYTES];
+    GLuint queueLength, queueByteCount;
+    GlOgNode* overflowHead;
+    GlOgNode* overflowTail;
+    GLuint queueFlags;    // the flags of the queued instructions together
     uint8_t scheduling;
-    uint8_t refused;  // an instruction of a scheduled block had a form the encoder does not take
-    uint8_t genPad[2];
+    uint8_t refused;      // an instruction of a scheduled block had a form the encoder does not take
+    uint8_t afterPrefix;  // the last queued instruction is a prefix
+    uint8_t queueLoose;   // some queued instruction is independent of the one before it
     // Words of the generated set-up routine: its entry stub's stack pointer and
     // its caller's return address, through which the walker leaves.
     GLuint ogSavedStack;

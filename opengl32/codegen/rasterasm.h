@@ -28,6 +28,7 @@ struct GlOgAsm {
     GLuint region;    // schedule() regions open (nested): blocks reopen after each label
     bool blockOpen;   // a scheduled block is open
     GLuint queued;    // instructions in it
+    GLuint room;      // instructions it takes before it must close for room
     GLuint poolNext;  // nodes of the block pool in use
     GlOgNode ring[GL_OG_ASM_RING];
     GlOgNode labels[GL_OG_ASM_LABELS];
@@ -42,7 +43,7 @@ struct GlOgAsm {
         labelCount = ringNext = 0;
         region = 0;
         blockOpen = false;
-        queued = poolNext = 0;
+        queued = poolNext = room = 0;
         __glOgResetArena(gc);
     }
 
@@ -60,23 +61,22 @@ struct GlOgAsm {
         close();
         return out;
     }
+    // As ops 125 and 126 open and close the encoder's block.
     void open() {
         if (blockOpen || failed || !__glOgScheduleBlocks) return;
-        GlOgNode* n = poolNode(GL_OG_INSN);
-        n->insn.op = GL_OG_BeginBlock;
-        n->insn.first = n->insn.second = nullptr;
-        out = __glOgEncode(gc, out, n);
+        gc->og.gen.scheduling = 1;
         blockOpen = true;
+        const ptrdiff_t fits = (end - out) / GL_OG_ASM_MAX_INSN - 2;
+        room = fits < 0 ? 0 : fits < GL_OG_BLOCK_LIMIT - 1 ? (GLuint)fits : GL_OG_BLOCK_LIMIT - 1;
     }
     void close() {
         if (!blockOpen) return;
         blockOpen = false;
-        GlOgNode* n = poolNode(GL_OG_INSN);
-        n->insn.op = GL_OG_EndBlock;
-        n->insn.first = n->insn.second = nullptr;
+        room = 0;
         GlOgGen* g = &gc->og.gen;
         g->refused = 0;
-        out = __glOgEncode(gc, out, n);
+        g->scheduling = 0;
+        out = __glOgFlushSchedule(gc, out);
         if (g->refused) failed = true, refusedOp = -3;
         queued = poolNext = 0;
     }
@@ -103,29 +103,37 @@ struct GlOgAsm {
             n->imm.value = o->imm.value;
             return n;
         }
-        n->mem = o->mem;
+        // Field by field: a copy of the whole record would go through a 16-byte
+        // register, and its spill would make every caller realign the stack.
+        n->mem.scale = o->mem.scale;
         n->mem.disp = kept(o->mem.disp);
         n->mem.base = kept(o->mem.base);
         n->mem.index = kept(o->mem.index);
         return n;
     }
-    // Queues an instruction of the open block; a form the encoder does not
-    // take fails the routine when the block closes.
+    // Queues an instruction of the open block (its bytes written at once; a
+    // node with operands kept until the close where the close needs one); a
+    // form the encoder does not take fails the routine.
     void queue(GLuint code, GlOgNode* x, GlOgNode* y) {
-        if (poolNext + 8 > GL_OG_ASM_POOL || end - out < (ptrdiff_t)((queued + 2) * GL_OG_ASM_MAX_INSN)) {
+        if (poolNext + 8 > GL_OG_ASM_POOL || queued + 1 >= GL_OG_BLOCK_LIMIT ||
+            end - out < (ptrdiff_t)((queued + 2) * GL_OG_ASM_MAX_INSN)) {
             close();
             if (end - out < GL_OG_ASM_MAX_INSN) failed = true;
             if (failed) return;
             open();
             if (!blockOpen) return direct(code, x, y);
         }
-        GlOgNode* n = poolNode(GL_OG_INSN);
-        n->insn.op = code;
-        n->insn.first = kept(x);
-        n->insn.second = kept(y);
-        n->insn.next = nullptr;
-        out = __glOgEncode(gc, out, n);
+        GlOgNode* n = nullptr;
+        if (__glOgEncodeHook || __glOgWrittenAtClose(code, x)) {
+            n = poolNode(GL_OG_INSN);
+            n->insn.op = code;
+            n->insn.first = kept(x);
+            n->insn.second = kept(y);
+            n->insn.next = nullptr;
+        }
+        if (!__glOgQueue(gc, code, x, y, n)) failed = true, refusedOp = (GLint)code;
         queued++;
+        if (room) room--;
         ringNext = 0;
     }
     void direct(GLuint code, GlOgNode* x, GlOgNode* y) {
@@ -199,7 +207,9 @@ struct GlOgAsm {
     uint8_t* addressOf(const GlOgNode* l) const { return l->label.address; }
 
     // ---- Instructions: one method per op code (Mov, Add, FldS, Movq, ...).
-    void op(GLuint code, GlOgNode* x, GlOgNode* y) {
+    // (Most go through __glOgAsmOp's short roads; the rest through opChecked.)
+    void op(GLuint code, GlOgNode* x, GlOgNode* y);
+    void opChecked(GLuint code, GlOgNode* x, GlOgNode* y) {
         const GlOgGen* g = &gc->og.gen;
         if (end - out < GL_OG_ASM_MAX_INSN || g->arenaNext - g->arena > GL_OG_ARENA_NODES - 64) failed = true;
         if (failed) return;
@@ -246,6 +256,11 @@ struct GlOgAsm {
         if (region) open();
     }
 };
+
+// An instruction of the emitter (encoder.cpp): queued into the open block
+// with its bytes, or written at once, with the checks of opChecked.
+void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y);
+inline void GlOgAsm::op(GLuint code, GlOgNode* x, GlOgNode* y) { __glOgAsmOp(this, code, x, y); }
 
 // The walk of a coverage mask in ECX (bit 31 the first pixel): live() for
 // each live pixel, next() after every pixel, ECX shifted left until no live

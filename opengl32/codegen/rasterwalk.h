@@ -132,6 +132,10 @@ struct GlOgMmxFillScratch {
     GLint levelOf[2];
     void* filterProc;  // the span's texel subroutine: minified or magnified
     GLuint pad1;
+    // 16-bit words: the span's run of whole groups whose words were written
+    // at once (every lane passing by the run's bounds), the run's largest
+    // word (its first pixel's walked value on the way).
+    GLuint runPassed, runTop, pad2[2];
     GlOgMmxLevel level[2];
     uint8_t* texels;         // level 0 of the bound texture
     uint8_t* palette;

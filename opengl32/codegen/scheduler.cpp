@@ -1,6 +1,7 @@
-// Instruction scheduler: the nodes of a block are placed into pairs of slots (the
-// two pipes of a dual-issue processor), each as early as its dependences allow,
-// then encoded in slot order.
+// Instruction scheduler: the instructions of a block, queued by the encoder with
+// their bytes and masks, are placed into pairs of slots (the two pipes of a
+// dual-issue processor), each as early as its dependences allow, then written
+// in slot order.
 //
 // Dependences are tracked as register masks with pseudo-registers for the flags,
 // memory, the x87 stack and control flow, so that no reordering changes what the
@@ -12,220 +13,141 @@
 #include <string.h>
 #include <iterator>
 #include <map>
-#include "codegen/codegen.h"
+#include "codegen/opclass.h"
 
 namespace {
 
-constexpr GLuint MASK_FLAGS = 1u << 16;
-constexpr GLuint MASK_CONTROL = 1u << 17;  // written by jumps; read by every node
-constexpr GLuint MASK_MEMORY = 1u << 18;
-constexpr GLuint MASK_FPU = 1u << 19;
-constexpr GLuint MASK_ALL = 0xFFFFFFFFu;
-constexpr GLuint MASK_MMX_ALL = 0xFFu << 8;
-constexpr GLuint BLOCK_LIMIT = 990;
-
-struct Masks {
-    GLuint reads, writes;
-};
-
-// What an op's class implies whatever its operands, and how it pairs.
-enum Pairing : uint8_t { PAIR_NEVER, PAIR_ALWAYS, PAIR_TWO_OPERANDS, PAIR_MMX };
-struct OpClass {
-    GLuint reads, writes;  // fixed registers and pseudo-registers
-    uint16_t sched;
-    uint8_t pairing;
-};
-
-bool isMmxOp(GLuint op) { return op >= GL_OG_Movd && op <= GL_OG_Pxor; }
-bool isShiftOrUnpack(GLuint op) { return op >= GL_OG_Pslld && op <= GL_OG_Punpcklwd; }
-bool isJcc(GLuint op) { return op >= GL_OG_Ja && op <= GL_OG_Jns; }
-
-OpClass classOf(GLuint op) {
-    const GLuint t = __glOgOpTable[op].sched;
-    OpClass c = {MASK_CONTROL, 0, (uint16_t)t, PAIR_TWO_OPERANDS};
-    if (t & GL_OG_S_FR) c.reads |= MASK_FLAGS;
-    if (t & GL_OG_S_FW) c.writes |= MASK_FLAGS;
-    const GLuint esp = 1u << GL_OG_ESP, ad = 1u << GL_OG_EAX | 1u << GL_OG_EDX,
-                 sd = 1u << GL_OG_ESI | 1u << GL_OG_EDI;
-    if (t & GL_OG_S_STACK) c.reads |= esp | MASK_MEMORY, c.writes |= esp | MASK_MEMORY;
-    if (t & GL_OG_S_DIVIDE) c.reads |= ad, c.writes |= ad;
-    if (t & GL_OG_S_STRING) c.reads |= sd | MASK_MEMORY, c.writes |= sd | MASK_MEMORY;
-    if (t & GL_OG_S_FPU) c.reads |= MASK_FPU, c.writes |= MASK_FPU;
-    if (t & GL_OG_S_TIMESTAMP) c.writes |= ad;
-    if (t & GL_OG_S_CL) c.reads |= 1u << GL_OG_ECX;
-    if (t & GL_OG_S_MMXSTATE) c.reads |= MASK_MMX_ALL | MASK_FPU, c.writes |= MASK_MMX_ALL | MASK_FPU;
-    if (isJcc(op)) c.pairing = PAIR_ALWAYS;
-    else if (op == GL_OG_Cmp || op == GL_OG_Shl || op == GL_OG_Shr || op == GL_OG_Sar || op == GL_OG_Test ||
-             op == GL_OG_Movd)
-        c.pairing = PAIR_NEVER;
-    else if (isMmxOp(op)) c.pairing = PAIR_MMX;
-    return c;
-}
-
-// Made once, on first use.
-const OpClass* opClasses() {
-    static const struct Table {
-        OpClass c[GL_OG_OP_COUNT];
-        Table() {
-            for (GLuint op = 0; op < GL_OG_OP_COUNT; op++) c[op] = classOf(op);
-        }
-    } table;
-    return table.c;
-}
-
-// Register bits: 32-bit register c -> bit c, 8-bit register c -> bit (c & 3),
-// MMX register c -> bit 8 + c (apart from the integer registers).
-GLuint registerMask(const GlOgNode* n) {
-    if (!n) return 0;
-    switch (n->kind) {
-    case GL_OG_REG32: return 1u << n->reg.code;
-    case GL_OG_REG8: return 1u << (n->reg.code & 3);
-    case GL_OG_MMX: return 1u << (8 + n->reg.code);
-    default: return 0;
-    }
-}
-
-// An operand's own register (or memory) and the registers its address reads.
-struct Operand {
-    GLuint own, address;
-    bool memory, mmx;
-};
-Operand operandOf(const GlOgNode* n) {
-    Operand o = {0, 0, false, false};
-    if (!n) return o;
-    if (n->kind == GL_OG_MEM) {
-        o.own = MASK_MEMORY;
-        o.address = registerMask(n->mem.base) | registerMask(n->mem.index);
-        o.memory = true;
-    } else {
-        o.own = registerMask(n);
-        o.mmx = n->kind == GL_OG_MMX;
-    }
-    return o;
-}
-
-Masks masksOf(const OpClass& c, const GlOgNode* dst, const GlOgNode* src, bool afterPrefix) {
-    if ((c.sched & GL_OG_S_BAR) || afterPrefix) return {MASK_ALL, MASK_ALL};
-    if (c.sched & GL_OG_S_JCC) return {MASK_ALL, MASK_CONTROL};
-    const Operand d = operandOf(dst), s = operandOf(src);
-    Masks m = {c.reads | d.address | s.address, c.writes};
-    if (c.sched & GL_OG_S_DR) m.reads |= d.own;
-    if (c.sched & GL_OG_S_DW) m.writes |= d.own;
-    m.reads |= s.memory && (c.sched & GL_OG_S_ADDR) ? 0u : s.own;
-    // MMX registers alias the x87 stack (an MMX instruction marks it full):
-    // x87 instructions stay on their side of every MMX one.
-    if (d.mmx || s.mmx) m.reads |= MASK_FPU;
-    return m;
-}
-
-bool isMem(const GlOgNode* n) { return n && n->kind == GL_OG_MEM; }
-
-bool pairable(const OpClass& c, const GlOgNode* first, const GlOgNode* second) {
-    switch (c.pairing) {
-    case PAIR_ALWAYS: return true;
-    case PAIR_TWO_OPERANDS: return first && second;
-    case PAIR_MMX: return !(first && first->kind == GL_OG_MMX && isMem(second));
-    default: return false;
-    }
-}
-// movd or movq out of an MMX register: waits for the pair before it.
-bool isMmxStore(const GlOgNode* n) {
-    const GLuint op = n->insn.op;
-    if (op != GL_OG_Movd && op != GL_OG_Movq) return false;
-    return n->insn.first && (n->insn.first->kind == GL_OG_REG32 || isMem(n->insn.first));
-}
-
-// A placed node with what the placement asks of it.
-struct Slot {
-    GlOgNode* node;
-    Masks m;
-    bool pairable, jcc, shiftOrUnpack, mmx, mmxStore;
-};
-
-constexpr GLuint DATA = ~(MASK_FLAGS | MASK_CONTROL);
+using namespace glog;
+typedef GlOgQueued Cell;
 
 // Null slots are empty: nothing depends on them.
-bool depends(const Slot* a, const Slot* b) { return b && (b->m.writes & a->m.reads); }
+inline bool depends(const Cell* a, const Cell* b) { return b && (b->writes & a->reads); }
 // As depends, but the flags and control do not count: the pair's second pipe may
 // take a jump on the flags its partner sets.
-bool dependsOnData(const Slot* a, const Slot* b) { return b && !a->jcc && (b->m.writes & a->m.reads & DATA); }
-bool independent(const Slot* a, const Slot* b) {
-    return !b || !((b->m.writes & (a->m.reads | a->m.writes)) | (a->m.writes & b->m.reads));
+inline bool dependsOnData(const Cell* a, const Cell* b) {
+    return b && !(a->flags & C_JCC) && (b->writes & a->reads & DATA);
 }
-bool mayPair(const Slot* a, const Slot* b) {
+inline bool mayPair(const Cell* a, const Cell* b) {
     if (!b) return true;
-    if (a->shiftOrUnpack && b->shiftOrUnpack) return false;
-    return !((a->m.writes & b->m.writes) | (a->m.writes & b->m.reads & DATA));
+    if (a->flags & b->flags & C_SHIFT) return false;
+    return !((a->writes & b->writes) | (a->writes & b->reads & DATA));
 }
 
-// Sized to its block: a node lands at most four slots past the last used one,
-// and placement looks up to six past it (the slot array has one more, always
-// empty, so that no look needs a bound).
-struct Schedule {
-    Slot** slots;
-    Slot* cells;
-    int size;
-    int count;
-};
-
-constexpr int slotsFor(GLuint length) { return 4 * (int)length + 8; }
-constexpr GLuint LOCAL_BLOCK = 256;
-
-int placePairable(Schedule* s, const Slot* n) {
-    Slot** const slots = s->slots;
-    int pos = -1;
-    for (int i = (s->count + 1) | 1; i >= 0; i--) {
-        if (!independent(n, slots[i + 1])) break;
-        if (!slots[i] && mayPair(n, slots[i ^ 1]) && ((i & 1) == 0 || !dependsOnData(n, slots[i - 1]))) pos = i;
-    }
-    if (n->mmx && (pos & 1) == 0 && !slots[pos + 1]) pos++;
-    return pos;
-}
-
-int placeOther(Schedule* s, const Slot* n) {
-    Slot** const slots = s->slots;
-    int pos = -1;
-    for (int i = (s->count + 4) & ~1; i >= 0; i -= 2) {
-        if (!independent(n, slots[i + 1]) || !independent(n, slots[i + 2])) break;
-        if (n->mmxStore && i >= 2 && (depends(n, slots[i - 1]) || depends(n, slots[i - 2]))) continue;
-        if (!slots[i] && mayPair(n, slots[i + 1])) pos = i;
-    }
-    return pos;
-}
-
-// Whether b, right after a, issues beside it: both pairable, a not a jump, not
-// two shifts or unpacks, no register both write, and b reads nothing a writes
-// (a jump may take the flags a sets), nor a anything b writes.
-bool issueTogether(bool aPairable, bool aJcc, bool aShift, Masks a, bool bPairable, bool bJcc, bool bShift, Masks b) {
-    if (!aPairable || !bPairable || aJcc || (aShift && bShift)) return false;
-    if ((a.writes & b.writes) | (b.writes & a.reads & DATA)) return false;
-    return bJcc || !(a.writes & b.reads & DATA);
-}
-bool issueTogether(const Slot* a, const Slot* b) {
-    return issueTogether(a->pairable, a->jcc, a->shiftOrUnpack, a->m, b->pairable, b->jcc, b->shiftOrUnpack, b->m);
-}
-
-// __glOgCountPairs over n slots, given as pointers or in place.
-GLuint countPairs(Slot* const* order, const Slot* cells, int n) {
+// __glOgCountPairs over n cells, given as pointers or in place.
+GLuint countPairs(Cell* const* order, int n) {
     GLuint pairs = 0;
     for (int i = 0; i + 1 < n;) {
-        if (order ? issueTogether(order[i], order[i + 1]) : issueTogether(&cells[i], &cells[i + 1])) pairs++, i += 2;
+        if (glog::issueTogether(order[i], order[i + 1])) pairs++, i += 2;
+        else i++;
+    }
+    return pairs;
+}
+GLuint countPairs(const Cell* cells, int n) {
+    GLuint pairs = 0;
+    for (int i = 0; i + 1 < n;) {
+        if (glog::issueTogether(&cells[i], &cells[i + 1])) pairs++, i += 2;
         else i++;
     }
     return pairs;
 }
 
-// Every queued node is an instruction: one that encodes to nothing had a form
-// the encoder does not take, which the generator learns at the block's close.
-uint8_t* encodeNode(GlContext* gc, uint8_t* out, GlOgNode* n) {
-    uint8_t* const end = __glOgEncode(gc, out, n);
+// A node written at the close: one that encodes to nothing had a form the
+// encoder does not take, which the generator learns at the block's close.
+inline uint8_t* writeNode(GlContext* gc, uint8_t* out, const GlOgNode* n) {
+    uint8_t* const end = __glOgWrite(gc, out, n->insn.op, n->insn.first, n->insn.second);
     if (end == out) gc->og.gen.refused = 1;
     return end;
 }
 
-uint8_t* encodeInOrder(GlContext* gc, uint8_t* out, GlOgNode* head) {
-    for (GlOgNode* n = head; n; n = n->insn.next) out = encodeNode(gc, out, n);
-    return out;
+// A queued instruction at out: its bytes, told to the hook with its node; or
+// written from its node.
+inline uint8_t* emit(GlContext* gc, const uint8_t* bytes, uint8_t* out, const Cell* q) {
+    GLuint k = q->bytes;
+    if (!k) return writeNode(gc, out, q->node);
+    const uint8_t* p = bytes + q->at;
+    uint8_t* const d = out + k;
+    // Whole words first, the last four bytes as a word ending at the end.
+    if (k >= 4) {
+        uint32_t w;
+        for (GLuint i = 0; i + 4 < k; i += 4) memcpy(&w, p + i, 4), memcpy(out + i, &w, 4);
+        memcpy(&w, p + k - 4, 4), memcpy(d - 4, &w, 4);
+    } else {
+        out[0] = p[0];
+        if (k > 1) out[1] = p[1];
+        if (k > 2) out[2] = p[2];
+    }
+    if (__glOgEncodeHook && q->node)
+        __glOgEncodeHook(gc, out, d, q->node->insn.op, q->node->insn.first, q->node->insn.second);
+    return d;
+}
+
+// The slots: each node lands at most four past the last used one, and the
+// placement looks up to six past it, so a block of n nodes stays within
+// 4n + 8 slots (and one more, always empty, so that no look needs a bound).
+constexpr int slotsFor(GLuint length) { return 4 * (int)length + 8; }
+constexpr GLuint LOCAL_BLOCK = 256;
+
+// Placing a node: the slots it may take lie above the highest slot holding a
+// node it depends on or that depends on it (the wall); of those, the lowest
+// that may take it. A pairable node takes any slot beside a partner it may
+// pair with (in the odd one only when it does not need its partner's data);
+// another node an even slot, its odd one beside it free or a partner it may
+// pair with, and an MMX store not straight after a node it reads from.
+// Slots below the first hole are all taken.
+inline int wallOf(Cell* const* slots, int count, const Cell* n) {
+    const GLuint touched = n->reads | n->writes, written = n->writes;
+    for (int j = count - 1; j >= 0; j--) {
+        const Cell* b = slots[j];
+        if (b && ((b->writes & touched) | (b->reads & written))) return j;
+    }
+    return -1;
+}
+
+inline int placePairable(Cell* const* slots, int wall, int firstHole, const Cell* n) {
+    int i = wall > firstHole ? wall : firstHole;
+    for (;; i++) {
+        if (slots[i]) continue;
+        if (i & 1) {
+            const Cell* partner = slots[i - 1];
+            if (mayPair(n, partner) && !dependsOnData(n, partner)) break;
+        } else if (mayPair(n, slots[i + 1])) {
+            break;
+        }
+    }
+    if ((n->flags & C_MMX) && !(i & 1) && !slots[i + 1]) i++;
+    return i;
+}
+
+inline int placeOther(Cell* const* slots, int wall, int firstHole, const Cell* n) {
+    const int low = (wall + 2) & ~1, hole = (firstHole + 1) & ~1;
+    for (int i = low > hole ? low : hole;; i += 2) {
+        if (slots[i] || !mayPair(n, slots[i + 1])) continue;
+        if ((n->flags & C_MMX_STORE) && i >= 2 && (depends(n, slots[i - 1]) || depends(n, slots[i - 2]))) continue;
+        return i;
+    }
+}
+
+// The placed order of the n cells into slots[0 .. n - 1] (slotsFor(n) + 1 of
+// them): 1, or 0 when it is the written order, or -1 if a node lands beyond
+// the slots (which the bound above rules out).
+int place(Cell* cells, int n, Cell** slots) {
+    const int size = slotsFor((GLuint)n);
+    memset(slots, 0, (size + 1) * sizeof(Cell*));
+    int count = 0, firstHole = 0;
+    for (Cell* cell = cells; cell < cells + n; cell++) {
+        const int wall = wallOf(slots, count, cell);
+        const int pos = (cell->flags & C_PAIRABLE) ? placePairable(slots, wall, firstHole, cell)
+                                                   : placeOther(slots, wall, firstHole, cell);
+        if (pos >= size - 6) return -1;
+        slots[pos] = cell;
+        if (pos >= count) count = pos + 1;
+        while (slots[firstHole]) firstHole++;
+    }
+    int k = 0;
+    bool moved = false;
+    for (int i = 0; i < count; i++)
+        if (Cell* c = slots[i]) moved |= c != &cells[k], slots[k++] = c;
+    return moved;
 }
 
 }  // namespace
@@ -233,20 +155,28 @@ uint8_t* encodeInOrder(GlContext* gc, uint8_t* out, GlOgNode* head) {
 GLint __glOgScheduleBlocks = 1;  // C linkage by its declaration
 
 void __glOgPairInfo(GLuint op, const GlOgNode* first, const GlOgNode* second, GlOgPairInfo* info) {
-    const OpClass& c = opClasses()[op];
-    const Masks m = masksOf(c, first, second, false);
-    info->reads = m.reads;
-    info->writes = m.writes;
+    Cell cell;
+    describe(&cell, kClasses[op], first, second, false);
+    info->reads = cell.reads;
+    info->writes = cell.writes;
     info->op = (uint16_t)op;
-    info->pairable = pairable(c, first, second);
+    info->pairable = (cell.flags & C_PAIRABLE) != 0;
 }
 
 // As the scheduler places b in the odd slot beside a: both pairable, a not a
 // jump, may-pair and no data dependence of b on a (a jump may take the flags
 // a sets).
 GLboolean __glOgIssueTogether(const GlOgPairInfo* a, const GlOgPairInfo* b) {
-    return issueTogether(a->pairable, isJcc(a->op), isShiftOrUnpack(a->op), {a->reads, a->writes}, b->pairable,
-                         isJcc(b->op), isShiftOrUnpack(b->op), {b->reads, b->writes});
+    const auto cellOf = [](const GlOgPairInfo* p) {
+        Cell c = {};
+        c.reads = p->reads;
+        c.writes = p->writes;
+        c.flags = (uint8_t)((p->pairable ? C_PAIRABLE : 0u) | (isJcc(p->op) ? (GLuint)C_JCC : 0u) |
+                            (isShiftOrUnpack(p->op) ? (GLuint)C_SHIFT : 0u));
+        return c;
+    };
+    const Cell x = cellOf(a), y = cellOf(b);
+    return glog::issueTogether(&x, &y);
 }
 
 GLuint __glOgCountPairs(const GlOgPairInfo* run, GLuint n) {
@@ -258,69 +188,38 @@ GLuint __glOgCountPairs(const GlOgPairInfo* run, GLuint n) {
     return pairs;
 }
 
-void __glOgQueueNode(GlContext* gc, GlOgNode* node) {
-    GlOgGen* g = &gc->og.gen;
-    node->insn.next = nullptr;
-    if (g->queueTail) g->queueTail->insn.next = node;
-    else g->queueHead = node;
-    g->queueTail = node;
-    g->queueLength++;
-}
-
 uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     GlOgGen* g = &gc->og.gen;
-    GlOgNode* head = g->queueHead;
-    const GLuint length = g->queueLength;
-    g->queueHead = g->queueTail = nullptr;
-    g->queueLength = 0;
-    if (!head) return out;
-    // A block beyond the slot array keeps its order.
-    if (length > BLOCK_LIMIT) return encodeInOrder(gc, out, head);
-    const int size = slotsFor(length);
-    const size_t slotBytes = (size + 1) * sizeof(Slot*);
-    const size_t bytes = slotBytes + length * sizeof(Slot);
-    // Blocks of the usual length schedule on the stack; only the slots need clearing.
-    alignas(8) uint8_t local[(slotsFor(LOCAL_BLOCK) + 1) * sizeof(Slot*) + LOCAL_BLOCK * sizeof(Slot)];
-    uint8_t* memory = length <= LOCAL_BLOCK ? local : (uint8_t*)gc->imports.alloc(gc, bytes);
-    if (!memory) return encodeInOrder(gc, out, head);
-    memset(memory, 0, slotBytes);
-    Schedule schedule = {(Slot**)memory, (Slot*)(memory + slotBytes), size, 0};
-    Schedule* s = &schedule;
-    const OpClass* classes = opClasses();
-    int used = 0;
-    bool afterPrefix = false;
-    for (GlOgNode* n = head; n; n = n->insn.next) {
-        Slot* cell = &s->cells[used++];
-        const GLuint op = n->insn.op;
-        const OpClass& c = classes[op];
-        cell->node = n;
-        cell->m = masksOf(c, n->insn.first, n->insn.second, afterPrefix);
-        afterPrefix = c.sched & GL_OG_S_PREFIX;
-        cell->pairable = pairable(c, n->insn.first, n->insn.second);
-        cell->jcc = isJcc(op);
-        cell->shiftOrUnpack = isShiftOrUnpack(op);
-        cell->mmx = isMmxOp(op);
-        cell->mmxStore = isMmxStore(n);
-        const int pos = cell->pairable ? placePairable(s, cell) : placeOther(s, cell);
-        if (pos < 0 || pos >= size - 6) {  // cannot happen by the bound above; keep the order if it does
-            if (memory != local) gc->imports.free(gc, memory);
-            return encodeInOrder(gc, out, head);
-        }
-        s->slots[pos] = cell;
-        if (pos + 1 > s->count) s->count = pos + 1;
+    const int n = (int)g->queueLength;
+    Cell* const cells = g->queue;
+    GlOgNode* const overflow = g->overflowHead;
+    const GLuint flags = g->queueFlags;
+    const bool loose = g->queueLoose;
+    g->queueLength = g->queueByteCount = g->queueFlags = 0;
+    g->overflowHead = g->overflowTail = nullptr;
+    g->afterPrefix = g->queueLoose = 0;
+    const uint8_t* bytes = g->queueBytes;
+    // In order: one node; a block beyond the limit; a chain, where each node
+    // depends on the one before, which lies above every other, so that it goes
+    // above it; and a block without a pairable node or an MMX store, where
+    // every node takes the even slot after the last.
+    if (n < 2 || overflow || !loose || !(flags & (C_PAIRABLE | C_MMX_STORE))) {
+        for (int i = 0; i < n; i++) out = emit(gc, bytes, out, &cells[i]);
+        for (GlOgNode* node = overflow; node; node = node->insn.next) out = writeNode(gc, out, node);
+        return out;
     }
+    // Blocks of the usual length place on the stack.
+    Cell* local[slotsFor(LOCAL_BLOCK) + 1];
+    Cell** slots = n <= (int)LOCAL_BLOCK ? local : (Cell**)gc->imports.alloc(gc, (slotsFor(n) + 1) * sizeof(Cell*));
     // The processor pairs greedily in code order, which empty slots can put out of
     // step with the placement: the block keeps its written order unless the placed
     // one issues as many pairs or more.
-    int k = 0;
-    for (int i = 0; i < s->count; i++)
-        if (s->slots[i]) s->slots[k++] = s->slots[i];
-    if (countPairs(s->slots, nullptr, used) >= countPairs(nullptr, s->cells, used)) {
-        for (int i = 0; i < used; i++) out = encodeNode(gc, out, s->slots[i]->node);
+    if (slots && place(cells, n, slots) > 0 && countPairs(slots, n) >= countPairs(cells, n)) {
+        for (int i = 0; i < n; i++) out = emit(gc, bytes, out, slots[i]);
     } else {
-        out = encodeInOrder(gc, out, head);
+        for (int i = 0; i < n; i++) out = emit(gc, bytes, out, &cells[i]);
     }
-    if (memory != local) gc->imports.free(gc, memory);
+    if (slots && slots != local) gc->imports.free(gc, slots);
     return out;
 }
 

@@ -9,7 +9,8 @@
 // of other than float positions and normals call the arrays' fetch
 // procedures; vertices whose clip w is not a positive normal float, or with
 // a coordinate that is not a number, take the C++ clip test, as do user clip
-// planes and the planar test of two-component vertices.
+// planes. Two-component vertices under a planar composite take the planar
+// test inline (w is 1: no division).
 //
 // Registers of the vertex loop: EDI the output vertex (its flags built in
 // place), ESI the position in the element run, EBP the vertices left; with
@@ -343,6 +344,62 @@ void emitInlineClip(Gen& g, GlOgNode* slow, GlOgNode* done, const std::function<
     for (int i = 0; i < 3; i++) {
         g.e(__glOgFldS(gc, g.vx(VX_CLIP + 4 * i)));
         g.e(__glOgFmulS(gc, g.vx(VX_INVW)));
+        g.e(__glOgFmulS(gc, g.abs(viewport[i][0])));
+        g.e(__glOgFaddS(gc, g.abs(viewport[i][1])));
+        g.e(__glOgFstpS(gc, g.vx(VX_WINDOW + 4 * i)));
+    }
+}
+
+// The planar test of a two-component vertex (__glClipTestPlanar2: w is 1,
+// z the composite's z translation): 1/w = w, the codes of x and y from their
+// patterns against 1.0's, and the window coordinates of an unclipped vertex
+// without a division, which runs on to `done`; a vertex with a code gets
+// them out of the loop's way and jumps there, its window coordinates as they
+// were. A coordinate that is not finite goes to `slow`.
+void emitPlanarClip(Gen& g, GlOgNode* slow, GlOgNode* done) {
+    GlContext* gc = g.gc;
+    const GLfloat* viewport[3][2] = {{&gc->viewportXform.xScale, &gc->viewportXform.xCentre},
+                                     {&gc->viewportXform.yScale, &gc->viewportXform.yCentre},
+                                     {&gc->viewportXform.zScale, &gc->viewportXform.zCentre}};
+    g.storeConst(VX_INVW, 1.0f);
+    const auto compare = [&g, gc](int i) {
+        g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 4 * i)));
+        g.e(__glOgAnd(gc, OG_ECX, g.imm(0x7FFFFFFF)));
+        g.e(__glOgCmp(gc, OG_ECX, g.imm(0x3F800000)));
+    };
+    const auto outside = [&g, gc, slow](int i, GlOgNode* next) {
+        GlOgNode* negative = g.label();
+        g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F800000)));
+        g.e(__glOgJae(gc, slow));
+        g.e(__glOgTest(gc, g.vx(VX_CLIP + 4 * i), g.imm((GLint)0x80000000)));
+        g.e(__glOgJne(gc, negative));
+        g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_RIGHT << (2 * i))));
+        g.e(__glOgJmp(gc, next));
+        g.place(negative);
+        g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_LEFT << (2 * i))));
+        g.e(__glOgJmp(gc, next));
+    };
+    for (int i = 0; i < 2; i++) {
+        GlOgNode* out = g.label();
+        compare(i);
+        g.e(__glOgJa(gc, out));
+        g.cold.push_back([&g, gc, i, out, done, outside, compare] {
+            g.place(out);
+            g.markOutside();
+            for (int j = i; j < 2; j++) {
+                GlOgNode* next = g.label();
+                if (j > i) {
+                    compare(j);
+                    g.e(__glOgJbe(gc, next));
+                }
+                outside(j, next);
+                g.place(next);
+            }
+            g.e(__glOgJmp(gc, done));
+        });
+    }
+    for (int i = 0; i < 3; i++) {
+        g.e(__glOgFldS(gc, g.vx(VX_CLIP + 4 * i)));
         g.e(__glOgFmulS(gc, g.abs(viewport[i][0])));
         g.e(__glOgFaddS(gc, g.abs(viewport[i][1])));
         g.e(__glOgFstpS(gc, g.vx(VX_WINDOW + 4 * i)));
@@ -817,14 +874,17 @@ void emitProgram(Gen& g, int bodies) {
             if (keepEax) g.e(__glOgPop(gc, OG_EAX));
             if (keepEdx) g.e(__glOgPop(gc, OG_EDX));
         };
-        if (k->inlineClip) {
+        // The planar test of two-component vertices inline too.
+        const bool planar = size == 2 && k->clipTest == (const void*)__glClipTestPlanar2;
+        if (k->inlineClip || planar) {
             std::function<void(int, bool)> transform;
             if (fused)
                 transform = [&g, pos, size, k, mv, zeros](int i, bool keep) {
                     emitOutput(g, pos, transformOutput(k->compositeType, size, i), mv->composite.m, g.vx(VX_CLIP + 4 * i),
                                keep, zeros);
                 };
-            emitInlineClip(g, slow, clipped, transform);
+            if (planar) emitPlanarClip(g, slow, clipped);
+            else emitInlineClip(g, slow, clipped, transform);
             g.cold.push_back([&g, gc, slow, clipped, divide, callClip, pos, size, k, mv, zeros] {
                 // A vertex the inline test does not take starts again with the
                 // C++ test, on the whole transform.

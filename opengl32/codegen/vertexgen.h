@@ -81,6 +81,11 @@ struct GlVertexProgramCache {
     uint8_t pad[3];
     // The programs' scratch words (x87 control words among them).
     GLuint scratch[20];
+    // The composite zeros of the last key with the inline test: those of this
+    // composite (its bits), class and size; none known while zerosSize is 0.
+    GLfloat zerosComposite[16];
+    GLint zerosType, zerosSize;
+    GLuint zeros;
 };
 
 extern "C" {

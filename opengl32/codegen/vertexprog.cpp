@@ -93,6 +93,18 @@ static GLuint zeroTerms(const GlLight* l, const GlMaterial* m) {
     return (specular ? 1u : 0u) | (ambient ? 0x100u : 0u);
 }
 
+// __glCompositeZeros, worked out again only when the composite's bits, class
+// or the size change (a draw of the same state asks the same again).
+static GLuint compositeZeros(GlVertexProgramCache* c, const GLfloat* m, GLint type, GLint size) {
+    if (c->zerosSize != size || c->zerosType != type || memcmp(c->zerosComposite, m, sizeof c->zerosComposite)) {
+        memcpy(c->zerosComposite, m, sizeof c->zerosComposite);
+        c->zerosType = type;
+        c->zerosSize = size;
+        c->zeros = __glCompositeZeros(m, type, size);
+    }
+    return c->zeros;
+}
+
 extern "C" void GLPROC __glVertexProgramKey(GlVertexProgramKey* k, GlContext* gc, GLint size, GLuint modeBits) {
     const GlVertexArrayState* a = &gc->arrays;
     const GlMatrixEntry* mv = gc->matrices.modelViewTop;
@@ -105,7 +117,7 @@ extern "C" void GLPROC __glVertexProgramKey(GlVertexProgramKey* k, GlContext* gc
     k->inlineClip = a->clipTest == __glClipTestVertex;
     // The inline test sends a vertex the shorter sums may not give exactly
     // to the C++ test, after the whole transform.
-    if (k->inlineClip) k->compositeZeros = __glCompositeZeros(mv->composite.m, k->compositeType, size);
+    if (k->inlineClip) k->compositeZeros = compositeZeros(&gc->vertexPrograms, mv->composite.m, k->compositeType, size);
     k->rgba = gc->pixelFormat.rgba;
     const GLint needs = a->needBits;
     if (!k->mode) {

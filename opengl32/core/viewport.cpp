@@ -49,13 +49,19 @@ extern "C" void GLPROC __glApplyViewport(GlContext* gc) {
 // caller computes the clip box).
 extern "C" void GLPROC __glApplyScissor(GlContext* gc) { __glUpdateDrawableSize(gc); }
 
+// A viewport near the integer limits puts its box edges past them: they are
+// held to the GLint range.
+static GLint boxEdge(int64_t e) { return e < INT32_MIN ? INT32_MIN : e > INT32_MAX ? INT32_MAX : (GLint)e; }
+
 extern "C" void GLPROC __glComputeViewportBox(GlContext* gc) {
     const GlViewportState* v = &gc->viewport;
     GLint* b = gc->viewportXform.box;
-    b[0] = v->x + gc->limits.windowBiasX;
-    b[2] = b[0] + v->width;
-    b[1] = gc->drawableHeight - v->y - v->height + gc->limits.windowBiasY;
-    b[3] = gc->drawableHeight - v->y + gc->limits.windowBiasY;
+    const int64_t x0 = (int64_t)v->x + gc->limits.windowBiasX;
+    const int64_t y1 = (int64_t)gc->drawableHeight - v->y + gc->limits.windowBiasY;
+    b[0] = boxEdge(x0);
+    b[2] = boxEdge(x0 + v->width);
+    b[1] = boxEdge(y1 - v->height);
+    b[3] = boxEdge(y1);
     for (int i = 0; i < 4; i++) gc->viewportXform.boxf[i] = (GLfloat)b[i] + 0.5f;
     if (gc->matrices.modelViewTop) gc->procs.updateCompositeMatrix(gc, &gc->matrices.modelViewTop->composite);
 }

@@ -173,7 +173,7 @@ extern "C" void GLPROC __glClipArrayQuad(GlContext* gc, GlVertex* a, GlVertex* b
 
 // A quad v0 .. v3 in polygon order, provoking vertex v3: two triangles with
 // the diagonal hidden, or the polygon clipper.
-static void arrayQuad(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
+static inline void arrayQuad(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
     gc->lineResetPending = 0;
     gc->provokingVertex = v3;
     const GLuint any = (v0->flags | v1->flags | v2->flags | v3->flags) & GL_VX_CLIPPED;
@@ -279,7 +279,9 @@ static void assembleTriangleFan(GlContext* gc, const V& at, const GlPiece& p) {
 
 template <class V>
 static void assembleQuads(GlContext* gc, const V& at, const GlPiece& p) {
-    for (GLint k = p.fresh; k + 3 < p.end; k += 4) arrayQuad(gc, at(k), at(k + 1), at(k + 2), at(k + 3));
+    const V slots = at;
+    const GLint end = p.end;
+    for (GLint k = p.fresh; k + 3 < end; k += 4) arrayQuad(gc, slots(k), slots(k + 1), slots(k + 2), slots(k + 3));
 }
 
 // Each new pair (c, d) after (a, b) is the quad a, b, d, c.

@@ -460,16 +460,6 @@ static void emitQuad(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, Gl
     __glQuadTriangles(gc, v0, v1, v2, v3);
 }
 
-void __glQuadTriangles(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
-    const uint8_t f1 = v1->edgeFlag, f3 = v3->edgeFlag;
-    v1->edgeFlag = 0;
-    gc->procs.renderTriangle(gc, v3, v0, v1);
-    v1->edgeFlag = f1;
-    v3->edgeFlag = 0;
-    gc->procs.renderTriangle(gc, v3, v1, v2);
-    v3->edgeFlag = f3;
-}
-
 static void GLPROC quadsVertex0(GlContext* gc, GlVertex* v);
 static void GLPROC quadsVertex3(GlContext* gc, GlVertex* v) {
     v->edgeFlag = (uint8_t)gc->current.edgeFlag;

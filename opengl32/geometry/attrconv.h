@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string.h>
+#include <xmmintrin.h>
 #include "core/glcontext.h"
 
 // Colour and normal components to float: unsigned c / (2^b - 1), signed
@@ -26,6 +27,15 @@ static inline GLfloat __glUnitOf(const GlContext*, GLdouble c) { return (GLfloat
 // A colour component in [0, 1] units clamped and scaled to the colour buffer.
 static inline GLfloat __glClampScaleComponent(GLfloat c, GLfloat scale) {
     return c <= 0.0f ? 0.0f : c >= 1.0f ? scale : c * scale;
+}
+
+// Four components at once, each as __glClampScaleComponent gives it: c x
+// scale (not a number stays one), +0 at or below 0, the scale at or above 1.
+static inline void __glClampScaleColor4(GLfloat* out, const GLfloat* c, const GLfloat* scale) {
+    const __m128 v = _mm_loadu_ps(c), s = _mm_loadu_ps(scale);
+    const __m128 product = _mm_andnot_ps(_mm_cmple_ps(v, _mm_setzero_ps()), _mm_mul_ps(v, s));
+    const __m128 top = _mm_cmpge_ps(v, _mm_set1_ps(1.0f));
+    _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(top, s), _mm_andnot_ps(top, product)));
 }
 
 // The current attributes into a vertex, by a mask of GL_GATHER_* bits.

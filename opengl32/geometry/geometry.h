@@ -19,7 +19,15 @@ static inline void __glCompleteVertex(GlContext* gc, GlVertex* v, GLuint mask) {
 // null when the call was refused or made again after validation.
 GlContext* __glStartPrimitive(GlThreadState* ts, GLenum mode);
 // An unclipped quad v0 .. v3 as two triangles with its diagonal hidden.
-void __glQuadTriangles(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3);
+static inline void __glQuadTriangles(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
+    const uint8_t f1 = v1->edgeFlag, f3 = v3->edgeFlag;
+    v1->edgeFlag = 0;
+    gc->procs.renderTriangle(gc, v3, v0, v1);
+    v1->edgeFlag = f1;
+    v3->edgeFlag = 0;
+    gc->procs.renderTriangle(gc, v3, v1, v2);
+    v3->edgeFlag = f3;
+}
 // An unclipped quad of a quad strip, v2 v3 after v0 v1: two triangles, the
 // diagonal hidden; the edge flags are left 1.
 void __glQuadStripTriangles(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3);

@@ -5,6 +5,7 @@
 #include "core/stateutil.h"
 #include "core/pickers.h"
 #include "geometry.h"
+#include "attrconv.h"
 
 // ---- Power tables.
 
@@ -428,7 +429,9 @@ extern "C" void GLPROC __glPickLightVertexProcs(GlContext* gc) {
 
 // ---- Colour material.
 
-extern "C" void GLPROC __glClampCurrentColor(GlContext* gc) { __glApplyCurrentColorUnlit(gc); }
+extern "C" void GLPROC __glClampCurrentColor(GlContext* gc) {
+    __glClampScaleColor4(gc->current.scaledColor, gc->current.color, __glColorScales(gc));
+}
 
 static void scene(GlContext* gc, GlMaterial* m) {
     GlFaceLighting* f = &gc->lightingDerived.face[m == &gc->lighting.back];

@@ -207,8 +207,7 @@ GL_TEXCOORD_FORMS(GLshort, s)
 
 // The scaled current colour with lighting off: clamped to [0, 1] and scaled.
 extern "C" void GLPROC __glApplyCurrentColorUnlit(GlContext* gc) {
-    const GLfloat* scale = __glColorScales(gc);
-    for (int i = 0; i < 4; i++) gc->current.scaledColor[i] = __glClampScaleComponent(gc->current.color[i], scale[i]);
+    __glClampScaleColor4(gc->current.scaledColor, gc->current.color, __glColorScales(gc));
 }
 
 // __glPickColorMaterial and the colour-material stores: light.cpp.

@@ -156,7 +156,7 @@ void linear(const GlTextureParams* p, const GlMipmapLevel* l, GLint s, GLint t, 
 // (the same texel under GL_REPEAT) or saturated.
 inline GLint toLevel(GLint u, GLint k, bool repeat) {
     if (repeat) return (GLint)((GLuint)u << k);
-    const int64_t v = (int64_t)u << k;
+    const int64_t v = (int64_t)u * ((int64_t)1 << k);
     return v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : (GLint)v;
 }
 

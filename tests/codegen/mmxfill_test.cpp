@@ -357,6 +357,83 @@ TEST(MmxFill, SmallTrianglesWithoutRoomForTheX86Fill) {
     }
 }
 
+// Small triangles at the clip box's edges: the walker takes the rows of a
+// part that the box does not cut without clipping, and clips the others.
+// Quads of 12 x 12 pixels (two triangles, both windings: one part of rows
+// each) inside, touching and crossing each side of the window; triangles with both parts and edges of slope -1, -2 and 1/3
+// (a negative slope whose fraction step is 0); and slivers 2 pixels wide
+// whose spans narrow to one pixel and to none. Textured too (the MMX fill
+// then takes every size); the pixels drawn and the depths are the chain's.
+std::vector<RasterVertex> clipEdgeTriangles(int width, int height) {
+    std::vector<RasterVertex> v;
+    int n = 0;
+    const auto tri = [&](float x0, float y0, float x1, float y1, float x2, float y2) {
+        const float k = 0.013f * (float)(n++ % 50);
+        const RasterVertex a = {x0, y0, -0.5f + k, {0.3f + k, 0.9f - k, 0.5f, 1}, 0.1f, 0.2f, 1};
+        const RasterVertex b = {x1, y1, 0.2f - k, {0.9f - k, 0.4f, 0.3f + k, 1}, 1.9f, 0.3f, 1};
+        const RasterVertex c = {x2, y2, 0.4f, {0.5f, 0.3f + k, 0.9f - k, 1}, 0.7f, 1.8f, 1};
+        if (n & 1) v.insert(v.end(), {a, b, c});
+        else v.insert(v.end(), {a, c, b});
+    };
+    const float w = (float)width, h = (float)height;
+    const float xs[] = {-5, 0, 20, w - 12, w - 7, 5, w - 17};
+    const float ys[] = {-5, 0, 16, h - 12, h - 7, 5, h - 17};
+    for (float x : xs)
+        for (float y : ys) {
+            tri(x, y, x + 12, y, x + 12, y + 12);
+            tri(x, y, x + 12, y + 12, x, y + 12);
+        }
+    for (float x : {-3.0f, 4.0f, w - 30}) {
+        tri(x + 20, 3.25f, x + 4, 19.25f, x + 14, 40.5f);   // left edges of slope -1 and 1/3
+        tri(x + 26, 2.5f, x + 6, 12.5f, x + 30, 30.75f);    // slope -2 on the left
+    }
+    for (float x : {-1.0f, 6.0f, w - 2})
+        tri(x, 2.0f, x + 2.25f, 2.0f, x + 3.0f, h - 3);      // spans of 2, 1 and 0 pixels
+    return v;
+}
+
+TEST(MmxFill, SmallTrianglesAtTheClipBoxEdges) {
+    const std::function<void()> states[] = {
+        [] {},
+        [] { glShadeModel(GL_FLAT), glDisable(GL_DITHER); },
+    };
+    for (const RasterFormat* f : kMmxFormats)
+        for (int i = 0; i < 2; i++)
+            for (const int depthBits : {16, 32}) {
+                RasterScene sc;
+                sc.depthBits = depthBits;
+                sc.state = states[i];
+                sc.vertices = clipEdgeTriangles(sc.width, sc.height);
+                compareAll(*f, sc, "state " + std::to_string(i), 1);
+            }
+    // GL_NEAREST: the fill carries s and t in 1/65536 of the texture's side
+    // (1/4096 texel here), truncated, and the chain in 1/65536 texel, so at a
+    // pixel centre on a texel's edge either texel is right, and the
+    // triangles' own coordinates put many centres there. One map over the
+    // window instead, 16 s = 1.5 x + 0.5 y + 0.25 and 16 t = 1.25 y - 0.5 x - 0.25:
+    // every centre lies 1/4 texel (s) and 1/8 texel (t) or more from an edge.
+    RasterScene sc;
+    sc.texCoords = true;
+    for (const GLenum filter : {GL_LINEAR, GL_NEAREST}) {
+        sc.vertices = clipEdgeTriangles(sc.width, sc.height);
+        if (filter == GL_NEAREST)
+            for (RasterVertex& p : sc.vertices) {
+                p.s = (1.5f * p.x + 0.5f * p.y + 0.25f) / 16;
+                p.t = (1.25f * p.y - 0.5f * p.x - 0.25f) / 16;
+            }
+        sc.state = [filter] {
+            std::vector<GLubyte> img(16 * 16 * 3);
+            for (size_t i = 0; i < img.size(); i++) img[i] = (GLubyte)(i * 37 % 251);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glEnable(GL_TEXTURE_2D);
+        };
+        compareAll(*kMmxFormats[0], sc, filter == GL_LINEAR ? "linear texture" : "nearest texture", 2);
+    }
+}
+
 // Slivers 1 to 3 pixels wide over the upper rows, then a cover over the
 // whole window: rows of whole blocks of 32 pixels where every lane passes
 // the depth test (below the slivers) and where lanes at every place of a
@@ -412,6 +489,114 @@ TEST(MmxFill, BlocksOfThirtyTwoPixelsWithFailingLanes) {
                     compareAll(*f, sc, std::string(fillCases()[c].name) + name,
                                env != GL_NONE ? std::max(2, fillCases()[c].bound) : fillCases()[c].bound);
                 }
+}
+
+// The stored 16-bit words of the current context changed by `change`
+// (x, y, word) -> word.
+void changeStoredWords(const std::function<GLuint(int, int, GLuint)>& change) {
+    const GlBufferObject* db = &__glCurrentContext()->fb.depth.buf;
+    for (int y = 0; y < db->height; y++)
+        for (int x = 0; x < db->width; x++) {
+            uint16_t* p = (uint16_t*)(db->base + y * db->stride + x * 2);
+            *p = (uint16_t)change(x, y, *p);
+        }
+}
+
+// A cover of the window from depth z0 at its left to z1 at its right.
+std::vector<RasterVertex> cover(int width, int height, float z0, float z1) {
+    const float w = (float)width + 1.5f, h = (float)height + 1.5f;
+    const RasterVertex a = {-1.5f, -1.5f, z0, {0.9f, 0.2f, 0.6f, 1}, 0, 0, 1};
+    const RasterVertex b = {w, -1.5f, z1, {0.3f, 0.8f, 0.1f, 1}, 0, 0, 1};
+    const RasterVertex c = {w, h, z1, {0.5f, 0.4f, 0.9f, 1}, 0, 0, 1};
+    const RasterVertex d = {-1.5f, h, z0, {0.7f, 0.6f, 0.3f, 1}, 0, 0, 1};
+    return {a, b, c, a, c, d};
+}
+
+// A span's run of whole blocks over 16-bit words tested at once from
+// bounds (its largest word against the bytewise least of its stored
+// words): a cover drawn again over its own words (flat: GL_LESS fails every
+// pixel, GL_LEQUAL passes every one), over its words one above but for one
+// pixel a row (at every place of a run) left at its word or one below, and
+// covers reaching the ends of the depth range over words at their far ends.
+TEST(MmxFill, RunsOfWholeBlocksTestedAtOnce) {
+    const auto raise = [](GLuint by, GLint odd) {
+        return [by, odd] {
+            changeStoredWords([by, odd](int x, int y, GLuint w) {
+                return x == (y * 37 + 3) % 160 ? w + (GLuint)odd : w + by;
+            });
+        };
+    };
+    const struct {
+        const char* name;
+        float z0, z1;
+        GLenum func;
+        std::function<void()> between;
+        GLclampd clear;
+    } cases[] = {
+        {"flat, GL_LESS over its own words", 0.3f, 0.3f, GL_LESS, [] {}, 1.0},
+        {"flat, GL_LEQUAL over its own words", 0.3f, 0.3f, GL_LEQUAL, [] {}, 1.0},
+        {"flat, GL_LESS over words one above, one a row equal", -0.2f, -0.2f, GL_LESS, raise(1, 0), 1.0},
+        {"flat, GL_LEQUAL over words one above, one a row one below", -0.2f, -0.2f, GL_LEQUAL, raise(1, -1), 1.0},
+        {"flat, GL_LESS over words 257 above, one a row equal", 0.6f, 0.6f, GL_LESS, raise(257, 0), 1.0},
+        {"sloped, GL_LESS over words one above", -0.9f, 0.8f, GL_LESS, raise(1, 1), 1.0},
+        {"gently rising, GL_LESS over words one above, one a row equal", 0.2965f, 0.2955f, GL_LESS, raise(1, 0),
+         1.0},
+        {"gently falling, GL_LESS over words one above, one a row equal", 0.2955f, 0.2965f, GL_LESS, raise(1, 0),
+         1.0},
+        {"sloped, GL_LEQUAL over its own words", 0.7f, -0.4f, GL_LEQUAL, [] {}, 1.0},
+        {"to the near end, GL_LESS", 1.0f, 0.7f, GL_LESS, nullptr, 1.0},
+        {"from the far end, GL_LEQUAL", -0.8f, -1.0f, GL_LEQUAL, nullptr, 1.0},
+        {"at the far end, GL_LEQUAL over the far end", -1.0f, -1.0f, GL_LEQUAL, nullptr, 1.0},
+        {"at the near end, GL_LEQUAL over the near end", 1.0f, 1.0f, GL_LEQUAL, nullptr, 0.0},
+        {"through the near end, rising", 1.5f, 0.5f, GL_LESS, nullptr, 1.0},
+        {"through the near end, falling", 0.5f, 1.5f, GL_LESS, nullptr, 1.0},
+        {"through the far end, rising", -0.5f, -1.5f, GL_LEQUAL, nullptr, 1.0},
+        {"through the far end, falling", -1.5f, -0.5f, GL_LEQUAL, nullptr, 1.0},
+        {"from end to end, GL_LESS over words one above", -1.0f, 1.0f, GL_LESS, raise(1, 0), 1.0},
+        {"from end to end, GL_LEQUAL over its own words", 1.0f, -1.0f, GL_LEQUAL, [] {}, 1.0},
+    };
+    for (const RasterFormat* f : kMmxFormats)
+        for (const auto& c : cases) {
+            RasterScene sc;
+            sc.width = 160;
+            sc.height = 12;
+            const GLenum func = c.func;
+            const GLclampd clear = c.clear;
+            sc.state = [func, clear] {
+                glClearDepth(clear), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(func);
+            };
+            sc.between = c.between;
+            sc.vertices = cover(sc.width, sc.height, c.z0, c.z1);
+            compareAll(*f, sc, c.name, 1);
+        }
+}
+
+// Colours reaching the ends of their channels: covers shaded from black to
+// white (each channel at 0 and at 1.0 in a corner, lanes of every value
+// between), untextured and modulating white and mid-grey texels, with and
+// without dither: routine and twin equal, near the chain.
+TEST(MmxFill, ChannelsAtTheirEnds) {
+    const RasterVertex black = {-1.5f, -1.5f, 0.2f, {0, 0, 0, 1}, 0, 0, 1};
+    RasterVertex white = black, red = black, cyan = black;
+    white.x = red.x = 97.5f, white.y = cyan.y = 31.5f;
+    white.c[0] = white.c[1] = white.c[2] = red.c[0] = cyan.c[1] = cyan.c[2] = 1.0f;
+    for (const RasterFormat* f : kMmxFormats)
+        for (GLubyte texel : {0, 255, 128})
+            for (bool dither : {true, false}) {
+                RasterScene sc;
+                sc.width = 96;
+                sc.height = 30;
+                sc.texCoords = texel != 0;
+                sc.state = [texel, dither] {
+                    if (texel) nearestRgbTexture(2, 2, std::vector<GLubyte>(12, texel), GL_MODULATE, GL_FASTEST);
+                    if (!dither) glDisable(GL_DITHER);
+                };
+                sc.vertices = {black, red, white, black, white, cyan};
+                compareAll(*f, sc,
+                           std::string(texel ? "texels " + std::to_string(texel) : "untextured") +
+                               (dither ? "" : ", no dither"),
+                           1);
+            }
 }
 
 // Textures the fill reads: the level's stored format (a palette's for an

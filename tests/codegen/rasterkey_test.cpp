@@ -348,8 +348,33 @@ TEST(RasterCache, RefusedFormsFailTheRoutine) {
             A.Ret();
             EXPECT_EQ(A.failed, refused) << (scheduled ? "scheduled" : "in order");
             EXPECT_FALSE(A.blockOpen);
-            if (!refused) EXPECT_EQ(A.out - c.code, 5 + 2 + 1) << (scheduled ? "scheduled" : "in order");
+            if (!refused) {
+                EXPECT_EQ(A.out - c.code, 5 + 2 + 1) << (scheduled ? "scheduled" : "in order");
+            }
         }
+    gltestDestroyCurrent(gc);
+}
+
+// An op code past the op table writes nothing and fails the routine, at
+// once or in a scheduled block; what came before it stays as written.
+TEST(RasterCache, OpCodesPastTheTableFailTheRoutine) {
+    GlContext* gc = gltestCreateCurrent();
+    ASSERT_NE(gc, nullptr);
+    GlOgClaim c;
+    const GLuint record = 11;
+    __glOgClaim(gc, GL_OG_CACHE_DEPTH, 0, &record, 4, &c);
+    for (bool scheduled : {false, true}) {
+        GlOgAsm A;
+        A.begin(gc, c.code, c.end);
+        if (scheduled) A.schedule();
+        A.Mov(OG_EAX, OG_ECX);
+        A.op(GL_OG_OP_COUNT + 3, OG_EAX, OG_ECX);
+        EXPECT_TRUE(A.failed) << (scheduled ? "scheduled" : "in order");
+        EXPECT_EQ(A.refusedOp, (GLint)GL_OG_OP_COUNT + 3);
+        if (scheduled) A.unschedule();
+        EXPECT_FALSE(A.blockOpen);
+        EXPECT_EQ(A.out - c.code, 2) << (scheduled ? "scheduled" : "in order");
+    }
     gltestDestroyCurrent(gc);
 }
 

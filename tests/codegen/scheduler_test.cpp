@@ -3,7 +3,9 @@
 // the free half of a pair; nothing moves across a dependence through a register, the
 // flags, memory, the x87 stack or a jump.
 #include <string.h>
+#include <algorithm>
 #include "ogtest.h"
+#include "codegen/rasterasm.h"
 
 using OgScheduler = OgTest;
 
@@ -81,6 +83,22 @@ TEST_F(OgScheduler, EmptyBlockWritesNothing) {
     EXPECT_EQ(gltestLiveBlocks(), live);
     // The block is closed again: the next instruction is written at once.
     EXPECT_EQ(encode({__glOgNop(gc)}), Bytes{0x90});
+}
+
+// A generation starts with no block open, whatever the one before it left
+// (its queued nodes lie in the arena that starts over): its instructions are
+// written at once, and a block of its own holds only its own.
+TEST_F(OgScheduler, ArenaResetLeavesNoBlockOpen) {
+    E(__glOgBeginBlock(gc));
+    E(__glOgMov(gc, OG_EAX, OG_EBX));
+    __glOgResetArena(gc);
+    out = code;
+    E(__glOgNop(gc));
+    EXPECT_EQ(out, code + 1) << "written at once";
+    E(__glOgBeginBlock(gc));
+    E(__glOgMov(gc, OG_ECX, OG_EDX));
+    E(__glOgEndBlock(gc));
+    EXPECT_EQ(hexBytes(Bytes(code, out)), "90 8B CA ");
 }
 
 // A block longer than the slot array keeps its order instead of overrunning it.
@@ -265,4 +283,194 @@ TEST_F(OgScheduler, ScheduledBlockIssuesAtLeastThePairsOfItsWrittenOrder) {
     }
     noted = nullptr;
     EXPECT_GT(improved, 0) << "the scheduler pairs more in some blocks";
+}
+
+namespace {
+// An instruction of a random block, made as nodes of the arena or as
+// operands of an emitter (the raster generators' road).
+struct Operand {
+    int kind;  // 0 none, 1 32-bit register, 2 MMX register, 3 [base + disp], 4 immediate, 5 label, 6 st(i)
+    int reg, disp;
+};
+struct Insn {
+    GLuint op;
+    Operand first, second;
+};
+
+GlOgNode* nodeOf(GlContext* gc, const Operand& o, GlOgNode* label) {
+    switch (o.kind) {
+    case 1: return &__glOgReg32[o.reg];
+    case 2: return OG_MM(o.reg);
+    case 3: return __glOgMemAt(gc, &__glOgReg32[o.reg], o.disp);
+    case 4: return __glOgImm(gc, o.disp);
+    case 5: return label;
+    case 6: return OG_ST(o.reg);
+    default: return nullptr;
+    }
+}
+GlOgNode* operandOf(GlOgAsm& A, const Operand& o, GlOgNode* label) {
+    switch (o.kind) {
+    case 1: return &__glOgReg32[o.reg];
+    case 2: return OG_MM(o.reg);
+    case 3: return A.m(&__glOgReg32[o.reg], o.disp);
+    case 4: return A.i(o.disp);
+    case 5: return label;
+    case 6: return OG_ST(o.reg);
+    default: return nullptr;
+    }
+}
+
+// A block of integer, MMX and x87 work with loads, stores, compares, jumps,
+// calls and a prefixed string move, over few registers so that much of it
+// depends on the rest.
+std::vector<Insn> randomBlock(unsigned& seed, int length) {
+    auto next = [&](unsigned n) { return (int)(((seed = seed * 1103515245u + 12345u) >> 16 & 0x7FFF) % n); };
+    // esi and edi stay addresses; ebx, ecx, edx (and eax for calls) the data.
+    auto r = [&] { return Operand{1, 1 + next(3), 0}; };
+    auto mm = [&] { return Operand{2, next(4), 0}; };
+    auto mem = [&] { return Operand{3, next(2) ? GL_OG_ESI : GL_OG_EDI, 4 + 4 * next(40)}; };
+    auto im = [&] { return Operand{4, 0, next(300) - 100}; };
+    const Operand none = {0, 0, 0};
+    std::vector<Insn> b;
+    while ((int)b.size() < length) {
+        switch (next(24)) {
+        case 0: b.push_back({GL_OG_Mov, r(), r()}); break;
+        case 1: b.push_back({GL_OG_Mov, r(), mem()}); break;
+        case 2: b.push_back({GL_OG_Mov, mem(), r()}); break;
+        case 3: b.push_back({GL_OG_Add, r(), next(2) ? r() : im()}); break;
+        case 4: b.push_back({GL_OG_Adc, r(), r()}); break;
+        case 5: b.push_back({GL_OG_Cmp, r(), im()}); break;
+        case 6: b.push_back({GL_OG_Shl, r(), Operand{4, 0, 1 + next(8)}}); break;
+        case 7: b.push_back({GL_OG_Inc, r(), none}); break;
+        case 8: b.push_back({GL_OG_Lea, r(), mem()}); break;
+        case 9: b.push_back({GL_OG_Jne, Operand{5, 0, 0}, none}); break;
+        case 10: b.push_back({GL_OG_Movq, mm(), next(2) ? mm() : mem()}); break;
+        case 11: b.push_back({GL_OG_Movq, mem(), mm()}); break;
+        case 12: b.push_back({GL_OG_Movd, next(2) ? r() : mem(), mm()}); break;
+        case 13: b.push_back({GL_OG_Movd, mm(), r()}); break;
+        case 14: b.push_back({GL_OG_Paddw, mm(), next(2) ? mm() : mem()}); break;
+        case 15: b.push_back({GL_OG_Psrlw, mm(), Operand{4, 0, 1 + next(8)}}); break;
+        case 16: b.push_back({GL_OG_Punpcklbw, mm(), mm()}); break;
+        case 17: b.push_back({GL_OG_Pmullw, mm(), mm()}); break;
+        case 18: b.push_back({GL_OG_FldS, mem(), none}); break;
+        case 19: b.push_back({GL_OG_FmulS, mem(), none}); break;
+        case 20: b.push_back({GL_OG_FstpS, mem(), none}); break;
+        case 21: b.push_back({GL_OG_Push, r(), none}); break;
+        case 22:
+            b.push_back({GL_OG_Rep, none, none});
+            b.push_back({GL_OG_Movsd, none, none});
+            break;
+        default: b.push_back({GL_OG_Call, Operand{1, GL_OG_EAX, 0}, none}); break;
+        }
+    }
+    return b;
+}
+
+// The placement by its rules, slot by slot: each node scans down from above
+// the last used slot to the first node it may not pass, taking the lowest
+// slot that may take it; the placed order is kept when it issues as many
+// pairs as the written one.
+std::vector<int> plainSchedule(GlContext* gc, const std::vector<Insn>& b, GlOgNode* label) {
+    const int n = (int)b.size();
+    struct Info {
+        GlOgPairInfo p;
+        bool jcc, shift, mmx, mmxStore;
+    };
+    std::vector<Info> in(n);
+    for (int i = 0; i < n; i++) {
+        const Insn& x = b[i];
+        GlOgNode* first = nodeOf(gc, x.first, label);
+        __glOgPairInfo(x.op, first, nodeOf(gc, x.second, label), &in[i].p);
+        if (i && __glOgOpTable[b[i - 1].op].sched & GL_OG_S_PREFIX) in[i].p.reads = in[i].p.writes = 0xFFFFFFFFu;
+        in[i].jcc = x.op >= GL_OG_Ja && x.op <= GL_OG_Jns;
+        in[i].shift = x.op >= GL_OG_Pslld && x.op <= GL_OG_Punpcklwd;
+        in[i].mmx = x.op >= GL_OG_Movd && x.op <= GL_OG_Pxor;
+        in[i].mmxStore = (x.op == GL_OG_Movd || x.op == GL_OG_Movq) && (x.first.kind == 1 || x.first.kind == 3);
+    }
+    const GLuint data = ~(1u << 16 | 1u << 17);
+    auto independent = [&](int a, int s) {
+        return s < 0 || !((in[s].p.writes & (in[a].p.reads | in[a].p.writes)) | (in[a].p.writes & in[s].p.reads));
+    };
+    auto mayPair = [&](int a, int s) {
+        if (s < 0) return true;
+        if (in[a].shift && in[s].shift) return false;
+        return !((in[a].p.writes & in[s].p.writes) | (in[a].p.writes & in[s].p.reads & data));
+    };
+    auto depends = [&](int a, int s) { return s >= 0 && (in[s].p.writes & in[a].p.reads); };
+    auto dependsOnData = [&](int a, int s) { return s >= 0 && !in[a].jcc && (in[s].p.writes & in[a].p.reads & data); };
+    std::vector<int> slot(4 * n + 16, -1);
+    int count = 0;
+    for (int k = 0; k < n; k++) {
+        int pos = -1;
+        if (in[k].p.pairable) {
+            for (int i = (count + 1) | 1; i >= 0; i--) {
+                if (!independent(k, slot[i + 1])) break;
+                if (slot[i] < 0 && mayPair(k, slot[i ^ 1]) && ((i & 1) == 0 || !dependsOnData(k, slot[i - 1]))) pos = i;
+            }
+            if (in[k].mmx && (pos & 1) == 0 && slot[pos + 1] < 0) pos++;
+        } else {
+            for (int i = (count + 4) & ~1; i >= 0; i -= 2) {
+                if (!independent(k, slot[i + 1]) || !independent(k, slot[i + 2])) break;
+                if (in[k].mmxStore && i >= 2 && (depends(k, slot[i - 1]) || depends(k, slot[i - 2]))) continue;
+                if (slot[i] < 0 && mayPair(k, slot[i + 1])) pos = i;
+            }
+        }
+        slot[pos] = k;
+        count = std::max(count, pos + 1);
+    }
+    std::vector<int> placed, written;
+    std::vector<GlOgPairInfo> placedInfo, writtenInfo;
+    for (int i = 0; i < count; i++)
+        if (slot[i] >= 0) placed.push_back(slot[i]), placedInfo.push_back(in[slot[i]].p);
+    for (int i = 0; i < n; i++) written.push_back(i), writtenInfo.push_back(in[i].p);
+    return __glOgCountPairs(placedInfo.data(), n) >= __glOgCountPairs(writtenInfo.data(), n) ? placed : written;
+}
+
+void noteNothing(GlContext*, const uint8_t*, const uint8_t*, GLuint, const GlOgNode*, const GlOgNode*) {}
+}  // namespace
+
+// Blocks of random work come out in the order the placement rules give,
+// slot by slot, whether their instructions are queued as nodes or by the
+// raster generators' emitter, with the encoder's hook set or not.
+TEST_F(OgScheduler, RandomBlocksComeOutAsThePlainRulesPlaceThem) {
+    unsigned seed = 11;
+    int reordered = 0;
+    for (int round = 0; round < 400; round++) {
+        const std::vector<Insn> b = randomBlock(seed, 2 + round % 37);
+        GlOgNode* label = __glOgNewLabel(gc);
+        uint8_t* const start = code + 256;
+        // Expected: each instruction written alone, in the plain order.
+        Bytes expected;
+        const std::vector<int> order = plainSchedule(gc, b, label);
+        for (int i : order) {
+            uint8_t* end = __glOgEncodeOp(gc, code, b[i].op, nodeOf(gc, b[i].first, label), nodeOf(gc, b[i].second, label));
+            expected.insert(expected.end(), code, end);
+        }
+        for (size_t i = 0; i < order.size(); i++) reordered += order[i] != (int)i;
+        for (int road = 0; road < 4; road++) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", road " + std::to_string(road));
+            if (road & 1) __glOgEncodeHook = noteNothing;
+            uint8_t* end;
+            if (road < 2) {
+                __glOgResetArena(gc);
+                label = __glOgNewLabel(gc);
+                uint8_t* o = __glOgEncode(gc, start, __glOgBeginBlock(gc));
+                for (const Insn& x : b) o = __glOgEncode(gc, o, __glOgInsn(gc, x.op, nodeOf(gc, x.first, label), nodeOf(gc, x.second, label)));
+                end = __glOgEncode(gc, o, __glOgEndBlock(gc));
+            } else {
+                GlOgAsm A;
+                A.begin(gc, start, code + 16384);
+                label = A.label();
+                A.schedule();
+                for (const Insn& x : b) A.op(x.op, operandOf(A, x.first, label), operandOf(A, x.second, label));
+                A.unschedule();
+                ASSERT_FALSE(A.failed);
+                end = A.out;
+            }
+            __glOgEncodeHook = nullptr;
+            ASSERT_EQ(hexBytes(Bytes(start, end)), hexBytes(expected));
+        }
+        __glOgResetArena(gc);
+    }
+    EXPECT_GT(reordered, 400) << "the blocks give the placement work";
 }

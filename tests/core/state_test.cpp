@@ -1,7 +1,9 @@
 // GL state through the public API: initial values, query conversions,
 // setters, capabilities and the attribute stacks.
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <math.h>
+#include <algorithm>
 #include <functional>
 #include <vector>
 #include "glfixture.h"
@@ -326,6 +328,28 @@ TEST_F(StateTest, SecondMakeCurrentKeepsTheViewport) {
     glViewport(1, 2, 30, 20);
     gc->procs.makeCurrent(gc);
     expectValues("viewport", getDoubles(GL_VIEWPORT, 4), {1, 2, 30, 20});
+}
+
+// The viewport box in biased window coordinates; edges past the integer range are held at its ends.
+TEST_F(StateTest, ViewportBoxHoldsItsEdgesInTheIntegerRange) {
+    const struct {
+        GLint x, y;
+        GLsizei width, height;
+    } cases[] = {
+        {1, 2, 30, 20}, {-5, 7, 0, 0},        {INT_MAX, 8, 2048, 8}, {INT_MIN, 8, 2048, 8},
+        {8, INT_MAX, 8, 2048}, {8, INT_MIN, 8, 2048}, {INT_MAX - 40, -INT_MAX / 2, 64, 64},
+    };
+    const auto held = [](int64_t e) { return (GLint)std::min<int64_t>(std::max<int64_t>(e, INT_MIN), INT_MAX); };
+    for (const auto& c : cases) {
+        glViewport(c.x, c.y, c.width, c.height);
+        const int64_t bx = gc->limits.windowBiasX, by = gc->limits.windowBiasY, h = gc->drawableHeight;
+        const GLint want[4] = {held(c.x + bx), held(h - c.y - c.height + by), held(c.x + bx + c.width),
+                               held(h - c.y + by)};
+        for (int i = 0; i < 4; i++) {
+            EXPECT_EQ(gc->viewportXform.box[i], want[i]) << c.x << ", " << c.y << " edge " << i;
+            EXPECT_EQ(gc->viewportXform.boxf[i], (GLfloat)want[i] + 0.5f) << c.x << ", " << c.y << " edge " << i;
+        }
+    }
 }
 
 // One stored value read back as boolean, integer, float and double.

@@ -114,6 +114,28 @@ TEST_F(GeomTest, ScaledColorClampsAndScales) {
     EXPECT_EQ(gc->current.scaledColor[3], scale[3]);
 }
 
+// Every component by the same rule, bit for bit: -0 and what lies below 0
+// give +0, 1 and above the full scale, not a number stays one.
+TEST_F(GeomTest, ScaledColorOfBoundsAndSpecialValues) {
+    const GLfloat values[][4] = {
+        {-0.0f, 0.0f, 1.0f, 0.99999994f},  {1.0000001f, -1e-45f, 1e-45f, 0.5f},
+        {INFINITY, -INFINITY, NAN, 0.25f}, {-2.0f, 3.0f, 0.1f, -0.0f},
+    };
+    const GLfloat* scale = gc->constants.previousColorMax;
+    for (const auto& c : values) {
+        glColor4fv(c);
+        for (int i = 0; i < 4; i++) {
+            const GLfloat want = c[i] <= 0.0f ? 0.0f : c[i] >= 1.0f ? scale[i] : c[i] * scale[i];
+            const GLfloat got = gc->current.scaledColor[i];
+            if (isnan(want)) {
+                EXPECT_TRUE(isnan(got)) << "component " << i << " of " << c[0];
+            } else {
+                EXPECT_EQ(memcmp(&got, &want, 4), 0) << "component " << i << " of " << c[0] << ": " << got;
+            }
+        }
+    }
+}
+
 TEST_F(GeomTest, VertexFormsStoreObjectCoordinates) {
     const struct {
         const char* name;

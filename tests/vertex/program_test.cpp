@@ -184,6 +184,37 @@ TEST(CompositeZeros, RowsAndComponentsThatKeepTheirTerms) {
     EXPECT_EQ(__glCompositeZeros(m, GL_MATRIX_GENERAL, 3), 0u) << "x in no term";
 }
 
+// A key takes the zeros of the composite of its draw, however the
+// composite, its class or the vertex size change from one draw to the next
+// (the same state drawn again, a change of one entry or of a zero's sign,
+// and back to a state seen before).
+TEST_F(Programs, KeysTakeTheZerosOfTheirComposite) {
+    GLfloat signs[16], full[16], shifted[16];
+    memcpy(signs, camera, sizeof signs), signs[12] = -0.0f, signs[8] = -0.0f;
+    for (int e = 0; e < 16; e++) full[e] = camera[e] ? camera[e] : 0.125f;  // no zero entry
+    memcpy(shifted, camera, sizeof shifted), shifted[12] = 0.25f;
+    const GLfloat* matrices[] = {camera, camera, signs, camera, full, shifted, nullptr, camera, full, full};
+    glVertexPointer(3, GL_FLOAT, 16, pos);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    int inline_ = 0;
+    for (int size : {3, 4, 2, 3})
+        for (const GLfloat* m : matrices) {
+            if (m) glLoadMatrixf(m);
+            else glLoadIdentity();
+            glDrawArrays(GL_POINTS, 0, 0);
+            glBegin(GL_POINTS);
+            glEnd();
+            __glPrepareArrayDraw(gc, size, 0);
+            GlVertexProgramKey k;
+            __glVertexProgramKey(&k, gc, size, 0);
+            const GlMatrixEntry* mv = gc->matrices.modelViewTop;
+            const GLuint want = k.inlineClip ? __glCompositeZeros(mv->composite.m, mv->composite.type, size) : 0;
+            EXPECT_EQ(k.compositeZeros, want) << "size " << size << ", matrix " << (m ? m[12] : -1.0f);
+            inline_ += k.inlineClip != 0;
+        }
+    EXPECT_GE(inline_, 36) << "keys with the inline clip test (all but the planar test of two components)";
+}
+
 TEST_F(Programs, LightingOfEveryInverseClass) {
     glVertexPointer(3, GL_FLOAT, 16, pos);
     glNormalPointer(GL_FLOAT, 0, normals);
@@ -324,7 +355,7 @@ TEST_F(Programs, ScheduledAndUnscheduledProgramsAgree) {
     __glOgCacheDisabled = savedCache;
 }
 
-TEST_F(Programs, UserClipPlanesAndTwoComponentVerticesTakeTheCTests) {
+TEST_F(Programs, UserClipPlanesTakeTheCTestAndTwoComponentVerticesThePlanarOne) {
     glVertexPointer(3, GL_FLOAT, 16, pos);
     glEnableClientState(GL_VERTEX_ARRAY);
     glRotatef(25, 0, 1, 1);
@@ -337,6 +368,12 @@ TEST_F(Programs, UserClipPlanesAndTwoComponentVerticesTakeTheCTests) {
     glScalef(0.5f, 0.5f, 1.0f);
     glVertexPointer(2, GL_FLOAT, 16, pos);
     compare(2, "planar test");
+    // The identity: the elements on the planes and just outside them.
+    glLoadIdentity();
+    compare(2, "planar test of the identity");
+    // A z translation beyond the far plane takes the general test.
+    glTranslatef(0.0f, 0.0f, 1.5f);
+    compare(2, "z translation outside");
 }
 
 // n.L on either side of a lone light's bound of unclamped sums: the normals
