@@ -141,6 +141,11 @@ struct Mmx : GlOgRasterEmit {
     // A mipmap's nearest texels of one level read in the group (no subroutine).
     bool nearestInGroup() const { return f.mip && !f.linear && !f.twoLevels && !f.magApart(); }
     bool inUnchecked = false;  // emitting the unchecked block's copies
+    // A run's unchecked block at a whole block's end: its next block's copy
+    // 0 when the span's run passed, else the block's depth test
+    // (X->blockNext, set by callRun and spanRun).
+    GlOgNode* blockPassed = nullptr;
+    GlOgNode* blockTested = nullptr;
     // A square level: s and t interleaved, MM6 the lanes (s0 t0 s1 t1) and
     // MM7 (s2 t2 s3 t3), both stepping by X->step[GL_MMX_S] = (s4 t4 s4 t4).
     bool interleaved() const { return f.tex && !f.filtered() && f.widthLog2 == f.heightLog2; }
@@ -1586,8 +1591,9 @@ void dispatch8(Mmx& m, GlOgNode* r, GlOgNode* const targets[8], int lo = 0, int 
 // walked values from its first pixel's v to v + (4 EBX - 1) dz must not
 // turn round 2^32, so that the largest word is an end's; else, or a value
 // beyond 2^31 between them, no verdict. Passing, its words are written,
-// X->z32, X->zAfter and MM4 left at the group after it and X->runPassed
-// set. EAX, ECX, EDX, MM0 to MM2 changed. Ends with a return.
+// X->z32, X->zAfter and MM4 left at the group after it, X->runPassed set
+// and X->blockNext the next block's copy 0 (else the block's depth test).
+// EAX, ECX, EDX, MM0 to MM2 changed. Ends with a return.
 void spanRun(Mmx& m, GlOgNode* label) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
@@ -1617,6 +1623,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
     };
     A.place(label);
     A.Mov(A.a(&X->runPassed), A.i(0));
+    A.Mov(A.a(&X->blockNext), A.i((GLint)(uintptr_t)A.addressOf(m.blockTested)));
     A.Push(EDX);
     if (func != 7) {
         // The largest word of the run.
@@ -1688,6 +1695,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
     A.Punpckldq(MM(4), MM(0));
     A.Movq(A.a(X->zAfter), MM(4));
     A.Mov(A.a(&X->runPassed), A.i(1));
+    A.Mov(A.a(&X->blockNext), A.i((GLint)(uintptr_t)A.addressOf(m.blockPassed)));
     A.Ret();
     A.place(failed);
     A.Pop(EDX);
@@ -2175,10 +2183,13 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         m.stepGroups(1);
         A.Jmp(body[1]);
         A.place(fastBoundary);
-        GlOgNode* runBlock = m.blueInBlock() ? A.label() : fastCopy[0];  // a run's next block
+        // A run's blocks: from a block's end the next block's copy 0 or here
+        // (X->blockNext), the blue lanes still in MM4; from the run's entries runBlock.
+        GlOgNode* runBlock = m.blueInBlock() ? A.label() : fastCopy[0];
         if (m.runs()) {
-            A.Cmp(A.a(&X->runPassed), A.i(0));
-            A.Jne(runBlock);
+            m.blockTested = fastBoundary;
+            m.blockPassed = fastCopy[0];
+            if (m.blueInBlock()) A.Movq(A.a(X->lanes[2]), MM(4));
         }
         if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
         A.place(fastTested);  // from the checked loop, MM4 its words
@@ -2196,11 +2207,22 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             group(c, true);
         }
         m.disp = 0;
-        if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+        if (m.runs()) {
+            // A whole block more: where X->blockNext says.
+            GlOgNode* last = A.label(true);
+            m.stepGroups(copies);
+            A.Cmp(EBX, A.i(-copies * m.unit()));
+            A.Jg(last);
+            A.JmpIndirect(A.a(&X->blockNext));
+            A.place(last);
+            if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+        } else {
+            if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+            m.stepGroups(copies);
+            A.Cmp(EBX, A.i(-copies * m.unit()));
+            A.Jle(fastBoundary);
+        }
         m.blueInMm4 = m.depthAhead = m.inUnchecked = false;
-        m.stepGroups(copies);
-        A.Cmp(EBX, A.i(-copies * m.unit()));
-        A.Jle(fastBoundary);
         if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));  // the words after the block
         A.Test(EBX, EBX);
         A.Jne(boundary);
