@@ -146,6 +146,26 @@ struct Mmx : GlOgRasterEmit {
     // (X->blockNext, set by callRun and spanRun).
     GlOgNode* blockPassed = nullptr;
     GlOgNode* blockTested = nullptr;
+    // Under perspective the last copy's sub-span test is the block end's:
+    // where a sub-span ends after it, these first take the next sub-span.
+    GlOgNode* blockPassedReload = nullptr;
+    GlOgNode* blockTestedReload = nullptr;
+    // X->blockNext = `plain`, or `reload` when the span's sub-span ends after
+    // the block's last copy (reload set). EAX changed.
+    void setBlockNext(GlOgNode* plain, GlOgNode* reload) {
+        const auto address = [&](GlOgNode* l) { return A.i((GLint)(uintptr_t)A.addressOf(l)); };
+        if (!reload) {
+            A.Mov(A.a(&X->blockNext), address(plain));
+            return;
+        }
+        GlOgNode* none = A.label(true);
+        A.Mov(EAX, address(plain));
+        A.Test(A.a(&X->subAt[7]), A.i(0xFF));
+        A.Je(none);
+        A.Mov(EAX, address(reload));
+        A.place(none);
+        A.Mov(A.a(&X->blockNext), EAX);
+    }
     // A square level: s and t interleaved, MM6 the lanes (s0 t0 s1 t1) and
     // MM7 (s2 t2 s3 t3), both stepping by X->step[GL_MMX_S] = (s4 t4 s4 t4).
     bool interleaved() const { return f.tex && !f.filtered() && f.widthLog2 == f.heightLog2; }
@@ -1623,7 +1643,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
     };
     A.place(label);
     A.Mov(A.a(&X->runPassed), A.i(0));
-    A.Mov(A.a(&X->blockNext), A.i((GLint)(uintptr_t)A.addressOf(m.blockTested)));
+    m.setBlockNext(m.blockTested, m.blockTestedReload);
     A.Push(EDX);
     if (func != 7) {
         // The largest word of the run.
@@ -1695,7 +1715,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
     A.Punpckldq(MM(4), MM(0));
     A.Movq(A.a(X->zAfter), MM(4));
     A.Mov(A.a(&X->runPassed), A.i(1));
-    A.Mov(A.a(&X->blockNext), A.i((GLint)(uintptr_t)A.addressOf(m.blockPassed)));
+    m.setBlockNext(m.blockPassed, m.blockPassedReload);
     A.Ret();
     A.place(failed);
     A.Pop(EDX);
@@ -2153,12 +2173,14 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Jmp(body[0]);
     }
     // A group of copy c, then the lanes of the next.
-    const auto group = [&](int c, bool passed) {
+    // A run's unchecked block tests the last copy's sub-span end at its end.
+    const bool lastReloadAtEnd = f.perspective && m.runs();
+    const auto group = [&](int c, bool passed, bool reloadTest = true) {
         m.copy = c;
         wholeGroup(m, subs, passed);
         __glGenMmxStepGroup(m, c == 0 && blocks);
         // The copies after which a perspective sub-span may end (the span's flags say).
-        if (f.perspective && (c & 3) % 3 == 0) {
+        if (f.perspective && (c & 3) % 3 == 0 && reloadTest) {
             GlOgNode* reload = A.label(), *back = A.label();
             A.Test(A.a(&X->subAt[c]), A.i(0xFF));
             A.Jne(reload);
@@ -2204,7 +2226,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         for (int c = 0; c < copies; c++) {
             A.place(fastCopy[c]);
             m.disp = c;
-            group(c, true);
+            group(c, true, !(lastReloadAtEnd && c == copies - 1));
         }
         m.disp = 0;
         if (m.runs()) {
@@ -2215,6 +2237,17 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Jg(last);
             A.JmpIndirect(A.a(&X->blockNext));
             A.place(last);
+            if (lastReloadAtEnd) {
+                GlOgNode* reload = A.label(), *back = A.label();
+                A.Test(A.a(&X->subAt[copies - 1]), A.i(0xFF));
+                A.Jne(reload);
+                A.place(back);
+                m.cold.push_back([&A, reload, back, &subs] {
+                    A.place(reload);
+                    A.Call(subs.reload);
+                    A.Jmp(back);
+                });
+            }
             if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
         } else {
             if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
@@ -2228,6 +2261,17 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Jne(boundary);
         newDepthGroup(m);  // the tail may start a group of 32
         A.Jmp(loopDone);
+        if (lastReloadAtEnd) {
+            // From a block's end whose last copy ends a sub-span.
+            m.blockPassedReload = A.label();
+            A.place(m.blockPassedReload);
+            A.Call(subs.reload);
+            A.Jmp(m.blockPassed);
+            m.blockTestedReload = A.label();
+            A.place(m.blockTestedReload);
+            A.Call(subs.reload);
+            A.Jmp(m.blockTested);
+        }
         if (m.runs()) {
             // The run's blocks: their words written, the blue lanes in MM4.
             if (m.blueInBlock()) {
