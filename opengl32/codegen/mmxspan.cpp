@@ -1586,20 +1586,25 @@ void blockDepthWrite32(Mmx& m, int from, int groups) {
     if (m.blueInBlock()) A.Movq(MM(4), A.a(m.X->lanes[2]));
 }
 
-// To targets[r] (r 0 to 7) by a tree of compares.
-void dispatch8(Mmx& m, GlOgNode* r, GlOgNode* const targets[8], int lo = 0, int hi = 8) {
+// To targets[r] (r 0 to 7) through a table of their addresses after the
+// jump (the targets placed before it, or filled in by fillJumps when they
+// are); null when the table did not fit.
+GLuint* jumpTable(Mmx& m, GlOgNode* r, GlOgNode* const targets[8] = nullptr) {
     GlOgAsm& A = m.A;
-    if (hi - lo == 1) {
-        A.Jmp(targets[lo]);
-        return;
-    }
-    const int mid = (lo + hi) / 2;
-    GlOgNode* upper = A.label(true);
-    A.Cmp(r, A.i(mid));
-    A.Jae(upper);
-    dispatch8(m, r, targets, lo, mid);
-    A.place(upper);
-    dispatch8(m, r, targets, mid, hi);
+    // A displacement of 32 bits (no base), then the table's address in it.
+    A.alone(GL_OG_JmpIndirect, A.ax((const void*)0x10000, r, 4));
+    uint8_t* const field = A.out - 4;
+    GLuint* const table = (GLuint*)A.reserve(8 * sizeof(GLuint), 4);
+    if (!table) return nullptr;
+    const GLuint at = (GLuint)(uintptr_t)table;
+    memcpy(field, &at, 4);
+    if (targets)
+        for (int k = 0; k < 8; k++) table[k] = (GLuint)(uintptr_t)A.addressOf(targets[k]);
+    return table;
+}
+void fillJumps(Mmx& m, GLuint* table, GlOgNode* const targets[8]) {
+    if (!table || m.A.failed) return;
+    for (int k = 0; k < 8; k++) table[k] = (GLuint)(uintptr_t)m.A.addressOf(targets[k]);
 }
 
 // A span's run of whole groups over 16-bit words (EBX their number, at
@@ -1632,7 +1637,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
         A.Lea(ECX, A.mx(EBX, EDX, 1));
         A.Neg(ECX);
         A.Lea(EAX, A.mx(ESI, EBX, 8));
-        dispatch8(m, EDX, element);
+        GLuint* table = jumpTable(m, EDX);
         A.place(loop);
         for (int k = 0; k < 8; k++) {
             A.place(element[k]);
@@ -1640,6 +1645,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
         }
         A.Add(ECX, A.i(8));
         A.Jne(loop);
+        fillJumps(m, table, element);
     };
     A.place(label);
     A.Mov(A.a(&X->runPassed), A.i(0));
@@ -2301,7 +2307,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.And(EAX, A.i(7));
             for (int u = 0; u < m.unit(); u++) A.Sub(EBX, EAX);
             if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
-            dispatch8(m, EAX, fastCopy);
+            jumpTable(m, EAX, fastCopy);
             m.cold.push_back([&m, run] { spanRun(m, run); });
         }
     }
