@@ -341,10 +341,10 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, a(&S->temp));
     }
 
-    // setupEdge(e, S->xs, S->slope) into the edge at EDX, double precision
-    // on entry and exit, truncating in between. A slope within 2^30 (its
-    // pattern) is d itself; a larger one or not a number takes the limits'
-    // test out of the way.
+    // setupEdge(e, xs, S->slope) into the edge at EDX, xs in st(0) (popped),
+    // double precision on entry and exit, truncating in between. A slope
+    // within 2^30 (its pattern) is d itself; a larger one or not a number
+    // takes the limits' test out of the way.
     void setupEdge() {
         const auto e = [&](GLint field) { return A.m(EDX, field); };
         const GLint X = offsetof(GlEdge, x), FRACTION = offsetof(GlEdge, fraction);
@@ -352,9 +352,8 @@ struct Gen : GlOgRasterEmit {
         const GLint FRACTION_STEP = offsetof(GlEdge, fractionStep);
         cw(GL_OG_CW_DOUBLE_CHOP);  // exact differences and products by 2^31: only the truncations see it
         // i = trunc(xs); f = trunc((xs - i) 2^31); x = i + f's carry.
-        A.FldD(a(&S->xs));
+        A.FldS(ST(0));
         A.Fistp32(e(X));
-        A.FldD(a(&S->xs));
         A.Fild32(e(X));
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
@@ -372,14 +371,54 @@ struct Gen : GlOgRasterEmit {
         cw(GL_OG_CW_DOUBLE);
         A.Ret();
         A.place(steps);
-        // d = slope held to [-2^30, 2^30]; littleStep = trunc(d).
-        GlOgNode *limits = A.label(), *held = A.label(true);
+        // littleStep = trunc(slope); bigStep one more in the slope's direction
+        // (+0 and -0 count as positive); fractionStep = trunc((slope -
+        // littleStep) 2^31), the same as the negated truncation of
+        // (littleStep - slope) 2^31 of a negative slope (exact differences).
+        GlOgNode *limits = A.label(), *bigSet = A.label(true);
         A.Mov(EAX, a(&S->slope));
         A.And(EAX, A.i(0x7FFFFFFF));
         A.Cmp(EAX, A.i(0x4E800000));
         A.Ja(limits);
         A.FldS(a(&S->slope));
+        A.Fistp32(e(LITTLE));
+        A.Mov(EAX, e(LITTLE));
+        A.Cmp(a(&S->slope), A.i((GLint)0x80000001u));
+        A.Lea(ECX, A.m(EAX, 1));
+        A.Jb(bigSet);
+        A.Lea(ECX, A.m(EAX, -1));
+        A.place(bigSet);
+        A.Mov(e(BIG), ECX);
+        A.FldS(a(&S->slope));
+        A.Fild32(e(LITTLE));
+        A.Fsubp(ST(1));
+        A.FmulD(a(&K.fractionOne));
+        A.Fistp32(e(FRACTION_STEP));
+        cw(GL_OG_CW_DOUBLE);
+        A.Ret();
+        // d = slope held to [-2^30, 2^30] (not a number as it is).
+        A.place(limits);
+        GlOgNode* held = A.label(true);
+        A.FldS(a(&S->slope));
         A.FstpD(a(&S->d));
+        {
+            GlOgNode *low = A.label(true), *high = A.label(true);
+            A.FldD(a(&S->d));
+            fcmp(a(&K.limit30), true);
+            A.Ja(high);
+            A.FldD(a(&S->d));
+            fcmp(a(&K.minus30), true);
+            A.Jb(low);
+            A.Jmp(held);
+            A.place(high);
+            A.FldD(a(&K.limit30));
+            A.FstpD(a(&S->d));
+            A.Jmp(held);
+            A.place(low);
+            A.Jp(held);  // not a number: no limit applies
+            A.FldD(a(&K.minus30));
+            A.FstpD(a(&S->d));
+        }
         A.place(held);
         A.FldD(a(&S->d));
         A.Fistp32(e(LITTLE));
@@ -413,28 +452,6 @@ struct Gen : GlOgRasterEmit {
         A.place(done);
         cw(GL_OG_CW_DOUBLE);
         A.Ret();
-        // The limits: above 2^30 (or at +infinity) 2^30, below -2^30 -2^30,
-        // not a number as it is.
-        A.place(limits);
-        GlOgNode *low = A.label(true), *high = A.label(true);
-        A.FldS(a(&S->slope));
-        A.FstpD(a(&S->d));
-        A.FldD(a(&S->d));
-        fcmp(a(&K.limit30), true);
-        A.Ja(high);
-        A.FldD(a(&S->d));
-        fcmp(a(&K.minus30), true);
-        A.Jb(low);
-        A.Jmp(held);
-        A.place(high);
-        A.FldD(a(&K.limit30));
-        A.FstpD(a(&S->d));
-        A.Jmp(held);
-        A.place(low);
-        A.Jp(held);  // not a number: no limit applies
-        A.FldD(a(&K.minus30));
-        A.FstpD(a(&S->d));
-        A.Jmp(held);
     }
 
     // ZF set for a triangle of one row: the rows of both parts, upper0 ..
@@ -718,13 +735,14 @@ struct Gen : GlOgRasterEmit {
         if (F() & GL_RF_FOG_FRAGMENT) gradientOf(k->fogNicest ? VX_EYE_Z : VX_FOG, false, &st->fogDx, &st->fogDy);
     }
 
-    // xs = (double)xV + (double)slope x dy into S->xs.
-    void edgeStart(GlOgNode* v, const double* dy) {
-        cw(GL_OG_CW_DOUBLE);
+    // xs = (double)xV + (double)slope x dy.
+    // Left in st(0) for the edge set-up (setupEdgeTo), which pops it; the
+    // control word set to double precision unless it is already.
+    void edgeStart(GlOgNode* v, const double* dy, bool setCw = true) {
+        if (setCw) cw(GL_OG_CW_DOUBLE);
         A.FldS(a(&S->slope));
         A.FmulD(a(dy));
         A.FaddS(vx(v, VX_X));
-        A.FstpD(a(&S->xs));
     }
     // S->slope = (xP - xQ) / (yP - yQ), or a quotient of span deltas.
     void slopeOf(const GLfloat* dx, const GLfloat* dy) {
@@ -1018,8 +1036,8 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, a(&S->upper0));
         A.Cmp(EAX, a(&S->upper1));
         A.Jge(skip);
-        slopeBetween(ESI, EDI);  // sAB
-        edgeStart(ESI, &S->dyFirst);
+        slopeBetween(ESI, EDI);  // sAB, then double precision
+        edgeStart(ESI, &S->dyFirst, false);
         setupEdgeTo(e);
         if (isLeft) startAt(ESI, e, &S->dyFirst);
         A.place(skip);
