@@ -326,21 +326,6 @@ struct Gen : GlOgRasterEmit {
     GlOgNode* regB() { return EDI; }
     GlOgNode* regC() { return EBX; }
 
-    // st(0) truncated to a 32-bit integer into EAX (popped).
-    void truncate() {
-        cw(GL_OG_CW_DOUBLE_CHOP);
-        A.Fistp32(a(&S->whole));
-        cw(GL_OG_CW_DOUBLE);
-        A.Mov(EAX, a(&S->whole));
-    }
-    // st(0) truncated to 64 bits; the low word into EAX (popped).
-    void truncate64() {
-        cw(GL_OG_CW_DOUBLE_CHOP);
-        A.Fistp64(a(&S->temp));
-        cw(GL_OG_CW_DOUBLE);
-        A.Mov(EAX, a(&S->temp));
-    }
-
     // setupEdge(e, xs, S->slope) into the edge at EDX, xs in st(0) (popped),
     // double precision on entry and exit, truncating in between. A slope
     // within 2^30 (its pattern) is d itself; a larger one or not a number
@@ -558,92 +543,74 @@ struct Gen : GlOgRasterEmit {
             startValue(&Gen::fogAt, &st->fogDx, &st->fogDy, t.spanFog, t.fogLittleStep, t.fogBigStep, bigRight, steps);
         cw(GL_OG_CW_DOUBLE);
         if (F() & GL_RF_DEPTH_TEST) {
-            // littleSum = little zDxF + zDyF; the steps by depthStep.
+            // littleSum = little zDxF + zDyF and bigSum = littleSum +- zDxF
+            // (the steps by depthStep), z + dx zDxF + dy zDyF (spanZ by
+            // depthValue): all three truncated to 64 bits under one chop.
             if (steps) {
                 A.FldS(a(&S->little));
                 A.FmulS(a(&st->zDxF));
                 A.FaddS(a(&st->zDyF));
-                A.FstpD(a(&S->zLittleSum));
-                A.FldD(a(&S->zLittleSum));
-                depthStep(t.zLittleStep);
-                A.FldD(a(&S->zLittleSum));
+                A.FldS(ST(0));
                 if (bigRight) A.FaddS(a(&st->zDxF));
                 else A.FsubS(a(&st->zDxF));
-                depthStep(t.zBigStep);
             }
-            // spanZ = depthValue(z + dx zDxF + dy zDyF).
-            A.FldS(vx(EDX, VX_Z));
-            A.FldS(a(&S->startDx));
-            A.FmulS(a(&st->zDxF));
-            A.Faddp(ST(1));
-            A.FldS(a(&S->startDy));
-            A.FmulS(a(&st->zDyF));
-            A.Faddp(ST(1));
-            depthValue(t.spanZ);
+            spanDepth();
+            GLuint* words[3] = {(GLuint*)&S->temp, (GLuint*)&S->d, (GLuint*)&S->zLittleSum};
+            cw(GL_OG_CW_DOUBLE_CHOP);
+            for (int i = 0; i < (steps ? 3 : 1); i++) A.Fistp64(a(words[i]));
+            cw(GL_OG_CW_DOUBLE);
+            // depthStep: a value within (-2^32 - 1, 2^32) truncates to a high
+            // word of -1 or 0 and keeps its low word; one beyond (held to
+            // +-2^32, low word 0), or not a number, truncates to another.
+            for (int i = steps ? 1 : 3; i < 3; i++) {
+                A.Mov(EAX, a(words[i] + 1));
+                A.Inc(EAX);
+                A.Cmp(EAX, A.i(2));
+                A.Sbb(EAX, EAX);
+                A.And(EAX, a(words[i]));
+                A.Mov(a(i == 1 ? t.zBigStep : t.zLittleStep), EAX);
+            }
+            // depthValue: a high word of 0 is the value in [0, 2^32); else
+            // 0 below it, 2^32 - 1 above, and from the value itself when it
+            // truncated to the integer indefinite (beyond 2^63, not a number).
+            GlOgNode* zDone = A.label(), *zLimits = A.label();
+            A.Mov(EAX, a(words[0] + 1));
+            A.Test(EAX, EAX);
+            A.Jne(zLimits);
+            A.Mov(EAX, a(words[0]));
+            A.Mov(a(t.spanZ), EAX);
+            A.place(zDone);
+            GLuint* spanZ = t.spanZ;
+            cold.push_back([=] {
+                GlOgNode* indefinite = A.label(true), *store = A.label(true);
+                A.place(zLimits);
+                A.Cmp(EAX, A.i((GLint)0x80000000u));
+                A.Je(indefinite);
+                A.Sar(EAX, A.i(31));
+                A.Not(EAX);
+                A.Jmp(store);
+                A.place(indefinite);
+                spanDepth();
+                fcmp(a(&K.zero), true);
+                A.Mov(EAX, A.i(0));
+                A.Jbe(store);
+                A.Mov(EAX, A.i(-1));
+                A.place(store);
+                A.Mov(a(spanZ), EAX);
+                A.Jmp(zDone);
+            });
         }
     }
 
-    // st(0) (popped) into `to` as the C++ conversions with limits do it: not
-    // above *lo (not a number too) gives loValue, above *hi (or at it, with
-    // atHigh) hiValue, else the value truncated to 32 or (wide) 64 bits.
-    // Double precision: st(0) is the double it is stored as.
-    void clampTruncate(const double* lo, GLint loValue, const double* hi, bool atHigh, GLint hiValue, bool wide,
-                       void* to, bool positive, GLuint bound) {
-        GlOgNode* done = A.label(), *limits = A.label();
-        A.FstD(a(&S->d));
-        // A value the limits leave alone truncates as it is: by the double's
-        // high word, its sign cleared below `bound` (or from 1 below bound).
-        A.Mov(EAX, a((const uint8_t*)&S->d + 4));
-        if (positive) A.Dec(EAX);
-        else A.And(EAX, A.i(0x7FFFFFFF));
-        A.Cmp(EAX, A.i((GLint)bound));
-        A.Jae(limits);
-        cw(GL_OG_CW_DOUBLE_CHOP);
-        if (wide) {
-            A.Fistp64(a(&S->temp));
-            cw(GL_OG_CW_DOUBLE);
-            A.Mov(EAX, a(&S->temp));
-            A.Mov(a(to), EAX);
-        } else {
-            A.Fistp32(a(to));
-            cw(GL_OG_CW_DOUBLE);
-        }
-        A.place(done);
-        // The limits out of the way, at the routine's end.
-        cold.push_back([=] {
-            GlOgNode* low = A.label(true), *high = A.label(true), *store = A.label(true);
-            A.place(limits);
-            A.FstpS(ST(0));
-            A.FldD(a(&S->d));
-            fcmp(a(lo), true);
-            A.Jbe(low);
-            A.FldD(a(&S->d));
-            fcmp(a(hi), true);
-            if (atHigh) A.Jae(high);
-            else A.Ja(high);
-            A.FldD(a(&S->d));
-            if (wide) truncate64();
-            else truncate();
-            A.Jmp(store);
-            A.place(low);
-            A.Mov(EAX, A.i(loValue));
-            A.Jmp(store);
-            A.place(high);
-            A.Mov(EAX, A.i(hiValue));
-            A.place(store);
-            A.Mov(a(to), EAX);
-            A.Jmp(done);
-        });
-    }
-    // depthStep: held to +-2^32 (whose low words are 0), truncated; within
-    // +-2^32 (high words below 0x41F00000) as it is.
-    void depthStep(GLuint* to) { clampTruncate(&K.minusTwo32, 0, &K.two32, false, 0, true, to, false, 0x41F00000); }
-    // depthValue: 0 unless above 0, 2^32 - 1 from there up; from 2^-1022 to
-    // 2^32 (high words 1 to 0x41EFFFFF) the truncation is the same.
-    void depthValue(GLuint* to) { clampTruncate(&K.zero, 0, &K.depthTop, true, -1, true, to, true, 0x41EFFFFF); }
-    // clampToInt; within +-2^31 (high words below 0x41E00000) the truncation.
-    void clampToInt(GLint* to) {
-        clampTruncate(&K.minusTwo31, (GLint)0x80000000u, &K.intMax, true, 0x7FFFFFFF, false, to, false, 0x41E00000);
+    // st(0) = z + dx zDxF + dy zDyF of the vertex at EDX, double precision.
+    void spanDepth() {
+        A.FldS(vx(EDX, VX_Z));
+        A.FldS(a(&S->startDx));
+        A.FmulS(a(&st->zDxF));
+        A.Faddp(ST(1));
+        A.FldS(a(&S->startDy));
+        A.FmulS(a(&st->zDyF));
+        A.Faddp(ST(1));
     }
 
     // ---- setupGradients(gc, A, B, C): single precision.
@@ -671,16 +638,14 @@ struct Gen : GlOgRasterEmit {
     }
     void gradients() {
         cw(GL_OG_CW_SINGLE);
+        // k = 1 / area (kept in st(0) until the last factor).
         A.FldS(a(&K.oneF));
         A.FdivS(a(&st->area));
-        A.FstS(a(&S->planeK));
-        A.FmulS(a(&st->dyBC));
-        A.FstpS(a(&S->plane[0]));
-        const GLfloat* factors[3] = {&st->dyAC, &st->dxAC, &st->dxBC};
-        for (int i = 0; i < 3; i++) {
-            A.FldS(a(&S->planeK));
+        const GLfloat* factors[4] = {&st->dyBC, &st->dyAC, &st->dxAC, &st->dxBC};
+        for (int i = 0; i < 4; i++) {
+            if (i < 3) A.FldS(ST(0));
             A.FmulS(a(factors[i]));
-            A.FstpS(a(&S->plane[i + 1]));
+            A.FstpS(a(&S->plane[i]));
         }
         const int nc = colorCount();
         if (nc) {
@@ -724,9 +689,31 @@ struct Gen : GlOgRasterEmit {
         }
         if (F() & GL_RF_DEPTH_TEST) {
             gradientOf(VX_Z, false, &st->zDxF, &st->zDyF);
-            cw(GL_OG_CW_DOUBLE);
+            // zDx = clampToInt(zDxF): a float below 2^31 in magnitude
+            // truncates as it is; else INT_MAX for a positive one, INT_MIN
+            // for a negative one or not a number.
+            GlOgNode* converted = A.label(), *limits = A.label();
+            A.Mov(EAX, a(&st->zDxF));
+            A.And(EAX, A.i(0x7FFFFFFF));
+            A.Cmp(EAX, A.i(0x4F000000));
+            A.Jae(limits);
             A.FldS(a(&st->zDxF));
-            clampToInt(&st->zDx);
+            cw(GL_OG_CW_DOUBLE_CHOP);
+            A.Fistp32(a(&st->zDx));
+            A.place(converted);
+            cw(GL_OG_CW_DOUBLE);
+            cold.push_back([=] {
+                GlOgNode* store = A.label(true);
+                A.place(limits);
+                A.Mov(EAX, a(&st->zDxF));
+                A.Mov(ECX, A.i(0x7FFFFFFF));
+                A.Cmp(EAX, A.i(0x7F800000));
+                A.Jbe(store);
+                A.Mov(ECX, A.i((GLint)0x80000000u));
+                A.place(store);
+                A.Mov(a(&st->zDx), ECX);
+                A.Jmp(converted);
+            });
             A.Mov(EAX, a(&st->zDx));
             A.Shl(EAX, A.i(5));
             A.Mov(a(&st->zDx32), EAX);
