@@ -349,13 +349,8 @@ struct Gen : GlOgRasterEmit {
         A.Add(e(X), ECX);
         A.And(EAX, A.i(0x7FFFFFFF));
         A.Mov(e(FRACTION), EAX);
-        // A triangle of one row never steps its edges.
-        GlOgNode* steps = A.label(true);
-        oneRow();
-        A.Jne(steps);
-        cw(GL_OG_CW_DOUBLE);
-        A.Ret();
-        A.place(steps);
+        // Its steps (a triangle of one row, which never steps its edges,
+        // takes oneRowTriangle without edges).
         // littleStep = trunc(slope); bigStep one more in the slope's direction
         // (+0 and -0 count as positive); fractionStep = trunc((slope -
         // littleStep) 2^31), the same as the negated truncation of
@@ -437,14 +432,6 @@ struct Gen : GlOgRasterEmit {
         A.place(done);
         cw(GL_OG_CW_DOUBLE);
         A.Ret();
-    }
-
-    // ZF set for a triangle of one row: the rows of both parts, upper0 ..
-    // lower1 - 1, are one range. EAX changed.
-    void oneRow() {
-        A.Mov(EAX, a(&S->lower1));
-        A.Sub(EAX, a(&S->upper0));
-        A.Cmp(EAX, A.i(1));
     }
 
     // The left edge (at ECX) of the start values.
@@ -723,17 +710,18 @@ struct Gen : GlOgRasterEmit {
     }
 
     // xs = (double)xV + (double)slope x dy.
-    // Left in st(0) for the edge set-up (setupEdgeTo), which pops it; the
-    // control word set to double precision unless it is already.
-    void edgeStart(GlOgNode* v, const double* dy, bool setCw = true) {
-        if (setCw) cw(GL_OG_CW_DOUBLE);
+    // Left in st(0) for the edge set-up (setupEdgeTo), which pops it; under
+    // double precision.
+    void edgeStart(GlOgNode* v, const double* dy) {
         A.FldS(a(&S->slope));
         A.FmulD(a(dy));
         A.FaddS(vx(v, VX_X));
     }
     // S->slope = (xP - xQ) / (yP - yQ), or a quotient of span deltas.
+    // One division of floats stored as a float: the same under either
+    // precision (a quotient rounded to 53 bits, then to 24, is the one
+    // rounded to 24), so the control word stays as it is (round to nearest).
     void slopeOf(const GLfloat* dx, const GLfloat* dy) {
-        cw(GL_OG_CW_SINGLE);
         A.FldS(a(dx));
         A.FdivS(a(dy));
         A.FstpS(a(&S->slope));
@@ -870,7 +858,7 @@ struct Gen : GlOgRasterEmit {
         A.Call(gradientSub);
 
         // dyFirstA = first + 1 - yA; the long edge from A with sAC.
-        cw(GL_OG_CW_DOUBLE);
+        if (!(F() & GL_RF_DEPTH_TEST) || (F() & GL_RF_FOG_FRAGMENT)) cw(GL_OG_CW_DOUBLE);  // else gradients() left it
         A.Fild32(a(&S->first));
         A.FaddD(a(&K.one));
         A.FsubS(vx(ESI, VX_Y));
@@ -999,20 +987,16 @@ struct Gen : GlOgRasterEmit {
         // ECX the edge, EAX the row offset dy (a double), EDX the vertex.
         A.FldD(A.m(EAX, 0));
         A.FstpS(a(&S->startDy));
-        // A triangle of one row (upper0 .. lower1 - 1 is one range) never
-        // steps its edges: start values alone (rowStartSub, S->startDy set).
-        GlOgNode* steps = A.label();
-        oneRow();
-        A.Jne(steps);
+        // (A triangle of one row takes rowStartSub from oneRowTriangle.)
+        cw(GL_OG_CW_DOUBLE);
+        leftEdgeSteps(live());
+        startValues(live());
+        A.Ret();
+        // The start values alone (S->startDy set, ECX the left edge, EDX the vertex).
         A.place(rowStartSub);
         cw(GL_OG_CW_DOUBLE);
         startDx();
         startValuesFor(live(), true, false);
-        A.Ret();
-        A.place(steps);
-        cw(GL_OG_CW_DOUBLE);
-        leftEdgeSteps(live());
-        startValues(live());
         A.Ret();
     }
 
@@ -1024,7 +1008,7 @@ struct Gen : GlOgRasterEmit {
         A.Cmp(EAX, a(&S->upper1));
         A.Jge(skip);
         slopeBetween(ESI, EDI);  // sAB, then double precision
-        edgeStart(ESI, &S->dyFirst, false);
+        edgeStart(ESI, &S->dyFirst);
         setupEdgeTo(e);
         if (isLeft) startAt(ESI, e, &S->dyFirst);
         A.place(skip);
