@@ -91,6 +91,7 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, A.m(v, VX_FLAGS));
         A.And(EAX, A.i(GL_VX_SIZE_MASK));
         A.Shr(EAX, A.i(10));
+        callerCw();  // the set-up's arithmetic sets its own words again
         A.Push(EBP);
         A.Push(v);
         A.Push(A.i((GLint)(uintptr_t)gc));
@@ -141,6 +142,8 @@ struct Gen : GlOgRasterEmit {
         max(EAX, &st->clipBox[1]);
         A.Mov(ECX, a(&S->iy[2]));
         min(ECX, &st->clipBox[3]);
+        A.Mov(a(&S->upper0), EAX);
+        A.Mov(a(&S->lower1), ECX);
         A.Sub(ECX, EAX);
         A.Jle(empty);
         A.Mov(a(&S->rows), ECX);
@@ -256,13 +259,22 @@ struct Gen : GlOgRasterEmit {
         if (frontColorsOnly()) {
             // Smooth, the front colours: each vertex's pointer at its front
             // colour, completion for triangleNeeds | faceNeeds[0].
+            // The three flag words' common bits tested first.
             A.Mov(EBP, a(&gc->faceNeeds[0]));
             A.Or(EBP, a(&gc->triangleNeeds));
             for (GlOgNode* v : {ESI, EDI, EBX}) {
                 A.Lea(EAX, vx(v, VX_FRONT));
                 A.Mov(vx(v, VX_COLOR), EAX);
-                complete(v);
             }
+            GlOgNode* allDone = A.label();
+            A.Mov(EAX, vx(ESI, VX_FLAGS));
+            A.And(EAX, vx(EDI, VX_FLAGS));
+            A.And(EAX, vx(EBX, VX_FLAGS));
+            A.Not(EAX);
+            A.Test(EAX, EBP);
+            A.Je(allDone);
+            for (GlOgNode* v : {ESI, EDI, EBX}) complete(v);
+            A.place(allDone);
             return;
         }
         GlOgNode* smooth = A.label(), *done = A.label();
@@ -823,31 +835,20 @@ struct Gen : GlOgRasterEmit {
         A.Call(rowStartSub);
     }
 
-    void setupTriangle(GlOgNode* reject) {
-        // Rows: iy = trunc(y), taken before the guard (coverage).
-        A.Mov(EAX, a(&S->iy[0]));
-        A.Cmp(EAX, a(&S->iy[2]));
-        A.Je(reject);
-        // upper0 = max(iyA, cy0), upper1 = min(iyB, cy1), lower0 = max(iyB, cy0), lower1 = min(iyC, cy1).
-        A.Mov(EAX, a(&S->iy[0]));
-        max(EAX, &st->clipBox[1]);
-        A.Mov(a(&S->upper0), EAX);
+    void setupTriangle() {
+        // Rows: iy = trunc(y), taken before the guard (coverage), which
+        // also set upper0 = max(iyA, cy0) and lower1 = min(iyC, cy1), at
+        // least two rows apart here: one part or both have rows. upper1 =
+        // min(iyB, cy1), lower0 = max(iyB, cy0).
         A.Mov(ECX, a(&S->iy[1]));
         min(ECX, &st->clipBox[3]);
         A.Mov(a(&S->upper1), ECX);
         A.Mov(EDX, a(&S->iy[1]));
         max(EDX, &st->clipBox[1]);
         A.Mov(a(&S->lower0), EDX);
-        A.Mov(EBP, a(&S->iy[2]));
-        min(EBP, &st->clipBox[3]);
-        A.Mov(a(&S->lower1), EBP);
-        GlOgNode* some = A.label(true), *upperFirst = A.label(true), *firstDone = A.label(true);
-        A.Cmp(EAX, ECX);
-        A.Jl(some);
-        A.Cmp(EDX, EBP);
-        A.Jge(reject);
-        A.place(some);
+        GlOgNode* upperFirst = A.label(true), *firstDone = A.label(true);
         // first = upper0 < upper1 ? upper0 : lower0.
+        A.Mov(EAX, a(&S->upper0));
         A.Cmp(EAX, ECX);
         A.Jl(upperFirst);
         A.Mov(EAX, EDX);
@@ -1151,7 +1152,6 @@ struct Gen : GlOgRasterEmit {
         A.FmulS(a(&st->dyAC));
         A.Fsubp(ST(1));
         A.FstpS(a(&st->area));
-        callerCw();
         A.Mov(EAX, a(&st->area));
         A.Add(EAX, EAX);
         A.Je(early);
@@ -1171,6 +1171,7 @@ struct Gen : GlOgRasterEmit {
         A.place(noFace);
         faceColors();
         if (k->flatFog) {
+            callerCw();
             A.Push(EBX);
             A.Push(EDI);
             A.Push(ESI);
@@ -1182,7 +1183,7 @@ struct Gen : GlOgRasterEmit {
         GlOgNode* oneRow = A.label(), *walk = A.label();
         A.Cmp(a(&S->rows), A.i(1));
         A.Je(oneRow);
-        setupTriangle(reject);
+        setupTriangle();
         A.place(walk);
         callerCw();
         // Lock the draw buffers for the walk when the drawable asks for it.
