@@ -25,6 +25,7 @@
 #include "geometry/light.h"
 #include "raster/chain.h"
 #include "raster/fragment.h"
+#include "texture/texsample.h"
 
 const GlOgRasterConstants __glOgRasterConst = {
     1.0, 2147483648.0, 1073741824.0, -1073741824.0, 103079215104.0, 4294967295.0, -2147483648.0,
@@ -669,8 +670,20 @@ struct Gen : GlOgRasterEmit {
         if (F() & GL_RF_TEXTURE) {
             for (int i = 0; i < 3; i++)
                 gradientOf(VX_TEX + 4 * kTexIndex[i], false, &st->textureDx[i], &st->textureDy[i]);
-            // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A, B, C.
+            // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A, B, C;
+            // 0 x q without a call when the procedure is the one of no level
+            // of detail (a texture without mipmaps).
             GlOgNode* vs[3] = {ESI, EDI, EBX};
+            GlOgNode* lodCalls = A.label(), *lodDone = A.label(true);
+            A.Cmp(a(&gc->procs.texLodPolygon), A.i((GLint)(uintptr_t)__glTexLodPolygonNone));
+            A.Jne(lodCalls);
+            for (GlOgNode* v : vs) {
+                A.Fldz();
+                A.FmulS(vx(v, VX_TEX + 12));
+                A.FstpS(vx(v, VX_TEX_LOD));
+            }
+            A.Jmp(lodDone);
+            A.place(lodCalls);
             for (GlOgNode* v : vs) {
                 callerCw();
                 A.Push(vx(v, VX_TEX + 12));
@@ -684,6 +697,7 @@ struct Gen : GlOgRasterEmit {
                 A.FmulS(vx(v, VX_TEX + 12));
                 A.FstpS(vx(v, VX_TEX_LOD));
             }
+            A.place(lodDone);
             gradientOf(VX_TEX_LOD, false, &st->textureDx[3], &st->textureDy[3]);
         }
         if (F() & GL_RF_DEPTH_TEST) {
@@ -1133,23 +1147,19 @@ struct Gen : GlOgRasterEmit {
         A.Pop(a(&g->ogReturnAddress));
         GlOgNode* early = A.label(), *reject = A.label();
         cw(GL_OG_CW_SINGLE);
-        // Deltas and twice the signed area; a zero area draws nothing.
-        A.FldS(vx(ESI, VX_X));
-        A.FsubS(vx(EBX, VX_X));
-        A.FstpS(a(&st->dxAC));
-        A.FldS(vx(EDI, VX_X));
-        A.FsubS(vx(EBX, VX_X));
-        A.FstpS(a(&st->dxBC));
-        A.FldS(vx(ESI, VX_Y));
-        A.FsubS(vx(EBX, VX_Y));
-        A.FstpS(a(&st->dyAC));
-        A.FldS(vx(EDI, VX_Y));
-        A.FsubS(vx(EBX, VX_Y));
-        A.FstpS(a(&st->dyBC));
-        A.FldS(a(&st->dxAC));
-        A.FmulS(a(&st->dyBC));
-        A.FldS(a(&st->dxBC));
-        A.FmulS(a(&st->dyAC));
+        // Deltas and twice the signed area, dxAC dyBC - dxBC dyAC (each
+        // delta stored and kept); a zero area draws nothing.
+        const auto delta = [&](GLint field, GlOgNode* v, GLfloat* to) {
+            A.FldS(vx(v, field));
+            A.FsubS(vx(EBX, field));
+            A.FstS(a(to));
+        };
+        delta(VX_X, ESI, &st->dxAC);
+        delta(VX_Y, EDI, &st->dyBC);
+        A.Fmulp(ST(1));
+        delta(VX_X, EDI, &st->dxBC);
+        delta(VX_Y, ESI, &st->dyAC);
+        A.Fmulp(ST(1));
         A.Fsubp(ST(1));
         A.FstpS(a(&st->area));
         A.Mov(EAX, a(&st->area));
