@@ -349,19 +349,15 @@ struct Gen : GlOgRasterEmit {
         const GLint LITTLE = offsetof(GlEdge, littleStep), BIG = offsetof(GlEdge, bigStep);
         const GLint FRACTION_STEP = offsetof(GlEdge, fractionStep);
         cw(GL_OG_CW_DOUBLE_CHOP);  // exact differences and products by 2^31: only the truncations see it
-        // i = trunc(xs); f = trunc((xs - i) 2^31); x = i + f's carry.
+        // i = trunc(xs); f = trunc((xs - i) 2^31); x = i + f's carry. xs
+        // lies between two vertices' x, positive inside the guard band, so
+        // f is below 2^31: no carry, and f fits a 32-bit store.
         A.FldS(ST(0));
         A.Fistp32(e(X));
         A.Fild32(e(X));
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
-        A.Fistp64(a(&S->temp));
-        A.Mov(EAX, a(&S->temp));
-        A.Mov(ECX, EAX);
-        A.Shr(ECX, A.i(31));
-        A.Add(e(X), ECX);
-        A.And(EAX, A.i(0x7FFFFFFF));
-        A.Mov(e(FRACTION), EAX);
+        A.Fistp32(e(FRACTION));
         // Its steps (a triangle of one row, which never steps its edges,
         // takes oneRowTriangle without edges).
         // littleStep = trunc(slope); bigStep one more in the slope's direction
