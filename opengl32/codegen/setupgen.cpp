@@ -890,11 +890,11 @@ struct Gen : GlOgRasterEmit {
             A.Jle(lowerLongRight);
             setupEdgeTo(&st->leftEdge);
             startAt(ESI, &st->leftEdge, &S->dyFirst);
-            lowerEdge(&st->rightEdge);
+            lowerEdge(&st->rightEdge, true);
             A.Jmp(lowerSet);
             A.place(lowerLongRight);
             setupEdgeTo(&st->rightEdge);
-            lowerEdge(&st->leftEdge);
+            lowerEdge(&st->leftEdge, true);
             startAt(EDI, &st->leftEdge, &S->dyB);
             A.place(lowerSet);
             A.Mov(EAX, a(&S->lower0));
@@ -919,12 +919,12 @@ struct Gen : GlOgRasterEmit {
         {   // The long edge is the right one: start values at B for the lower
             // part (made first, then kept in its record), at A for the upper.
             setupEdgeTo(&st->rightEdge);
-            lowerEdge(&S->lower.edge);
             A.Mov(a(&S->lower.replacesLeft), A.i(1));
             GlOgNode* noLower = A.label();
             A.Mov(EAX, a(&S->lower0));
             A.Cmp(EAX, a(&S->lower1));
             A.Jge(noLower);
+            lowerEdge(&S->lower.edge, true);
             startAt(EDI, &S->lower.edge, &S->dyB);
             keepLowerStart();
             A.place(noLower);
@@ -1011,26 +1011,24 @@ struct Gen : GlOgRasterEmit {
         A.Ret();
     }
 
-    // The upper short edge (A to B) when the upper part is walked; its start
+    // The upper short edge (A to B), the upper part being walked; its start
     // values at A when it is the left edge.
     void upperEdge(GlEdge* e, bool isLeft) {
-        GlOgNode* skip = A.label();
-        A.Mov(EAX, a(&S->upper0));
-        A.Cmp(EAX, a(&S->upper1));
-        A.Jge(skip);
         slopeBetween(ESI, EDI);  // sAB, then double precision
         edgeStart(ESI, &S->dyFirst);
         setupEdgeTo(e);
         if (isLeft) startAt(ESI, e, &S->dyFirst);
-        A.place(skip);
     }
-    // The lower short edge (B to C) from row lower0, when the lower part is walked.
-    void lowerEdge(GlEdge* e) {
+    // The lower short edge (B to C) from row lower0, when the lower part is
+    // walked (tested here unless `walked`). Double precision on entry (after
+    // an edge or start values).
+    void lowerEdge(GlEdge* e, bool walked = false) {
         GlOgNode* skip = A.label();
-        A.Mov(EAX, a(&S->lower0));
-        A.Cmp(EAX, a(&S->lower1));
-        A.Jge(skip);
-        cw(GL_OG_CW_DOUBLE);
+        if (!walked) {
+            A.Mov(EAX, a(&S->lower0));
+            A.Cmp(EAX, a(&S->lower1));
+            A.Jge(skip);
+        }
         A.Fild32(a(&S->lower0));
         A.FaddD(a(&K.one));
         A.FsubS(vx(EDI, VX_Y));
