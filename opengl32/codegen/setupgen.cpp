@@ -995,11 +995,11 @@ struct Gen : GlOgRasterEmit {
         A.place(edgeSub);
         setupEdge();
         A.place(startSub);
-        // ECX the edge, EAX the row offset dy (a double), EDX the vertex.
+        // ECX the edge, EAX the row offset dy (a double), EDX the vertex;
+        // double precision, as every edge set-up before it leaves it (a
+        // triangle of one row takes rowStartSub from oneRowTriangle).
         A.FldD(A.m(EAX, 0));
         A.FstpS(a(&S->startDy));
-        // (A triangle of one row takes rowStartSub from oneRowTriangle.)
-        cw(GL_OG_CW_DOUBLE);
         leftEdgeSteps(live());
         startValues(live());
         A.Ret();
