@@ -362,19 +362,24 @@ static void drawSharedTriangles(GlContext* gc, GLint count, const GLuint* indice
     a->batchIndices = s.elements;
     GlVertex* const base = a->bufferBase;
     for (GLint done = 0; done < count;) {
-        const GLuint* in = indices + done;
-        const GLuint* const end = in + (count - done < listRoom ? count - done : listRoom);
-        GlVertex** out = s.vertices;
-        GLuint n = 0;
+        const GLuint* const in = indices + done;
+        const GLuint limit = (GLuint)(count - done < listRoom ? count - done : listRoom);
+        GLuint n = 0, j = 0;
+        // The slot of element e: the one the table remembers if the batch
+        // holds e there, else the next free one.
+        const auto take = [&](GLuint e) {
+            GLuint* const at = &s.slotOf[(e * 0x9E3779B1u) >> (32 - kHashBits)];
+            GLuint slot = *at;
+            if (slot >= n || s.elements[slot] != e) *at = slot = n++, s.elements[slot] = e;
+            return base + slot;
+        };
         do {
-            for (int j = 0; j < 3; j++) {
-                const GLuint e = *in++;
-                GLuint& slot = s.slotOf[(e * 0x9E3779B1u) >> (32 - kHashBits)];
-                if (slot >= n || s.elements[slot] != e) s.elements[slot = n++] = e;
-                *out++ = base + slot;
-            }
-        } while (in < end && n + 3 <= room);
-        const GLint k = (GLint)(out - s.vertices);
+            s.vertices[j] = take(in[j]);
+            s.vertices[j + 1] = take(in[j + 1]);
+            s.vertices[j + 2] = take(in[j + 2]);
+            j += 3;
+        } while (j < limit && n + 3 <= room);
+        const GLint k = (GLint)j;
         a->gather(gc, 0, 0, (GLint)n, s.elements);
         assembleTriangles(gc, GlListedVertices{s.vertices}, GlPiece{0, k, done, done == 0, done + k == count});
         done += k;
