@@ -134,6 +134,10 @@ extern "C" void GLPROC __glRefetchLazyVertex(GlContext* gc, GlVertex* v) {
 // loops read once: their byte stores would make the compiler read it again)
 // or column (__glSameColumn) is dropped, as the set-up would drop it; the
 // others go to the set-up's entry that does not test them again.
+// Reset: a triangle of its own, provoked by a, whose edges restart the line
+// stipple; the two stores wait until the triangle is drawn (a dropped one
+// reaches nothing that reads them).
+template <bool Reset = false>
 static inline __attribute__((always_inline)) void arrayTriangle(GlContext* gc, GLuint m, GlVertex* a, GlVertex* b,
                                                                 GlVertex* c) {
     const GLuint any = (a->flags | b->flags | c->flags) & GL_VX_CLIPPED;
@@ -142,9 +146,11 @@ static inline __attribute__((always_inline)) void arrayTriangle(GlContext* gc, G
         if (m && ((y == (__glFloatBits(b->window[1]) & m) && y == (__glFloatBits(c->window[1]) & m)) ||
                   __glSameColumn(a->window[0], b->window[0], c->window[0])))
             return;
+        if (Reset) gc->lineResetPending = 0, gc->provokingVertex = a;
         return gc->arrays.testedTriangle(gc, a, b, c);
     }
     if (a->flags & b->flags & c->flags & GL_VX_CLIPPED) return;
+    if (Reset) gc->lineResetPending = 0, gc->provokingVertex = a;
     __glDoClipTriangle(gc, a, b, c);
 }
 
@@ -240,12 +246,7 @@ static inline __attribute__((always_inline)) void assembleTriangles(GlContext* g
     const V slots = at;
     const GLint end = p.end;
     const GLuint mask = gc->arrays.cellMask;
-    for (GLint k = p.fresh; k + 2 < end; k += 3) {
-        GlVertex* c = slots(k + 2);
-        gc->lineResetPending = 0;
-        gc->provokingVertex = c;
-        arrayTriangle(gc, mask, c, slots(k), slots(k + 1));
-    }
+    for (GLint k = p.fresh; k + 2 < end; k += 3) arrayTriangle<true>(gc, mask, slots(k + 2), slots(k), slots(k + 1));
 }
 
 // Triangle k of a strip is (k + 2, k, k + 1) when k is even and
@@ -261,11 +262,9 @@ static void assembleStripOrFan(GlContext* gc, const V& at, const GlPiece& p) {
     for (GLint k = p.fresh; k < end; k++, g++) {
         if (g < 2) continue;
         GlVertex* n = slots(k);
-        gc->lineResetPending = 0;
-        gc->provokingVertex = n;
-        if (Fan) arrayTriangle(gc, mask, n, slots(0), slots(k - 1));
-        else if (g & 1) arrayTriangle(gc, mask, n, slots(k - 1), slots(k - 2));
-        else arrayTriangle(gc, mask, n, slots(k - 2), slots(k - 1));
+        if (Fan) arrayTriangle<true>(gc, mask, n, slots(0), slots(k - 1));
+        else if (g & 1) arrayTriangle<true>(gc, mask, n, slots(k - 1), slots(k - 2));
+        else arrayTriangle<true>(gc, mask, n, slots(k - 2), slots(k - 1));
     }
 }
 template <class V>
