@@ -35,6 +35,8 @@ extern "C" GLboolean GLPROC __glEnsureArrayVertices(GlContext* gc, GLint first, 
     GlVertexArrayState* a = &gc->arrays;
     const uint64_t needed = (uint64_t)(GLuint)count * sizeof(GlVertex);
     if (needed > a->bufferBytes) {
+        GlVertexCache* vc = &gc->vcache;
+        const ptrdiff_t filled = vc->entries ? vc->next - vc->entries : 0;
         const uint64_t granule = a->allocGranule;
         const uint64_t bytes = (needed + granule - 1) / granule * granule + 32;
         if (bytes > 0x7FFFFFFFu) return GL_FALSE;
@@ -45,7 +47,10 @@ extern "C" GLboolean GLPROC __glEnsureArrayVertices(GlContext* gc, GLint first, 
         a->bufferBytes = (GLuint)bytes;
         a->bufferSlots = (GLint)(bytes / sizeof(GlVertex));
         for (GLint i = 0; i < a->bufferSlots; i++) a->bufferMemory[i].color = a->bufferMemory[i].frontColor;
-        gc->vcache.entries = a->bufferMemory;
+        // The cache's entries move with the buffer (its filled ones too).
+        vc->entries = a->bufferMemory;
+        vc->next = vc->entries + filled;
+        vc->full = vc->entries + GL_VCACHE_ENTRIES;
     }
     // Slot number = element number for the first element.
     a->bufferBase = (GlVertex*)((uintptr_t)a->bufferMemory - (uintptr_t)(GLuint)first * sizeof(GlVertex));
@@ -96,7 +101,7 @@ extern "C" void GLPROC __glFreeVertexArrayState(GlContext* gc) {
     a->bufferMemory = a->bufferBase = nullptr;
     a->bufferBytes = 0;
     a->bufferSlots = 0;
-    gc->vcache.entries = nullptr;
+    gc->vcache.entries = gc->vcache.next = gc->vcache.full = nullptr;
 }
 
 // ---- Gathering and fetching again.
