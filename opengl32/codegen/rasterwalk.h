@@ -220,6 +220,17 @@ struct GlOgRasterScratch {
     // cut's work.
     GLint pieceX, pieceCut, pieceLast;
     GLuint lodEnd, lodBound;
+    // The MMX fill's rows of a part inside the clip box in x: the edges'
+    // fractions and fraction steps doubled (the carry out of bit 31 is the
+    // big step), the x step without the carry, the mask that turns the
+    // carry into -1 for the little step and 0 for the big one, the rows
+    // left, the colour and depth address steps (little, big), and whether
+    // the rows walked are these.
+    struct {
+        GLuint fraction[2], fractionStep[2];
+        GLint base[2], select, rows, on;
+        GLint destStep[2], depthStep[2];
+    } fast;
 };
 static_assert(sizeof(GlOgRasterScratch) + 8 <= GL_OG_DATA_AREA_BYTES, "the scratch fits the data area");
 
