@@ -45,8 +45,11 @@ enum {
     FILL_BLEND,
     // The MMX fill's texture filter (GL_MMX_FILTER_*).
     FILL_TEX_FILTER,
+    // The walker clips every row of the MMX fill (its routine did not fit
+    // with the unclipped rows).
+    FILL_ROWS_CLIPPED,
 };
-static_assert(FILL_TEX_FILTER < 20, "fill words");
+static_assert(FILL_ROWS_CLIPPED < 20, "fill words");
 
 // The lower part of a triangle: its rows, the new short edge and, when the
 // short edge is the left one, the start values at its vertex.
@@ -433,3 +436,5 @@ void __glGenMmxLevelPieces(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A);
 extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, GlSpan* s, GLint n);
 // Process-wide: the MMX fill's walkers call the twin (tests compare the two).
 extern GLint __glOgMmxTwin;
+// Process-wide: the MMX fill's walkers clip every row (tests compare them with the unclipped rows).
+extern GLint __glOgMmxRowsClipped;

@@ -719,11 +719,12 @@ struct Walk : GlOgRasterEmit {
     // cut (to `slow` otherwise): the frame's fields are the row's values,
     // stepped with the left edge; an edge's fraction carries out of bit 31
     // (doubled), the carry adding the big step. Nothing is clipped, so the
-    // spans are the clipping loop's with no pixel cut off.
+    // spans are the clipping loop's with no pixel cut off. (Not blended:
+    // that fill's routine leaves no room in its entry.)
     bool fastRows() const {
         const GLuint same = GL_RF_DEPTH_TEST | GL_RF_DEPTH | GL_RF_TEXTURE;
-        return mmxFill() && !mmxPieces() && k->rgba && colorBuffers() == 1 && !((F() ^ CF()) & same) &&
-               !((F() | CF()) & (GL_RF_STENCIL | GL_RF_FOG_FRAGMENT));
+        return mmxFill() && !mmxPieces() && !k->fill[FILL_ROWS_CLIPPED] && k->rgba && colorBuffers() == 1 &&
+               !((F() ^ CF()) & same) && !((F() | CF()) & (GL_RF_STENCIL | GL_RF_FOG_FRAGMENT | GL_RF_BLEND));
     }
     // `spanAt`: the span's code from its texture values on; back at `noSpan`.
     void fastPart(GlOgNode* slow, GlOgNode* exit, GlOgNode* finished, GlOgNode* spanAt, GlOgNode* noSpan) {
@@ -1324,10 +1325,16 @@ extern "C" GlSpanProc GLPROC __glGenSpanProc(GlContext* gc, GLint mode) {
     GlOgRasterKey k;
     if (!__glOgRasterKeyOf(gc, mode, &k)) return nullptr;
     GlSpanProc p = walkerOf(gc, k);
-    // An MMX fill too large for its entry: the walker calling its twin.
+    // An MMX fill too large for its entry: without the unclipped rows, else
+    // the walker calling its twin.
     if (!p && mode == 0 && __glOgMmxBodyTakes(&k) && !k.fill[FILL_TWIN]) {
-        k.fill[FILL_TWIN] = 1;
+        k.fill[FILL_ROWS_CLIPPED] = 1;
         p = walkerOf(gc, k);
+        if (!p) {
+            k.fill[FILL_ROWS_CLIPPED] = 0;
+            k.fill[FILL_TWIN] = 1;
+            p = walkerOf(gc, k);
+        }
     }
     return p;
 }
