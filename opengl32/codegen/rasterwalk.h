@@ -144,6 +144,7 @@ struct GlOgMmxFillScratch {
     uint8_t* palette;
     GLuint paletteMask;
     GLuint laneMask;         // the live lanes of a partial group, a byte each
+    GLushort passWords[4];   // ... that passed the test of 16-bit words, a word each (16-bit pixels)
     GLint count, savedCount; // lanes to the span's end; the span's pixels
     // Perspective: the span steps of s and t whose step lanes and lane
     // offsets the scratch holds (valid: since the triangle's start, no sub-span reload).
@@ -227,11 +228,11 @@ struct GlOgRasterScratch {
     // fractions and fraction steps doubled (the carry out of bit 31 is the
     // big step), the x step without the carry, the mask that turns the
     // carry into -1 for the little step and 0 for the big one, the rows
-    // left, the colour and depth address steps (little, big), and whether
-    // the rows walked are these.
+    // left, the colour and depth address steps (little, big), whether
+    // the rows walked are these, and the right edge's x without the bias.
     struct {
         GLuint fraction[2], fractionStep[2];
-        GLint base[2], select, rows, on;
+        GLint base[2], select, rows, on, right;
         GLint destStep[2], depthStep[2];
     } fast;
 };

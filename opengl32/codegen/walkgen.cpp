@@ -398,9 +398,22 @@ struct Walk : GlOgRasterEmit {
     // The span's texture values from the row's, S->skip pixels on (double precision).
     void textureStarts() {
         {
-            // Floats: t + (float)skip x d, each product rounded to a float.
+            // Floats: t + (float)skip x d, each product rounded to a float
+            // (the MMX fill at skip 0: t itself).
             const GLint fields[4] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T, GL_OG_SPAN_TEX_Q, GL_OG_SPAN_TEX_LOD};
-            for (int i = 0; i < (mmxFill() ? mmxTexFloats() : 4); i++) {  // level of detail: mipmaps alone
+            const int floats = mmxFill() ? mmxTexFloats() : 4;  // level of detail: mipmaps alone
+            GlOgNode* cut = A.label(), *started = A.label();
+            if (mmxFill()) {
+                A.Cmp(a(&S->skip), A.i(0));
+                A.Jne(cut);
+                for (int i = 0; i < floats; i++) {
+                    A.Mov(EAX, a(&st->spanTexture[i]));
+                    A.Mov(sp(fields[i]), EAX);
+                }
+                A.Jmp(started);
+            }
+            A.place(cut);
+            for (int i = 0; i < floats; i++) {
                 A.Fild32(a(&S->skip));
                 A.FmulS(a(&st->textureDx[i]));
                 A.FstpS(a(&S->rounded));
@@ -408,6 +421,7 @@ struct Walk : GlOgRasterEmit {
                 A.FaddS(a(&st->spanTexture[i]));
                 A.FstpS(sp(fields[i]));
             }
+            A.place(started);
             const GLint fixedFields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
             for (int i = 0; i < 2 && !mmxPerspective(); i++) {
                 A.FldS(sp(fields[i]));
@@ -795,6 +809,11 @@ struct Walk : GlOgRasterEmit {
             }
         }
         // The first row's fields.
+        // The left edge's x is the frame's (without the bias), the right
+        // one's R->right likewise.
+        A.Mov(EAX, a(&st->rightEdge.x));
+        A.Sub(EAX, A.i(gc->limits.windowBiasX));
+        A.Mov(a(&R->right), EAX);
         A.Mov(EAX, a(&st->leftEdge.x));
         A.Sub(EAX, A.i(gc->limits.windowBiasX));
         A.Mov(sp(GL_OG_SPAN_X), EAX);
@@ -824,10 +843,9 @@ struct Walk : GlOgRasterEmit {
         // The rows.
         GlOgNode* row = A.label(), *last = A.label();
         A.place(row);
-        A.Mov(ESI, a(&st->rightEdge.x));
-        A.Sub(ESI, a(&st->leftEdge.x));
-        A.Jle(noSpan);
-        A.Jmp(spanAt);
+        A.Mov(ESI, a(&R->right));
+        A.Sub(ESI, sp(GL_OG_SPAN_X));
+        A.Jg(spanAt);
         A.place(noSpan);
         A.Dec(a(&R->rows));
         A.Je(last);
@@ -844,6 +862,12 @@ struct Walk : GlOgRasterEmit {
             A.Shr(EAX, A.i(1));
             A.Mov(a(&edges[side]->fraction), EAX);
         }
+        A.Mov(EAX, a(&R->right));
+        A.Add(EAX, A.i(gc->limits.windowBiasX));
+        A.Mov(a(&st->rightEdge.x), EAX);
+        A.Mov(EAX, sp(GL_OG_SPAN_X));
+        A.Add(EAX, A.i(gc->limits.windowBiasX));
+        A.Mov(a(&st->leftEdge.x), EAX);
         for (int c = 0; c < mmxChannels() && colorCount(); c++) {
             A.Mov(EAX, sp(values[c]));
             A.Mov(a(&S->mmxRow[c]), EAX);
@@ -867,10 +891,8 @@ struct Walk : GlOgRasterEmit {
         A.Add(a(&R->fraction[0]), EAX);
         A.Sbb(ECX, ECX);
         A.Mov(EAX, a(&R->base[0]));
-        A.Adc(a(&st->leftEdge.x), EAX);
+        A.Adc(sp(GL_OG_SPAN_X), EAX);
         A.Xor(ECX, a(&R->select));
-        A.Mov(EAX, A.ax(&st->leftEdge.bigStep, ECX, 4));
-        A.Add(sp(GL_OG_SPAN_X), EAX);
         A.Mov(EAX, A.ax(&R->destStep[1], ECX, 4));
         A.Add(sp(GL_OG_SPAN_DEST), EAX);
         for (int c = 0; c < mmxChannels() && colorCount(); c++) {
@@ -899,7 +921,7 @@ struct Walk : GlOgRasterEmit {
         A.Mov(EAX, a(&R->fractionStep[1]));
         A.Add(a(&R->fraction[1]), EAX);
         A.Mov(EAX, a(&R->base[1]));
-        A.Adc(a(&st->rightEdge.x), EAX);
+        A.Adc(a(&R->right), EAX);
         A.Inc(sp(GL_OG_SPAN_Y));
     }
 
