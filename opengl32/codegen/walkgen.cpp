@@ -225,7 +225,8 @@ struct Walk : GlOgRasterEmit {
     // groups; to `none` when nothing of it lies in the clip box. ESI = the
     // pixels left, the frame's fields set.
     // `texAt` (the MMX fill): where the span's texture values start, which
-    // the rows that the clip box does not cut take too.
+    // the rows that the clip box does not cut take too (in double precision
+    // when textured).
     void spanStart(GlOgNode* none, GlOgNode* texAt) {
         // x0 = max(x, box x0), x1 = min(x + n, box x1).
         GlOgNode* keep0 = A.label(true), *keep1 = A.label(true);
@@ -377,8 +378,8 @@ struct Walk : GlOgRasterEmit {
             flatPixelField(flatPixel);
             depthStarts(true);
         }
-        if (mmxFill()) A.place(texAt);
         if (x87 && mmxFill()) cw(GL_OG_CW_DOUBLE);
+        if (mmxFill()) A.place(texAt);  // (double precision)
         if (CF() & GL_RF_FOG_FRAGMENT) {
             A.FldS(a(&st->spanFog));
             A.Fild32(a(&S->skip));
@@ -840,7 +841,10 @@ struct Walk : GlOgRasterEmit {
         }
         A.Mov(a(&S->skip), A.i(0));
         A.Mov(a(&R->on), A.i(1));
-        // The rows.
+        // The rows (textured: in double precision up to the span, which
+        // ends in the caller's).
+        const bool tex = (F() & GL_RF_TEXTURE) != 0;
+        if (tex) cw(GL_OG_CW_DOUBLE);
         GlOgNode* row = A.label(), *last = A.label();
         A.place(row);
         A.Mov(ESI, a(&R->right));
@@ -849,14 +853,15 @@ struct Walk : GlOgRasterEmit {
         A.place(noSpan);
         A.Dec(a(&R->rows));
         A.Je(last);
-        fastStep();
+        fastStep(false);
         A.Jmp(row);
         // The part's last row: the triangle's, or the edges step to the next part.
         A.place(last);
+        if (tex) callerCw();
         A.Mov(EAX, a(&S->y1));
         A.Cmp(EAX, a(&S->lower1));
         A.Jge(finished);
-        fastStep();
+        fastStep(true);
         for (int side = 0; side < 2; side++) {
             A.Mov(EAX, a(&R->fraction[side]));
             A.Shr(EAX, A.i(1));
@@ -883,8 +888,9 @@ struct Walk : GlOgRasterEmit {
         A.Mov(a(&S->colorRow[0]), ECX);
         A.Jmp(exit);
     }
-    // One row on: ECX -1 after the left edge's little step, 0 after its big one.
-    void fastStep() {
+    // One row on: ECX -1 after the left edge's little step, 0 after its big
+    // one. Textured: in double precision, back in the caller's when `caller`.
+    void fastStep(bool caller) {
         auto* R = &S->fast;
         const GLint values[4] = {GL_OG_SPAN_RED, GL_OG_SPAN_GREEN, GL_OG_SPAN_BLUE, GL_OG_SPAN_ALPHA};
         A.Mov(EAX, a(&R->fractionStep[0]));
@@ -916,7 +922,7 @@ struct Walk : GlOgRasterEmit {
                 A.FaddS(A.mem(EDX, nullptr, 1, (GLint)(uintptr_t)&st->textureBigStep[i]));
                 A.FstpS(a(&st->spanTexture[i]));
             }
-            callerCw();
+            if (caller) callerCw();
         }
         A.Mov(EAX, a(&R->fractionStep[1]));
         A.Add(a(&R->fraction[1]), EAX);
