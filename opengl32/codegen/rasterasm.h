@@ -205,6 +205,14 @@ struct GlOgAsm {
     }
     // The code address of a placed label.
     uint8_t* addressOf(const GlOgNode* l) const { return l->label.address; }
+    // Written whole: nothing refused or left open, and every label jumped to
+    // placed (a jump to an unplaced one would run into its empty field).
+    bool complete() const {
+        if (failed || blockOpen) return false;
+        for (GLuint i = 0; i < labelCount; i++)
+            if (labels[i].label.fixups && !labels[i].label.address) return false;
+        return true;
+    }
 
     // ---- Instructions: one method per op code (Mov, Add, FldS, Movq, ...).
     // (Most go through __glOgAsmOp's short roads; the rest through opChecked.)

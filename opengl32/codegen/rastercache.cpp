@@ -82,8 +82,8 @@ extern "C" void* GLPROC __glOgFinish(GlContext* gc, GlOgClaim* claim, const GlOg
     (void)gc;
     uint8_t* area = claim->area;
     Header* h = (Header*)area;
-    // A block left open is a generator fault: its code was never written.
-    if (A->failed || !entry || A->blockOpen) {  // the record stays: the state keeps its C++ stages without a retry
+    // A block left open or a jump to an unplaced label is a generator fault.
+    if (!entry || !A->complete()) {  // the record stays: the state keeps its C++ stages without a retry
         h->entryOffset = 0;
         h->twin = nullptr;
         return nullptr;
@@ -107,7 +107,7 @@ extern "C" void GLPROC __glOgReopen(GlContext* gc, GLint which, const void* insi
 }
 
 extern "C" void GLPROC __glOgGrown(GlOgClaim* claim, const GlOgAsm* A) {
-    if (!A->failed) ((Header*)claim->area)->endOffset = (GLuint)(A->out - claim->area);
+    if (A->complete()) ((Header*)claim->area)->endOffset = (GLuint)(A->out - claim->area);
 }
 
 extern "C" const void* GLPROC __glOgRecordOf(const GlContext* gc, GLint which, const void* routine) {

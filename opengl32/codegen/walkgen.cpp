@@ -1342,7 +1342,7 @@ extern "C" void GLPROC __glOgGenWalkerHalf(GlContext* gc, GLuint* words) {
     w.walker();
     A.unschedule();
     __glOgGrown(&c, &A);
-    words[0] = A.failed ? words[1] : (GLuint)(uintptr_t)entry;
+    words[0] = !A.complete() ? words[1] : (GLuint)(uintptr_t)entry;
     uint8_t* jump = (uint8_t*)(uintptr_t)words[3];
     const GLint displacement = (GLint)(words[0] - (GLuint)(uintptr_t)(jump + 4));
     memcpy(jump, &displacement, 4);

@@ -378,6 +378,36 @@ TEST(RasterCache, OpCodesPastTheTableFailTheRoutine) {
     gltestDestroyCurrent(gc);
 }
 
+// A jump to a label never placed would run into the bytes of its empty
+// field: the routine is not used, whether the jump was written at once or
+// in a scheduled block, long or short; placed, the same routine is.
+TEST(RasterCache, JumpsToUnplacedLabelsFailTheRoutine) {
+    GlContext* gc = gltestCreateCurrent();
+    ASSERT_NE(gc, nullptr);
+    GlOgClaim c;
+    const GLuint record = 12;
+    __glOgClaim(gc, GL_OG_CACHE_DEPTH, 0, &record, 4, &c);
+    for (bool scheduled : {false, true})
+        for (bool shortJump : {false, true})
+            for (bool placed : {false, true}) {
+                GlOgAsm A;
+                A.begin(gc, c.code, c.end);
+                GlOgNode* unused = A.label();
+                (void)unused;
+                GlOgNode* to = A.label(shortJump);
+                if (scheduled) A.schedule();
+                A.Test(OG_EAX, OG_EAX);
+                A.Jne(to);
+                A.Mov(OG_EAX, A.i(1));
+                if (scheduled) A.unschedule();
+                if (placed) A.place(to);
+                A.Ret();
+                EXPECT_EQ(__glOgFinish(gc, &c, &A, c.code, nullptr) != nullptr, placed)
+                    << (scheduled ? "scheduled" : "in order") << (shortJump ? ", short" : ", long");
+            }
+    gltestDestroyCurrent(gc);
+}
+
 // "__GL_DISABLE_OG_CACHE": every validation writes its routines again into
 // the first entry of each cache.
 TEST(RasterCache, DisabledCacheRegenerates) {
