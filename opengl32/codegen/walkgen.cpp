@@ -224,9 +224,9 @@ struct Walk : GlOgRasterEmit {
     // ---- Per span: __glEmitSpanChunks(gc, x = left edge, y, n) up to the
     // groups; to `none` when nothing of it lies in the clip box. ESI = the
     // pixels left, the frame's fields set.
-    // `texAt` (the MMX fill): where the span's texture values start, which
-    // the rows that the clip box does not cut take too (in double precision
-    // when textured).
+    // `texAt` (the textured MMX fill): where the texture values of a span
+    // at skip 0 start, which the rows that the clip box does not cut take
+    // too (in double precision).
     void spanStart(GlOgNode* none, GlOgNode* texAt) {
         // x0 = max(x, box x0), x1 = min(x + n, box x1).
         GlOgNode* keep0 = A.label(true), *keep1 = A.label(true);
@@ -274,7 +274,7 @@ struct Walk : GlOgRasterEmit {
             A.Mov(a(&S->ditherStart), ECX);
         }
 
-        // The MMX fill without texture converts no float here (with it, from texAt on).
+        // The MMX fill without texture converts no float here (with it, from its fog on).
         const bool x87 = !mmxFill() || (CF() & GL_RF_TEXTURE);
         if (x87 && !mmxFill()) cw(GL_OG_CW_DOUBLE);
         if (lateSteps()) {
@@ -379,7 +379,6 @@ struct Walk : GlOgRasterEmit {
             depthStarts(true);
         }
         if (x87 && mmxFill()) cw(GL_OG_CW_DOUBLE);
-        if (mmxFill()) A.place(texAt);  // (double precision)
         if (CF() & GL_RF_FOG_FRAGMENT) {
             A.FldS(a(&st->spanFog));
             A.Fild32(a(&S->skip));
@@ -392,12 +391,13 @@ struct Walk : GlOgRasterEmit {
             __glOgFixed16(A, S);
             A.Mov(sp(GL_OG_SPAN_FOG), EAX);
         }
-        if (CF() & GL_RF_TEXTURE) textureStarts();
+        if (CF() & GL_RF_TEXTURE) textureStarts(texAt);
         if (x87) callerCw();
     }
 
     // The span's texture values from the row's, S->skip pixels on (double precision).
-    void textureStarts() {
+    // `texAt` (the MMX fill): the values of a span at skip 0 (double precision).
+    void textureStarts(GlOgNode* texAt) {
         {
             // Floats: t + (float)skip x d, each product rounded to a float
             // (the MMX fill at skip 0: t itself).
@@ -407,6 +407,7 @@ struct Walk : GlOgRasterEmit {
             if (mmxFill()) {
                 A.Cmp(a(&S->skip), A.i(0));
                 A.Jne(cut);
+                A.place(texAt);
                 for (int i = 0; i < floats; i++) {
                     A.Mov(EAX, a(&st->spanTexture[i]));
                     A.Mov(sp(fields[i]), EAX);
