@@ -847,15 +847,16 @@ struct Walk : GlOgRasterEmit {
         const bool tex = (F() & GL_RF_TEXTURE) != 0;
         if (tex) cw(GL_OG_CW_DOUBLE);
         GlOgNode* row = A.label(), *last = A.label();
-        A.place(row);
-        A.Mov(ESI, a(&R->right));
-        A.Sub(ESI, sp(GL_OG_SPAN_X));
-        A.Jg(spanAt);
+        A.Jmp(row);
         A.place(noSpan);
         A.Dec(a(&R->rows));
         A.Je(last);
         fastStep(false);
-        A.Jmp(row);
+        A.place(row);
+        A.Mov(ESI, a(&R->right));
+        A.Sub(ESI, sp(GL_OG_SPAN_X));
+        A.Jg(spanAt);
+        A.Jmp(noSpan);
         // The part's last row: the triangle's, or the edges step to the next part.
         A.place(last);
         if (tex) callerCw();
