@@ -25,6 +25,7 @@
 #include "geometry/light.h"
 #include "raster/chain.h"
 #include "raster/fragment.h"
+#include "texture/texsample.h"
 
 const GlOgRasterConstants __glOgRasterConst = {
     1.0, 2147483648.0, 1073741824.0, -1073741824.0, 103079215104.0, 4294967295.0, -2147483648.0,
@@ -91,6 +92,7 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, A.m(v, VX_FLAGS));
         A.And(EAX, A.i(GL_VX_SIZE_MASK));
         A.Shr(EAX, A.i(10));
+        callerCw();  // the set-up's arithmetic sets its own words again
         A.Push(EBP);
         A.Push(v);
         A.Push(A.i((GLint)(uintptr_t)gc));
@@ -141,6 +143,8 @@ struct Gen : GlOgRasterEmit {
         max(EAX, &st->clipBox[1]);
         A.Mov(ECX, a(&S->iy[2]));
         min(ECX, &st->clipBox[3]);
+        A.Mov(a(&S->upper0), EAX);
+        A.Mov(a(&S->lower1), ECX);
         A.Sub(ECX, EAX);
         A.Jle(empty);
         A.Mov(a(&S->rows), ECX);
@@ -256,13 +260,22 @@ struct Gen : GlOgRasterEmit {
         if (frontColorsOnly()) {
             // Smooth, the front colours: each vertex's pointer at its front
             // colour, completion for triangleNeeds | faceNeeds[0].
+            // The three flag words' common bits tested first.
             A.Mov(EBP, a(&gc->faceNeeds[0]));
             A.Or(EBP, a(&gc->triangleNeeds));
             for (GlOgNode* v : {ESI, EDI, EBX}) {
                 A.Lea(EAX, vx(v, VX_FRONT));
                 A.Mov(vx(v, VX_COLOR), EAX);
-                complete(v);
             }
+            GlOgNode* allDone = A.label();
+            A.Mov(EAX, vx(ESI, VX_FLAGS));
+            A.And(EAX, vx(EDI, VX_FLAGS));
+            A.And(EAX, vx(EBX, VX_FLAGS));
+            A.Not(EAX);
+            A.Test(EAX, EBP);
+            A.Je(allDone);
+            for (GlOgNode* v : {ESI, EDI, EBX}) complete(v);
+            A.place(allDone);
             return;
         }
         GlOgNode* smooth = A.label(), *done = A.label();
@@ -326,60 +339,75 @@ struct Gen : GlOgRasterEmit {
     GlOgNode* regB() { return EDI; }
     GlOgNode* regC() { return EBX; }
 
-    // st(0) truncated to a 32-bit integer into EAX (popped).
-    void truncate() {
-        cw(GL_OG_CW_DOUBLE_CHOP);
-        A.Fistp32(a(&S->whole));
-        cw(GL_OG_CW_DOUBLE);
-        A.Mov(EAX, a(&S->whole));
-    }
-    // st(0) truncated to 64 bits; the low word into EAX (popped).
-    void truncate64() {
-        cw(GL_OG_CW_DOUBLE_CHOP);
-        A.Fistp64(a(&S->temp));
-        cw(GL_OG_CW_DOUBLE);
-        A.Mov(EAX, a(&S->temp));
-    }
-
-    // setupEdge(e, S->xs, S->slope) into the edge at EDX, double precision
-    // on entry and exit, truncating in between. A slope within 2^30 (its
-    // pattern) is d itself; a larger one or not a number takes the limits'
-    // test out of the way.
+    // setupEdge(e, xs, S->slope) into the edge at EDX, xs in st(0) (popped),
+    // double precision on entry and exit, truncating in between. A slope
+    // within 2^30 (its pattern) is d itself; a larger one or not a number
+    // takes the limits' test out of the way.
     void setupEdge() {
         const auto e = [&](GLint field) { return A.m(EDX, field); };
         const GLint X = offsetof(GlEdge, x), FRACTION = offsetof(GlEdge, fraction);
         const GLint LITTLE = offsetof(GlEdge, littleStep), BIG = offsetof(GlEdge, bigStep);
         const GLint FRACTION_STEP = offsetof(GlEdge, fractionStep);
         cw(GL_OG_CW_DOUBLE_CHOP);  // exact differences and products by 2^31: only the truncations see it
-        // i = trunc(xs); f = trunc((xs - i) 2^31); x = i + f's carry.
-        A.FldD(a(&S->xs));
+        // i = trunc(xs); f = trunc((xs - i) 2^31); x = i + f's carry. xs
+        // lies between two vertices' x, positive inside the guard band, so
+        // f is below 2^31: no carry, and f fits a 32-bit store.
+        A.FldS(ST(0));
         A.Fistp32(e(X));
-        A.FldD(a(&S->xs));
         A.Fild32(e(X));
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
-        A.Fistp64(a(&S->temp));
-        A.Mov(EAX, a(&S->temp));
-        A.Mov(ECX, EAX);
-        A.Shr(ECX, A.i(31));
-        A.Add(e(X), ECX);
-        A.And(EAX, A.i(0x7FFFFFFF));
-        A.Mov(e(FRACTION), EAX);
-        // A triangle of one row never steps its edges.
-        GlOgNode* steps = A.label(true);
-        oneRow();
-        A.Jne(steps);
-        cw(GL_OG_CW_DOUBLE);
-        A.Ret();
-        A.place(steps);
-        // d = slope held to [-2^30, 2^30]; littleStep = trunc(d).
-        GlOgNode *limits = A.label(), *held = A.label(true);
+        A.Fistp32(e(FRACTION));
+        // Its steps (a triangle of one row, which never steps its edges,
+        // takes oneRowTriangle without edges).
+        // littleStep = trunc(slope); bigStep one more in the slope's direction
+        // (+0 and -0 count as positive); fractionStep = trunc((slope -
+        // littleStep) 2^31), the same as the negated truncation of
+        // (littleStep - slope) 2^31 of a negative slope (exact differences).
+        GlOgNode *limits = A.label(), *bigSet = A.label(true);
         A.Mov(EAX, a(&S->slope));
         A.And(EAX, A.i(0x7FFFFFFF));
         A.Cmp(EAX, A.i(0x4E800000));
         A.Ja(limits);
         A.FldS(a(&S->slope));
+        A.Fistp32(e(LITTLE));
+        A.Mov(EAX, e(LITTLE));
+        A.Cmp(a(&S->slope), A.i((GLint)0x80000001u));
+        A.Lea(ECX, A.m(EAX, 1));
+        A.Jb(bigSet);
+        A.Lea(ECX, A.m(EAX, -1));
+        A.place(bigSet);
+        A.Mov(e(BIG), ECX);
+        A.FldS(a(&S->slope));
+        A.Fild32(e(LITTLE));
+        A.Fsubp(ST(1));
+        A.FmulD(a(&K.fractionOne));
+        A.Fistp32(e(FRACTION_STEP));
+        cw(GL_OG_CW_DOUBLE);
+        A.Ret();
+        // d = slope held to [-2^30, 2^30] (not a number as it is).
+        A.place(limits);
+        GlOgNode* held = A.label(true);
+        A.FldS(a(&S->slope));
         A.FstpD(a(&S->d));
+        {
+            GlOgNode *low = A.label(true), *high = A.label(true);
+            A.FldD(a(&S->d));
+            fcmp(a(&K.limit30), true);
+            A.Ja(high);
+            A.FldD(a(&S->d));
+            fcmp(a(&K.minus30), true);
+            A.Jb(low);
+            A.Jmp(held);
+            A.place(high);
+            A.FldD(a(&K.limit30));
+            A.FstpD(a(&S->d));
+            A.Jmp(held);
+            A.place(low);
+            A.Jp(held);  // not a number: no limit applies
+            A.FldD(a(&K.minus30));
+            A.FstpD(a(&S->d));
+        }
         A.place(held);
         A.FldD(a(&S->d));
         A.Fistp32(e(LITTLE));
@@ -413,36 +441,6 @@ struct Gen : GlOgRasterEmit {
         A.place(done);
         cw(GL_OG_CW_DOUBLE);
         A.Ret();
-        // The limits: above 2^30 (or at +infinity) 2^30, below -2^30 -2^30,
-        // not a number as it is.
-        A.place(limits);
-        GlOgNode *low = A.label(true), *high = A.label(true);
-        A.FldS(a(&S->slope));
-        A.FstpD(a(&S->d));
-        A.FldD(a(&S->d));
-        fcmp(a(&K.limit30), true);
-        A.Ja(high);
-        A.FldD(a(&S->d));
-        fcmp(a(&K.minus30), true);
-        A.Jb(low);
-        A.Jmp(held);
-        A.place(high);
-        A.FldD(a(&K.limit30));
-        A.FstpD(a(&S->d));
-        A.Jmp(held);
-        A.place(low);
-        A.Jp(held);  // not a number: no limit applies
-        A.FldD(a(&K.minus30));
-        A.FstpD(a(&S->d));
-        A.Jmp(held);
-    }
-
-    // ZF set for a triangle of one row: the rows of both parts, upper0 ..
-    // lower1 - 1, are one range. EAX changed.
-    void oneRow() {
-        A.Mov(EAX, a(&S->lower1));
-        A.Sub(EAX, a(&S->upper0));
-        A.Cmp(EAX, A.i(1));
     }
 
     // The left edge (at ECX) of the start values.
@@ -541,92 +539,74 @@ struct Gen : GlOgRasterEmit {
             startValue(&Gen::fogAt, &st->fogDx, &st->fogDy, t.spanFog, t.fogLittleStep, t.fogBigStep, bigRight, steps);
         cw(GL_OG_CW_DOUBLE);
         if (F() & GL_RF_DEPTH_TEST) {
-            // littleSum = little zDxF + zDyF; the steps by depthStep.
+            // littleSum = little zDxF + zDyF and bigSum = littleSum +- zDxF
+            // (the steps by depthStep), z + dx zDxF + dy zDyF (spanZ by
+            // depthValue): all three truncated to 64 bits under one chop.
             if (steps) {
                 A.FldS(a(&S->little));
                 A.FmulS(a(&st->zDxF));
                 A.FaddS(a(&st->zDyF));
-                A.FstpD(a(&S->zLittleSum));
-                A.FldD(a(&S->zLittleSum));
-                depthStep(t.zLittleStep);
-                A.FldD(a(&S->zLittleSum));
+                A.FldS(ST(0));
                 if (bigRight) A.FaddS(a(&st->zDxF));
                 else A.FsubS(a(&st->zDxF));
-                depthStep(t.zBigStep);
             }
-            // spanZ = depthValue(z + dx zDxF + dy zDyF).
-            A.FldS(vx(EDX, VX_Z));
-            A.FldS(a(&S->startDx));
-            A.FmulS(a(&st->zDxF));
-            A.Faddp(ST(1));
-            A.FldS(a(&S->startDy));
-            A.FmulS(a(&st->zDyF));
-            A.Faddp(ST(1));
-            depthValue(t.spanZ);
+            spanDepth();
+            GLuint* words[3] = {(GLuint*)&S->temp, (GLuint*)&S->d, (GLuint*)&S->zLittleSum};
+            cw(GL_OG_CW_DOUBLE_CHOP);
+            for (int i = 0; i < (steps ? 3 : 1); i++) A.Fistp64(a(words[i]));
+            cw(GL_OG_CW_DOUBLE);
+            // depthStep: a value within (-2^32 - 1, 2^32) truncates to a high
+            // word of -1 or 0 and keeps its low word; one beyond (held to
+            // +-2^32, low word 0), or not a number, truncates to another.
+            for (int i = steps ? 1 : 3; i < 3; i++) {
+                A.Mov(EAX, a(words[i] + 1));
+                A.Inc(EAX);
+                A.Cmp(EAX, A.i(2));
+                A.Sbb(EAX, EAX);
+                A.And(EAX, a(words[i]));
+                A.Mov(a(i == 1 ? t.zBigStep : t.zLittleStep), EAX);
+            }
+            // depthValue: a high word of 0 is the value in [0, 2^32); else
+            // 0 below it, 2^32 - 1 above, and from the value itself when it
+            // truncated to the integer indefinite (beyond 2^63, not a number).
+            GlOgNode* zDone = A.label(), *zLimits = A.label();
+            A.Mov(EAX, a(words[0] + 1));
+            A.Test(EAX, EAX);
+            A.Jne(zLimits);
+            A.Mov(EAX, a(words[0]));
+            A.Mov(a(t.spanZ), EAX);
+            A.place(zDone);
+            GLuint* spanZ = t.spanZ;
+            cold.push_back([=] {
+                GlOgNode* indefinite = A.label(true), *store = A.label(true);
+                A.place(zLimits);
+                A.Cmp(EAX, A.i((GLint)0x80000000u));
+                A.Je(indefinite);
+                A.Sar(EAX, A.i(31));
+                A.Not(EAX);
+                A.Jmp(store);
+                A.place(indefinite);
+                spanDepth();
+                fcmp(a(&K.zero), true);
+                A.Mov(EAX, A.i(0));
+                A.Jbe(store);
+                A.Mov(EAX, A.i(-1));
+                A.place(store);
+                A.Mov(a(spanZ), EAX);
+                A.Jmp(zDone);
+            });
         }
     }
 
-    // st(0) (popped) into `to` as the C++ conversions with limits do it: not
-    // above *lo (not a number too) gives loValue, above *hi (or at it, with
-    // atHigh) hiValue, else the value truncated to 32 or (wide) 64 bits.
-    // Double precision: st(0) is the double it is stored as.
-    void clampTruncate(const double* lo, GLint loValue, const double* hi, bool atHigh, GLint hiValue, bool wide,
-                       void* to, bool positive, GLuint bound) {
-        GlOgNode* done = A.label(), *limits = A.label();
-        A.FstD(a(&S->d));
-        // A value the limits leave alone truncates as it is: by the double's
-        // high word, its sign cleared below `bound` (or from 1 below bound).
-        A.Mov(EAX, a((const uint8_t*)&S->d + 4));
-        if (positive) A.Dec(EAX);
-        else A.And(EAX, A.i(0x7FFFFFFF));
-        A.Cmp(EAX, A.i((GLint)bound));
-        A.Jae(limits);
-        cw(GL_OG_CW_DOUBLE_CHOP);
-        if (wide) {
-            A.Fistp64(a(&S->temp));
-            cw(GL_OG_CW_DOUBLE);
-            A.Mov(EAX, a(&S->temp));
-            A.Mov(a(to), EAX);
-        } else {
-            A.Fistp32(a(to));
-            cw(GL_OG_CW_DOUBLE);
-        }
-        A.place(done);
-        // The limits out of the way, at the routine's end.
-        cold.push_back([=] {
-            GlOgNode* low = A.label(true), *high = A.label(true), *store = A.label(true);
-            A.place(limits);
-            A.FstpS(ST(0));
-            A.FldD(a(&S->d));
-            fcmp(a(lo), true);
-            A.Jbe(low);
-            A.FldD(a(&S->d));
-            fcmp(a(hi), true);
-            if (atHigh) A.Jae(high);
-            else A.Ja(high);
-            A.FldD(a(&S->d));
-            if (wide) truncate64();
-            else truncate();
-            A.Jmp(store);
-            A.place(low);
-            A.Mov(EAX, A.i(loValue));
-            A.Jmp(store);
-            A.place(high);
-            A.Mov(EAX, A.i(hiValue));
-            A.place(store);
-            A.Mov(a(to), EAX);
-            A.Jmp(done);
-        });
-    }
-    // depthStep: held to +-2^32 (whose low words are 0), truncated; within
-    // +-2^32 (high words below 0x41F00000) as it is.
-    void depthStep(GLuint* to) { clampTruncate(&K.minusTwo32, 0, &K.two32, false, 0, true, to, false, 0x41F00000); }
-    // depthValue: 0 unless above 0, 2^32 - 1 from there up; from 2^-1022 to
-    // 2^32 (high words 1 to 0x41EFFFFF) the truncation is the same.
-    void depthValue(GLuint* to) { clampTruncate(&K.zero, 0, &K.depthTop, true, -1, true, to, true, 0x41EFFFFF); }
-    // clampToInt; within +-2^31 (high words below 0x41E00000) the truncation.
-    void clampToInt(GLint* to) {
-        clampTruncate(&K.minusTwo31, (GLint)0x80000000u, &K.intMax, true, 0x7FFFFFFF, false, to, false, 0x41E00000);
+    // st(0) = z + dx zDxF + dy zDyF of the vertex at EDX, double precision.
+    void spanDepth() {
+        A.FldS(vx(EDX, VX_Z));
+        A.FldS(a(&S->startDx));
+        A.FmulS(a(&st->zDxF));
+        A.Faddp(ST(1));
+        A.FldS(a(&S->startDy));
+        A.FmulS(a(&st->zDyF));
+        A.Faddp(ST(1));
     }
 
     // ---- setupGradients(gc, A, B, C): single precision.
@@ -654,16 +634,14 @@ struct Gen : GlOgRasterEmit {
     }
     void gradients() {
         cw(GL_OG_CW_SINGLE);
+        // k = 1 / area (kept in st(0) until the last factor).
         A.FldS(a(&K.oneF));
         A.FdivS(a(&st->area));
-        A.FstS(a(&S->planeK));
-        A.FmulS(a(&st->dyBC));
-        A.FstpS(a(&S->plane[0]));
-        const GLfloat* factors[3] = {&st->dyAC, &st->dxAC, &st->dxBC};
-        for (int i = 0; i < 3; i++) {
-            A.FldS(a(&S->planeK));
+        const GLfloat* factors[4] = {&st->dyBC, &st->dyAC, &st->dxAC, &st->dxBC};
+        for (int i = 0; i < 4; i++) {
+            if (i < 3) A.FldS(ST(0));
             A.FmulS(a(factors[i]));
-            A.FstpS(a(&S->plane[i + 1]));
+            A.FstpS(a(&S->plane[i]));
         }
         const int nc = colorCount();
         if (nc) {
@@ -688,8 +666,20 @@ struct Gen : GlOgRasterEmit {
         if (F() & GL_RF_TEXTURE) {
             for (int i = 0; i < 3; i++)
                 gradientOf(VX_TEX + 4 * kTexIndex[i], false, &st->textureDx[i], &st->textureDy[i]);
-            // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A, B, C.
+            // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A, B, C;
+            // 0 x q without a call when the procedure is the one of no level
+            // of detail (a texture without mipmaps).
             GlOgNode* vs[3] = {ESI, EDI, EBX};
+            GlOgNode* lodCalls = A.label(), *lodDone = A.label(true);
+            A.Cmp(a(&gc->procs.texLodPolygon), A.i((GLint)(uintptr_t)__glTexLodPolygonNone));
+            A.Jne(lodCalls);
+            for (GlOgNode* v : vs) {
+                A.Fldz();
+                A.FmulS(vx(v, VX_TEX + 12));
+                A.FstpS(vx(v, VX_TEX_LOD));
+            }
+            A.Jmp(lodDone);
+            A.place(lodCalls);
             for (GlOgNode* v : vs) {
                 callerCw();
                 A.Push(vx(v, VX_TEX + 12));
@@ -703,13 +693,36 @@ struct Gen : GlOgRasterEmit {
                 A.FmulS(vx(v, VX_TEX + 12));
                 A.FstpS(vx(v, VX_TEX_LOD));
             }
+            A.place(lodDone);
             gradientOf(VX_TEX_LOD, false, &st->textureDx[3], &st->textureDy[3]);
         }
         if (F() & GL_RF_DEPTH_TEST) {
             gradientOf(VX_Z, false, &st->zDxF, &st->zDyF);
-            cw(GL_OG_CW_DOUBLE);
+            // zDx = clampToInt(zDxF): a float below 2^31 in magnitude
+            // truncates as it is; else INT_MAX for a positive one, INT_MIN
+            // for a negative one or not a number.
+            GlOgNode* converted = A.label(), *limits = A.label();
+            A.Mov(EAX, a(&st->zDxF));
+            A.And(EAX, A.i(0x7FFFFFFF));
+            A.Cmp(EAX, A.i(0x4F000000));
+            A.Jae(limits);
             A.FldS(a(&st->zDxF));
-            clampToInt(&st->zDx);
+            cw(GL_OG_CW_DOUBLE_CHOP);
+            A.Fistp32(a(&st->zDx));
+            A.place(converted);
+            cw(GL_OG_CW_DOUBLE);
+            cold.push_back([=] {
+                GlOgNode* store = A.label(true);
+                A.place(limits);
+                A.Mov(EAX, a(&st->zDxF));
+                A.Mov(ECX, A.i(0x7FFFFFFF));
+                A.Cmp(EAX, A.i(0x7F800000));
+                A.Jbe(store);
+                A.Mov(ECX, A.i((GLint)0x80000000u));
+                A.place(store);
+                A.Mov(a(&st->zDx), ECX);
+                A.Jmp(converted);
+            });
             A.Mov(EAX, a(&st->zDx));
             A.Shl(EAX, A.i(5));
             A.Mov(a(&st->zDx32), EAX);
@@ -718,17 +731,19 @@ struct Gen : GlOgRasterEmit {
         if (F() & GL_RF_FOG_FRAGMENT) gradientOf(k->fogNicest ? VX_EYE_Z : VX_FOG, false, &st->fogDx, &st->fogDy);
     }
 
-    // xs = (double)xV + (double)slope x dy into S->xs.
+    // xs = (double)xV + (double)slope x dy.
+    // Left in st(0) for the edge set-up (setupEdgeTo), which pops it; under
+    // double precision.
     void edgeStart(GlOgNode* v, const double* dy) {
-        cw(GL_OG_CW_DOUBLE);
         A.FldS(a(&S->slope));
         A.FmulD(a(dy));
         A.FaddS(vx(v, VX_X));
-        A.FstpD(a(&S->xs));
     }
     // S->slope = (xP - xQ) / (yP - yQ), or a quotient of span deltas.
+    // One division of floats stored as a float: the same under either
+    // precision (a quotient rounded to 53 bits, then to 24, is the one
+    // rounded to 24), so the control word stays as it is (round to nearest).
     void slopeOf(const GLfloat* dx, const GLfloat* dy) {
-        cw(GL_OG_CW_SINGLE);
         A.FldS(a(dx));
         A.FdivS(a(dy));
         A.FstpS(a(&S->slope));
@@ -830,31 +845,20 @@ struct Gen : GlOgRasterEmit {
         A.Call(rowStartSub);
     }
 
-    void setupTriangle(GlOgNode* reject) {
-        // Rows: iy = trunc(y), taken before the guard (coverage).
-        A.Mov(EAX, a(&S->iy[0]));
-        A.Cmp(EAX, a(&S->iy[2]));
-        A.Je(reject);
-        // upper0 = max(iyA, cy0), upper1 = min(iyB, cy1), lower0 = max(iyB, cy0), lower1 = min(iyC, cy1).
-        A.Mov(EAX, a(&S->iy[0]));
-        max(EAX, &st->clipBox[1]);
-        A.Mov(a(&S->upper0), EAX);
+    void setupTriangle() {
+        // Rows: iy = trunc(y), taken before the guard (coverage), which
+        // also set upper0 = max(iyA, cy0) and lower1 = min(iyC, cy1), at
+        // least two rows apart here: one part or both have rows. upper1 =
+        // min(iyB, cy1), lower0 = max(iyB, cy0).
         A.Mov(ECX, a(&S->iy[1]));
         min(ECX, &st->clipBox[3]);
         A.Mov(a(&S->upper1), ECX);
         A.Mov(EDX, a(&S->iy[1]));
         max(EDX, &st->clipBox[1]);
         A.Mov(a(&S->lower0), EDX);
-        A.Mov(EBP, a(&S->iy[2]));
-        min(EBP, &st->clipBox[3]);
-        A.Mov(a(&S->lower1), EBP);
-        GlOgNode* some = A.label(true), *upperFirst = A.label(true), *firstDone = A.label(true);
-        A.Cmp(EAX, ECX);
-        A.Jl(some);
-        A.Cmp(EDX, EBP);
-        A.Jge(reject);
-        A.place(some);
+        GlOgNode* upperFirst = A.label(true), *firstDone = A.label(true);
         // first = upper0 < upper1 ? upper0 : lower0.
+        A.Mov(EAX, a(&S->upper0));
         A.Cmp(EAX, ECX);
         A.Jl(upperFirst);
         A.Mov(EAX, EDX);
@@ -865,7 +869,7 @@ struct Gen : GlOgRasterEmit {
         A.Call(gradientSub);
 
         // dyFirstA = first + 1 - yA; the long edge from A with sAC.
-        cw(GL_OG_CW_DOUBLE);
+        if (!(F() & GL_RF_DEPTH_TEST) || (F() & GL_RF_FOG_FRAGMENT)) cw(GL_OG_CW_DOUBLE);  // else gradients() left it
         A.Fild32(a(&S->first));
         A.FaddD(a(&K.one));
         A.FsubS(vx(ESI, VX_Y));
@@ -886,11 +890,11 @@ struct Gen : GlOgRasterEmit {
             A.Jle(lowerLongRight);
             setupEdgeTo(&st->leftEdge);
             startAt(ESI, &st->leftEdge, &S->dyFirst);
-            lowerEdge(&st->rightEdge);
+            lowerEdge(&st->rightEdge, true);
             A.Jmp(lowerSet);
             A.place(lowerLongRight);
             setupEdgeTo(&st->rightEdge);
-            lowerEdge(&st->leftEdge);
+            lowerEdge(&st->leftEdge, true);
             startAt(EDI, &st->leftEdge, &S->dyB);
             A.place(lowerSet);
             A.Mov(EAX, a(&S->lower0));
@@ -915,12 +919,12 @@ struct Gen : GlOgRasterEmit {
         {   // The long edge is the right one: start values at B for the lower
             // part (made first, then kept in its record), at A for the upper.
             setupEdgeTo(&st->rightEdge);
-            lowerEdge(&S->lower.edge);
             A.Mov(a(&S->lower.replacesLeft), A.i(1));
             GlOgNode* noLower = A.label();
             A.Mov(EAX, a(&S->lower0));
             A.Cmp(EAX, a(&S->lower1));
             A.Jge(noLower);
+            lowerEdge(&S->lower.edge, true);
             startAt(EDI, &S->lower.edge, &S->dyB);
             keepLowerStart();
             A.place(noLower);
@@ -991,46 +995,40 @@ struct Gen : GlOgRasterEmit {
         A.place(edgeSub);
         setupEdge();
         A.place(startSub);
-        // ECX the edge, EAX the row offset dy (a double), EDX the vertex.
+        // ECX the edge, EAX the row offset dy (a double), EDX the vertex;
+        // double precision, as every edge set-up before it leaves it (a
+        // triangle of one row takes rowStartSub from oneRowTriangle).
         A.FldD(A.m(EAX, 0));
         A.FstpS(a(&S->startDy));
-        // A triangle of one row (upper0 .. lower1 - 1 is one range) never
-        // steps its edges: start values alone (rowStartSub, S->startDy set).
-        GlOgNode* steps = A.label();
-        oneRow();
-        A.Jne(steps);
+        leftEdgeSteps(live());
+        startValues(live());
+        A.Ret();
+        // The start values alone (S->startDy set, ECX the left edge, EDX the vertex).
         A.place(rowStartSub);
         cw(GL_OG_CW_DOUBLE);
         startDx();
         startValuesFor(live(), true, false);
         A.Ret();
-        A.place(steps);
-        cw(GL_OG_CW_DOUBLE);
-        leftEdgeSteps(live());
-        startValues(live());
-        A.Ret();
     }
 
-    // The upper short edge (A to B) when the upper part is walked; its start
+    // The upper short edge (A to B), the upper part being walked; its start
     // values at A when it is the left edge.
     void upperEdge(GlEdge* e, bool isLeft) {
-        GlOgNode* skip = A.label();
-        A.Mov(EAX, a(&S->upper0));
-        A.Cmp(EAX, a(&S->upper1));
-        A.Jge(skip);
-        slopeBetween(ESI, EDI);  // sAB
+        slopeBetween(ESI, EDI);  // sAB, then double precision
         edgeStart(ESI, &S->dyFirst);
         setupEdgeTo(e);
         if (isLeft) startAt(ESI, e, &S->dyFirst);
-        A.place(skip);
     }
-    // The lower short edge (B to C) from row lower0, when the lower part is walked.
-    void lowerEdge(GlEdge* e) {
+    // The lower short edge (B to C) from row lower0, when the lower part is
+    // walked (tested here unless `walked`). Double precision on entry (after
+    // an edge or start values).
+    void lowerEdge(GlEdge* e, bool walked = false) {
         GlOgNode* skip = A.label();
-        A.Mov(EAX, a(&S->lower0));
-        A.Cmp(EAX, a(&S->lower1));
-        A.Jge(skip);
-        cw(GL_OG_CW_DOUBLE);
+        if (!walked) {
+            A.Mov(EAX, a(&S->lower0));
+            A.Cmp(EAX, a(&S->lower1));
+            A.Jge(skip);
+        }
         A.Fild32(a(&S->lower0));
         A.FaddD(a(&K.one));
         A.FsubS(vx(EDI, VX_Y));
@@ -1143,26 +1141,21 @@ struct Gen : GlOgRasterEmit {
         A.Pop(a(&g->ogReturnAddress));
         GlOgNode* early = A.label(), *reject = A.label();
         cw(GL_OG_CW_SINGLE);
-        // Deltas and twice the signed area; a zero area draws nothing.
-        A.FldS(vx(ESI, VX_X));
-        A.FsubS(vx(EBX, VX_X));
-        A.FstpS(a(&st->dxAC));
-        A.FldS(vx(EDI, VX_X));
-        A.FsubS(vx(EBX, VX_X));
-        A.FstpS(a(&st->dxBC));
-        A.FldS(vx(ESI, VX_Y));
-        A.FsubS(vx(EBX, VX_Y));
-        A.FstpS(a(&st->dyAC));
-        A.FldS(vx(EDI, VX_Y));
-        A.FsubS(vx(EBX, VX_Y));
-        A.FstpS(a(&st->dyBC));
-        A.FldS(a(&st->dxAC));
-        A.FmulS(a(&st->dyBC));
-        A.FldS(a(&st->dxBC));
-        A.FmulS(a(&st->dyAC));
+        // Deltas and twice the signed area, dxAC dyBC - dxBC dyAC (each
+        // delta stored and kept); a zero area draws nothing.
+        const auto delta = [&](GLint field, GlOgNode* v, GLfloat* to) {
+            A.FldS(vx(v, field));
+            A.FsubS(vx(EBX, field));
+            A.FstS(a(to));
+        };
+        delta(VX_X, ESI, &st->dxAC);
+        delta(VX_Y, EDI, &st->dyBC);
+        A.Fmulp(ST(1));
+        delta(VX_X, EDI, &st->dxBC);
+        delta(VX_Y, ESI, &st->dyAC);
+        A.Fmulp(ST(1));
         A.Fsubp(ST(1));
         A.FstpS(a(&st->area));
-        callerCw();
         A.Mov(EAX, a(&st->area));
         A.Add(EAX, EAX);
         A.Je(early);
@@ -1182,6 +1175,7 @@ struct Gen : GlOgRasterEmit {
         A.place(noFace);
         faceColors();
         if (k->flatFog) {
+            callerCw();
             A.Push(EBX);
             A.Push(EDI);
             A.Push(ESI);
@@ -1193,7 +1187,7 @@ struct Gen : GlOgRasterEmit {
         GlOgNode* oneRow = A.label(), *walk = A.label();
         A.Cmp(a(&S->rows), A.i(1));
         A.Je(oneRow);
-        setupTriangle(reject);
+        setupTriangle();
         A.place(walk);
         callerCw();
         // Lock the draw buffers for the walk when the drawable asks for it.

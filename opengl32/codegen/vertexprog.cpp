@@ -96,7 +96,7 @@ static GLuint zeroTerms(const GlLight* l, const GlMaterial* m) {
 // __glCompositeZeros, worked out again only when the composite's bits, class
 // or the size change (a draw of the same state asks the same again).
 static GLuint compositeZeros(GlVertexProgramCache* c, const GLfloat* m, GLint type, GLint size) {
-    if (c->zerosSize != size || c->zerosType != type || memcmp(c->zerosComposite, m, sizeof c->zerosComposite)) {
+    if (c->zerosSize != size || c->zerosType != type || !__glSameWords(c->zerosComposite, m, sizeof c->zerosComposite)) {
         memcpy(c->zerosComposite, m, sizeof c->zerosComposite);
         c->zerosType = type;
         c->zerosSize = size;

@@ -241,7 +241,8 @@ struct GlConstants {
 enum { GL_VCACHE_ENTRIES = 36 };
 struct GlVertexCache {
     GlVertex* entries;   // the array vertex buffer
-    GLint count;
+    GlVertex* next;      // the entry the next vertex fills (entries + the count of filled ones)
+    GlVertex* full;      // entries + GL_VCACHE_ENTRIES
     GLuint state;        // GL_VCACHE_LOOP_SPLIT, GL_VCACHE_POLYGON_SPLIT, GL_VCACHE_COMPLETED
     uint8_t enabled;
     uint8_t pad[3];

@@ -35,6 +35,8 @@ extern "C" GLboolean GLPROC __glEnsureArrayVertices(GlContext* gc, GLint first, 
     GlVertexArrayState* a = &gc->arrays;
     const uint64_t needed = (uint64_t)(GLuint)count * sizeof(GlVertex);
     if (needed > a->bufferBytes) {
+        GlVertexCache* vc = &gc->vcache;
+        const ptrdiff_t filled = vc->entries ? vc->next - vc->entries : 0;
         const uint64_t granule = a->allocGranule;
         const uint64_t bytes = (needed + granule - 1) / granule * granule + 32;
         if (bytes > 0x7FFFFFFFu) return GL_FALSE;
@@ -45,7 +47,10 @@ extern "C" GLboolean GLPROC __glEnsureArrayVertices(GlContext* gc, GLint first, 
         a->bufferBytes = (GLuint)bytes;
         a->bufferSlots = (GLint)(bytes / sizeof(GlVertex));
         for (GLint i = 0; i < a->bufferSlots; i++) a->bufferMemory[i].color = a->bufferMemory[i].frontColor;
-        gc->vcache.entries = a->bufferMemory;
+        // The cache's entries move with the buffer (its filled ones too).
+        vc->entries = a->bufferMemory;
+        vc->next = vc->entries + filled;
+        vc->full = vc->entries + GL_VCACHE_ENTRIES;
     }
     // Slot number = element number for the first element.
     a->bufferBase = (GlVertex*)((uintptr_t)a->bufferMemory - (uintptr_t)(GLuint)first * sizeof(GlVertex));
@@ -96,7 +101,7 @@ extern "C" void GLPROC __glFreeVertexArrayState(GlContext* gc) {
     a->bufferMemory = a->bufferBase = nullptr;
     a->bufferBytes = 0;
     a->bufferSlots = 0;
-    gc->vcache.entries = nullptr;
+    gc->vcache.entries = gc->vcache.next = gc->vcache.full = nullptr;
 }
 
 // ---- Gathering and fetching again.
@@ -134,6 +139,10 @@ extern "C" void GLPROC __glRefetchLazyVertex(GlContext* gc, GlVertex* v) {
 // loops read once: their byte stores would make the compiler read it again)
 // or column (__glSameColumn) is dropped, as the set-up would drop it; the
 // others go to the set-up's entry that does not test them again.
+// Reset: a triangle of its own, provoked by a, whose edges restart the line
+// stipple; the two stores wait until the triangle is drawn (a dropped one
+// reaches nothing that reads them).
+template <bool Reset = false>
 static inline __attribute__((always_inline)) void arrayTriangle(GlContext* gc, GLuint m, GlVertex* a, GlVertex* b,
                                                                 GlVertex* c) {
     const GLuint any = (a->flags | b->flags | c->flags) & GL_VX_CLIPPED;
@@ -142,9 +151,11 @@ static inline __attribute__((always_inline)) void arrayTriangle(GlContext* gc, G
         if (m && ((y == (__glFloatBits(b->window[1]) & m) && y == (__glFloatBits(c->window[1]) & m)) ||
                   __glSameColumn(a->window[0], b->window[0], c->window[0])))
             return;
+        if (Reset) gc->lineResetPending = 0, gc->provokingVertex = a;
         return gc->arrays.testedTriangle(gc, a, b, c);
     }
     if (a->flags & b->flags & c->flags & GL_VX_CLIPPED) return;
+    if (Reset) gc->lineResetPending = 0, gc->provokingVertex = a;
     __glDoClipTriangle(gc, a, b, c);
 }
 
@@ -240,12 +251,7 @@ static inline __attribute__((always_inline)) void assembleTriangles(GlContext* g
     const V slots = at;
     const GLint end = p.end;
     const GLuint mask = gc->arrays.cellMask;
-    for (GLint k = p.fresh; k + 2 < end; k += 3) {
-        GlVertex* c = slots(k + 2);
-        gc->lineResetPending = 0;
-        gc->provokingVertex = c;
-        arrayTriangle(gc, mask, c, slots(k), slots(k + 1));
-    }
+    for (GLint k = p.fresh; k + 2 < end; k += 3) arrayTriangle<true>(gc, mask, slots(k + 2), slots(k), slots(k + 1));
 }
 
 // Triangle k of a strip is (k + 2, k, k + 1) when k is even and
@@ -261,11 +267,9 @@ static void assembleStripOrFan(GlContext* gc, const V& at, const GlPiece& p) {
     for (GLint k = p.fresh; k < end; k++, g++) {
         if (g < 2) continue;
         GlVertex* n = slots(k);
-        gc->lineResetPending = 0;
-        gc->provokingVertex = n;
-        if (Fan) arrayTriangle(gc, mask, n, slots(0), slots(k - 1));
-        else if (g & 1) arrayTriangle(gc, mask, n, slots(k - 1), slots(k - 2));
-        else arrayTriangle(gc, mask, n, slots(k - 2), slots(k - 1));
+        if (Fan) arrayTriangle<true>(gc, mask, n, slots(0), slots(k - 1));
+        else if (g & 1) arrayTriangle<true>(gc, mask, n, slots(k - 1), slots(k - 2));
+        else arrayTriangle<true>(gc, mask, n, slots(k - 2), slots(k - 1));
     }
 }
 template <class V>
@@ -362,19 +366,24 @@ static void drawSharedTriangles(GlContext* gc, GLint count, const GLuint* indice
     a->batchIndices = s.elements;
     GlVertex* const base = a->bufferBase;
     for (GLint done = 0; done < count;) {
-        const GLuint* in = indices + done;
-        const GLuint* const end = in + (count - done < listRoom ? count - done : listRoom);
-        GlVertex** out = s.vertices;
-        GLuint n = 0;
+        const GLuint* const in = indices + done;
+        const GLuint limit = (GLuint)(count - done < listRoom ? count - done : listRoom);
+        GLuint n = 0, j = 0;
+        // The slot of element e: the one the table remembers if the batch
+        // holds e there, else the next free one.
+        const auto take = [&](GLuint e) {
+            GLuint* const at = &s.slotOf[(e * 0x9E3779B1u) >> (32 - kHashBits)];
+            GLuint slot = *at;
+            if (slot >= n || s.elements[slot] != e) *at = slot = n++, s.elements[slot] = e;
+            return base + slot;
+        };
         do {
-            for (int j = 0; j < 3; j++) {
-                const GLuint e = *in++;
-                GLuint& slot = s.slotOf[(e * 0x9E3779B1u) >> (32 - kHashBits)];
-                if (slot >= n || s.elements[slot] != e) s.elements[slot = n++] = e;
-                *out++ = base + slot;
-            }
-        } while (in < end && n + 3 <= room);
-        const GLint k = (GLint)(out - s.vertices);
+            s.vertices[j] = take(in[j]);
+            s.vertices[j + 1] = take(in[j + 1]);
+            s.vertices[j + 2] = take(in[j + 2]);
+            j += 3;
+        } while (j < limit && n + 3 <= room);
+        const GLint k = (GLint)j;
         a->gather(gc, 0, 0, (GLint)n, s.elements);
         assembleTriangles(gc, GlListedVertices{s.vertices}, GlPiece{0, k, done, done == 0, done + k == count});
         done += k;

@@ -479,17 +479,20 @@ extern "C" GLenum GLPROC __glCheckArrayDraw(GLenum mode, GLint first, GLsizei co
 static bool inLockedRange(const GlVertexArrayState* a, GLint first, GLsizei count, const GLuint* indices) {
     const GLuint lo = (GLuint)a->lockFirst, n = (GLuint)a->lockCount;
     if (!indices) return (GLuint)first >= lo && (uint64_t)(GLuint)first + (GLuint)count <= (uint64_t)lo + n;
-    // Four indices a step: index - lo >= n as unsigned, compared signed with
-    // the sign bits flipped; any lane that is outside marks the draw.
-    const __m128i sign = _mm_set1_epi32((int)0x80000000u), low = _mm_set1_epi32((int)lo);
+    // Eight indices a step: index - lo >= n as unsigned, compared signed with
+    // the sign bits flipped (index - (lo + 2^31)); any lane that is outside
+    // marks the draw.
+    const __m128i low = _mm_set1_epi32((int)(lo + 0x80000000u));
     const __m128i last = _mm_set1_epi32((int)((n - 1) ^ 0x80000000u));
-    __m128i outside = _mm_setzero_si128();
+    __m128i outside = _mm_setzero_si128(), outside2 = _mm_setzero_si128();
     GLsizei k = 0;
-    for (; k + 4 <= count; k += 4) {
-        const __m128i e = _mm_xor_si128(_mm_sub_epi32(_mm_loadu_si128((const __m128i*)(indices + k)), low), sign);
+    for (; k + 8 <= count; k += 8) {
+        const __m128i e = _mm_sub_epi32(_mm_loadu_si128((const __m128i*)(indices + k)), low);
+        const __m128i f = _mm_sub_epi32(_mm_loadu_si128((const __m128i*)(indices + k + 4)), low);
         outside = _mm_or_si128(outside, _mm_cmpgt_epi32(e, last));
+        outside2 = _mm_or_si128(outside2, _mm_cmpgt_epi32(f, last));
     }
-    if (_mm_movemask_epi8(outside)) return false;
+    if (_mm_movemask_epi8(_mm_or_si128(outside, outside2))) return false;
     for (; k < count; k++)
         if (indices[k] - lo >= n) return false;
     return true;

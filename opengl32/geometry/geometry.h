@@ -2,10 +2,30 @@
 // procedure install.
 #pragma once
 
+#include <emmintrin.h>
+#include <string.h>
 #include "core/glcontext.h"
 
 
 static inline GlMatrixEntry* __glModelViewTop(GlContext* gc) { return gc->matrices.modelViewTop; }
+
+// Whether two records of `bytes` (a multiple of 4, known when compiled)
+// hold the same bits: 16 bytes a step and the words left, inline.
+static inline bool __glSameWords(const void* a, const void* b, size_t bytes) {
+    const uint8_t *x = (const uint8_t*)a, *y = (const uint8_t*)b;
+    size_t i = 0;
+    __m128i wide = _mm_setzero_si128();
+    for (; i + 16 <= bytes; i += 16)
+        wide = _mm_or_si128(wide, _mm_xor_si128(_mm_loadu_si128((const __m128i*)(x + i)),
+                                                _mm_loadu_si128((const __m128i*)(y + i))));
+    uint32_t differ = 0;
+    for (; i < bytes; i += 4) {
+        uint32_t u, v;
+        memcpy(&u, x + i, 4), memcpy(&v, y + i, 4);
+        differ |= u ^ v;
+    }
+    return !differ && _mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) == 0xFFFF;
+}
 
 // Completion of a vertex for the done bits in mask, through its size code.
 static inline void __glCompleteVertex(GlContext* gc, GlVertex* v, GLuint mask) {

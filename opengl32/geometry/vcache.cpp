@@ -56,17 +56,17 @@ void GLIMM __glVcacheEnd(void);
 extern "C" void GLPROC __glVcacheCompletePending(GlContext* gc) {
     GlVertexCache* vc = &gc->vcache;
     const GLuint needs = gc->pendingNeeds & ~(GLuint)(GL_VX_TEXGEN | GL_VX_TEX_DIVIDED);
-    for (GLint i = vc->completedCount; i < vc->count; i++) __glCompleteVertex(gc, vc->entries + i, needs);
-    vc->completedCount = vc->count;
+    const GLint count = (GLint)(vc->next - vc->entries);
+    for (GLint i = vc->completedCount; i < count; i++) __glCompleteVertex(gc, vc->entries + i, needs);
+    vc->completedCount = count;
     vc->state |= GL_VCACHE_COMPLETED;
     vc->preparedSize = 0;  // the lights' products (and the program's zero terms) may change
 }
 
 // Kept entries for the next flush of a split primitive: the last two, or the
 // first and the last.
-static void keepEntries(GlVertexCache* vc, GLint fromFirst) {
+static void keepEntries(GlVertexCache* vc, GLint n, GLint fromFirst) {
     GlVertex* e = vc->entries;
-    const GLint n = vc->count;
     if (fromFirst) {
         e[1] = e[n - 1];
     } else {
@@ -80,7 +80,8 @@ static void keepEntries(GlVertexCache* vc, GLint fromFirst) {
 // kind 1: the primitive ends; kind 2: the cache is full and the primitive goes on.
 extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
     GlVertexCache* vc = &gc->vcache;
-    if (!vc->count) return;
+    const GLint count = (GLint)(vc->next - vc->entries);
+    if (!count) return;
     GlVertexArrayState* a = &gc->arrays;
     const GlArrayVertexProc routine = a->fetchTransform;
     const GlArrayDrawProc strip = a->drawProcs[GL_TRIANGLE_STRIP];
@@ -105,7 +106,7 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
     a->batchFirst = a->batchStart = 0;
     a->batchIndices = nullptr;
 
-    const GLint count = vc->count, carried = vc->carried;
+    const GLint carried = vc->carried;
     if (count > carried) a->fetchTransform(gc, carried, carried, count - carried, nullptr);
     const GLenum mode = vc->mode;
     // A loop of one vertex has no closing segment.
@@ -122,19 +123,20 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
             break;
         case GL_TRIANGLE_STRIP:
         case GL_QUAD_STRIP:
-            keepEntries(vc, 0);
+            keepEntries(vc, count, 0);
             kept = 2;
             break;
         case GL_LINE_LOOP:
         case GL_TRIANGLE_FAN:
         case GL_POLYGON:
-            keepEntries(vc, 1);
+            keepEntries(vc, count, 1);
             kept = 2;
             break;
         }
     }
     vc->position = kept ? vc->position + count - carried : 0;
-    vc->count = vc->carried = kept;
+    vc->carried = kept;
+    vc->next = vc->entries + kept;
     // Kept entries may still lack the colour of a face they have not shown
     // yet: a lighting change completes them too, with the state of their time.
     vc->completedCount = 0;
@@ -154,7 +156,9 @@ extern "C" void GLIMM __glVcacheBegin(GLenum mode) {
     if (!gc) return;
     GlVertexCache* vc = &gc->vcache;
     vc->mode = mode;
-    vc->count = vc->completedCount = vc->carried = vc->position = 0;
+    vc->next = vc->entries;
+    vc->full = vc->entries + GL_VCACHE_ENTRIES;
+    vc->completedCount = vc->carried = vc->position = 0;
     vc->state = 0;
     vc->sizesSeen = 0;
     vc->preparedSize = 0;
@@ -177,7 +181,8 @@ extern "C" void GLPROC __glVcacheInit(GlContext* gc) {
     GlVertexCache* vc = &gc->vcache;
     vc->enabled = 1;
     if (const char* s = getenv("__GL_VCACHE")) vc->enabled = (uint8_t)strtol(s, nullptr, 10);
-    vc->entries = gc->arrays.bufferMemory;
+    vc->entries = vc->next = gc->arrays.bufferMemory;
+    vc->full = vc->entries + GL_VCACHE_ENTRIES;
 }
 
 extern "C" void GLPROC __glVcacheFree(GlContext*) {}

@@ -17,8 +17,8 @@
 // chosen at validation) copies just those, a full cache goes to the flush.
 
 template <int N, GLuint What>
-static inline void storeEntry(GlContext* gc, GlVertexCache* vc, const GLfloat* v) {
-    GlVertex* e = vc->entries + vc->count++;
+static inline void storeEntry(GlContext* gc, GlVertexCache* vc, GlVertex* e, const GLfloat* v) {
+    vc->next = e + 1;
     vc->sizesSeen |= 1u << (N - 2);
     e->edgeFlag = (uint8_t)gc->current.edgeFlag;
     e->flags = (GLuint)(N - 1) << 10;
@@ -33,7 +33,7 @@ template <int N, GLuint What>
 __attribute__((noinline)) static void GLIMM flushAndStore(const GLfloat* v) {
     GlContext* gc = __glCurrentContext();
     __glVcacheFlush(gc, 2);
-    storeEntry<N, What>(gc, &gc->vcache, v);
+    storeEntry<N, What>(gc, &gc->vcache, gc->vcache.next, v);
 }
 
 template <int N, GLuint What>
@@ -42,8 +42,9 @@ static void GLIMM cacheVertex(const GLfloat* v) {
     if (ts->beginState != GL_BEGIN_INSIDE) return;
     GlContext* gc = ts->context;
     GlVertexCache* vc = &gc->vcache;
-    if (vc->count == GL_VCACHE_ENTRIES) return flushAndStore<N, What>(v);
-    storeEntry<N, What>(gc, vc, v);
+    GlVertex* const e = vc->next;
+    if (e == vc->full) return flushAndStore<N, What>(v);
+    storeEntry<N, What>(gc, vc, e, v);
 }
 
 // The entries of sizes 2, 3 and 4 by gather bits.

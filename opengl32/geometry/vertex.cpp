@@ -100,9 +100,13 @@ static inline void vertexLive(const GLfloat* v) {
     static const int slots[3] = {GL_SLOT_Vertex2fv, GL_SLOT_Vertex3fv, GL_SLOT_Vertex4fv};
     ((VertexFv)__glThreadState()->dispatch.entry[slots[N - 2] - GL_FIRST_SLOT])(v);
 }
+// Only the N components the fv entry of size N reads are stored.
 template <int N, class T>
 static inline void vertexConv(T x, T y, T z, T w) {
-    const GLfloat v[4] = {(GLfloat)x, (GLfloat)y, (GLfloat)z, (GLfloat)w};
+    GLfloat v[N];
+    v[0] = (GLfloat)x, v[1] = (GLfloat)y;
+    if constexpr (N >= 3) v[2] = (GLfloat)z;
+    if constexpr (N == 4) v[3] = (GLfloat)w;
     vertexLive<N>(v);
 }
 template <int N, class T>

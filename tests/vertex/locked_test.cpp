@@ -132,13 +132,13 @@ TEST_F(Locked, StateChangesAndOutsideElementsFetchAgain) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
-// The range check of listed elements, four at a time and one by one: a
+// The range check of listed elements, eight at a time and one by one: a
 // single element just outside the locked range, at any place of lists of
-// 1 to 9, makes the draw take the batch path and draw what unlocked draws.
+// 1 to 17, makes the draw take the batch path and draw what unlocked draws.
 TEST_F(Locked, ListedElementsOutsideTheRangeAnywhere) {
     glPointSize(3);
     for (GLuint outside : {3u, 16u})
-        for (int n = 1; n <= 9; n++)
+        for (int n = 1; n <= 17; n++)
             for (int at = 0; at < n; at++) {
                 std::vector<GLuint> listed;
                 for (int k = 0; k < n; k++) listed.push_back(k == at ? outside : (GLuint)(4 + (k * 5) % 12));
