@@ -407,7 +407,6 @@ static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuin
     glog::describe(q, c, first, second, g->afterPrefix, block ? glog::C_IN_PLACE : glog::C_BUFFERED);
     g->afterPrefix = c.prefix;
     g->queueFlags |= q->flags;
-    if (n && glog::independent(q, q - 1)) g->queueLoose = 1;
     g->queueLength = n + 1;
     return GL_TRUE;
 }

@@ -81,6 +81,14 @@ inline uint8_t* emit(GlContext* gc, const uint8_t* bytes, uint8_t* out, const Ce
     return d;
 }
 
+// Whether some node is independent of the one before it (else the block is
+// a chain).
+inline bool loose(const Cell* cells, int n) {
+    for (int i = 1; i < n; i++)
+        if (independent(&cells[i], &cells[i - 1])) return true;
+    return false;
+}
+
 // The slots: each node lands at most four past the last used one, and the
 // placement looks up to six past it, so a block of n nodes stays within
 // 4n + 8 slots (and one more, always empty, so that no look needs a bound).
@@ -196,10 +204,9 @@ uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     Cell* const cells = g->queue;
     GlOgNode* const overflow = g->overflowHead;
     const GLuint flags = g->queueFlags;
-    const bool loose = g->queueLoose;
     g->queueLength = g->queueFlags = 0;
     g->overflowHead = g->overflowTail = nullptr;
-    g->afterPrefix = g->queueLoose = 0;
+    g->afterPrefix = 0;
     const GLuint byteCount = g->queueByteCount;
     g->queueByteCount = 0;
     uint8_t* const bytes = g->queueBytes;
@@ -214,7 +221,7 @@ uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     // depends on the one before, which lies above every other, so that it goes
     // above it; and a block without a pairable node or an MMX store, where
     // every node takes the even slot after the last.
-    if (n < 2 || overflow || !loose || !(flags & (C_PAIRABLE | C_MMX_STORE))) {
+    if (n < 2 || overflow || !(flags & (C_PAIRABLE | C_MMX_STORE)) || !loose(cells, n)) {
         if (inPlace) return out + byteCount;
         for (int i = 0; i < n; i++) out = emit(gc, bytes, out, &cells[i]);
         for (GlOgNode* node = overflow; node; node = node->insn.next) out = writeNode(gc, out, node);
