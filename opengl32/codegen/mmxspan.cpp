@@ -141,6 +141,31 @@ struct Mmx : GlOgRasterEmit {
     // A mipmap's nearest texels of one level read in the group (no subroutine).
     bool nearestInGroup() const { return f.mip && !f.linear && !f.twoLevels && !f.magApart(); }
     bool inUnchecked = false;  // emitting the unchecked block's copies
+    // A run's unchecked block at a whole block's end: its next block's copy
+    // 0 when the span's run passed, else the block's depth test
+    // (X->blockNext, set by callRun and spanRun).
+    GlOgNode* blockPassed = nullptr;
+    GlOgNode* blockTested = nullptr;
+    // Under perspective the last copy's sub-span test is the block end's:
+    // where a sub-span ends after it, these first take the next sub-span.
+    GlOgNode* blockPassedReload = nullptr;
+    GlOgNode* blockTestedReload = nullptr;
+    // X->blockNext = `plain`, or `reload` when the span's sub-span ends after
+    // the block's last copy (reload set). EAX changed.
+    void setBlockNext(GlOgNode* plain, GlOgNode* reload) {
+        const auto address = [&](GlOgNode* l) { return A.i((GLint)(uintptr_t)A.addressOf(l)); };
+        if (!reload) {
+            A.Mov(A.a(&X->blockNext), address(plain));
+            return;
+        }
+        GlOgNode* none = A.label(true);
+        A.Mov(EAX, address(plain));
+        A.Test(A.a(&X->subAt[7]), A.i(0xFF));
+        A.Je(none);
+        A.Mov(EAX, address(reload));
+        A.place(none);
+        A.Mov(A.a(&X->blockNext), EAX);
+    }
     // A square level: s and t interleaved, MM6 the lanes (s0 t0 s1 t1) and
     // MM7 (s2 t2 s3 t3), both stepping by X->step[GL_MMX_S] = (s4 t4 s4 t4).
     bool interleaved() const { return f.tex && !f.filtered() && f.widthLog2 == f.heightLog2; }
@@ -1561,20 +1586,25 @@ void blockDepthWrite32(Mmx& m, int from, int groups) {
     if (m.blueInBlock()) A.Movq(MM(4), A.a(m.X->lanes[2]));
 }
 
-// To targets[r] (r 0 to 7) by a tree of compares.
-void dispatch8(Mmx& m, GlOgNode* r, GlOgNode* const targets[8], int lo = 0, int hi = 8) {
+// To targets[r] (r 0 to 7) through a table of their addresses after the
+// jump (the targets placed before it, or filled in by fillJumps when they
+// are); null when the table did not fit.
+GLuint* jumpTable(Mmx& m, GlOgNode* r, GlOgNode* const targets[8] = nullptr) {
     GlOgAsm& A = m.A;
-    if (hi - lo == 1) {
-        A.Jmp(targets[lo]);
-        return;
-    }
-    const int mid = (lo + hi) / 2;
-    GlOgNode* upper = A.label(true);
-    A.Cmp(r, A.i(mid));
-    A.Jae(upper);
-    dispatch8(m, r, targets, lo, mid);
-    A.place(upper);
-    dispatch8(m, r, targets, mid, hi);
+    // A displacement of 32 bits (no base), then the table's address in it.
+    A.alone(GL_OG_JmpIndirect, A.ax((const void*)0x10000, r, 4));
+    uint8_t* const field = A.out - 4;
+    GLuint* const table = (GLuint*)A.reserve(8 * sizeof(GLuint), 4);
+    if (!table) return nullptr;
+    const GLuint at = (GLuint)(uintptr_t)table;
+    memcpy(field, &at, 4);
+    if (targets)
+        for (int k = 0; k < 8; k++) table[k] = (GLuint)(uintptr_t)A.addressOf(targets[k]);
+    return table;
+}
+void fillJumps(Mmx& m, GLuint* table, GlOgNode* const targets[8]) {
+    if (!table || m.A.failed) return;
+    for (int k = 0; k < 8; k++) table[k] = (GLuint)(uintptr_t)m.A.addressOf(targets[k]);
 }
 
 // A span's run of whole groups over 16-bit words (EBX their number, at
@@ -1586,8 +1616,9 @@ void dispatch8(Mmx& m, GlOgNode* r, GlOgNode* const targets[8], int lo = 0, int 
 // walked values from its first pixel's v to v + (4 EBX - 1) dz must not
 // turn round 2^32, so that the largest word is an end's; else, or a value
 // beyond 2^31 between them, no verdict. Passing, its words are written,
-// X->z32, X->zAfter and MM4 left at the group after it and X->runPassed
-// set. EAX, ECX, EDX, MM0 to MM2 changed. Ends with a return.
+// X->z32, X->zAfter and MM4 left at the group after it, X->runPassed set
+// and X->blockNext the next block's copy 0 (else the block's depth test).
+// EAX, ECX, EDX, MM0 to MM2 changed. Ends with a return.
 void spanRun(Mmx& m, GlOgNode* label) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
@@ -1606,7 +1637,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
         A.Lea(ECX, A.mx(EBX, EDX, 1));
         A.Neg(ECX);
         A.Lea(EAX, A.mx(ESI, EBX, 8));
-        dispatch8(m, EDX, element);
+        GLuint* table = jumpTable(m, EDX);
         A.place(loop);
         for (int k = 0; k < 8; k++) {
             A.place(element[k]);
@@ -1614,9 +1645,11 @@ void spanRun(Mmx& m, GlOgNode* label) {
         }
         A.Add(ECX, A.i(8));
         A.Jne(loop);
+        fillJumps(m, table, element);
     };
     A.place(label);
     A.Mov(A.a(&X->runPassed), A.i(0));
+    m.setBlockNext(m.blockTested, m.blockTestedReload);
     A.Push(EDX);
     if (func != 7) {
         // The largest word of the run.
@@ -1688,6 +1721,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
     A.Punpckldq(MM(4), MM(0));
     A.Movq(A.a(X->zAfter), MM(4));
     A.Mov(A.a(&X->runPassed), A.i(1));
+    m.setBlockNext(m.blockPassed, m.blockPassedReload);
     A.Ret();
     A.place(failed);
     A.Pop(EDX);
@@ -2145,12 +2179,14 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Jmp(body[0]);
     }
     // A group of copy c, then the lanes of the next.
-    const auto group = [&](int c, bool passed) {
+    // A run's unchecked block tests the last copy's sub-span end at its end.
+    const bool lastReloadAtEnd = f.perspective && m.runs();
+    const auto group = [&](int c, bool passed, bool reloadTest = true) {
         m.copy = c;
         wholeGroup(m, subs, passed);
         __glGenMmxStepGroup(m, c == 0 && blocks);
         // The copies after which a perspective sub-span may end (the span's flags say).
-        if (f.perspective && (c & 3) % 3 == 0) {
+        if (f.perspective && (c & 3) % 3 == 0 && reloadTest) {
             GlOgNode* reload = A.label(), *back = A.label();
             A.Test(A.a(&X->subAt[c]), A.i(0xFF));
             A.Jne(reload);
@@ -2175,10 +2211,13 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         m.stepGroups(1);
         A.Jmp(body[1]);
         A.place(fastBoundary);
-        GlOgNode* runBlock = m.blueInBlock() ? A.label() : fastCopy[0];  // a run's next block
+        // A run's blocks: from a block's end the next block's copy 0 or here
+        // (X->blockNext), the blue lanes still in MM4; from the run's entries runBlock.
+        GlOgNode* runBlock = m.blueInBlock() ? A.label() : fastCopy[0];
         if (m.runs()) {
-            A.Cmp(A.a(&X->runPassed), A.i(0));
-            A.Jne(runBlock);
+            m.blockTested = fastBoundary;
+            m.blockPassed = fastCopy[0];
+            if (m.blueInBlock()) A.Movq(A.a(X->lanes[2]), MM(4));
         }
         if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
         A.place(fastTested);  // from the checked loop, MM4 its words
@@ -2193,19 +2232,52 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         for (int c = 0; c < copies; c++) {
             A.place(fastCopy[c]);
             m.disp = c;
-            group(c, true);
+            group(c, true, !(lastReloadAtEnd && c == copies - 1));
         }
         m.disp = 0;
-        if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+        if (m.runs()) {
+            // A whole block more: where X->blockNext says.
+            GlOgNode* last = A.label(true);
+            m.stepGroups(copies);
+            A.Cmp(EBX, A.i(-copies * m.unit()));
+            A.Jg(last);
+            A.JmpIndirect(A.a(&X->blockNext));
+            A.place(last);
+            if (lastReloadAtEnd) {
+                GlOgNode* reload = A.label(), *back = A.label();
+                A.Test(A.a(&X->subAt[copies - 1]), A.i(0xFF));
+                A.Jne(reload);
+                A.place(back);
+                m.cold.push_back([&A, reload, back, &subs] {
+                    A.place(reload);
+                    A.Call(subs.reload);
+                    A.Jmp(back);
+                });
+            }
+            if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+        } else {
+            if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+            m.stepGroups(copies);
+            A.Cmp(EBX, A.i(-copies * m.unit()));
+            A.Jle(fastBoundary);
+        }
         m.blueInMm4 = m.depthAhead = m.inUnchecked = false;
-        m.stepGroups(copies);
-        A.Cmp(EBX, A.i(-copies * m.unit()));
-        A.Jle(fastBoundary);
         if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));  // the words after the block
         A.Test(EBX, EBX);
         A.Jne(boundary);
         newDepthGroup(m);  // the tail may start a group of 32
         A.Jmp(loopDone);
+        if (lastReloadAtEnd) {
+            // From a block's end whose last copy ends a sub-span.
+            m.blockPassedReload = A.label();
+            A.place(m.blockPassedReload);
+            A.Call(subs.reload);
+            A.Jmp(m.blockPassed);
+            m.blockTestedReload = A.label();
+            A.place(m.blockTestedReload);
+            A.Call(subs.reload);
+            A.Jmp(m.blockTested);
+        }
         if (m.runs()) {
             // The run's blocks: their words written, the blue lanes in MM4.
             if (m.blueInBlock()) {
@@ -2235,7 +2307,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.And(EAX, A.i(7));
             for (int u = 0; u < m.unit(); u++) A.Sub(EBX, EAX);
             if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
-            dispatch8(m, EAX, fastCopy);
+            jumpTable(m, EAX, fastCopy);
             m.cold.push_back([&m, run] { spanRun(m, run); });
         }
     }

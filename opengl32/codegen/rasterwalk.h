@@ -134,8 +134,12 @@ struct GlOgMmxFillScratch {
     GLuint pad1;
     // 16-bit words: the span's run of whole groups whose words were written
     // at once (every lane passing by the run's bounds), the run's largest
-    // word (its first pixel's walked value on the way).
-    GLuint runPassed, runTop, pad2[2];
+    // word (its first pixel's walked value on the way); where the unchecked
+    // block goes on at a whole block's end (the next block of the run, or
+    // the block's depth test).
+    GLuint runPassed, runTop;
+    const uint8_t* blockNext;
+    GLuint pad2;
     GlOgMmxLevel level[2];
     uint8_t* texels;         // level 0 of the bound texture
     uint8_t* palette;

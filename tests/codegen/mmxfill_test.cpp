@@ -571,6 +571,59 @@ TEST(MmxFill, RunsOfWholeBlocksTestedAtOnce) {
         }
 }
 
+// Runs of whole blocks under a modulated texture (the blue lanes held in
+// MM4 from block to block): covers over their own words (GL_LESS fails
+// every pixel, GL_LEQUAL passes every one) and over words one above but for
+// one pixel a row, with q constant (no perspective sub-spans) and varying
+// (the run's whole blocks between sub-span ends), on spans of several blocks.
+TEST(MmxFill, RunsOfWholeBlocksModulated) {
+    const struct {
+        const char* name;
+        float z0, z1;
+        GLenum func;
+        bool raised;
+    } cases[] = {
+        {"GL_LESS over its own words", 0.3f, 0.3f, GL_LESS, false},
+        {"GL_LEQUAL over its own words", 0.7f, -0.4f, GL_LEQUAL, false},
+        {"GL_LESS over words one above, one a row equal", -0.9f, 0.8f, GL_LESS, true},
+    };
+    for (const RasterFormat* f : kMmxFormats)
+        for (const auto& c : cases)
+            for (float q1 : {1.0f, 2.5f})
+                for (GLenum hint : {GL_FASTEST, GL_NICEST}) {
+                    RasterScene sc;
+                    sc.width = 200;
+                    sc.height = 10;
+                    sc.texCoords = true;
+                    const GLenum func = c.func;
+                    sc.state = [func, hint] {
+                        std::vector<GLubyte> img(32 * 32 * 3);
+                        for (size_t i = 0; i < img.size(); i++) img[i] = (GLubyte)(i * 53 + i / 96);
+                        nearestRgbTexture(32, 32, img, GL_MODULATE, hint);
+                        glClearDepth(1.0), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(func);
+                    };
+                    if (c.raised)
+                        sc.between = [] {
+                            changeStoredWords([](int x, int y, GLuint w) { return x == (y * 37 + 3) % 200 ? w : w + 1; });
+                        };
+                    else
+                        sc.between = [] {};
+                    sc.vertices = cover(sc.width, sc.height, c.z0, c.z1);
+                    // Texture coordinates across the cover, q rising to the right.
+                    for (RasterVertex& v : sc.vertices) {
+                        const bool right = v.x > 0, top = v.y > 0;
+                        v.q = right ? q1 : 1.0f;
+                        v.s = (right ? 3.0f : 0.0f) * v.q;
+                        v.t = (top ? 2.0f : 0.0f) * v.q;
+                    }
+                    // Perspective sub-spans step linearly between exact ends: the chain's colours not compared.
+                    compareAll(*f, sc,
+                               std::string(c.name) + (q1 != 1.0f ? ", q varying" : "") +
+                                   (hint == GL_NICEST ? ", nicest" : ", fastest"),
+                               q1 != 1.0f && hint == GL_NICEST ? -1 : 2);
+                }
+}
+
 // Colours reaching the ends of their channels: covers shaded from black to
 // white (each channel at 0 and at 1.0 in a corner, lanes of every value
 // between), untextured and modulating white and mid-grey texels, with and
