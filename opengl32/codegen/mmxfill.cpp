@@ -12,6 +12,7 @@
 #include "texture/texture.h"
 
 GLint __glOgMmxTwin;
+GLint __glOgMmxRowsClipped;
 
 GLushort __glMmxDitherLanesStorage[9][4][4][4];
 const GLushort (&__glMmxDitherLanes)[9][4][4][4] = __glMmxDitherLanesStorage;

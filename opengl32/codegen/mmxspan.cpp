@@ -2367,7 +2367,34 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
     // Partial group: EDI its pixels, ESI its depth words, EDX the byte
     // mask of its live lanes. EBX, EBP and the lanes kept.
     A.place(subs.partial);
-    if (f.depth) {
+    if (f.depth && !m.depth32()) {
+        // 16-bit words: the four lanes' test at once; the passing live lanes
+        // (MM1) take their words under the mask. The group's eight bytes
+        // are readable (the buffer's storage has slack before and a spare row after).
+        A.Movd(MM(2), EDX);
+        A.Punpcklbw(MM(2), MM(2));
+        const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(ESI, 0); }, MM(0), MM(1));
+        if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
+        else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
+        else A.Pandn(MM(1), MM(2));
+        if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
+            A.Mov(EAX, EDI);
+            A.Mov(EDI, ESI);
+            A.Maskmovq(MM(4), MM(1));
+            A.Mov(EDI, EAX);
+        }
+        if (f.bytes == 2) {  // the pixels' mask (none passing: nothing stored)
+            A.Movq(A.a(X->passWords), MM(1));
+        } else {
+            A.Packsswb(MM(1), MM(1));
+            A.Movd(EDX, MM(1));
+            GlOgNode* some = A.label(true);
+            A.Test(EDX, EDX);
+            A.Jne(some);
+            A.Ret();
+            A.place(some);
+        }
+    } else if (f.depth) {
         const bool wide = m.depth32();
         if (!wide) A.Movq(A.a(X->words), MM(4));
         for (int l = 0; l < 4; l++) {
@@ -2405,7 +2432,8 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Ret();
         A.place(some);
     }
-    A.Mov(A.a(&X->laneMask), EDX);
+    const bool passWords = f.depth && !m.depth32() && f.bytes == 2;
+    if (!passWords) A.Mov(A.a(&X->laneMask), EDX);
     m.atEdi = true;
     GlOgNode* r = MM(0);
     if (m.groupCalled() && !f.blend) A.Call(subs.group), m.high = MM(1);  // the colour reads no destination
@@ -2415,8 +2443,12 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         // The live lanes' bytes stored under their mask at EDI (the group is
         // aligned: the masked bytes lie in the page of the live ones).
         GlOgNode* mask = r == MM(1) ? MM(2) : MM(1);
-        A.Movd(mask, A.a(&X->laneMask));
-        A.Punpcklbw(mask, mask);
+        if (passWords) {
+            A.Movq(mask, A.a(X->passWords));
+        } else {
+            A.Movd(mask, A.a(&X->laneMask));
+            A.Punpcklbw(mask, mask);
+        }
         A.Maskmovq(r, mask);
         A.Ret();
     }

@@ -45,8 +45,11 @@ enum {
     FILL_BLEND,
     // The MMX fill's texture filter (GL_MMX_FILTER_*).
     FILL_TEX_FILTER,
+    // The walker clips every row of the MMX fill (its routine did not fit
+    // with the unclipped rows).
+    FILL_ROWS_CLIPPED,
 };
-static_assert(FILL_TEX_FILTER < 20, "fill words");
+static_assert(FILL_ROWS_CLIPPED < 20, "fill words");
 
 // The lower part of a triangle: its rows, the new short edge and, when the
 // short edge is the left one, the start values at its vertex.
@@ -145,6 +148,7 @@ struct GlOgMmxFillScratch {
     uint8_t* palette;
     GLuint paletteMask;
     GLuint laneMask;         // the live lanes of a partial group, a byte each
+    GLushort passWords[4];   // ... that passed the test of 16-bit words, a word each (16-bit pixels)
     GLint count, savedCount; // lanes to the span's end; the span's pixels
     // Perspective: the span steps of s and t whose step lanes and lane
     // offsets the scratch holds (valid: since the triangle's start, no sub-span reload).
@@ -224,6 +228,17 @@ struct GlOgRasterScratch {
     // cut's work.
     GLint pieceX, pieceCut, pieceLast;
     GLuint lodEnd, lodBound;
+    // The MMX fill's rows of a part inside the clip box in x: the edges'
+    // fractions and fraction steps doubled (the carry out of bit 31 is the
+    // big step), the x step without the carry, the mask that turns the
+    // carry into -1 for the little step and 0 for the big one, the rows
+    // left, the colour and depth address steps (little, big), whether
+    // the rows walked are these, and the right edge's x without the bias.
+    struct {
+        GLuint fraction[2], fractionStep[2];
+        GLint base[2], select, rows, on, right;
+        GLint destStep[2], depthStep[2];
+    } fast;
 };
 static_assert(sizeof(GlOgRasterScratch) + 8 <= GL_OG_DATA_AREA_BYTES, "the scratch fits the data area");
 
@@ -426,3 +441,5 @@ void __glGenMmxLevelPieces(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A);
 extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, GlSpan* s, GLint n);
 // Process-wide: the MMX fill's walkers call the twin (tests compare the two).
 extern GLint __glOgMmxTwin;
+// Process-wide: the MMX fill's walkers clip every row (tests compare them with the unclipped rows).
+extern GLint __glOgMmxRowsClipped;

@@ -88,12 +88,13 @@ bool __glOgSpanBodyKey(GlContext* gc, GlOgRasterKey* key) {
         if (w[FILL_TEX_LAYOUT] && !__glMmxPadTexels(gc, w[FILL_TEX_FILTER])) w[FILL_TEX_LAYOUT] = 0;
     }
     w[FILL_TWIN] = w[FILL_MMX] && __glOgMmxTwin;
+    w[FILL_ROWS_CLIPPED] = w[FILL_MMX] && __glOgMmxRowsClipped;
     if (mmxBlend) w[FILL_BLEND] = __glMmxBlendWord(gc->colorBuffer.blendSrc, gc->colorBuffer.blendDst);
     // Where MMX spans are in use the fill is the MMX one; a state it does not
     // take is drawn by the chain, on x8r8g8b8 by the x86 fill (but blended).
     if (!w[FILL_MMX] || __glOgMmxBodyTakes(key)) return true;
     if (!mmx32 || mmxBlend) return false;
-    for (int i : {FILL_MMX, FILL_TEX_LAYOUT, FILL_TEX_LOG2, FILL_PERSPECTIVE, FILL_TWIN, FILL_BLEND, FILL_TEX_FILTER}) w[i] = 0;
+    for (int i : {FILL_MMX, FILL_TEX_LAYOUT, FILL_TEX_LOG2, FILL_PERSPECTIVE, FILL_TWIN, FILL_BLEND, FILL_TEX_FILTER, FILL_ROWS_CLIPPED}) w[i] = 0;
     return true;
 }
 

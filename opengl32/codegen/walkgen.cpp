@@ -224,7 +224,10 @@ struct Walk : GlOgRasterEmit {
     // ---- Per span: __glEmitSpanChunks(gc, x = left edge, y, n) up to the
     // groups; to `none` when nothing of it lies in the clip box. ESI = the
     // pixels left, the frame's fields set.
-    void spanStart(GlOgNode* none) {
+    // `texAt` (the textured MMX fill): where the texture values of a span
+    // at skip 0 start, which the rows that the clip box does not cut take
+    // too (in double precision).
+    void spanStart(GlOgNode* none, GlOgNode* texAt) {
         // x0 = max(x, box x0), x1 = min(x + n, box x1).
         GlOgNode* keep0 = A.label(true), *keep1 = A.label(true);
         A.Mov(EAX, a(&st->leftEdge.x));
@@ -271,9 +274,9 @@ struct Walk : GlOgRasterEmit {
             A.Mov(a(&S->ditherStart), ECX);
         }
 
-        // The MMX fill without texture converts no float here.
+        // The MMX fill without texture converts no float here (with it, from its fog on).
         const bool x87 = !mmxFill() || (CF() & GL_RF_TEXTURE);
-        if (x87) cw(GL_OG_CW_DOUBLE);
+        if (x87 && !mmxFill()) cw(GL_OG_CW_DOUBLE);
         if (lateSteps()) {
             GlOgNode* have = A.label();
             A.Cmp(ESI, A.i(1));
@@ -375,6 +378,7 @@ struct Walk : GlOgRasterEmit {
             flatPixelField(flatPixel);
             depthStarts(true);
         }
+        if (x87 && mmxFill()) cw(GL_OG_CW_DOUBLE);
         if (CF() & GL_RF_FOG_FRAGMENT) {
             A.FldS(a(&st->spanFog));
             A.Fild32(a(&S->skip));
@@ -387,10 +391,31 @@ struct Walk : GlOgRasterEmit {
             __glOgFixed16(A, S);
             A.Mov(sp(GL_OG_SPAN_FOG), EAX);
         }
-        if (CF() & GL_RF_TEXTURE) {
-            // Floats: t + (float)skip x d, each product rounded to a float.
+        if (CF() & GL_RF_TEXTURE) textureStarts(texAt);
+        if (x87) callerCw();
+    }
+
+    // The span's texture values from the row's, S->skip pixels on (double precision).
+    // `texAt` (the MMX fill): the values of a span at skip 0 (double precision).
+    void textureStarts(GlOgNode* texAt) {
+        {
+            // Floats: t + (float)skip x d, each product rounded to a float
+            // (the MMX fill at skip 0: t itself).
             const GLint fields[4] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T, GL_OG_SPAN_TEX_Q, GL_OG_SPAN_TEX_LOD};
-            for (int i = 0; i < (mmxFill() ? mmxTexFloats() : 4); i++) {  // level of detail: mipmaps alone
+            const int floats = mmxFill() ? mmxTexFloats() : 4;  // level of detail: mipmaps alone
+            GlOgNode* cut = A.label(), *started = A.label();
+            if (mmxFill()) {
+                A.Cmp(a(&S->skip), A.i(0));
+                A.Jne(cut);
+                A.place(texAt);
+                for (int i = 0; i < floats; i++) {
+                    A.Mov(EAX, a(&st->spanTexture[i]));
+                    A.Mov(sp(fields[i]), EAX);
+                }
+                A.Jmp(started);
+            }
+            A.place(cut);
+            for (int i = 0; i < floats; i++) {
                 A.Fild32(a(&S->skip));
                 A.FmulS(a(&st->textureDx[i]));
                 A.FstpS(a(&S->rounded));
@@ -398,6 +423,7 @@ struct Walk : GlOgRasterEmit {
                 A.FaddS(a(&st->spanTexture[i]));
                 A.FstpS(sp(fields[i]));
             }
+            A.place(started);
             const GLint fixedFields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
             for (int i = 0; i < 2 && !mmxPerspective(); i++) {
                 A.FldS(sp(fields[i]));
@@ -442,7 +468,6 @@ struct Walk : GlOgRasterEmit {
                 subSpans();
             }
         }
-        if (x87) callerCw();
     }
 
     // The frame's flat pixel from S->value (0 unless flatPixel).
@@ -648,6 +673,14 @@ struct Walk : GlOgRasterEmit {
         // Depth and stencil addresses at the left edge of the first row.
         if (F() & GL_RF_DEPTH) bufferAddress(&gc->fb.depth.buf, k->depthBytes, &st->depthAddress);
         if (F() & GL_RF_STENCIL) bufferAddress(&gc->fb.stencil.buf, 1, &st->stencilAddress);
+        // The fast rows share the span's code: after it the flag sends them back.
+        GlOgNode* spanAt = A.label(), *texAt = A.label(), *fastNoSpan = A.label();
+        if (fastRows()) {
+            GlOgNode* slow = A.label();
+            fastPart(slow, exit, finished, (CF() & GL_RF_TEXTURE) ? texAt : spanAt, fastNoSpan);
+            A.place(slow);
+            A.Mov(a(&S->fast.on), A.i(0));
+        }
         // The part has a row (y < y1): the test comes after each.
         GlOgNode* row = A.label(), *noSpan = A.label();
         A.place(row);
@@ -657,23 +690,17 @@ struct Walk : GlOgRasterEmit {
         GlOgNode* piece = A.label();
         if (mmxPieces()) A.Mov(a(&S->pieceX), A.i((GLint)0x80000000u));
         A.place(piece);
-        spanStart(noSpan);
+        spanStart(noSpan, texAt);
         if (mmxFill()) {
-            GlOgNode* drawn = A.label();
-            if (k->fill[FILL_TWIN]) {
-                A.Push(ESI);
-                A.Push(EBP);
-                A.Push(A.i((GLint)(uintptr_t)record));
-                A.Push(A.i((GLint)(uintptr_t)gc));
-                A.callAbs((const void*)__glMmxFillSpan);
-                A.Add(ESP, A.i(16));
-            } else {
-                __glGenMmxSpanProc(gc, k, A, mmxSubs);
-            }
-            A.place(drawn);
+            A.place(spanAt);
+            mmxSpan();
             if (mmxPieces()) {
                 A.Cmp(a(&S->pieceCut), A.i(0));
                 A.Jne(piece);
+            }
+            if (fastRows()) {
+                A.Cmp(a(&S->fast.on), A.i(0));
+                A.Jne(fastNoSpan);
             }
         } else {
             groups(mode() == 1);
@@ -690,6 +717,222 @@ struct Walk : GlOgRasterEmit {
         A.Jl(row);
         A.Jmp(exit);
     }
+    // The MMX fill of the span in the frame, ESI pixels.
+    void mmxSpan() {
+        if (k->fill[FILL_TWIN]) {
+            A.Push(ESI);
+            A.Push(EBP);
+            A.Push(A.i((GLint)(uintptr_t)record));
+            A.Push(A.i((GLint)(uintptr_t)gc));
+            A.callAbs((const void*)__glMmxFillSpan);
+            A.Add(ESP, A.i(16));
+        } else {
+            __glGenMmxSpanProc(gc, k, A, mmxSubs);
+        }
+    }
+
+    // ---- The MMX fill's rows of a part whose spans the clip box does not
+    // cut (to `slow` otherwise): the frame's fields are the row's values,
+    // stepped with the left edge; an edge's fraction carries out of bit 31
+    // (doubled), the carry adding the big step. Nothing is clipped, so the
+    // spans are the clipping loop's with no pixel cut off. (Not blended:
+    // that fill's routine leaves no room in its entry.)
+    bool fastRows() const {
+        const GLuint same = GL_RF_DEPTH_TEST | GL_RF_DEPTH | GL_RF_TEXTURE;
+        return mmxFill() && !mmxPieces() && !k->fill[FILL_ROWS_CLIPPED] && k->rgba && colorBuffers() == 1 &&
+               !((F() ^ CF()) & same) && !((F() | CF()) & (GL_RF_STENCIL | GL_RF_FOG_FRAGMENT | GL_RF_BLEND));
+    }
+    // `spanAt`: the span's code from its texture values on; back at `noSpan`.
+    void fastPart(GlOgNode* slow, GlOgNode* exit, GlOgNode* finished, GlOgNode* spanAt, GlOgNode* noSpan) {
+        auto* R = &S->fast;
+        GlEdge* edges[2] = {&st->leftEdge, &st->rightEdge};
+        const GLint bytes = (GLint)k->colorBytes;
+        const GLint values[4] = {GL_OG_SPAN_RED, GL_OG_SPAN_GREEN, GL_OG_SPAN_BLUE, GL_OG_SPAN_ALPHA};
+        // Every row's span inside the clip box: an edge's x after j < n
+        // steps lies between x + j x its smaller and x + j x its larger step.
+        A.Cmp(a(&S->colorRow[0]), A.i(0));
+        A.Je(slow);
+        A.Mov(EDX, a(&S->y1));
+        A.Sub(EDX, a(&S->y));
+        A.Mov(a(&R->rows), EDX);
+        A.Dec(EDX);
+        for (int side = 0; side < 2; side++) {
+            GlEdge* e = edges[side];
+            GlOgNode* keep = A.label(true), *first = A.label(true);
+            A.Mov(EAX, a(&e->littleStep));
+            A.Cmp(EAX, a(&e->bigStep));
+            if (side) A.Jge(keep);
+            else A.Jle(keep);
+            A.Mov(EAX, a(&e->bigStep));
+            A.place(keep);
+            A.Test(EAX, EAX);
+            if (side) A.Jle(first);
+            else A.Jge(first);
+            A.Imul(EAX, EDX);
+            A.Add(EAX, a(&e->x));
+            A.Cmp(EAX, a(&st->clipBox[2 * side]));
+            if (side) A.Jg(slow);
+            else A.Jl(slow);
+            A.place(first);
+            A.Mov(EAX, a(&e->x));
+            A.Cmp(EAX, a(&st->clipBox[2 * side]));
+            if (side) A.Jg(slow);
+            else A.Jl(slow);
+        }
+        // The edges: doubled fractions; the step without the carry is the
+        // little one, or for a negative fraction step (a borrow) the big one.
+        for (int side = 0; side < 2; side++) {
+            GlEdge* e = edges[side];
+            A.Mov(EAX, a(&e->fraction));
+            A.Add(EAX, EAX);
+            A.Mov(a(&R->fraction[side]), EAX);
+            A.Mov(ECX, a(&e->fractionStep));
+            A.Lea(EAX, A.mx(ECX, ECX, 1));
+            A.Mov(a(&R->fractionStep[side]), EAX);
+            A.Sar(ECX, A.i(31));
+            A.Mov(EAX, a(&e->bigStep));
+            A.Sub(EAX, a(&e->littleStep));
+            A.And(EAX, ECX);
+            A.Add(EAX, a(&e->littleStep));
+            A.Mov(a(&R->base[side]), EAX);
+            if (!side) {
+                A.Not(ECX);
+                A.Mov(a(&R->select), ECX);
+            }
+        }
+        for (int big = 0; big < 2; big++) {
+            A.Mov(EAX, a(big ? &st->leftEdge.bigStep : &st->leftEdge.littleStep));
+            A.Imul(EAX, A.i(bytes));
+            A.Add(EAX, a(&S->colorStride[0]));
+            A.Mov(a(&R->destStep[big]), EAX);
+            if (F() & GL_RF_DEPTH) {
+                A.Mov(EAX, a(big ? &st->depthBigStep : &st->depthLittleStep));
+                A.Mov(a(&R->depthStep[big]), EAX);
+            }
+        }
+        // The first row's fields.
+        // The left edge's x is the frame's (without the bias), the right
+        // one's R->right likewise.
+        A.Mov(EAX, a(&st->rightEdge.x));
+        A.Sub(EAX, A.i(gc->limits.windowBiasX));
+        A.Mov(a(&R->right), EAX);
+        A.Mov(EAX, a(&st->leftEdge.x));
+        A.Sub(EAX, A.i(gc->limits.windowBiasX));
+        A.Mov(sp(GL_OG_SPAN_X), EAX);
+        A.Imul(EAX, A.i(bytes));
+        A.Add(EAX, a(&S->colorRow[0]));
+        A.Mov(sp(GL_OG_SPAN_DEST), EAX);
+        A.Mov(EAX, a(&S->y));
+        A.Sub(EAX, A.i(gc->limits.windowBiasY));
+        A.Mov(sp(GL_OG_SPAN_Y), EAX);
+        const bool flat = !(CF() & GL_RF_SMOOTH_COLOR) && !k->textured && !k->dither;
+        for (int c = 0; c < mmxChannels(); c++) {
+            A.Mov(EAX, a(&S->mmxRow[c]));
+            A.Mov(sp(values[c]), EAX);
+            if (flat && c < 3) A.Mov(a(&S->value[c]), EAX);
+        }
+        if (flat) flatPixelField(true);
+        if (F() & GL_RF_DEPTH_TEST) {
+            A.Mov(EAX, a(&st->spanZ));
+            A.Mov(sp(GL_OG_SPAN_Z), EAX);
+        }
+        if (F() & GL_RF_DEPTH) {
+            A.Mov(EAX, a(&st->depthAddress));
+            A.Mov(sp(GL_OG_SPAN_DEPTH_ADDRESS), EAX);
+        }
+        A.Mov(a(&S->skip), A.i(0));
+        A.Mov(a(&R->on), A.i(1));
+        // The rows (textured: in double precision up to the span, which
+        // ends in the caller's).
+        const bool tex = (F() & GL_RF_TEXTURE) != 0;
+        if (tex) cw(GL_OG_CW_DOUBLE);
+        GlOgNode* row = A.label(), *last = A.label();
+        A.Jmp(row);
+        A.place(noSpan);
+        A.Dec(a(&R->rows));
+        A.Je(last);
+        fastStep(false);
+        A.place(row);
+        A.Mov(ESI, a(&R->right));
+        A.Sub(ESI, sp(GL_OG_SPAN_X));
+        A.Jg(spanAt);
+        A.Jmp(noSpan);
+        // The part's last row: the triangle's, or the edges step to the next part.
+        A.place(last);
+        if (tex) callerCw();
+        A.Mov(EAX, a(&S->y1));
+        A.Cmp(EAX, a(&S->lower1));
+        A.Jge(finished);
+        fastStep(true);
+        for (int side = 0; side < 2; side++) {
+            A.Mov(EAX, a(&R->fraction[side]));
+            A.Shr(EAX, A.i(1));
+            A.Mov(a(&edges[side]->fraction), EAX);
+        }
+        A.Mov(EAX, a(&R->right));
+        A.Add(EAX, A.i(gc->limits.windowBiasX));
+        A.Mov(a(&st->rightEdge.x), EAX);
+        A.Mov(EAX, sp(GL_OG_SPAN_X));
+        A.Add(EAX, A.i(gc->limits.windowBiasX));
+        A.Mov(a(&st->leftEdge.x), EAX);
+        for (int c = 0; c < mmxChannels() && colorCount(); c++) {
+            A.Mov(EAX, sp(values[c]));
+            A.Mov(a(&S->mmxRow[c]), EAX);
+        }
+        if (F() & GL_RF_DEPTH_TEST) {
+            A.Mov(EAX, sp(GL_OG_SPAN_Z));
+            A.Mov(a(&st->spanZ), EAX);
+        }
+        A.Mov(EAX, sp(GL_OG_SPAN_X));
+        A.Imul(EAX, A.i(bytes));
+        A.Mov(ECX, sp(GL_OG_SPAN_DEST));
+        A.Sub(ECX, EAX);
+        A.Mov(a(&S->colorRow[0]), ECX);
+        A.Jmp(exit);
+    }
+    // One row on: ECX -1 after the left edge's little step, 0 after its big
+    // one. Textured: in double precision, back in the caller's when `caller`.
+    void fastStep(bool caller) {
+        auto* R = &S->fast;
+        const GLint values[4] = {GL_OG_SPAN_RED, GL_OG_SPAN_GREEN, GL_OG_SPAN_BLUE, GL_OG_SPAN_ALPHA};
+        A.Mov(EAX, a(&R->fractionStep[0]));
+        A.Add(a(&R->fraction[0]), EAX);
+        A.Sbb(ECX, ECX);
+        A.Mov(EAX, a(&R->base[0]));
+        A.Adc(sp(GL_OG_SPAN_X), EAX);
+        A.Xor(ECX, a(&R->select));
+        A.Mov(EAX, A.ax(&R->destStep[1], ECX, 4));
+        A.Add(sp(GL_OG_SPAN_DEST), EAX);
+        for (int c = 0; c < mmxChannels() && colorCount(); c++) {
+            A.Mov(EAX, A.ax(&S->mmxRowStep[c][1], ECX, 4));
+            A.Add(sp(values[c]), EAX);
+        }
+        if (F() & GL_RF_DEPTH_TEST) {
+            A.Mov(EAX, A.ax(&st->zBigStep, ECX, 4));
+            A.Add(sp(GL_OG_SPAN_Z), EAX);
+        }
+        if (F() & GL_RF_DEPTH) {
+            A.Mov(EAX, A.ax(&R->depthStep[1], ECX, 4));
+            A.Add(sp(GL_OG_SPAN_DEPTH_ADDRESS), EAX);
+        }
+        if (F() & GL_RF_TEXTURE) {
+            cw(GL_OG_CW_DOUBLE);
+            A.Mov(EDX, ECX);
+            A.Shl(EDX, A.i(4));
+            for (int i = 0; i < mmxTexFloats(); i++) {
+                A.FldS(a(&st->spanTexture[i]));
+                A.FaddS(A.mem(EDX, nullptr, 1, (GLint)(uintptr_t)&st->textureBigStep[i]));
+                A.FstpS(a(&st->spanTexture[i]));
+            }
+            if (caller) callerCw();
+        }
+        A.Mov(EAX, a(&R->fractionStep[1]));
+        A.Add(a(&R->fraction[1]), EAX);
+        A.Mov(EAX, a(&R->base[1]));
+        A.Adc(a(&R->right), EAX);
+        A.Inc(sp(GL_OG_SPAN_Y));
+    }
+
     // address = base + (y - biasY) x stride + (left.x - biasX) x bytes.
     void bufferAddress(const GlBufferObject* b, GLuint bytes, uint8_t** out) {
         A.Mov(EAX, a(&S->y));
@@ -1112,10 +1355,16 @@ extern "C" GlSpanProc GLPROC __glGenSpanProc(GlContext* gc, GLint mode) {
     GlOgRasterKey k;
     if (!__glOgRasterKeyOf(gc, mode, &k)) return nullptr;
     GlSpanProc p = walkerOf(gc, k);
-    // An MMX fill too large for its entry: the walker calling its twin.
+    // An MMX fill too large for its entry: without the unclipped rows, else
+    // the walker calling its twin.
     if (!p && mode == 0 && __glOgMmxBodyTakes(&k) && !k.fill[FILL_TWIN]) {
-        k.fill[FILL_TWIN] = 1;
+        k.fill[FILL_ROWS_CLIPPED] = 1;
         p = walkerOf(gc, k);
+        if (!p) {
+            k.fill[FILL_ROWS_CLIPPED] = 0;
+            k.fill[FILL_TWIN] = 1;
+            p = walkerOf(gc, k);
+        }
     }
     return p;
 }

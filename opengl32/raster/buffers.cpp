@@ -92,14 +92,16 @@ extern "C" void GLPROC __glResizeBufferObject(GlBufferObject* b, GLint width, GL
     if (height < 0) height = 0;
     const uint64_t needed = ((uint64_t)height + 1) * b->elementSize * (uint64_t)width;
     const uint64_t stride = (uint64_t)width * b->elementSize;
-    if (needed + 31 > (uint64_t)UINT32_MAX || needed + 31 > (uint64_t)SIZE_MAX || stride > (uint64_t)INT32_MAX)
+    // 32-byte aligned, with at least 8 bytes of slack on both sides (an MMX
+    // group of 16-bit depth words is read whole around its live lanes).
+    if (needed + 47 > (uint64_t)UINT32_MAX || needed + 47 > (uint64_t)SIZE_MAX || stride > (uint64_t)INT32_MAX)
         return __glSetError(GL_OUT_OF_MEMORY);
     if (b->capacity < needed) {
-        void* block = b->rawStorage ? d->reallocate(b->rawStorage, (size_t)needed + 31) : d->allocate((size_t)needed + 31);
+        void* block = b->rawStorage ? d->reallocate(b->rawStorage, (size_t)needed + 47) : d->allocate((size_t)needed + 47);
         if (!block) return __glSetError(GL_OUT_OF_MEMORY);
         b->rawStorage = block;
         b->capacity = (GLuint)needed;
-        b->base = (uint8_t*)(((uintptr_t)block + 31) & ~(uintptr_t)31);
+        b->base = (uint8_t*)(((uintptr_t)block + 39) & ~(uintptr_t)31);
     }
     b->width = width;
     b->height = height + 1;

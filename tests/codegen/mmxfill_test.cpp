@@ -434,6 +434,51 @@ TEST(MmxFill, SmallTrianglesAtTheClipBoxEdges) {
     }
 }
 
+// The rows of a part inside the clip box go unclipped: the same pixels and
+// depths as the walker that clips every row, for the clip-edge triangles
+// in windows of even and odd width, smooth and flat, untextured and textured.
+TEST(MmxFill, UnclippedRowsAreTheClippedRows) {
+    const auto texture = [](GLenum filter) {
+        std::vector<GLubyte> img(16 * 16 * 3);
+        for (size_t i = 0; i < img.size(); i++) img[i] = (GLubyte)(i * 37 % 251);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glEnable(GL_TEXTURE_2D);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        bool tex;
+    } states[] = {
+        {"smooth", [] {}, false},
+        {"flat", [] { glShadeModel(GL_FLAT), glDisable(GL_DITHER); }, false},
+        {"linear", [&] { texture(GL_LINEAR); }, true},
+        {"nearest, perspective", [&] { texture(GL_NEAREST), glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST); }, true},
+    };
+    for (const RasterFormat* f : kMmxFormats)
+        for (const auto& st : states)
+            for (const int width : {70, 67})
+                for (const int depthBits : {16, 32}) {
+                    SCOPED_TRACE(std::string(f->name) + ", " + st.name + ", width " + std::to_string(width) +
+                                 ", depth " + std::to_string(depthBits));
+                    RasterScene sc;
+                    sc.width = width;
+                    sc.height = 41;
+                    sc.depthBits = depthBits;
+                    sc.texCoords = st.tex;
+                    sc.state = st.set;
+                    sc.vertices = clipEdgeTriangles(sc.width, sc.height);
+                    const RasterImage fast = rasterRender(*f, sc, PATH_GENERATED, true);
+                    __glOgMmxRowsClipped = 1;
+                    const RasterImage clipped = rasterRender(*f, sc, PATH_GENERATED, true);
+                    __glOgMmxRowsClipped = 0;
+                    ASSERT_TRUE(fast.mmxFill && clipped.mmxFill && fast.drawn);
+                    EXPECT_EQ(rasterDifference(fast, clipped, sc.width, f->bits / 8), "");
+                }
+}
+
 // Slivers 1 to 3 pixels wide over the upper rows, then a cover over the
 // whole window: rows of whole blocks of 32 pixels where every lane passes
 // the depth test (below the slivers) and where lanes at every place of a

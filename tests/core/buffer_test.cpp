@@ -85,6 +85,12 @@ TEST(Buffers, AllocatedStorageHasASpareRowAndGrowsOnly) {
         EXPECT_EQ(desc.free, __glFreeBufferStorage);
         const GlBufferObject& depth = a.gc->fb.depth.buf;
         EXPECT_EQ(depth.capacity, 2u * 64u * 49u);
+        // At least 8 bytes of the block on both sides of the storage (the MMX
+        // fill reads a group of four depth words whole around its live ones).
+        const ptrdiff_t before = depth.base - (const uint8_t*)depth.rawStorage;
+        EXPECT_EQ((uintptr_t)depth.base % 32, 0u);
+        EXPECT_GE(before, 8);
+        EXPECT_LE(before, 47 - 8);  // of capacity + 47 bytes
 
         uint8_t* base = front.base;
         a.resize(32, 16);  // shrinking keeps the block
