@@ -38,7 +38,10 @@ scenes=("$@")
 qemu-i386 "$prog" --list > "$out/list"
 [ ${#scenes[@]} -eq 0 ] && mapfile -t scenes < <(cut -d" " -f1 "$out/list")
 for s in "${scenes[@]}"; do
-  read -r _ units unit < <(grep "^$s " "$out/list")
+  if ! read -r _ units unit < <(grep "^$s " "$out/list"); then
+    echo "bench.sh: no scene \"$s\"; the scenes: $(cut -d" " -f1 "$out/list" | tr '\n' ' ')" >&2
+    exit 2
+  fi
   case "$s" in
   mesh-*)
     gen=$(perUnit "$s" "$units")

@@ -26,7 +26,10 @@ done
 [ $# -ge 1 ] || { echo "usage: scripts/profile.sh [-f FRAMES] [-n LINES] [-b BLOCKS] [-l NAME] scene [cpp]" >&2; exit 2; }
 scene=$1; shift
 source "$(dirname "$0")/bench-build.sh" insnprofile
-read -r _ units unit < <(qemu-i386 "$prog" --list | grep "^$scene ")
+if ! read -r _ units unit < <(qemu-i386 "$prog" --list | grep "^$scene "); then
+  echo "profile.sh: no scene \"$scene\"; qemu-i386 $prog --list lists them" >&2
+  exit 2
+fi
 with() { [ -n "$listing" ] && echo ",listing=$out/listing-$1"; }
 qemu-i386 -plugin "$out/insnprofile.so,out=$out/profile-0$(with 0)" "$prog" "$scene" 0 "$@"
 rm -f "$out"/codemap*
