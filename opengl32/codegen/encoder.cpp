@@ -373,10 +373,13 @@ static inline uint8_t* written(GlContext* gc, uint8_t* out, uint8_t* end, GLuint
 
 // A scheduled block's instruction: its bytes written into the queue at once
 // (without the hook, which sees them at the close), with the scheduler's view
-// of it.
-// (atClose: __glOgWrittenAtClose of the op and first operand.)
+// of it. With `block` (the code address the block closes at) the bytes go
+// where they stand in the written order, jumps and calls included: nothing
+// crosses these, so their addresses are those of any placement.
+// (atClose: __glOgWrittenAtClose of the op and first operand; false with block.)
 static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuint op, GlOgNode* first,
-                                                           GlOgNode* second, GlOgNode* node, bool atClose) {
+                                                           GlOgNode* second, GlOgNode* node, bool atClose,
+                                                           uint8_t* block = nullptr) {
     GlOgGen* g = &gc->og.gen;
     const GLuint n = g->queueLength;
     if (n >= GL_OG_BLOCK_LIMIT) {  // beyond the limit: nodes, written in order at the close
@@ -389,10 +392,11 @@ static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuin
     }
     GlOgQueued* q = &g->queue[n];
     q->node = node;
-    q->bytes = 0;
-    if (!atClose) {
+    if (atClose) {
+        q->bytes = 0;
+    } else {
         const GLuint at = g->queueByteCount;
-        uint8_t* p = g->queueBytes + at;
+        uint8_t* p = (block ? block : g->queueBytes) + at;
         const GLuint bytes = (GLuint)(encodeInsn(gc, p, op, first, second) - p);
         if (!bytes) return GL_FALSE;
         q->at = (uint16_t)at;
@@ -400,10 +404,9 @@ static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuin
         g->queueByteCount = at + bytes;
     }
     const glog::OpClass& c = glog::kClasses[op];
-    glog::describe(q, c, first, second, g->afterPrefix);
+    glog::describe(q, c, first, second, g->afterPrefix, block ? glog::C_IN_PLACE : glog::C_BUFFERED);
     g->afterPrefix = c.prefix;
     g->queueFlags |= q->flags;
-    if (n && glog::independent(q, q - 1)) g->queueLoose = 1;
     g->queueLength = n + 1;
     return GL_TRUE;
 }
@@ -475,21 +478,11 @@ void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
     GlContext* gc = A->gc;
     if (A->room) {
         if (!__glOgEncodeHook) {
-            GlOgNode* node = nullptr;
-            const bool atClose = __glOgWrittenAtClose(code, x);
-            if (atClose) {
-                // A jump or call to a label: a node of the block's pool, which the
-                // label outlives.
-                if (!x || x->kind != GL_OG_LABEL || y || A->poolNext + 8 > GL_OG_ASM_POOL) return A->opChecked(code, x, y);
-                node = A->poolNode(GL_OG_INSN);
-                node->insn.op = code;
-                node->insn.first = x;
-                node->insn.second = nullptr;
-            }
+            // Written in place at the block's code address (room holds it).
             A->room--;
             A->queued++;
             A->ringNext = 0;
-            if (!queueInsn(gc, code, x, y, node, atClose)) A->failed = true, A->refusedOp = (GLint)code;
+            if (!queueInsn(gc, code, x, y, nullptr, false, A->out)) A->failed = true, A->refusedOp = (GLint)code;
             return;
         }
     } else if (!A->blockOpen && A->end - A->out >= GL_OG_ASM_MAX_INSN) {

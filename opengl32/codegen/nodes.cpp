@@ -36,7 +36,7 @@ void __glOgResetArena(GlContext* gc) {
     g->scheduling = 0;
     g->queueLength = g->queueByteCount = g->queueFlags = 0;
     g->overflowHead = g->overflowTail = nullptr;
-    g->afterPrefix = g->queueLoose = 0;
+    g->afterPrefix = 0;
 }
 
 static GlOgNode* newLabel(GlContext* gc, GLuint width) {

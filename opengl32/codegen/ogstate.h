@@ -106,7 +106,6 @@ struct GlOgGen {
     uint8_t scheduling;
     uint8_t refused;      // an instruction of a scheduled block had a form the encoder does not take
     uint8_t afterPrefix;  // the last queued instruction is a prefix
-    uint8_t queueLoose;   // some queued instruction is independent of the one before it
     // Words of the generated set-up routine: its entry stub's stack pointer and
     // its caller's return address, through which the walker leaves.
     GLuint ogSavedStack;

@@ -19,7 +19,9 @@ constexpr GLuint MASK_MMX_ALL = 0xFFu << 8;
 enum Pairing : uint8_t { PAIR_NEVER, PAIR_ALWAYS, PAIR_TWO_OPERANDS, PAIR_MMX };
 // Flags of a queued instruction (GlOgQueued::flags); an op's class carries those
 // its op code decides.
-enum : GLuint { C_PAIRABLE = 1, C_JCC = 2, C_SHIFT = 4, C_MMX = 8, C_MMX_STORE = 16 };
+// C_IN_PLACE: its bytes stand at the block's code address plus `at` (the
+// written order); C_BUFFERED: in the queue's buffer, or written at the close.
+enum : GLuint { C_PAIRABLE = 1, C_JCC = 2, C_SHIFT = 4, C_MMX = 8, C_MMX_STORE = 16, C_IN_PLACE = 32, C_BUFFERED = 64 };
 struct OpClass {
     GLuint reads, writes;            // fixed registers and pseudo-registers
     GLuint firstRead, firstWritten;  // all ones where the op reads, writes its first operand
@@ -28,6 +30,10 @@ struct OpClass {
     uint8_t pairing, flags;
     uint8_t fixed;   // the masks are the class's whatever the operands (jumps, barriers)
     uint8_t prefix;  // glued to the instruction after it, which then moves nowhere
+    // By the first operand's kind: the flags (with C_MMX_STORE), and whether
+    // it may pair as bit (second operand's kind); filled by withKinds.
+    uint8_t kindFlags[16];
+    uint16_t pairKinds[16];
 };
 
 constexpr bool isMmxOp(GLuint op) { return op >= GL_OG_Movd && op <= GL_OG_Pxor; }
@@ -35,7 +41,7 @@ constexpr bool isShiftOrUnpack(GLuint op) { return op >= GL_OG_Pslld && op <= GL
 constexpr bool isJcc(GLuint op) { return op >= GL_OG_Ja && op <= GL_OG_Jns; }
 
 constexpr OpClass classOf(GLuint op, GLuint t) {
-    OpClass c = {MASK_CONTROL, 0, 0, 0, MASK_ALL, 0, PAIR_TWO_OPERANDS, 0, 0, 0};
+    OpClass c = {MASK_CONTROL, 0, 0, 0, MASK_ALL, 0, PAIR_TWO_OPERANDS, 0, 0, 0, {}, {}};
     if (t & GL_OG_S_FR) c.reads |= MASK_FLAGS;
     if (t & GL_OG_S_FW) c.writes |= MASK_FLAGS;
     const GLuint esp = 1u << GL_OG_ESP, ad = 1u << GL_OG_EAX | 1u << GL_OG_EDX,
@@ -69,9 +75,6 @@ constexpr GLuint DR = GL_OG_S_DR, DW = GL_OG_S_DW, FR = GL_OG_S_FR, FW = GL_OG_S
                  BAR = GL_OG_S_BAR, PREFIX = GL_OG_S_PREFIX, ADDR = GL_OG_S_ADDR, STACK = GL_OG_S_STACK,
                  DIVIDE = GL_OG_S_DIVIDE, STRING = GL_OG_S_STRING, FPU = GL_OG_S_FPU, TIMESTAMP = GL_OG_S_TIMESTAMP,
                  MMXSTATE = GL_OG_S_MMXSTATE, CL = GL_OG_S_CL;
-#define GL_OG_OP_CLASS(name, form, a, b, c, d, sched) classOf(GL_OG_##name, (sched)),
-inline constexpr OpClass kClasses[GL_OG_OP_COUNT] = {GL_OG_OPS(GL_OG_OP_CLASS)};
-#undef GL_OG_OP_CLASS
 
 // Register bits by operand kind and code: 32-bit register c -> bit c, 8-bit
 // register c -> bit (c & 3), MMX register c -> bit 8 + c (apart from the
@@ -106,6 +109,17 @@ struct PairableKinds {
 };
 inline constexpr PairableKinds kPairableKinds;
 
+constexpr OpClass withKinds(OpClass c) {
+    for (GLuint k = 0; k < 16; k++) {
+        c.kindFlags[k] = (uint8_t)(c.flags | ((c.storeKinds >> k & 1) ? (GLuint)C_MMX_STORE : 0u));
+        c.pairKinds[k] = kPairableKinds.kinds[c.pairing][k];
+    }
+    return c;
+}
+#define GL_OG_OP_CLASS(name, form, a, b, c, d, sched) withKinds(classOf(GL_OG_##name, (sched))),
+inline constexpr OpClass kClasses[GL_OG_OP_COUNT] = {GL_OG_OPS(GL_OG_OP_CLASS)};
+#undef GL_OG_OP_CLASS
+
 inline GLuint registerMask(const GlOgNode* n) { return kRegisterBits.bits[n->kind & 15][n->reg.code & 7]; }
 inline GLuint addressMask(const GlOgNode* m) {
     return (m->mem.base ? registerMask(m->mem.base) : 0) | (m->mem.index ? registerMask(m->mem.index) : 0);
@@ -114,13 +128,13 @@ inline GLuint addressMask(const GlOgNode* m) {
 // Reads and writes as register masks: the class's fixed ones, the operands'
 // registers (or memory) as the class reads and writes them, and the registers
 // of their addresses.
+// (more: flags of the cell's own, or'ed in.)
 inline __attribute__((always_inline)) void describe(GlOgQueued* cell, const OpClass& c, const GlOgNode* dst,
-                                                    const GlOgNode* src, bool afterPrefix) {
+                                                    const GlOgNode* src, bool afterPrefix, GLuint more = 0) {
     const GlOgNode* d = dst ? dst : &kNoOperand;
     const GlOgNode* s = src ? src : &kNoOperand;
     const GLuint dk = d->kind & 15, sk = s->kind & 15;
-    cell->flags = (uint8_t)(c.flags | (kPairableKinds.kinds[c.pairing][dk] >> sk & 1) |
-                            (c.storeKinds >> dk & 1) * C_MMX_STORE);
+    cell->flags = (uint8_t)(c.kindFlags[dk] | (c.pairKinds[dk] >> sk & 1) | more);
     if (c.fixed | afterPrefix) {
         cell->reads = afterPrefix ? MASK_ALL : c.reads;
         cell->writes = afterPrefix ? MASK_ALL : c.writes;

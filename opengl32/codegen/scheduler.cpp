@@ -81,6 +81,14 @@ inline uint8_t* emit(GlContext* gc, const uint8_t* bytes, uint8_t* out, const Ce
     return d;
 }
 
+// Whether some node is independent of the one before it (else the block is
+// a chain).
+inline bool loose(const Cell* cells, int n) {
+    for (int i = 1; i < n; i++)
+        if (independent(&cells[i], &cells[i - 1])) return true;
+    return false;
+}
+
 // The slots: each node lands at most four past the last used one, and the
 // placement looks up to six past it, so a block of n nodes stays within
 // 4n + 8 slots (and one more, always empty, so that no look needs a bound).
@@ -134,6 +142,7 @@ int place(Cell* cells, int n, Cell** slots) {
     const int size = slotsFor((GLuint)n);
     memset(slots, 0, (size + 1) * sizeof(Cell*));
     int count = 0, firstHole = 0;
+    bool moved = false;  // some node below one written before it
     for (Cell* cell = cells; cell < cells + n; cell++) {
         const int wall = wallOf(slots, count, cell);
         const int pos = (cell->flags & C_PAIRABLE) ? placePairable(slots, wall, firstHole, cell)
@@ -141,13 +150,14 @@ int place(Cell* cells, int n, Cell** slots) {
         if (pos >= size - 6) return -1;
         slots[pos] = cell;
         if (pos >= count) count = pos + 1;
+        else moved = true;
         while (slots[firstHole]) firstHole++;
     }
+    if (!moved) return 0;
     int k = 0;
-    bool moved = false;
     for (int i = 0; i < count; i++)
-        if (Cell* c = slots[i]) moved |= c != &cells[k], slots[k++] = c;
-    return moved;
+        if (Cell* c = slots[i]) slots[k++] = c;
+    return 1;
 }
 
 }  // namespace
@@ -194,16 +204,25 @@ uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     Cell* const cells = g->queue;
     GlOgNode* const overflow = g->overflowHead;
     const GLuint flags = g->queueFlags;
-    const bool loose = g->queueLoose;
-    g->queueLength = g->queueByteCount = g->queueFlags = 0;
+    g->queueLength = g->queueFlags = 0;
     g->overflowHead = g->overflowTail = nullptr;
-    g->afterPrefix = g->queueLoose = 0;
-    const uint8_t* bytes = g->queueBytes;
+    g->afterPrefix = 0;
+    const GLuint byteCount = g->queueByteCount;
+    g->queueByteCount = 0;
+    uint8_t* const bytes = g->queueBytes;
+    // Bytes written in place: where they stand when the written order stays;
+    // else in the buffer with the rest (their offsets are apart).
+    const bool inPlace = !(flags & C_BUFFERED) && !overflow;
+    if (flags & C_IN_PLACE && !inPlace) {
+        for (int i = 0; i < n; i++)
+            if (cells[i].flags & C_IN_PLACE) memcpy(bytes + cells[i].at, out + cells[i].at, cells[i].bytes);
+    }
     // In order: one node; a block beyond the limit; a chain, where each node
     // depends on the one before, which lies above every other, so that it goes
     // above it; and a block without a pairable node or an MMX store, where
     // every node takes the even slot after the last.
-    if (n < 2 || overflow || !loose || !(flags & (C_PAIRABLE | C_MMX_STORE))) {
+    if (n < 2 || overflow || !(flags & (C_PAIRABLE | C_MMX_STORE)) || !loose(cells, n)) {
+        if (inPlace) return out + byteCount;
         for (int i = 0; i < n; i++) out = emit(gc, bytes, out, &cells[i]);
         for (GlOgNode* node = overflow; node; node = node->insn.next) out = writeNode(gc, out, node);
         return out;
@@ -215,7 +234,10 @@ uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     // step with the placement: the block keeps its written order unless the placed
     // one issues as many pairs or more.
     if (slots && place(cells, n, slots) > 0 && countPairs(slots, n) >= countPairs(cells, n)) {
+        if (inPlace) memcpy(bytes, out, byteCount);
         for (int i = 0; i < n; i++) out = emit(gc, bytes, out, slots[i]);
+    } else if (inPlace) {
+        out += byteCount;
     } else {
         for (int i = 0; i < n; i++) out = emit(gc, bytes, out, &cells[i]);
     }

@@ -431,7 +431,9 @@ void noteNothing(GlContext*, const uint8_t*, const uint8_t*, GLuint, const GlOgN
 
 // Blocks of random work come out in the order the placement rules give,
 // slot by slot, whether their instructions are queued as nodes or by the
-// raster generators' emitter, with the encoder's hook set or not.
+// raster generators' emitter, with the encoder's hook set or not, or set
+// halfway through the block (its first instructions written in place, the
+// rest queued with their nodes).
 TEST_F(OgScheduler, RandomBlocksComeOutAsThePlainRulesPlaceThem) {
     unsigned seed = 11;
     int reordered = 0;
@@ -447,7 +449,7 @@ TEST_F(OgScheduler, RandomBlocksComeOutAsThePlainRulesPlaceThem) {
             expected.insert(expected.end(), code, end);
         }
         for (size_t i = 0; i < order.size(); i++) reordered += order[i] != (int)i;
-        for (int road = 0; road < 4; road++) {
+        for (int road = 0; road < 5; road++) {
             SCOPED_TRACE("round " + std::to_string(round) + ", road " + std::to_string(road));
             if (road & 1) __glOgEncodeHook = noteNothing;
             uint8_t* end;
@@ -462,7 +464,10 @@ TEST_F(OgScheduler, RandomBlocksComeOutAsThePlainRulesPlaceThem) {
                 A.begin(gc, start, code + 16384);
                 label = A.label();
                 A.schedule();
-                for (const Insn& x : b) A.op(x.op, operandOf(A, x.first, label), operandOf(A, x.second, label));
+                for (size_t i = 0; i < b.size(); i++) {
+                    if (road == 4 && i == b.size() / 2) __glOgEncodeHook = noteNothing;
+                    A.op(b[i].op, operandOf(A, b[i].first, label), operandOf(A, b[i].second, label));
+                }
                 A.unschedule();
                 ASSERT_FALSE(A.failed);
                 end = A.out;
