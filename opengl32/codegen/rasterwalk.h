@@ -28,6 +28,9 @@ struct GlOgRasterKey {
     GLuint vertexLayout; // locked (1) or the signature of the packed layout
     GLuint shift[3], maximum[3];  // RGBA fields of the draw buffer
     GLuint bothBuffers;
+    // The set-up's part: texturing with a level of detail that decides
+    // something (procs.texLodPolygon not __glTexLodPolygonNone).
+    GLuint texLod;
     // The walker's part.
     GLuint mode;         // 0 whole fill, 1 the chain per group of 32 pixels
     GLuint fill[20];     // mode 0: what the span body reads (spanbody.cpp)

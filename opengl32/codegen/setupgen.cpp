@@ -532,6 +532,12 @@ struct Gen : GlOgRasterEmit {
         if (F() & GL_RF_TEXTURE)
             for (int i = 0; i < 4; i++) {
                 valueField = i < 3 ? VX_TEX + 4 * kTexIndex[i] : VX_TEX_LOD;
+                if (i == 3 && !k->texLod) {  // 0 at every vertex, 0 gradients
+                    for (int j = 0; j < (steps ? 3 : 1); j++)
+                        A.Mov(a(j == 0 ? &t.spanTexture[3] : j == 1 ? &t.textureLittleStep[3] : &t.textureBigStep[3]),
+                              A.i(0));
+                    continue;
+                }
                 startValue(&Gen::valueAt, &st->textureDx[i], &st->textureDy[i], &t.spanTexture[i],
                            &t.textureLittleStep[i], &t.textureBigStep[i], bigRight, steps);
             }
@@ -667,34 +673,29 @@ struct Gen : GlOgRasterEmit {
             for (int i = 0; i < 3; i++)
                 gradientOf(VX_TEX + 4 * kTexIndex[i], false, &st->textureDx[i], &st->textureDy[i]);
             // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A, B, C;
-            // 0 x q without a call when the procedure is the one of no level
-            // of detail (a texture without mipmaps).
+            // 0 and 0 gradients without a call when the procedure is the one
+            // of no level of detail (one filter, no mipmaps: nothing reads it).
             GlOgNode* vs[3] = {ESI, EDI, EBX};
-            GlOgNode* lodCalls = A.label(), *lodDone = A.label(true);
-            A.Cmp(a(&gc->procs.texLodPolygon), A.i((GLint)(uintptr_t)__glTexLodPolygonNone));
-            A.Jne(lodCalls);
-            for (GlOgNode* v : vs) {
-                A.Fldz();
-                A.FmulS(vx(v, VX_TEX + 12));
-                A.FstpS(vx(v, VX_TEX_LOD));
+            if (!k->texLod) {
+                for (GlOgNode* v : vs) A.Mov(vx(v, VX_TEX_LOD), A.i(0));
+                A.Mov(a(&st->textureDx[3]), A.i(0));
+                A.Mov(a(&st->textureDy[3]), A.i(0));
+            } else {
+                for (GlOgNode* v : vs) {
+                    callerCw();
+                    A.Push(vx(v, VX_TEX + 12));
+                    A.Push(vx(v, VX_TEX + 4));
+                    A.Push(vx(v, VX_TEX));
+                    A.Push(A.i((GLint)(uintptr_t)st));
+                    A.Push(A.i((GLint)(uintptr_t)gc));
+                    A.Call(a(&gc->procs.texLodPolygon));
+                    A.Add(ESP, A.i(20));
+                    cw(GL_OG_CW_SINGLE);
+                    A.FmulS(vx(v, VX_TEX + 12));
+                    A.FstpS(vx(v, VX_TEX_LOD));
+                }
+                gradientOf(VX_TEX_LOD, false, &st->textureDx[3], &st->textureDy[3]);
             }
-            A.Jmp(lodDone);
-            A.place(lodCalls);
-            for (GlOgNode* v : vs) {
-                callerCw();
-                A.Push(vx(v, VX_TEX + 12));
-                A.Push(vx(v, VX_TEX + 4));
-                A.Push(vx(v, VX_TEX));
-                A.Push(A.i((GLint)(uintptr_t)st));
-                A.Push(A.i((GLint)(uintptr_t)gc));
-                A.Call(a(&gc->procs.texLodPolygon));
-                A.Add(ESP, A.i(20));
-                cw(GL_OG_CW_SINGLE);
-                A.FmulS(vx(v, VX_TEX + 12));
-                A.FstpS(vx(v, VX_TEX_LOD));
-            }
-            A.place(lodDone);
-            gradientOf(VX_TEX_LOD, false, &st->textureDx[3], &st->textureDy[3]);
         }
         if (F() & GL_RF_DEPTH_TEST) {
             gradientOf(VX_Z, false, &st->zDxF, &st->zDyF);
@@ -1253,6 +1254,7 @@ extern "C" GlTriangleProc GLPROC __glGenSetupProc(GlContext* gc, GLuint mode) {
     const GlOgRasterKey* walker = (const GlOgRasterKey*)__glOgRecordOf(gc, GL_OG_CACHE_SPAN, (const void*)gc->procs.spanRoutine);
     k.mode = walker && walker->mode == 0 ? 0 : 1;
     memset(k.fill, 0, sizeof k.fill);
+    k.texLod = (k.rasterFlags & GL_RF_TEXTURE) && gc->procs.texLodPolygon != __glTexLodPolygonNone;
     GlOgClaim c;
     __glOgClaim(gc, GL_OG_CACHE_SETUP, (GLint)(k.rasterFlags & 0x7FFFFFFF), &k, sizeof k, &c);
     if (c.hit) return (GlTriangleProc)__glOgHitEntry(&c);

@@ -395,6 +395,9 @@ struct GlContext {
     GlVertex* savedVertex1;
     GlVertex* savedVertex2;
     GlVertex* provokingVertex;
+    // Per quad primitive or draw: procs.renderTriangle's entry without the
+    // row and column tests (__glOgSetupTestedEntry), for __glQuadTriangles.
+    GlTriangleProc quadTriangle;
     GlVertex* clipVertexNext;
     GLuint* selectOpenRecord;   // minimum-depth word of the open hit record
     GlMatrixEntry* matrixStorage;  // the three stacks in one block

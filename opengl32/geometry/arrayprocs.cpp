@@ -318,7 +318,8 @@ extern "C" void GLPROC __glPrepareArrayDraw(GlContext* gc, GLint size, GLuint mo
     a->sizeBits = (GLuint)(n - 1) << 10;
     a->cellMask = __glTriangleCellMask(gc);
     const GlTriangleProc render = gc->procs.renderTriangle;
-    a->testedTriangle = a->cellMask == 0xFFFFF800u ? __glOgSetupTestedEntry(gc, render) : render;
+    gc->quadTriangle = __glOgSetupTestedEntry(gc, render);
+    a->testedTriangle = a->cellMask == 0xFFFFF800u ? gc->quadTriangle : render;
     if (a->flags & GL_ARRAY_CULL_VERTEX) {
         if (mv->inverseStale) gc->procs.matrixChanged(gc, mv);
         else gc->procs.updateCullVertexEye(gc, mv);

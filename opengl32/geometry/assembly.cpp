@@ -4,6 +4,7 @@
 #include <string.h>
 #include <utility>
 #include "geometry.h"
+#include "codegen/codegen.h"
 #include "raster/triangle.h"
 #include "arrays.h"
 
@@ -478,7 +479,10 @@ static void GLPROC quadsVertex0(GlContext* gc, GlVertex* v) {
     gc->vertexPointer = v + 1;
     gc->procs.primitiveVertex = quadsVertexMid;
 }
-extern "C" void GLPROC __glBeginQuads(GlContext* gc) { beginFilled(gc, quadsVertex0); }
+extern "C" void GLPROC __glBeginQuads(GlContext* gc) {
+    gc->quadTriangle = __glOgSetupTestedEntry(gc, gc->procs.renderTriangle);
+    beginFilled(gc, quadsVertex0);
+}
 
 static void GLPROC quadStripVertex2(GlContext* gc, GlVertex* v);
 static void GLPROC quadStripVertex3(GlContext* gc, GlVertex* v) {
@@ -502,10 +506,11 @@ static void GLPROC quadStripVertex3(GlContext* gc, GlVertex* v) {
 }
 
 void __glQuadStripTriangles(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
+    const GlTriangleProc render = __glQuadTriangleProc(gc, v1, v2);
     v1->edgeFlag = 0;
-    gc->procs.renderTriangle(gc, v2, v0, v1);
+    render(gc, v2, v0, v1);
     v2->edgeFlag = 0, v1->edgeFlag = 1;
-    gc->procs.renderTriangle(gc, v2, v1, v3);
+    render(gc, v2, v1, v3);
     v2->edgeFlag = 1;
 }
 static void GLPROC quadStripVertex2(GlContext* gc, GlVertex* v) {
@@ -527,7 +532,10 @@ static void GLPROC quadStripVertex0(GlContext* gc, GlVertex* v) {
     gc->vertexPointer = v + 1;
     gc->procs.primitiveVertex = quadStripVertex1;
 }
-extern "C" void GLPROC __glBeginQuadStrip(GlContext* gc) { beginFilled(gc, quadStripVertex0); }
+extern "C" void GLPROC __glBeginQuadStrip(GlContext* gc) {
+    gc->quadTriangle = __glOgSetupTestedEntry(gc, gc->procs.renderTriangle);
+    beginFilled(gc, quadStripVertex0);
+}
 
 // A polygon is a fan around its first vertex: each vertex after the second
 // makes the triangle (first, previous, new). It is handed on when the next

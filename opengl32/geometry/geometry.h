@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 #include <string.h>
 #include "core/glcontext.h"
+#include "core/stateutil.h"
 
 
 static inline GlMatrixEntry* __glModelViewTop(GlContext* gc) { return gc->matrices.modelViewTop; }
@@ -38,14 +39,23 @@ static inline void __glCompleteVertex(GlContext* gc, GlVertex* v, GLuint mask) {
 // glBegin's begin-state and mode checks: the context with begin state 1, or
 // null when the call was refused or made again after validation.
 GlContext* __glStartPrimitive(GlThreadState* ts, GLenum mode);
+// Both triangles of a quad hold p and q: with these in different pixel
+// columns (window x patterns >> 11 differ) neither lies in one column, and a
+// triangle in one row draws nothing through the set-up's coverage test, so
+// they take gc->quadTriangle, the entry without those tests.
+static inline GlTriangleProc __glQuadTriangleProc(const GlContext* gc, const GlVertex* p, const GlVertex* q) {
+    return (__glFloatBits(p->window[0]) ^ __glFloatBits(q->window[0])) >> 11 ? gc->quadTriangle
+                                                                             : gc->procs.renderTriangle;
+}
 // An unclipped quad v0 .. v3 as two triangles with its diagonal hidden.
 static inline void __glQuadTriangles(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
+    const GlTriangleProc render = __glQuadTriangleProc(gc, v1, v3);
     const uint8_t f1 = v1->edgeFlag, f3 = v3->edgeFlag;
     v1->edgeFlag = 0;
-    gc->procs.renderTriangle(gc, v3, v0, v1);
+    render(gc, v3, v0, v1);
     v1->edgeFlag = f1;
     v3->edgeFlag = 0;
-    gc->procs.renderTriangle(gc, v3, v1, v2);
+    render(gc, v3, v1, v2);
     v3->edgeFlag = f3;
 }
 // An unclipped quad of a quad strip, v2 v3 after v0 v1: two triangles, the

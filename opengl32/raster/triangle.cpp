@@ -20,6 +20,7 @@
 #include "geometry/geometry.h"
 #include "geometry/light.h"
 #include "raster/chain.h"
+#include "texture/texsample.h"
 
 namespace {
 
@@ -112,13 +113,19 @@ void setupGradients(GlContext* gc, GlVertex* A, GlVertex* B, GlVertex* C) {
             s->textureDx[i] = p.dx(A->texCoord[k], B->texCoord[k], C->texCoord[k]);
             s->textureDy[i] = p.dy(A->texCoord[k], B->texCoord[k], C->texCoord[k]);
         }
+        // Without a level of detail (one filter, no mipmaps) 0 everywhere.
         GlVertex* const vs[3] = {A, B, C};
-        for (GlVertex* v : vs) {
-            const GLfloat* tc = v->texCoord;
-            v->texLod = gc->procs.texLodPolygon(gc, s, tc[0], tc[1], tc[3]) * tc[3];
+        if (gc->procs.texLodPolygon == __glTexLodPolygonNone) {
+            for (GlVertex* v : vs) v->texLod = 0.0f;
+            s->textureDx[3] = s->textureDy[3] = 0.0f;
+        } else {
+            for (GlVertex* v : vs) {
+                const GLfloat* tc = v->texCoord;
+                v->texLod = gc->procs.texLodPolygon(gc, s, tc[0], tc[1], tc[3]) * tc[3];
+            }
+            s->textureDx[3] = p.dx(A->texLod, B->texLod, C->texLod);
+            s->textureDy[3] = p.dy(A->texLod, B->texLod, C->texLod);
         }
-        s->textureDx[3] = p.dx(A->texLod, B->texLod, C->texLod);
-        s->textureDy[3] = p.dy(A->texLod, B->texLod, C->texLod);
     }
     if (F & GL_RF_DEPTH_TEST) {
         s->zDxF = p.dx(A->window[2], B->window[2], C->window[2]);

@@ -114,6 +114,39 @@ TEST(Coverage, FewCentresOverWindingsPathsAndFormats) {
     }
 }
 
+// The cases as quads with one corner doubled (a zero-area half beside the
+// triangle), and quads within one row or on one line: the quad's triangles
+// skip the set-up's row and column tests only when they share no column, and
+// draw what the triangle does, generated and C++ alike.
+TEST(Coverage, DegenerateQuads) {
+    const RasterFormat& f = kRasterFormats[2];
+    static const int doubled[4][4] = {{0, 1, 2, 0}, {0, 1, 2, 2}, {0, 0, 1, 2}, {0, 1, 1, 2}};
+    std::vector<CoverageCase> cases = coverageCases();
+    cases.push_back({"quad within one row", {{1.2f, 4.6f}, {13.5f, 4.7f}, {12.8f, 4.9f}}, {}, nullptr});
+    cases.push_back({"quad on a row's centre line", {{1.5f, 4.5f}, {6.2f, 4.5f}, {14.1f, 4.5f}}, {}, nullptr});
+    cases.push_back({"quad on a slanted line", {{2.25f, 2.25f}, {5.5f, 5.5f}, {8.75f, 8.75f}}, {}, nullptr});
+    for (const CoverageCase& c : cases)
+        for (const auto& order : doubled) {
+            SCOPED_TRACE(std::string(c.name) + ", corners " + std::to_string(order[0]) + std::to_string(order[1]) +
+                         std::to_string(order[2]) + std::to_string(order[3]));
+            const RasterImage empty = rasterRender(f, sceneOf(c, -1, false), PATH_CPP, false);
+            RasterScene sc = sceneOf(c, -1, false);
+            sc.mode = GL_QUADS;
+            for (int k : order) {
+                const float hue = 0.3f + 0.3f * (float)k;
+                sc.vertices.push_back({c.v[k].x, c.v[k].y, 0.25f * (float)k - 0.2f, {1.0f, hue, 1.0f - hue, 1.0f}, 0, 0, 1});
+            }
+            const RasterImage cpp = rasterRender(f, sc, PATH_CPP, false);
+            EXPECT_EQ(text(touched(cpp, empty, 2)), text(c.want)) << "C++";
+            for (bool mmx : {false, true}) {
+                const RasterImage gen = rasterRender(f, sc, PATH_GENERATED, mmx);
+                EXPECT_TRUE(gen.generatedSetup);
+                EXPECT_EQ(text(touched(gen, empty, 2)), text(c.want)) << "generated, MMX " << mmx;
+                EXPECT_EQ(rasterDifference(gen, cpp, kWidth, 2), "") << "generated vs C++, MMX " << mmx;
+            }
+        }
+}
+
 // Back faces culled: the counter-clockwise order draws its centres, the
 // clockwise one nothing, whether it covers a centre or not.
 TEST(Coverage, CulledFaces) {

@@ -571,3 +571,58 @@ TEST(Equivalence, ScheduledAndUnscheduledRoutinesDrawTheSame) {
     written = nullptr;
     EXPECT_GT(pairs[1], pairs[0]) << "pairs written in order " << pairs[0] << ", scheduled " << pairs[1];
 }
+
+// A texture without mipmaps whose two filters differ chooses between them by
+// the level of detail at each pixel: a checker of black and white texels at
+// 1.1 texels a pixel takes the minification filter, at 0.9 the
+// magnification filter; only GL_LINEAR draws grey pixels. Every road alike.
+TEST(Equivalence, MinificationOrMagnificationNearScaleOne) {
+    const RasterFormat& f = kRasterFormats[2];
+    const int w = 70, h = 45;
+    struct Case {
+        GLenum min, mag;
+        float texelsPerPixel;
+        bool linear;
+    };
+    const Case cases[] = {
+        {GL_LINEAR, GL_NEAREST, 1.1f, true},  {GL_LINEAR, GL_NEAREST, 0.9f, false},
+        {GL_NEAREST, GL_LINEAR, 1.1f, false}, {GL_NEAREST, GL_LINEAR, 0.9f, true},
+        {GL_LINEAR, GL_LINEAR, 1.1f, true},   {GL_NEAREST, GL_NEAREST, 0.9f, false},
+    };
+    for (const Case& c : cases) {
+        RasterScene sc;
+        sc.width = w, sc.height = h;
+        sc.texCoords = true;
+        sc.mode = GL_QUADS;
+        sc.state = [&c] {
+            gltestPixelViewport(0, 0, w, h);
+            std::vector<GLubyte> img(16 * 16 * 3);
+            for (int i = 0; i < 16 * 16; i++) memset(&img[3 * i], ((i ^ i >> 4) & 1) * 255, 3);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)c.min);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLint)c.mag);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+            glEnable(GL_TEXTURE_2D);
+        };
+        const float s = c.texelsPerPixel / 16.0f;
+        const float corners[4][2] = {{0, 0}, {(float)w, 0}, {(float)w, (float)h}, {0, (float)h}};
+        for (const auto& p : corners)
+            sc.vertices.push_back({p[0], p[1], 0.0f, {1, 1, 1, 1}, p[0] * s + 0.3f, p[1] * s + 0.1f, 1.0f});
+        for (RasterPath path : {PATH_GENERATED, PATH_NO_FILL, PATH_CPP})
+            for (bool mmx : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.min) + " / " + std::to_string(c.mag) + " at " +
+                             std::to_string(c.texelsPerPixel) + ", road " + std::to_string(path) + ", MMX " +
+                             std::to_string(mmx));
+                const RasterImage im = rasterRender(f, sc, path, mmx);
+                int grey = 0;
+                for (int y = 0; y < h; y++)
+                    for (int x = 0; x < w; x++) {
+                        const GLuint p = rasterPixel(im, f, w, x, y);
+                        grey += p != 0 && p != 0xFFFF;
+                    }
+                if (c.linear) EXPECT_GT(grey, w * h / 2);
+                else EXPECT_EQ(grey, 0);
+            }
+    }
+}

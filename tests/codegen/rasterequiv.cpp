@@ -59,7 +59,7 @@ RasterImage rasterRender(const RasterFormat& f, const RasterScene& sc, RasterPat
             if (sc.state) sc.state();
             for (int pass = 0; pass < (sc.between ? 2 : 1); ++pass) {
                 if (pass) sc.between();
-                glBegin(GL_TRIANGLES);
+                glBegin(sc.mode);
                 for (const RasterVertex& q : sc.vertices) {
                     if (f.index) glIndexf(8.0f + 180.0f * (q.c[pass] - 0.3f) / 0.7f);
                     else glColor4f(q.c[pass], q.c[1 - pass], q.c[2], q.c[3]);

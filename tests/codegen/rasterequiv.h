@@ -49,7 +49,8 @@ struct RasterScene {
     int width = 70, height = 45;
     int depthBits = 16;
     std::function<void()> state;        // GL state before the triangles
-    std::vector<RasterVertex> vertices; // triangles, three vertices each
+    std::vector<RasterVertex> vertices; // triangles, three vertices each (quads: four)
+    GLenum mode = GL_TRIANGLES;
     bool texCoords = false;
     std::function<void()> between;      // when set: drawn once, this, drawn again
     // On a double-buffered window drawing to GL_FRONT_AND_BACK: the colour
