@@ -212,6 +212,22 @@ const std::vector<Case>& cases() {
         {"glUnlockArraysQTA", [] { glLockArraysQTA(0, N); }, [] { glUnlockArraysQTA(); }, false},
         {"polygon mode", nullptr, [] { glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); }, true},
         {"flat shading", nullptr, [] { glShadeModel(GL_FLAT); }, true},
+        {"glPopAttrib of lighting",
+         [] {
+             glPushAttrib(GL_LIGHTING_BIT);
+             const GLfloat c[4] = {0.9f, 0.8f, 0.1f, 1}, dir[4] = {-0.6f, -0.2f, 1, 0};
+             glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, c);
+             glLightfv(GL_LIGHT0, GL_DIFFUSE, c);
+             glLightfv(GL_LIGHT0, GL_POSITION, dir);
+         },
+         [] { glPopAttrib(); }, true},
+        {"glPopAttrib of enables",
+         [] {
+             glPushAttrib(GL_ENABLE_BIT);
+             glEnable(GL_LIGHT1);
+             glDisable(GL_LIGHT0);
+         },
+         [] { glPopAttrib(); }, true},
         {"cull face", [] { glCullFace(GL_FRONT); }, [] { glEnable(GL_CULL_FACE); }, true},
     };
     return table;
@@ -254,7 +270,9 @@ TEST(RepeatedArrayDraws, AChangeBetweenTwoDrawsIsSeen) {
                         want = fresh.draw(draw);
                     }
                     EXPECT_EQ(got, want) << what;
-                    if (c.differs) EXPECT_NE(got, first) << what;
+                    if (c.differs) {
+                        EXPECT_NE(got, first) << what;
+                    }
                     EXPECT_NE(std::count(first.begin(), first.end(), first[0]), (long)first.size()) << what;
                 }
 }
