@@ -69,6 +69,28 @@ struct GlVertexProgram {
 
 // The context's programs: entries searched by exact key, code areas in
 // executable memory from the code generator.
+// What a key is made of, as compared between draws: the state validation
+// keeps (by the validation count) and the state that changes without it.
+struct GlVertexProgramInputs {
+    GLuint validations;  // GlVertexProgramCache::validations
+    GLuint modeBits;
+    GLint size;
+    const void* modelView;
+    GLint compositeType, matrixType;
+    GLfloat composite[16];
+    const void* clipTest;
+    const void* fetch[5];  // vertex, normal, colour, index, texture coordinates
+    GLint vertexType;
+    GLint stride[5];
+    GLint needBits;
+    GLuint cull;  // arrays.flags 0x8 and 0x10
+    GLuint cullMasks[2];
+    GLuint work;  // pendingNeeds | triangleNeeds
+    GLuint general, rasterFlags, objectSpace;
+    const void* lightVertex;
+    GLfloat ambient[3], specular[3];  // the front material's
+};
+
 struct GlVertexProgramCache {
     GlVertexProgram* entries;  // GL_VP_ENTRIES
     uint8_t* code;             // GL_VP_ENTRIES x GL_VP_CODE_BYTES, executable
@@ -86,6 +108,11 @@ struct GlVertexProgramCache {
     GLfloat zerosComposite[16];
     GLint zerosType, zerosSize;
     GLuint zeros;
+    // Runs of procs.validate; the inputs of the key of `current`, valid while
+    // lastValid is set (a lookup with the same inputs finds `current`).
+    GLuint validations;
+    GLuint lastValid;
+    GlVertexProgramInputs last;
 };
 
 extern "C" {
@@ -107,6 +134,8 @@ GLuint GLPROC __glCompositeZeros(const GLfloat* m, GLint type, GLint size);
 // The program for the current state, generated on a miss; null when there is
 // none (it did not fit its code area).
 const GlVertexProgram* GLPROC __glVertexProgramLookup(GlContext* gc, GLint size, GLuint modeBits);
+// Counts a run of procs.validate (validated state the keys read may change).
+void GLPROC __glVertexProgramsValidated(GlContext* gc);
 // Generates the vertex program and strip routine of a key into an entry.
 void GLPROC __glGenVertexCode(GlContext* gc, GlVertexProgram* entry);
 // For the block profile: appends "start end name file entry" for each program

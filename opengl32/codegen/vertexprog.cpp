@@ -53,6 +53,7 @@ extern "C" void GLPROC __glVertexProgramsFree(GlContext* gc) {
     c->code = nullptr;
     c->current = nullptr;
     c->count = c->cursor = 0;
+    c->lastValid = 0;
 }
 
 // A program lights as __glLightVerticesFast does (one-sided RGBA lighting by
@@ -164,9 +165,58 @@ extern "C" void GLPROC __glVertexProgramKey(GlVertexProgramKey* k, GlContext* gc
     k->keepObject = (work & ~done & (0x7F | GL_VX_TEX_DIVIDED)) != 0;
 }
 
+// Everything __glVertexProgramKey reads: validated state through the count
+// of validations (the light list and the lights' values among it), the rest
+// as it is. A board context's key also reads texture state: not kept.
+static void keyInputs(GlVertexProgramInputs* in, GlContext* gc, GLint size, GLuint modeBits) {
+    const GlVertexArrayState* a = &gc->arrays;
+    const GlMatrixEntry* mv = gc->matrices.modelViewTop;
+    in->validations = gc->vertexPrograms.validations;
+    in->modeBits = modeBits;
+    in->size = size;
+    in->modelView = mv;
+    in->compositeType = mv->composite.type;
+    in->matrixType = mv->matrix.type;
+    memcpy(in->composite, mv->composite.m, sizeof in->composite);
+    in->clipTest = (const void*)a->clipTest;
+    in->fetch[0] = (const void*)a->fetchVertex;
+    in->fetch[1] = (const void*)a->fetchNormal;
+    in->fetch[2] = (const void*)a->fetchColor;
+    in->fetch[3] = (const void*)a->fetchIndex;
+    in->fetch[4] = (const void*)a->fetchTexCoord;
+    in->vertexType = a->vertex.type;
+    in->stride[0] = a->vertex.stride;
+    in->stride[1] = a->normal.stride;
+    in->stride[2] = a->color.stride;
+    in->stride[3] = a->index.stride;
+    in->stride[4] = a->texCoord.stride;
+    in->needBits = a->needBits;
+    in->cull = a->flags & (GL_ARRAY_CULL_VERTEX | GL_ARRAY_CULL_POINT);
+    in->cullMasks[0] = a->cullMaskFacing;
+    in->cullMasks[1] = a->cullMaskAway;
+    in->work = gc->pendingNeeds | gc->triangleNeeds;
+    in->general = gc->enables.general;
+    in->rasterFlags = gc->rasterFlags;
+    in->objectSpace = gc->lightingDerived.objectSpace;
+    in->lightVertex = (const void*)gc->procs.lightVertex;
+    memcpy(in->ambient, gc->lighting.front.ambient, sizeof in->ambient);
+    memcpy(in->specular, gc->lighting.front.specular, sizeof in->specular);
+}
+
+extern "C" void GLPROC __glVertexProgramsValidated(GlContext* gc) { gc->vertexPrograms.validations++; }
+
 extern "C" const GlVertexProgram* GLPROC __glVertexProgramLookup(GlContext* gc, GLint size, GLuint modeBits) {
     GlVertexProgramCache* c = &gc->vertexPrograms;
     if (!c->entries) return nullptr;
+    // The same inputs as the last lookup's make the same key.
+    const bool kept = !__glOgCacheDisabled && !c->keyingWord;
+    GlVertexProgramInputs inputs;
+    if (kept) {
+        keyInputs(&inputs, gc, size, modeBits);
+        if (c->lastValid && c->current && __glSameWords(&inputs, &c->last, sizeof inputs))
+            return c->current->program ? c->current : nullptr;
+    }
+    c->lastValid = 0;
     GlVertexProgramKey key;
     __glVertexProgramKey(&key, gc, size, modeBits);
     GlVertexProgram* hit = nullptr;
@@ -189,6 +239,10 @@ extern "C" const GlVertexProgram* GLPROC __glVertexProgramLookup(GlContext* gc, 
         __glGenVertexCode(gc, hit);
     }
     c->current = hit;
+    if (kept) {
+        c->last = inputs;
+        c->lastValid = 1;
+    }
     return hit->program ? hit : nullptr;
 }
 

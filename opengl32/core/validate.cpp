@@ -224,7 +224,10 @@ extern "C" void GLPROC __glGenericValidate(GlContext* gc) {
 }
 
 // procs.validate: the full validation.
-extern "C" void GLPROC __glCallValidate(GlContext* gc) { gc->procs.fullValidate(gc); }
+extern "C" void GLPROC __glCallValidate(GlContext* gc) {
+    __glVertexProgramsValidated(gc);
+    gc->procs.fullValidate(gc);
+}
 
 // Private values of glCullParameterfvQTA; params[0] as a float, non-zero on.
 // Returns 0 for a value it does not know.

@@ -548,12 +548,14 @@ extern "C" void GLPROC __glPrepareObjectLights(GlContext* gc) {
     GlLightSource* s = d->lights;
     if (!s || s->next) return;
     const GLfloat* scale = __glColorScales(gc);
+    GLfloat values[12];
+    memcpy(values, s->diffuseProduct, 12);
+    memcpy(values + 3, s->ambientProduct, 12);
+    memcpy(values + 6, d->face[0].sceneColor, 12);
+    memcpy(values + 9, scale, 12);
     GLfloat* now = s->unclampedFor;
-    const GLfloat* values[4] = {s->diffuseProduct, s->ambientProduct, d->face[0].sceneColor, scale};
-    if (s->unclampedBelow && !memcmp(now, values[0], 12) && !memcmp(now + 3, values[1], 12) &&
-        !memcmp(now + 6, values[2], 12) && !memcmp(now + 9, values[3], 12))
-        return;
-    for (int j = 0; j < 4; j++) memcpy(now + 3 * j, values[j], 12);
+    if (s->unclampedBelow && __glSameWords(now, values, sizeof values)) return;
+    memcpy(now, values, sizeof values);
     s->unclampedBelow = __glUnclampedBelow(now, now + 3, now + 6, now + 9);
 }
 
