@@ -2,6 +2,7 @@
 // RGBA and colour-index lighting, colour material and the per-vertex fog blend.
 
 #include <math.h>
+#include <stddef.h>
 #include "core/stateutil.h"
 #include "core/pickers.h"
 #include "geometry.h"
@@ -531,9 +532,38 @@ extern "C" void GLPROC __glObjectLightVectors(GlContext* gc) {
 // vectors, the front face values (the material may have changed since
 // validation) and each light's products with the front material. The
 // program then lights as __glLightVerticesFast does, term by term.
+static void prepareObjectLights(GlContext* gc);
+
+static void objectLightInputs(GlContext* gc, GlObjectLightInputs* in) {
+    const GlLightingDerived* d = &gc->lightingDerived;
+    const GlMaterial* m = &gc->lighting.front;
+    const GlFaceLighting* f = &d->face[0];
+    in->validations = gc->vertexPrograms.validations;
+    in->lights = d->lights;
+    static_assert(offsetof(GlMaterial, shininess) == 16 * sizeof(GLfloat), "material words");
+    memcpy(in->material, m, sizeof in->material);
+    memcpy(in->scale, __glColorScales(gc), sizeof in->scale);
+    memcpy(in->sceneColor, f->sceneColor, sizeof in->sceneColor);
+    in->alpha = f->alpha;
+    in->shininess = f->shininess;
+    in->specTable = f->specTable;
+}
+
 extern "C" void GLPROC __glPrepareObjectLights(GlContext* gc) {
     GlLightingDerived* d = &gc->lightingDerived;
     __glObjectLightVectors(gc);
+    // Nothing to do when what it read is unchanged and what it wrote is intact.
+    GlObjectLightInputs in;
+    objectLightInputs(gc, &in);
+    if (d->preparedValid && __glSameWords(&in, &d->prepared, sizeof in)) return;
+    d->preparedValid = 0;
+    prepareObjectLights(gc);
+    objectLightInputs(gc, &d->prepared);
+    d->preparedValid = 1;
+}
+
+static void prepareObjectLights(GlContext* gc) {
+    GlLightingDerived* d = &gc->lightingDerived;
     updateFace(gc, 0, 0x1B);
     const GlMaterial* m = &gc->lighting.front;
     for (GlLightSource* s = d->lights; s; s = s->next) {

@@ -66,6 +66,17 @@ struct GlFaceLighting {
 struct GlMaterial;
 typedef void(GLPROC* GlColorMaterialStoreProc)(GlContext* gc, GlMaterial* m);
 
+// What __glPrepareObjectLights read and left, compared at its next call.
+struct GlObjectLightInputs {
+    GLuint validations;  // of the context (the light list and the lights' values)
+    const void* lights;
+    GLfloat material[17];  // front ambient, diffuse, specular, emission, shininess
+    GLfloat scale[4];      // the colour scales
+    // The front face values as it left them.
+    GLfloat sceneColor[3], alpha, shininess;
+    const void* specTable;
+};
+
 struct GlLightingDerived {
     GlLightSource* lights;  // the enabled lights in number order
     GlLightSource source[GL_LIGHT_SOURCES];
@@ -81,6 +92,8 @@ struct GlLightingDerived {
     GLuint objectSpace;
     const void* objectFor;  // the modelview entry of the object vectors; null: stale
     GlPowTableCache powCache;
+    GLuint preparedValid;  // `prepared` holds the last __glPrepareObjectLights's
+    GlObjectLightInputs prepared;
 };
 
 extern "C" {
