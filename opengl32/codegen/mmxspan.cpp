@@ -2181,22 +2181,24 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     // A group of copy c, then the lanes of the next.
     // A run's unchecked block tests the last copy's sub-span end at its end.
     const bool lastReloadAtEnd = f.perspective && m.runs();
+    // A sub-span that ends after copy c loads the next one (the span's flags say).
+    const auto subSpanEnd = [&](int c) {
+        GlOgNode* reload = A.label(), *back = A.label();
+        A.Test(A.a(&X->subAt[c]), A.i(0xFF));
+        A.Jne(reload);
+        A.place(back);
+        m.cold.push_back([&A, reload, back, &subs] {
+            A.place(reload);
+            A.Call(subs.reload);
+            A.Jmp(back);
+        });
+    };
     const auto group = [&](int c, bool passed, bool reloadTest = true) {
         m.copy = c;
         wholeGroup(m, subs, passed);
         __glGenMmxStepGroup(m, c == 0 && blocks);
-        // The copies after which a perspective sub-span may end (the span's flags say).
-        if (f.perspective && (c & 3) % 3 == 0 && reloadTest) {
-            GlOgNode* reload = A.label(), *back = A.label();
-            A.Test(A.a(&X->subAt[c]), A.i(0xFF));
-            A.Jne(reload);
-            A.place(back);
-            m.cold.push_back([&A, reload, back, &subs] {
-                A.place(reload);
-                A.Call(subs.reload);
-                A.Jmp(back);
-            });
-        }
+        // The copies after which a perspective sub-span may end.
+        if (f.perspective && (c & 3) % 3 == 0 && reloadTest) subSpanEnd(c);
     };
     // The unchecked block: eight copies at EBX + c, one count a block, one
     // depth test.
@@ -2243,17 +2245,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Jg(last);
             A.JmpIndirect(A.a(&X->blockNext));
             A.place(last);
-            if (lastReloadAtEnd) {
-                GlOgNode* reload = A.label(), *back = A.label();
-                A.Test(A.a(&X->subAt[copies - 1]), A.i(0xFF));
-                A.Jne(reload);
-                A.place(back);
-                m.cold.push_back([&A, reload, back, &subs] {
-                    A.place(reload);
-                    A.Call(subs.reload);
-                    A.Jmp(back);
-                });
-            }
+            if (lastReloadAtEnd) subSpanEnd(copies - 1);
             if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
         } else {
             if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));

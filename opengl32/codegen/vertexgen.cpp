@@ -259,6 +259,50 @@ bool computedXyz(int type, int size) {
 
 // ---- The vertex program.
 
+// The clip codes of the first `count` coordinates, |c| against w (1.0 for a
+// planar vertex) by their patterns: in line while inside; a coordinate out
+// jumps to cold code that sets its code by its sign and tests those after it,
+// then goes on to `done`. A coordinate that is not finite goes to `slow`.
+void emitClipCodes(Gen& g, int count, bool planar, GlOgNode* slow, GlOgNode* done) {
+    GlContext* gc = g.gc;
+    const auto compare = [&g, gc, planar](int i) {
+        g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 4 * i)));
+        g.e(__glOgAnd(gc, OG_ECX, g.imm(0x7FFFFFFF)));
+        g.e(__glOgCmp(gc, OG_ECX, planar ? g.imm(0x3F800000) : g.vx(VX_CLIP + 12)));
+    };
+    const auto outside = [&g, gc, slow](int i, GlOgNode* next) {
+        GlOgNode* negative = g.label();
+        g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F800000)));
+        g.e(__glOgJae(gc, slow));
+        g.e(__glOgTest(gc, g.vx(VX_CLIP + 4 * i), g.imm((GLint)0x80000000)));
+        g.e(__glOgJne(gc, negative));
+        g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_RIGHT << (2 * i))));
+        g.e(__glOgJmp(gc, next));
+        g.place(negative);
+        g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_LEFT << (2 * i))));
+        g.e(__glOgJmp(gc, next));
+    };
+    for (int i = 0; i < count; i++) {
+        GlOgNode* out = g.label();
+        compare(i);
+        g.e(__glOgJa(gc, out));
+        g.cold.push_back([&g, gc, i, count, out, done, outside, compare] {
+            g.place(out);
+            g.markOutside();
+            for (int j = i; j < count; j++) {
+                GlOgNode* next = g.label();
+                if (j > i) {
+                    compare(j);
+                    g.e(__glOgJbe(gc, next));
+                }
+                outside(j, next);
+                g.place(next);
+            }
+            g.e(__glOgJmp(gc, done));
+        });
+    }
+}
+
 // The general clip test for w a positive normal float and coordinates that
 // are numbers: codes from integer compares of the bit patterns, 1/w and the
 // window coordinates of an unclipped vertex, which runs on to `done`; a
@@ -301,45 +345,7 @@ void emitInlineClip(Gen& g, GlOgNode* slow, GlOgNode* done, const std::function<
         g.e(__glOgFdivS(gc, g.vx(VX_CLIP + 12)));
         g.e(__glOgFstpS(gc, g.vx(VX_INVW)));
     }
-    // |c| > w by the patterns; a code by the sign; a c that is not finite
-    // to the slow test.
-    const auto outside = [&g, gc, slow](int i, GlOgNode* next) {
-        GlOgNode* negative = g.label();
-        g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F800000)));
-        g.e(__glOgJae(gc, slow));
-        g.e(__glOgTest(gc, g.vx(VX_CLIP + 4 * i), g.imm((GLint)0x80000000)));
-        g.e(__glOgJne(gc, negative));
-        g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_RIGHT << (2 * i))));
-        g.e(__glOgJmp(gc, next));
-        g.place(negative);
-        g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_LEFT << (2 * i))));
-        g.e(__glOgJmp(gc, next));
-    };
-    const auto compare = [&g, gc](int i) {
-        g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 4 * i)));
-        g.e(__glOgAnd(gc, OG_ECX, g.imm(0x7FFFFFFF)));
-        g.e(__glOgCmp(gc, OG_ECX, g.vx(VX_CLIP + 12)));
-    };
-    for (int i = 0; i < 3; i++) {
-        GlOgNode* out = g.label();
-        compare(i);
-        g.e(__glOgJa(gc, out));
-        g.cold.push_back([&g, gc, i, out, done, outside, compare] {
-            // The codes of this coordinate and of those after it.
-            g.place(out);
-            g.markOutside();
-            for (int j = i; j < 3; j++) {
-                GlOgNode* next = g.label();
-                if (j > i) {
-                    compare(j);
-                    g.e(__glOgJbe(gc, next));
-                }
-                outside(j, next);
-                g.place(next);
-            }
-            g.e(__glOgJmp(gc, done));
-        });
-    }
+    emitClipCodes(g, 3, false, slow, done);
     if (transform) return;
     for (int i = 0; i < 3; i++) {
         g.e(__glOgFldS(gc, g.vx(VX_CLIP + 4 * i)));
@@ -362,42 +368,7 @@ void emitPlanarClip(Gen& g, GlOgNode* slow, GlOgNode* done) {
                                      {&gc->viewportXform.yScale, &gc->viewportXform.yCentre},
                                      {&gc->viewportXform.zScale, &gc->viewportXform.zCentre}};
     g.storeConst(VX_INVW, 1.0f);
-    const auto compare = [&g, gc](int i) {
-        g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 4 * i)));
-        g.e(__glOgAnd(gc, OG_ECX, g.imm(0x7FFFFFFF)));
-        g.e(__glOgCmp(gc, OG_ECX, g.imm(0x3F800000)));
-    };
-    const auto outside = [&g, gc, slow](int i, GlOgNode* next) {
-        GlOgNode* negative = g.label();
-        g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F800000)));
-        g.e(__glOgJae(gc, slow));
-        g.e(__glOgTest(gc, g.vx(VX_CLIP + 4 * i), g.imm((GLint)0x80000000)));
-        g.e(__glOgJne(gc, negative));
-        g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_RIGHT << (2 * i))));
-        g.e(__glOgJmp(gc, next));
-        g.place(negative);
-        g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_LEFT << (2 * i))));
-        g.e(__glOgJmp(gc, next));
-    };
-    for (int i = 0; i < 2; i++) {
-        GlOgNode* out = g.label();
-        compare(i);
-        g.e(__glOgJa(gc, out));
-        g.cold.push_back([&g, gc, i, out, done, outside, compare] {
-            g.place(out);
-            g.markOutside();
-            for (int j = i; j < 2; j++) {
-                GlOgNode* next = g.label();
-                if (j > i) {
-                    compare(j);
-                    g.e(__glOgJbe(gc, next));
-                }
-                outside(j, next);
-                g.place(next);
-            }
-            g.e(__glOgJmp(gc, done));
-        });
-    }
+    emitClipCodes(g, 2, true, slow, done);
     for (int i = 0; i < 3; i++) {
         g.e(__glOgFldS(gc, g.vx(VX_CLIP + 4 * i)));
         g.e(__glOgFmulS(gc, g.abs(viewport[i][0])));

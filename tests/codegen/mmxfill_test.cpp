@@ -357,6 +357,17 @@ TEST(MmxFill, SmallTrianglesWithoutRoomForTheX86Fill) {
     }
 }
 
+// A 16x16 RGB texture of scattered bytes under `filter`, modulated.
+static void modulatedTexture16(GLenum filter) {
+    std::vector<GLubyte> img(16 * 16 * 3);
+    for (size_t i = 0; i < img.size(); i++) img[i] = (GLubyte)(i * 37 % 251);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+}
+
 // Small triangles at the clip box's edges: the walker takes the rows of a
 // part that the box does not cut without clipping, and clips the others.
 // Quads of 12 x 12 pixels (two triangles, both windings: one part of rows
@@ -421,15 +432,7 @@ TEST(MmxFill, SmallTrianglesAtTheClipBoxEdges) {
                 p.s = (1.5f * p.x + 0.5f * p.y + 0.25f) / 16;
                 p.t = (1.25f * p.y - 0.5f * p.x - 0.25f) / 16;
             }
-        sc.state = [filter] {
-            std::vector<GLubyte> img(16 * 16 * 3);
-            for (size_t i = 0; i < img.size(); i++) img[i] = (GLubyte)(i * 37 % 251);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, img.data());
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-            glEnable(GL_TEXTURE_2D);
-        };
+        sc.state = [filter] { modulatedTexture16(filter); };
         compareAll(*kMmxFormats[0], sc, filter == GL_LINEAR ? "linear texture" : "nearest texture", 2);
     }
 }
@@ -438,15 +441,6 @@ TEST(MmxFill, SmallTrianglesAtTheClipBoxEdges) {
 // depths as the walker that clips every row, for the clip-edge triangles
 // in windows of even and odd width, smooth and flat, untextured and textured.
 TEST(MmxFill, UnclippedRowsAreTheClippedRows) {
-    const auto texture = [](GLenum filter) {
-        std::vector<GLubyte> img(16 * 16 * 3);
-        for (size_t i = 0; i < img.size(); i++) img[i] = (GLubyte)(i * 37 % 251);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 16, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, img.data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glEnable(GL_TEXTURE_2D);
-    };
     const struct {
         const char* name;
         std::function<void()> set;
@@ -454,8 +448,8 @@ TEST(MmxFill, UnclippedRowsAreTheClippedRows) {
     } states[] = {
         {"smooth", [] {}, false},
         {"flat", [] { glShadeModel(GL_FLAT), glDisable(GL_DITHER); }, false},
-        {"linear", [&] { texture(GL_LINEAR); }, true},
-        {"nearest, perspective", [&] { texture(GL_NEAREST), glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST); }, true},
+        {"linear", [] { modulatedTexture16(GL_LINEAR); }, true},
+        {"nearest, perspective", [] { modulatedTexture16(GL_NEAREST), glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST); }, true},
     };
     for (const RasterFormat* f : kMmxFormats)
         for (const auto& st : states)
