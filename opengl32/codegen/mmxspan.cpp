@@ -1324,6 +1324,8 @@ void newDepthGroup(Mmx& m) {
 void storedDepth(Mmx& m) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
+    // 16-bit words and 32-bit values have no clear generations: never mirrored.
+    if (m.f.depthShift == 16 || m.f.depthShift == 0) return;
     A.Xor(EAX, A.a(&X->zXor));
     A.Add(EAX, A.a(&X->zAdd));
 }
@@ -1912,12 +1914,11 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     // The row's dither lanes: EDX = (y & 3) x 4 + (x - j) & 3.
     if (f.dither) {
         A.Mov(EDX, m.fr(GL_OG_SPAN_Y));
-        A.And(EDX, A.i(3));
-        A.Shl(EDX, A.i(2));
         A.Mov(EAX, m.fr(GL_OG_SPAN_X));
         A.Sub(EAX, ECX);
         A.And(EAX, A.i(3));
-        A.Or(EDX, EAX);
+        A.Lea(EDX, A.mx(EAX, EDX, 4));
+        A.And(EDX, A.i(15));
     }
     const auto ditherRow = [&](int c) { return A.ax(__glMmxDitherLanes[f.bits[c]][0][0], EDX, 8); };
     // Colour lanes.
