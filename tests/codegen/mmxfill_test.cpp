@@ -233,7 +233,8 @@ TEST(MmxFill, BlendEdgeCases) {
 
 // Spans of every length from 1 to 70 pixels starting at every lane of a
 // group, over every depth kind (a group of 32 starting at any lane of a
-// group), wound both ways, whole and cut by the window's edges (blended: only
+// group) and depth functions whose masks mean the passing lanes, the
+// failing ones or every lane, with and without writes, wound both ways, whole and cut by the window's edges (blended: only
 // the span's pixels of its first and last groups). Tall: the third corner
 // lower, so that every triangle's (doubled) area exceeds 50 and the MMX fill,
 // not the x86 fill of small triangles, draws it.
@@ -255,7 +256,7 @@ std::vector<RasterVertex> spanTriangles(float texScale, bool tall = false) {
 
 TEST(MmxFill, SpansOfEveryLengthAndLane) {
     for (const RasterFormat* f : kMmxFormats)
-        for (int c : {0, 1, 2, 9, 15, 17, 30, 34})
+        for (int c : {0, 1, 2, 5, 9, 11, 13, 15, 17, 30, 34})
             for (int depthBits : kDepthKinds)
                 for (bool tall : {false, true}) {
                     RasterScene sc;
