@@ -1286,7 +1286,8 @@ void __glOgFixed16(GlOgAsm& A, GlOgRasterScratch* S) {
     A.FaddD(A.a(&K.magic16));
     A.FstpD(A.a(&S->temp));
     A.Mov(EAX, A.a(&S->temp));
-    A.Cmp(A.a((const uint8_t*)&S->temp + 4), A.i(0x42380000));
+    A.Mov(EDX, A.a((const uint8_t*)&S->temp + 4));
+    A.Sub(EDX, A.i(0x42380000));
     A.Jne(other);
     A.Cmp(EAX, A.i(0x7FFF0000));
     A.Jbe(done);
@@ -1294,8 +1295,6 @@ void __glOgFixed16(GlOgAsm& A, GlOgRasterScratch* S) {
     A.Mov(EAX, A.i(0x7FFF0000));
     A.Jmp(done);
     A.place(other);
-    A.Mov(EDX, A.a((const uint8_t*)&S->temp + 4));
-    A.Sub(EDX, A.i(0x42380000));
     A.Cmp(EDX, A.i(-1));
     A.Jne(beyond);
     A.Cmp(EAX, A.i((GLint)0x80000000u));
