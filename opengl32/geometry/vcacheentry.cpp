@@ -44,10 +44,18 @@ static inline __attribute__((always_inline)) bool cacheStore(GLfloat x, GLfloat 
     return true;
 }
 
+// A full cache: the batch drawn, then the vertex stored.
+template <int N, GLuint What>
+static inline __attribute__((always_inline)) void flushStore(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
+    GlContext* gc = __glCurrentContext();
+    __glVcacheFlush(gc, 2);
+    storeEntry<N, What>(gc, &gc->vcache, gc->vcache.next, x, y, z, w);
+}
+
 // Every glVertex form of a gather set, converted as the immediate entries
 // convert (doubles rounded to float, integers by value). A full cache jumps
-// to the form's flush, which takes the same arguments and calls the form
-// again: no call on the common path, so no frame.
+// to the form's flush, which takes the same arguments: no call on the
+// common path, so no frame.
 template <GLuint What>
 struct CacheForms {
     template <class T>
@@ -70,23 +78,19 @@ struct CacheForms {
     }
     template <class T>
     __attribute__((noinline)) static void GLIMM full2(T x, T y) {
-        __glVcacheFlush(__glCurrentContext(), 2);
-        v2(x, y);
+        flushStore<2, What>((GLfloat)x, (GLfloat)y, 0.0f, 1.0f);
     }
     template <class T>
     __attribute__((noinline)) static void GLIMM full3(T x, T y, T z) {
-        __glVcacheFlush(__glCurrentContext(), 2);
-        v3(x, y, z);
+        flushStore<3, What>((GLfloat)x, (GLfloat)y, (GLfloat)z, 1.0f);
     }
     template <class T>
     __attribute__((noinline)) static void GLIMM full4(T x, T y, T z, T w) {
-        __glVcacheFlush(__glCurrentContext(), 2);
-        v4(x, y, z, w);
+        flushStore<4, What>((GLfloat)x, (GLfloat)y, (GLfloat)z, (GLfloat)w);
     }
     template <int N, class T>
     __attribute__((noinline)) static void GLIMM fullv(const T* v) {
-        __glVcacheFlush(__glCurrentContext(), 2);
-        vv<N>(v);
+        flushStore<N, What>((GLfloat)v[0], (GLfloat)v[1], N >= 3 ? (GLfloat)v[2] : 0.0f, N == 4 ? (GLfloat)v[3] : 1.0f);
     }
     static const GlEntryProc table[GL_VCACHE_FORMS];
 };
