@@ -288,6 +288,14 @@ static void assembleQuads(GlContext* gc, const V& at, const GlPiece& p) {
     for (GLint k = p.fresh; k + 3 < end; k += 4) arrayQuad(gc, slots(k), slots(k + 1), slots(k + 2), slots(k + 3));
 }
 
+// Consecutive slots (the vertex cache's pieces, array batches): one pointer
+// steps through the quads.
+template <>
+void assembleQuads<GlSlots>(GlContext* gc, const GlSlots& at, const GlPiece& p) {
+    GlVertex* v = at.base + p.fresh;
+    for (GLint n = p.end > p.fresh ? (p.end - p.fresh) / 4 : 0; n > 0; n--, v += 4) arrayQuad(gc, v, v + 1, v + 2, v + 3);
+}
+
 // Each new pair (c, d) after (a, b) is the quad a, b, d, c.
 template <class V>
 static void assembleQuadStrip(GlContext* gc, const V& at, const GlPiece& p) {

@@ -31,13 +31,24 @@ static inline GLfloat __glClampScaleComponent(GLfloat c, GLfloat scale) {
 
 // Four components at once, each as __glClampScaleComponent gives it: c x
 // scale (not a number stays one), +0 at or below 0, the scale at or above 1.
-// min(1, c) and max(0, .) keep a NaN (their second operand); the added +0
-// turns the -0 that max keeps into +0.
+// min(1, c) and max(0, .) keep a NaN (their source operand); the added +0
+// turns the -0 that max keeps into +0. In registers the compiler does not
+// see, as __glCopy16 below: the colour entries jump to their other road.
 static inline void __glClampScaleColor4(GLfloat* out, const GLfloat* c, const GLfloat* scale) {
     alignas(16) static const GLfloat ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 unit = _mm_max_ps(zero, _mm_min_ps(_mm_load_ps(ones), _mm_loadu_ps(c)));
-    _mm_storeu_ps(out, _mm_add_ps(_mm_mul_ps(unit, _mm_loadu_ps(scale)), zero));
+    __asm__("movups %1, %%xmm0\n\t"
+            "movaps %3, %%xmm1\n\t"
+            "minps %%xmm0, %%xmm1\n\t"
+            "xorps %%xmm2, %%xmm2\n\t"
+            "maxps %%xmm1, %%xmm2\n\t"
+            "movups %2, %%xmm0\n\t"
+            "mulps %%xmm0, %%xmm2\n\t"
+            "xorps %%xmm1, %%xmm1\n\t"
+            "addps %%xmm1, %%xmm2\n\t"
+            "movups %%xmm2, %0"
+            : "=m"(*(GLfloat(*)[4])out)
+            : "m"(*(const GLfloat(*)[4])c), "m"(*(const GLfloat(*)[4])scale), "m"(ones)
+            : "xmm0", "xmm1", "xmm2");
 }
 
 // 16 bytes through xmm7, a mode the compiler does not see: a vector move in
