@@ -37,6 +37,7 @@ extern "C" GLboolean GLPROC __glEnsureArrayVertices(GlContext* gc, GLint first, 
     if (needed > a->bufferBytes) {
         GlVertexCache* vc = &gc->vcache;
         const ptrdiff_t filled = vc->entries ? vc->next - vc->entries : 0;
+        const ptrdiff_t room = vc->entries ? vc->full - vc->entries : 0;
         const uint64_t granule = a->allocGranule;
         const uint64_t bytes = (needed + granule - 1) / granule * granule + 32;
         if (bytes > 0x7FFFFFFFu) return GL_FALSE;
@@ -50,7 +51,7 @@ extern "C" GLboolean GLPROC __glEnsureArrayVertices(GlContext* gc, GLint first, 
         // The cache's entries move with the buffer (its filled ones too).
         vc->entries = a->bufferMemory;
         vc->next = vc->entries + filled;
-        vc->full = vc->entries + GL_VCACHE_ENTRIES;
+        vc->full = vc->entries + room;
     }
     // Slot number = element number for the first element.
     a->bufferBase = (GlVertex*)((uintptr_t)a->bufferMemory - (uintptr_t)(GLuint)first * sizeof(GlVertex));

@@ -166,6 +166,8 @@ extern "C" void GLIMM __glVcacheEnd(void) {
     if (ts->beginState != GL_BEGIN_INSIDE) return __glSetError(GL_INVALID_OPERATION);
     GlContext* gc = ts->context;
     __glVcacheFlush(gc, 1);
+    GlVertexCache* vc = &gc->vcache;
+    vc->full = vc->next;  // the vertex entries store nothing until glBegin
     ts->beginState = GL_BEGIN_OUTSIDE;
 }
 
@@ -176,8 +178,7 @@ extern "C" void GLPROC __glVcacheInit(GlContext* gc) {
     GlVertexCache* vc = &gc->vcache;
     vc->enabled = 1;
     if (const char* s = getenv("__GL_VCACHE")) vc->enabled = (uint8_t)strtol(s, nullptr, 10);
-    vc->entries = vc->next = gc->arrays.bufferMemory;
-    vc->full = vc->entries + GL_VCACHE_ENTRIES;
+    vc->entries = vc->next = vc->full = gc->arrays.bufferMemory;
 }
 
 extern "C" void GLPROC __glVcacheFree(GlContext*) {}

@@ -30,13 +30,11 @@ static inline void storeEntry(GlContext* gc, GlVertexCache* vc, GlVertex* e, GLf
     __glGatherCurrent<What>(gc, e);
 }
 
-// Stores the vertex between glBegin and glEnd; false when the cache is full
-// and nothing was stored.
+// Stores the vertex; false when the cache is full or outside glBegin/glEnd
+// (the end pointer is then the next entry itself) and nothing was stored.
 template <int N, GLuint What>
 static inline __attribute__((always_inline)) bool cacheStore(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
-    GlThreadState* ts = __glThreadState();
-    if (ts->beginState != GL_BEGIN_INSIDE) return true;
-    GlContext* gc = ts->context;
+    GlContext* gc = __glCurrentContext();
     GlVertexCache* vc = &gc->vcache;
     GlVertex* const e = vc->next;
     if (e == vc->full) return false;
@@ -44,18 +42,21 @@ static inline __attribute__((always_inline)) bool cacheStore(GLfloat x, GLfloat 
     return true;
 }
 
-// A full cache: the batch drawn, then the vertex stored.
+// A full cache: the batch drawn, then the vertex stored; outside
+// glBegin/glEnd nothing.
 template <int N, GLuint What>
 static inline __attribute__((always_inline)) void flushStore(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
-    GlContext* gc = __glCurrentContext();
+    GlThreadState* ts = __glThreadState();
+    if (ts->beginState != GL_BEGIN_INSIDE) return;
+    GlContext* gc = ts->context;
     __glVcacheFlush(gc, 2);
     storeEntry<N, What>(gc, &gc->vcache, gc->vcache.next, x, y, z, w);
 }
 
 // Every glVertex form of a gather set, converted as the immediate entries
-// convert (doubles rounded to float, integers by value). A full cache jumps
-// to the form's flush, which takes the same arguments: no call on the
-// common path, so no frame.
+// convert (doubles rounded to float, integers by value). A full cache (or
+// a call outside glBegin/glEnd) jumps to the form's flush, which takes the
+// same arguments: no call on the common path, so no frame.
 template <GLuint What>
 struct CacheForms {
     template <class T>

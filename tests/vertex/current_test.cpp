@@ -171,7 +171,8 @@ TEST(CurrentColor, PopAttribRestoresIt) {
 }
 
 // Each of the 24 glVertex forms in a strip of 40 vertices (the cache is
-// flushed at the 37th), with each of the 32 glColor forms in turn: the
+// flushed at the 37th) and outside glBegin/glEnd before and after it, with
+// each of the 32 glColor forms in turn: the
 // feedback words through the cache equal those without it, and those with
 // colour material on (the colour through the state's procedure).
 TEST(VertexForms, EveryFormStoresThroughTheCache) {
@@ -231,9 +232,11 @@ TEST(VertexForms, EveryFormStoresThroughTheCache) {
     Target t(true, SIZE);
     const auto strip = [&](int form) {
         return feedback([&] {
+            vertex(form, 3);  // outside glBegin/glEnd: nothing
             glBegin(GL_TRIANGLE_STRIP);
             for (int i = 0; i < 40; i++) color((form + i) % 32, i), vertex(form, i);
             glEnd();
+            vertex(form, 5);
         });
     };
     for (int form = 0; form < 24; form++) {
@@ -246,6 +249,36 @@ TEST(VertexForms, EveryFormStoresThroughTheCache) {
         EXPECT_EQ(strip(form), want) << "glVertex form " << form << ", colour material";
         glDisable(GL_COLOR_MATERIAL);
     }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Vertices outside glBegin/glEnd write nothing into the array vertex buffer
+// (whose first slots the cache's entries share with locked vertices): on a
+// new context, after a primitive, and after the buffer grew for a large
+// locked range between primitives.
+TEST(VertexForms, OutsidePrimitivesWriteNoSlot) {
+    std::vector<GLfloat> positions(2 * 3000);
+    for (size_t i = 0; i < positions.size(); i++) positions[i] = (GLfloat)(i % 13) + 1.5f;
+    Target t(true, SIZE);
+    GlContext* gc = __glCurrentContext();
+    const auto outsideWritesNothing = [gc](const char* when) {
+        std::vector<uint8_t> before((const uint8_t*)gc->arrays.bufferMemory,
+                                    (const uint8_t*)(gc->arrays.bufferMemory + 2));
+        glVertex2f(3, 3), glVertex2i(12, 3), glVertex3f(3, 12, 0);
+        EXPECT_EQ(memcmp(before.data(), gc->arrays.bufferMemory, before.size()), 0) << when;
+    };
+    outsideWritesNothing("a new context");
+    glBegin(GL_TRIANGLE_STRIP);
+    for (int i = 0; i < 40; i++) glVertex2i(1 + i / 2, 2 + i % 2 * 9);
+    glEnd();
+    outsideWritesNothing("after a primitive");
+    glVertexPointer(2, GL_FLOAT, 0, positions.data());
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glLockArraysQTA(0, 3000);
+    glDrawArrays(GL_TRIANGLES, 0, 3000);
+    outsideWritesNothing("over locked vertices");
+    glUnlockArraysQTA();
+    glDisableClientState(GL_VERTEX_ARRAY);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
