@@ -1,5 +1,5 @@
-// The immediate-mode vertex cache's vertex entries, one per vertex size and
-// set of gathered attributes. They run once a vertex: this file is built
+// The immediate-mode vertex cache's vertex entries, one per glVertex form
+// and set of gathered attributes. They run once a vertex: this file is built
 // without stack realignment (its calls, to the library's own procedures,
 // need none), so that an entry makes no frame and a full cache's flush is a
 // jump.
@@ -11,10 +11,10 @@
 #include "geometry.h"
 #include "core/stateutil.h"
 
-// ---- Vertex entries: they sit in the vertex slots while the cache is on and
-// store only between glBegin and glEnd. No call on the common path: one
-// entry per vertex size and set of gathered attributes (GL_GATHER_* bits,
-// chosen at validation) copies just those, a full cache goes to the flush.
+// ---- Vertex entries: they sit in the 24 vertex slots while the cache is on
+// and store only between glBegin and glEnd. No call on the common path: one
+// entry per form and set of gathered attributes (GL_GATHER_* bits, chosen at
+// validation) copies just those, a full cache goes to the flush.
 
 template <int N, GLuint What>
 static inline void storeEntry(GlContext* gc, GlVertexCache* vc, GlVertex* e, GLfloat x, GLfloat y, GLfloat z,
