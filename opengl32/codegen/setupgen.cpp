@@ -446,27 +446,36 @@ struct Gen : GlOgRasterEmit {
     // The left edge (at ECX) of the start values.
     GlOgNode* left(GLint field) { return A.m(ECX, field); }
 
-    // setupLeftEdgeSteps from the left edge's steps.
+    // setupLeftEdgeSteps from the left edge's steps: the little ones here,
+    // the big ones (one element more in the slope's direction) by
+    // bigEdgeSteps once the direction is known.
     void leftEdgeSteps(const StartTarget& t) {
-        const GLint LITTLE = offsetof(GlEdge, littleStep), BIG = offsetof(GlEdge, bigStep);
+        const GLint LITTLE = offsetof(GlEdge, littleStep);
         if (F() & GL_RF_DEPTH) {
             const GlBufferObject* b = &gc->fb.depth.buf;
             A.Mov(EAX, left(LITTLE));
             A.Imul(EAX, A.i((GLint)k->depthBytes));
             A.Add(EAX, a(&b->stride));
             A.Mov(a(t.depthLittleStep), EAX);
-            A.Mov(EAX, left(BIG));
-            A.Imul(EAX, A.i((GLint)k->depthBytes));
-            A.Add(EAX, a(&b->stride));
-            A.Mov(a(t.depthBigStep), EAX);
         }
         if (F() & GL_RF_STENCIL) {
             const GlBufferObject* b = &gc->fb.stencil.buf;
             A.Mov(EAX, left(LITTLE));
             A.Add(EAX, a(&b->stride));
             A.Mov(a(t.stencilLittleStep), EAX);
-            A.Mov(EAX, left(BIG));
-            A.Add(EAX, a(&b->stride));
+        }
+    }
+    // bigStep = littleStep + 1 (bigRight) or - 1: the addresses' steps
+    // differ by one element.
+    void bigEdgeSteps(const StartTarget& t, bool bigRight) {
+        if (F() & GL_RF_DEPTH) {
+            A.Mov(EAX, a(t.depthLittleStep));
+            A.Add(EAX, A.i(bigRight ? (GLint)k->depthBytes : -(GLint)k->depthBytes));
+            A.Mov(a(t.depthBigStep), EAX);
+        }
+        if (F() & GL_RF_STENCIL) {
+            A.Mov(EAX, a(t.stencilLittleStep));
+            A.Add(EAX, A.i(bigRight ? 1 : -1));
             A.Mov(a(t.stencilBigStep), EAX);
         }
     }
@@ -514,9 +523,11 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, left(offsetof(GlEdge, bigStep)));
         A.Cmp(EAX, left(offsetof(GlEdge, littleStep)));
         A.Jle(bigLeft);
+        bigEdgeSteps(t, true);
         startValuesFor(t, true, true);
         A.Ret();
         A.place(bigLeft);
+        bigEdgeSteps(t, false);
         startValuesFor(t, false, true);
     }
     // The start values into t, and with `steps` their little and big steps.
@@ -606,10 +617,9 @@ struct Gen : GlOgRasterEmit {
 
     // st(0) = z + dx zDxF + dy zDyF of the vertex at EDX, double precision.
     void spanDepth() {
-        A.FldS(vx(EDX, VX_Z));
         A.FldS(a(&S->startDx));
         A.FmulS(a(&st->zDxF));
-        A.Faddp(ST(1));
+        A.FaddS(vx(EDX, VX_Z));  // z + dx zDxF: one sum either way round
         A.FldS(a(&S->startDy));
         A.FmulS(a(&st->zDyF));
         A.Faddp(ST(1));
@@ -1040,6 +1050,14 @@ struct Gen : GlOgRasterEmit {
         A.place(skip);
     }
 
+    void popAndReturn() {
+        A.Pop(EDI);
+        A.Pop(ESI);
+        A.Pop(EBX);
+        A.Pop(EBP);
+        A.Ret();
+    }
+
     // ---- The routine.
     // The stub's start: registers saved, the vertices sorted.
     void sortedVertices() {
@@ -1111,31 +1129,31 @@ struct Gen : GlOgRasterEmit {
         A.Call(regEntry);
         A.Mov(ESP, a(&g->ogSavedStack));
         callerCw();
-        // restoreColors once the face colours were set (the front colours of
-        // a smooth one-sided triangle stay as its set-up left them).
-        A.Test(EAX, EAX);
-        A.Je(nothing);
-        GlVertex* const* vs[3] = {&S->a, &S->b, &S->c};
-        for (GlVertex* const* v : vs) {
-            if (frontColorsOnly()) break;
-            A.Mov(EDX, a(v));
+        // restoreColors once the face colours were set. A smooth one-sided
+        // triangle pointed its own vertices at their front colours and left
+        // every other vertex (the provoking one among them) as it was.
+        if (!frontColorsOnly()) {
+            A.Test(EAX, EAX);
+            A.Je(nothing);
+            GlVertex* const* vs[3] = {&S->a, &S->b, &S->c};
+            for (GlVertex* const* v : vs) {
+                A.Mov(EDX, a(v));
+                A.Lea(EAX, vx(EDX, VX_FRONT));
+                A.Mov(vx(EDX, VX_COLOR), EAX);
+            }
+            A.Mov(EDX, a(&gc->provokingVertex));
+            A.Test(EDX, EDX);
+            A.Je(nothing);
             A.Lea(EAX, vx(EDX, VX_FRONT));
             A.Mov(vx(EDX, VX_COLOR), EAX);
+            A.Jmp(nothing);
+        } else {
+            popAndReturn();
         }
-        A.Mov(EDX, a(&gc->provokingVertex));
-        A.Test(EDX, EDX);
-        A.Je(nothing);
-        A.Lea(EAX, vx(EDX, VX_FRONT));
-        A.Mov(vx(EDX, VX_COLOR), EAX);
-        A.Jmp(nothing);
         A.place(empty);
         callerCw();
         A.place(nothing);
-        A.Pop(EDI);
-        A.Pop(ESI);
-        A.Pop(EBX);
-        A.Pop(EBP);
-        A.Ret();
+        popAndReturn();
 
         // Register entry: the sorted vertices in ESI, EDI, EBX.
         A.place(regEntry);
