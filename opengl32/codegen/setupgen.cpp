@@ -92,12 +92,13 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, A.m(v, VX_FLAGS));
         A.And(EAX, A.i(GL_VX_SIZE_MASK));
         A.Shr(EAX, A.i(10));
-        callerCw();  // the set-up's arithmetic sets its own words again
+        callerCw();
         A.Push(EBP);
         A.Push(v);
         A.Push(A.i((GLint)(uintptr_t)gc));
         A.Call(A.ax(&gc->procs.completeVertex0, EAX, 4));
         A.Add(ESP, A.i(12));
+        cw(GL_OG_CW_SINGLE);  // the register entry's word again
         A.place(done);
     }
     // The colour pointer of the vertex at `at`: its front colour, or its back
@@ -230,7 +231,6 @@ struct Gen : GlOgRasterEmit {
         A.Fmulp(ST(1));
         A.Fsubp(ST(1));
         A.FstpS(a(&S->areaFace));
-        callerCw();
         // ccw: area >= 0 (y-inverted: area < 0); not a number: neither.
         A.FldS(a(&S->areaFace));
         A.FcompS(a(&K.zeroF));
@@ -502,7 +502,11 @@ struct Gen : GlOgRasterEmit {
     }
     GLint valueField;  // the field startValue reads through valueAt / colorAt
     GlOgNode* valueAt() { return vx(EDX, valueField); }
-    GlOgNode* colorAt() { return A.m(ECX, valueField); }
+    // A smooth one-sided triangle's colours are its vertices' front colours
+    // (faceColors pointed them there): read in place.
+    GlOgNode* colorAt() {
+        return frontColorsOnly() ? A.m(EDX, __glOgVertexField(gc, VX_FRONT) + valueField) : A.m(ECX, valueField);
+    }
     GlOgNode* fogAt() { return vx(EDX, k->fogNicest ? VX_EYE_Z : VX_FOG); }
 
     // __glSetSpanStartValues(gc, V (EDX, kept), dx, dy) into t, the left edge
@@ -532,29 +536,9 @@ struct Gen : GlOgRasterEmit {
     }
     // The start values into t, and with `steps` their little and big steps.
     void startValuesFor(const StartTarget& t, bool bigRight, bool steps) {
-        cw(GL_OG_CW_SINGLE);
-        const int nc = colorCount();
-        if (nc) A.Mov(ECX, vx(EDX, VX_COLOR));
-        for (int i = 0; i < nc; i++) {
-            valueField = 4 * i;
-            startValue(&Gen::colorAt, &st->colorDx[i], &st->colorDy[i], &t.spanColor[i], &t.colorLittleStep[i],
-                       &t.colorBigStep[i], bigRight, steps);
-        }
-        if (F() & GL_RF_TEXTURE)
-            for (int i = 0; i < 4; i++) {
-                valueField = i < 3 ? VX_TEX + 4 * kTexIndex[i] : VX_TEX_LOD;
-                if (i == 3 && !k->texLod) {  // 0 at every vertex, 0 gradients
-                    for (int j = 0; j < (steps ? 3 : 1); j++)
-                        A.Mov(a(j == 0 ? &t.spanTexture[3] : j == 1 ? &t.textureLittleStep[3] : &t.textureBigStep[3]),
-                              A.i(0));
-                    continue;
-                }
-                startValue(&Gen::valueAt, &st->textureDx[i], &st->textureDy[i], &t.spanTexture[i],
-                           &t.textureLittleStep[i], &t.textureBigStep[i], bigRight, steps);
-            }
-        if (F() & GL_RF_FOG_FRAGMENT)
-            startValue(&Gen::fogAt, &st->fogDx, &st->fogDy, t.spanFog, t.fogLittleStep, t.fogBigStep, bigRight, steps);
-        cw(GL_OG_CW_DOUBLE);
+        // Depth first, under the double precision the caller left (the
+        // truncations under chop), then the single-precision values, whose
+        // word stays: what follows sets its own.
         if (F() & GL_RF_DEPTH_TEST) {
             // littleSum = little zDxF + zDyF and bigSum = littleSum +- zDxF
             // (the steps by depthStep), z + dx zDxF + dy zDyF (spanZ by
@@ -571,7 +555,6 @@ struct Gen : GlOgRasterEmit {
             GLuint* words[3] = {(GLuint*)&S->temp, (GLuint*)&S->d, (GLuint*)&S->zLittleSum};
             cw(GL_OG_CW_DOUBLE_CHOP);
             for (int i = 0; i < (steps ? 3 : 1); i++) A.Fistp64(a(words[i]));
-            cw(GL_OG_CW_DOUBLE);
             // depthStep: a value within (-2^32 - 1, 2^32) truncates to a high
             // word of -1 or 0 and keeps its low word; one beyond (held to
             // +-2^32, low word 0), or not a number, truncates to another.
@@ -603,6 +586,7 @@ struct Gen : GlOgRasterEmit {
                 A.Not(EAX);
                 A.Jmp(store);
                 A.place(indefinite);
+                cw(GL_OG_CW_DOUBLE);
                 spanDepth();
                 fcmp(a(&K.zero), true);
                 A.Mov(EAX, A.i(0));
@@ -613,6 +597,30 @@ struct Gen : GlOgRasterEmit {
                 A.Jmp(zDone);
             });
         }
+        const bool singles = colorCount() || (F() & (GL_RF_TEXTURE | GL_RF_FOG_FRAGMENT));
+        if (singles) cw(GL_OG_CW_SINGLE);
+        else if (F() & GL_RF_DEPTH_TEST) cw(GL_OG_CW_DOUBLE);
+        const int nc = colorCount();
+        if (nc && !frontColorsOnly()) A.Mov(ECX, vx(EDX, VX_COLOR));
+        for (int i = 0; i < nc; i++) {
+            valueField = 4 * i;
+            startValue(&Gen::colorAt, &st->colorDx[i], &st->colorDy[i], &t.spanColor[i], &t.colorLittleStep[i],
+                       &t.colorBigStep[i], bigRight, steps);
+        }
+        if (F() & GL_RF_TEXTURE)
+            for (int i = 0; i < 4; i++) {
+                valueField = i < 3 ? VX_TEX + 4 * kTexIndex[i] : VX_TEX_LOD;
+                if (i == 3 && !k->texLod) {  // 0 at every vertex, 0 gradients
+                    for (int j = 0; j < (steps ? 3 : 1); j++)
+                        A.Mov(a(j == 0 ? &t.spanTexture[3] : j == 1 ? &t.textureLittleStep[3] : &t.textureBigStep[3]),
+                              A.i(0));
+                    continue;
+                }
+                startValue(&Gen::valueAt, &st->textureDx[i], &st->textureDy[i], &t.spanTexture[i],
+                           &t.textureLittleStep[i], &t.textureBigStep[i], bigRight, steps);
+            }
+        if (F() & GL_RF_FOG_FRAGMENT)
+            startValue(&Gen::fogAt, &st->fogDx, &st->fogDy, t.spanFog, t.fogLittleStep, t.fogBigStep, bigRight, steps);
     }
 
     // st(0) = z + dx zDxF + dy zDyF of the vertex at EDX, double precision.
@@ -626,10 +634,14 @@ struct Gen : GlOgRasterEmit {
     }
 
     // ---- setupGradients(gc, A, B, C): single precision.
+    // A vertex field, or with byColor a colour component: through the
+    // colour pointers in EAX, ECX and EDX, or of the front colours in place.
     void gradientOf(GLint field, bool byColor, GLfloat* dx, GLfloat* dy) {
-        const auto vA = [&] { return byColor ? A.m(EAX, field) : vx(ESI, field); };
-        const auto vB = [&] { return byColor ? A.m(ECX, field) : vx(EDI, field); };
-        const auto vC = [&] { return byColor ? A.m(EDX, field) : vx(EBX, field); };
+        const bool front = byColor && frontColorsOnly();
+        const GLint at = front ? __glOgVertexField(gc, VX_FRONT) + field : field;
+        const auto vA = [&] { return front ? A.m(ESI, at) : byColor ? A.m(EAX, at) : vx(ESI, at); };
+        const auto vB = [&] { return front ? A.m(EDI, at) : byColor ? A.m(ECX, at) : vx(EDI, at); };
+        const auto vC = [&] { return front ? A.m(EBX, at) : byColor ? A.m(EDX, at) : vx(EBX, at); };
         const GLfloat* p = S->plane;
         // vA - vC and vB - vC once for both.
         A.FldS(vA());
@@ -648,8 +660,9 @@ struct Gen : GlOgRasterEmit {
         A.Fsubp(ST(1));
         A.FstpS(a(dy));
     }
+    // Single precision on entry: the register entry's word, set again after
+    // every call out.
     void gradients() {
-        cw(GL_OG_CW_SINGLE);
         // k = 1 / area (kept in st(0) until the last factor).
         A.FldS(a(&K.oneF));
         A.FdivS(a(&st->area));
@@ -661,9 +674,11 @@ struct Gen : GlOgRasterEmit {
         }
         const int nc = colorCount();
         if (nc) {
-            A.Mov(EAX, vx(ESI, VX_COLOR));
-            A.Mov(ECX, vx(EDI, VX_COLOR));
-            A.Mov(EDX, vx(EBX, VX_COLOR));
+            if (!frontColorsOnly()) {
+                A.Mov(EAX, vx(ESI, VX_COLOR));
+                A.Mov(ECX, vx(EDI, VX_COLOR));
+                A.Mov(EDX, vx(EBX, VX_COLOR));
+            }
             for (int i = 0; i < nc; i++) gradientOf(4 * i, true, &st->colorDx[i], &st->colorDy[i]);
         } else {
             // The provoking vertex's colour, or C's.
@@ -901,7 +916,7 @@ struct Gen : GlOgRasterEmit {
             A.Jle(lowerLongRight);
             setupEdgeTo(&st->leftEdge);
             startAt(ESI, &st->leftEdge, &S->dyFirst);
-            lowerEdge(&st->rightEdge, true);
+            lowerEdge(&st->rightEdge, true, true);
             A.Jmp(lowerSet);
             A.place(lowerLongRight);
             setupEdgeTo(&st->rightEdge);
@@ -1031,15 +1046,16 @@ struct Gen : GlOgRasterEmit {
         if (isLeft) startAt(ESI, e, &S->dyFirst);
     }
     // The lower short edge (B to C) from row lower0, when the lower part is
-    // walked (tested here unless `walked`). Double precision on entry (after
-    // an edge or start values).
-    void lowerEdge(GlEdge* e, bool walked = false) {
+    // walked (tested here unless `walked`). Double precision on entry after
+    // an edge set-up; set here after start values (`afterStart`).
+    void lowerEdge(GlEdge* e, bool walked = false, bool afterStart = false) {
         GlOgNode* skip = A.label();
         if (!walked) {
             A.Mov(EAX, a(&S->lower0));
             A.Cmp(EAX, a(&S->lower1));
             A.Jge(skip);
         }
+        if (afterStart) cw(GL_OG_CW_DOUBLE);
         A.Fild32(a(&S->lower0));
         A.FaddD(a(&K.one));
         A.FsubS(vx(EDI, VX_Y));
@@ -1201,6 +1217,7 @@ struct Gen : GlOgRasterEmit {
             A.Push(A.i((GLint)(uintptr_t)gc));
             A.callAbs((const void*)__glSetupFlatColorVertex);
             A.Add(ESP, A.i(16));
+            cw(GL_OG_CW_SINGLE);
         }
         guardBand(reject);
         GlOgNode* oneRow = A.label(), *walk = A.label();
