@@ -876,39 +876,34 @@ struct Gen : GlOgRasterEmit {
         // also set upper0 = max(iyA, cy0) and lower1 = min(iyC, cy1), at
         // least two rows apart here: one part or both have rows. upper1 =
         // min(iyB, cy1), lower0 = max(iyB, cy0).
+        A.Mov(a(&st->rasterFlags), A.i((GLint)k->rasterFlags));
+        A.Call(gradientSub);
         A.Mov(ECX, a(&S->iy[1]));
         min(ECX, &st->clipBox[3]);
         A.Mov(a(&S->upper1), ECX);
         A.Mov(EDX, a(&S->iy[1]));
         max(EDX, &st->clipBox[1]);
         A.Mov(a(&S->lower0), EDX);
-        GlOgNode* upperFirst = A.label(true), *firstDone = A.label(true);
-        // first = upper0 < upper1 ? upper0 : lower0.
-        A.Mov(EAX, a(&S->upper0));
-        A.Cmp(EAX, ECX);
-        A.Jl(upperFirst);
-        A.Mov(EAX, EDX);
-        A.place(upperFirst);
-        A.Mov(a(&S->first), EAX);
-        A.place(firstDone);
-        A.Mov(a(&st->rasterFlags), A.i((GLint)k->rasterFlags));
-        A.Call(gradientSub);
-
-        // dyFirstA = first + 1 - yA; the long edge from A with sAC.
-        if (!(F() & GL_RF_DEPTH_TEST) || (F() & GL_RF_FOG_FRAGMENT)) cw(GL_OG_CW_DOUBLE);  // else gradients() left it
-        A.Fild32(a(&S->first));
-        A.FaddD(a(&K.one));
-        A.FsubS(vx(ESI, VX_Y));
-        A.FstpD(a(&S->dyFirst));
-        slopeOf(&st->dxAC, &st->dyAC);
-        edgeStart(ESI, &S->dyFirst);
+        // first = upper0 < upper1 ? upper0 : lower0, then dyFirstA = first +
+        // 1 - yA and the long edge from A with sAC, on either road.
+        const auto longEdgeStart = [&] {
+            if (!(F() & GL_RF_DEPTH_TEST) || (F() & GL_RF_FOG_FRAGMENT)) cw(GL_OG_CW_DOUBLE);  // else gradients() left it
+            A.Fild32(a(&S->first));
+            A.FaddD(a(&K.one));
+            A.FsubS(vx(ESI, VX_Y));
+            A.FstpD(a(&S->dyFirst));
+            slopeOf(&st->dxAC, &st->dyAC);
+            edgeStart(ESI, &S->dyFirst);
+        };
         // longEdgeLeft = area > 0: a positive pattern (the area of vertices
         // that passed the guard band, or lie in a viewport inside the clip
         // box, is a number).
         GlOgNode* longRight = A.label(), *upperDone = A.label(), *upperRows = A.label();
         A.Mov(EAX, a(&S->upper0));
-        A.Cmp(EAX, a(&S->upper1));
+        A.Cmp(EAX, ECX);
         A.Jl(upperRows);
+        A.Mov(a(&S->first), EDX);
+        longEdgeStart();
         {   // No upper rows: the lower part's edges and start values go to
             // the live state, and its rows are walked as the only part.
             GlOgNode* lowerLongRight = A.label(), *lowerSet = A.label();
@@ -931,6 +926,8 @@ struct Gen : GlOgRasterEmit {
             A.Jmp(upperDone);
         }
         A.place(upperRows);
+        A.Mov(a(&S->first), EAX);
+        longEdgeStart();
         A.Cmp(a(&st->area), A.i(0));
         A.Jle(longRight);
         {   // The long edge is the left one: start values at A.
@@ -1094,43 +1091,12 @@ struct Gen : GlOgRasterEmit {
         GlOgNode* regEntry = A.label(), *tested = A.label();
         // The entry for triangles known to lie in no single pixel row or
         // column, and its address in the word before the routine's entry
-        // (__glOgSetupTestedEntry).
+        // (__glOgSetupTestedEntry). The stub's coverage tests and the set-up
+        // in the frame follow its sort; the routine's entry sorts, makes the
+        // row and column tests and jumps to them.
         uint8_t* testedEntry = A.out;
+        GlOgNode* nothing = A.label(), *empty = A.label();
         sortedVertices();
-        A.Jmp(tested);
-        if (uint8_t* word = A.reserve(4, 4)) memcpy(word, &testedEntry, 4);
-        uint8_t* entry = A.out;
-        // Stub: the sort and the coverage tests, then the set-up in the frame.
-        sortedVertices();
-        // Top and bottom in one scan line: no row. Between 4096 and 8192 (a
-        // float exponent of 12, where the window rows lie) a float's pattern
-        // >> 11 is its integer part plus a constant.
-        GlOgNode* nothing = A.label(), *empty = A.label(), *rows = A.label(true);
-        A.Mov(EAX, vx(ESI, VX_Y));
-        A.Cmp(EAX, A.i(0x45800000));
-        A.Jl(rows);
-        A.Mov(ECX, vx(EBX, VX_Y));
-        A.Cmp(ECX, A.i(0x46000000));
-        A.Jge(rows);
-        A.Shr(EAX, A.i(11));
-        A.Shr(ECX, A.i(11));
-        A.Cmp(EAX, ECX);
-        A.Je(nothing);
-        A.place(rows);
-        // The same for x in one pixel column (__glSameColumn).
-        GlOgNode* columns = A.label(true);
-        A.Mov(EAX, vx(ESI, VX_X));
-        A.Shr(EAX, A.i(11));
-        for (GlOgNode* v : {EDI, EBX}) {
-            A.Mov(ECX, vx(v, VX_X));
-            A.Shr(ECX, A.i(11));
-            A.Cmp(EAX, ECX);
-            A.Jne(columns);
-        }
-        A.Sub(EAX, A.i(0x8B000));
-        A.Cmp(EAX, A.i(0x1000));
-        A.Jb(nothing);
-        A.place(columns);
         A.place(tested);
         A.Fnstcw(a(&S->callerCW));
         coverage(empty);
@@ -1170,6 +1136,38 @@ struct Gen : GlOgRasterEmit {
         callerCw();
         A.place(nothing);
         popAndReturn();
+        if (uint8_t* word = A.reserve(4, 4)) memcpy(word, &testedEntry, 4);
+        uint8_t* entry = A.out;
+        // Stub: the sort and the row and column tests.
+        sortedVertices();
+        // Top and bottom in one scan line: no row. Between 4096 and 8192 (a
+        // float exponent of 12, where the window rows lie) a float's pattern
+        // >> 11 is its integer part plus a constant.
+        GlOgNode* rows = A.label(true);
+        A.Mov(EAX, vx(ESI, VX_Y));
+        A.Cmp(EAX, A.i(0x45800000));
+        A.Jl(rows);
+        A.Mov(ECX, vx(EBX, VX_Y));
+        A.Cmp(ECX, A.i(0x46000000));
+        A.Jge(rows);
+        A.Shr(EAX, A.i(11));
+        A.Shr(ECX, A.i(11));
+        A.Cmp(EAX, ECX);
+        A.Je(nothing);
+        A.place(rows);
+        // The same for x in one pixel column (__glSameColumn).
+        A.Mov(EAX, vx(ESI, VX_X));
+        A.Shr(EAX, A.i(11));
+        for (GlOgNode* v : {EDI, EBX}) {
+            A.Mov(ECX, vx(v, VX_X));
+            A.Shr(ECX, A.i(11));
+            A.Cmp(EAX, ECX);
+            A.Jne(tested);
+        }
+        A.Sub(EAX, A.i(0x8B000));
+        A.Cmp(EAX, A.i(0x1000));
+        A.Jb(nothing);
+        A.Jmp(tested);
 
         // Register entry: the sorted vertices in ESI, EDI, EBX.
         A.place(regEntry);
