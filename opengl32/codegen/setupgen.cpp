@@ -969,9 +969,10 @@ struct Gen : GlOgRasterEmit {
     // The left-edge steps and start values of the live state at vertex v
     // (a subroutine of the routine) from the edge and the row offset dy.
     void startAt(GlOgNode* v, const GlEdge* edge, const double* dy) {
+        A.FldD(a(dy));
+        A.FstpS(a(&S->startDy));
         A.Mov(EDX, v);
         A.Mov(ECX, A.i((GLint)(uintptr_t)edge));
-        A.Mov(EAX, A.i((GLint)(uintptr_t)dy));
         A.Call(startSub);
     }
     void copy(const void* from, void* to, GLuint bytes) {
@@ -1018,11 +1019,9 @@ struct Gen : GlOgRasterEmit {
         A.place(edgeSub);
         setupEdge();
         A.place(startSub);
-        // ECX the edge, EAX the row offset dy (a double), EDX the vertex;
-        // double precision, as every edge set-up before it leaves it (a
-        // triangle of one row takes rowStartSub from oneRowTriangle).
-        A.FldD(A.m(EAX, 0));
-        A.FstpS(a(&S->startDy));
+        // ECX the edge, EDX the vertex, S->startDy set; double precision,
+        // as every edge set-up before it leaves it (a triangle of one row
+        // takes rowStartSub from oneRowTriangle).
         leftEdgeSteps(live());
         startValues(live());
         A.Ret();
