@@ -258,15 +258,12 @@ struct Gen : GlOgRasterEmit {
     // faceColors(gc, {a, b, c}, face in ECX, false).
     void faceColors() {
         if (frontColorsOnly()) {
-            // Smooth, the front colours: each vertex's pointer at its front
-            // colour, completion for triangleNeeds | faceNeeds[0].
-            // The three flag words' common bits tested first.
+            // Smooth, the front colours, which the set-up reads in place
+            // (the colour pointers, at the front colours outside a set-up,
+            // stay); completion for triangleNeeds | faceNeeds[0], the
+            // three flag words' common bits tested first.
             A.Mov(EBP, a(&gc->faceNeeds[0]));
             A.Or(EBP, a(&gc->triangleNeeds));
-            for (GlOgNode* v : {ESI, EDI, EBX}) {
-                A.Lea(EAX, vx(v, VX_FRONT));
-                A.Mov(vx(v, VX_COLOR), EAX);
-            }
             GlOgNode* allDone = A.label();
             A.Mov(EAX, vx(ESI, VX_FLAGS));
             A.And(EAX, vx(EDI, VX_FLAGS));
@@ -502,8 +499,8 @@ struct Gen : GlOgRasterEmit {
     }
     GLint valueField;  // the field startValue reads through valueAt / colorAt
     GlOgNode* valueAt() { return vx(EDX, valueField); }
-    // A smooth one-sided triangle's colours are its vertices' front colours
-    // (faceColors pointed them there): read in place.
+    // A smooth one-sided triangle's colours are its vertices' front colours:
+    // read in place.
     GlOgNode* colorAt() {
         return frontColorsOnly() ? A.m(EDX, __glOgVertexField(gc, VX_FRONT) + valueField) : A.m(ECX, valueField);
     }
@@ -688,7 +685,8 @@ struct Gen : GlOgRasterEmit {
             A.Jne(have);
             A.Mov(EAX, EBX);
             A.place(have);
-            A.Mov(EAX, vx(EAX, VX_COLOR));
+            if (frontColorsOnly()) A.Lea(EAX, vx(EAX, VX_FRONT));
+            else A.Mov(EAX, vx(EAX, VX_COLOR));
             for (int i = 0; i < ((F() & GL_RF_RGBA) ? 4 : 1); i++) {
                 A.Mov(ECX, A.m(EAX, 4 * i));
                 A.Mov(a(&st->spanColor[i]), ECX);
@@ -1110,9 +1108,8 @@ struct Gen : GlOgRasterEmit {
         A.Call(regEntry);
         A.Mov(ESP, a(&g->ogSavedStack));
         callerCw();
-        // restoreColors once the face colours were set. A smooth one-sided
-        // triangle pointed its own vertices at their front colours and left
-        // every other vertex (the provoking one among them) as it was.
+        // restoreColors once the face colours were set (a smooth one-sided
+        // triangle set none).
         if (!frontColorsOnly()) {
             A.Test(EAX, EAX);
             A.Je(nothing);
