@@ -349,8 +349,7 @@ struct Gen : GlOgRasterEmit {
         // i = trunc(xs); f = trunc((xs - i) 2^31); x = i + f's carry. xs
         // lies between two vertices' x, positive inside the guard band, so
         // f is below 2^31: no carry, and f fits a 32-bit store.
-        A.FldS(ST(0));
-        A.Fistp32(e(X));
+        A.Fist32(e(X));
         A.Fild32(e(X));
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
@@ -367,7 +366,7 @@ struct Gen : GlOgRasterEmit {
         A.Cmp(EAX, A.i(0x4E800000));
         A.Ja(limits);
         A.FldS(a(&S->slope));
-        A.Fistp32(e(LITTLE));
+        A.Fist32(e(LITTLE));  // the slope stays for its fraction
         A.Mov(EAX, e(LITTLE));
         A.Cmp(a(&S->slope), A.i((GLint)0x80000001u));
         A.Lea(ECX, A.m(EAX, 1));
@@ -375,7 +374,6 @@ struct Gen : GlOgRasterEmit {
         A.Lea(ECX, A.m(EAX, -1));
         A.place(bigSet);
         A.Mov(e(BIG), ECX);
-        A.FldS(a(&S->slope));
         A.Fild32(e(LITTLE));
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
