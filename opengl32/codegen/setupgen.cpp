@@ -694,11 +694,13 @@ struct Gen : GlOgRasterEmit {
             for (int i = 0; i < 3; i++)
                 gradientOf(VX_TEX + 4 * kTexIndex[i], false, &st->textureDx[i], &st->textureDy[i]);
             // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A, B, C;
-            // 0 and 0 gradients without a call when the procedure is the one
-            // of no level of detail (one filter, no mipmaps: nothing reads it).
+            // 0 gradients without a call when the procedure is the one of no
+            // level of detail (one filter, no mipmaps: nothing reads it). The
+            // vertices' values are then left as they are: the start values
+            // take 0 for them, and every other set-up writes its own before
+            // reading them.
             GlOgNode* vs[3] = {ESI, EDI, EBX};
             if (!k->texLod) {
-                for (GlOgNode* v : vs) A.Mov(vx(v, VX_TEX_LOD), A.i(0));
                 A.Mov(a(&st->textureDx[3]), A.i(0));
                 A.Mov(a(&st->textureDy[3]), A.i(0));
             } else {
