@@ -878,10 +878,8 @@ struct Gen : GlOgRasterEmit {
         A.Call(gradientSub);
         A.Mov(ECX, a(&S->iy[1]));
         min(ECX, &st->clipBox[3]);
-        A.Mov(a(&S->upper1), ECX);
         A.Mov(EDX, a(&S->iy[1]));
         max(EDX, &st->clipBox[1]);
-        A.Mov(a(&S->lower0), EDX);
         // first = upper0 < upper1 ? upper0 : lower0, then dyFirstA = first +
         // 1 - yA and the long edge from A with sAC, on either road.
         const auto longEdgeStart = [&] {
@@ -900,30 +898,32 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, a(&S->upper0));
         A.Cmp(EAX, ECX);
         A.Jl(upperRows);
-        A.Mov(a(&S->first), EDX);
-        longEdgeStart();
         {   // No upper rows: the lower part's edges and start values go to
-            // the live state, and its rows are walked as the only part.
-            GlOgNode* lowerLongRight = A.label(), *lowerSet = A.label();
+            // the live state, and its rows (from first = lower0) are walked
+            // as the only part: upper0 .. upper1 = lower0 .. lower1, the
+            // lower part empty.
+            A.Mov(a(&S->first), EDX);
+            A.Mov(a(&S->upper0), EDX);
+            A.Mov(EAX, a(&S->lower1));
+            A.Mov(a(&S->upper1), EAX);
+            A.Mov(a(&S->lower0), EAX);
+            longEdgeStart();
+            GlOgNode* lowerLongRight = A.label();
             A.Cmp(a(&st->area), A.i(0));
             A.Jle(lowerLongRight);
             setupEdgeTo(&st->leftEdge);
             startAt(ESI, &st->leftEdge, &S->dyFirst);
-            lowerEdge(&st->rightEdge, true, true);
-            A.Jmp(lowerSet);
+            lowerEdge(&st->rightEdge, true, true, &S->first);
+            A.Jmp(upperDone);
             A.place(lowerLongRight);
             setupEdgeTo(&st->rightEdge);
-            lowerEdge(&st->leftEdge, true);
+            lowerEdge(&st->leftEdge, true, false, &S->first);
             startAt(EDI, &st->leftEdge, &S->dyB);
-            A.place(lowerSet);
-            A.Mov(EAX, a(&S->lower0));
-            A.Mov(a(&S->upper0), EAX);
-            A.Mov(EAX, a(&S->lower1));
-            A.Mov(a(&S->upper1), EAX);
-            A.Mov(a(&S->lower0), EAX);
             A.Jmp(upperDone);
         }
         A.place(upperRows);
+        A.Mov(a(&S->upper1), ECX);
+        A.Mov(a(&S->lower0), EDX);
         A.Mov(a(&S->first), EAX);
         longEdgeStart();
         A.Cmp(a(&st->area), A.i(0));
@@ -1040,9 +1040,10 @@ struct Gen : GlOgRasterEmit {
         if (isLeft) startAt(ESI, e, &S->dyFirst);
     }
     // The lower short edge (B to C) from row lower0, when the lower part is
-    // walked (tested here unless `walked`). Double precision on entry after
-    // an edge set-up; set here after start values (`afterStart`).
-    void lowerEdge(GlEdge* e, bool walked = false, bool afterStart = false) {
+    // walked (tested here unless `walked`), from row lower0 (or `row`, which
+    // holds it). Double precision on entry after an edge set-up; set here
+    // after start values (`afterStart`).
+    void lowerEdge(GlEdge* e, bool walked = false, bool afterStart = false, const GLint* row = nullptr) {
         GlOgNode* skip = A.label();
         if (!walked) {
             A.Mov(EAX, a(&S->lower0));
@@ -1050,7 +1051,7 @@ struct Gen : GlOgRasterEmit {
             A.Jge(skip);
         }
         if (afterStart) cw(GL_OG_CW_DOUBLE);
-        A.Fild32(a(&S->lower0));
+        A.Fild32(a(row ? row : &S->lower0));
         A.FaddD(a(&K.one));
         A.FsubS(vx(EDI, VX_Y));
         A.FstpD(a(&S->dyB));
