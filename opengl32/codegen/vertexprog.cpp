@@ -106,6 +106,14 @@ static GLuint compositeZeros(GlVertexProgramCache* c, const GLfloat* m, GLint ty
     return c->zeros;
 }
 
+// What texture-coordinate completion would do to the draw's vertices, when
+// they need it and it is divisions by w (and scaling) alone.
+static GLuint texWork(GlContext* gc) {
+    const GLuint divided = GL_VX_TEXGEN | GL_VX_TEX_DIVIDED;
+    if (((gc->pendingNeeds | gc->triangleNeeds) & divided) != divided) return 0;
+    return __glTexGenProjectsOnly(gc);
+}
+
 extern "C" void GLPROC __glVertexProgramKey(GlVertexProgramKey* k, GlContext* gc, GLint size, GLuint modeBits) {
     const GlVertexArrayState* a = &gc->arrays;
     const GlMatrixEntry* mv = gc->matrices.modelViewTop;
@@ -149,6 +157,17 @@ extern "C" void GLPROC __glVertexProgramKey(GlVertexProgramKey* k, GlContext* gc
         if ((k->keying & divided) == divided && (gc->pendingNeeds | gc->triangleNeeds) & GL_VX_TEX_DIVIDED &&
             __glTexGenDividesOnly(gc)) {
             k->texDivide = 1;
+            done |= GL_VX_TEXGEN | GL_VX_TEX_DIVIDED;
+        }
+    }
+    // In software the program does the same when the coordinates are
+    // otherwise taken as given, scaling s and t to texels first when the
+    // texture's coordinates are pre-scaled.
+    if (!k->board && (k->mode || k->source[3] != GL_VP_NONE)) {
+        const GLuint tex = texWork(gc);
+        if (tex & GL_TEXGEN_PROJECT) {
+            k->texDivide = 1;
+            k->texScale = tex & GL_TEXGEN_SCALE_T ? 2 : tex & GL_TEXGEN_SCALE_S ? 1 : 0;
             done |= GL_VX_TEXGEN | GL_VX_TEX_DIVIDED;
         }
     }
@@ -198,6 +217,7 @@ static void keyInputs(GlVertexProgramInputs* in, GlContext* gc, GLint size, GLui
     in->general = gc->enables.general;
     in->rasterFlags = gc->rasterFlags;
     in->objectSpace = gc->lightingDerived.objectSpace;
+    in->texWork = texWork(gc);
     in->lightVertex = (const void*)gc->procs.lightVertex;
     memcpy(in->ambient, gc->lighting.front.ambient, sizeof in->ambient);
     memcpy(in->specular, gc->lighting.front.specular, sizeof in->specular);
