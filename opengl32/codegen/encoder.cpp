@@ -232,8 +232,154 @@ static uint8_t* encodeTest(uint8_t* out, const GlOgNode* dst, const GlOgNode* sr
     return out;
 }
 
-static inline __attribute__((always_inline)) uint8_t* encodeInsn(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* dst,
-                                                              GlOgNode* src) {
+// ---- The common forms without a chain of kind tests: the operands' kinds
+// read once (15: none), ModRM written inline for registers and [base + d]. Null
+// for any other form or operand (encodeGeneric then writes it, or refuses it).
+static inline GLuint kindOf(const GlOgNode* n) { return n ? n->kind : 15; }
+
+static inline __attribute__((always_inline)) uint8_t* rmFast(uint8_t* out, GLuint regField, const GlOgNode* o,
+                                                             GLuint kind) {
+    const GLuint r = (regField & 7) << 3;
+    if (kind != GL_OG_MEM) {
+        *out = (uint8_t)(0xC0 | r | o->reg.code);
+        return out + 1;
+    }
+    const GlOgNode* base = o->mem.base;
+    if (!base || o->mem.index || base->reg.code == GL_OG_ESP) return modrmMem(out, r, o);
+    const GLuint b = base->reg.code;
+    const GlOgNode* disp = o->mem.disp;
+    if (!disp && b != GL_OG_EBP) {
+        *out = (uint8_t)(r | b);
+        return out + 1;
+    }
+    const int32_t d = disp ? disp->imm.value : 0;
+    if (d > -128 && d < 128) {
+        out[0] = (uint8_t)(0x40 | r | b);
+        out[1] = (uint8_t)d;
+        return out + 2;
+    }
+    out[0] = (uint8_t)(0x80 | r | b);
+    return put32(out + 1, (uint32_t)d);
+}
+
+static inline __attribute__((always_inline)) uint8_t* encodeFast(uint8_t* out, GLuint op, const GlOgNode* dst,
+                                                                 const GlOgNode* src) {
+    const GlOgOpInfo& t = __glOgOpTable[op];
+    const GLuint dk = kindOf(dst), sk = kindOf(src);
+    switch (t.form) {
+    case GL_OG_F_X87:
+        if (dk == GL_OG_MEM && t.c) {
+            *out = t.c;
+            return rmFast(out + 1, t.d, dst, dk);
+        }
+        return nullptr;
+    case GL_OG_F_MOV:
+        if (sk == GL_OG_IMM) {
+            if (dk != GL_OG_REG32) return nullptr;
+            *out = (uint8_t)(0xB8 + dst->reg.code);
+            return put32(out + 1, (uint32_t)src->imm.value);
+        }
+        if (dk == GL_OG_REG32 && (sk == GL_OG_REG32 || sk == GL_OG_MEM)) {
+            *out = 0x8B;
+            return rmFast(out + 1, dst->reg.code, src, sk);
+        }
+        if (dk == GL_OG_MEM && sk == GL_OG_REG32) {
+            *out = 0x89;
+            return rmFast(out + 1, src->reg.code, dst, dk);
+        }
+        return nullptr;
+    case GL_OG_F_ALU:
+        if (sk == GL_OG_IMM) {
+            if (dk != GL_OG_REG32 && dk != GL_OG_MEM) return nullptr;
+            const int32_t v = src->imm.value;
+            if (op == GL_OG_Cmp && fits8(v)) {
+                *out = 0x83;
+                out = rmFast(out + 1, t.a, dst, dk);
+                *out = (uint8_t)v;
+                return out + 1;
+            }
+            *out = 0x81;
+            return put32(rmFast(out + 1, t.a, dst, dk), (uint32_t)v);
+        }
+        if (sk == GL_OG_REG32 && (dk == GL_OG_REG32 || dk == GL_OG_MEM)) {
+            *out = t.b;
+            return rmFast(out + 1, src->reg.code, dst, dk);
+        }
+        if (dk == GL_OG_REG32 && sk == GL_OG_MEM) {
+            *out = t.c;
+            return rmFast(out + 1, dst->reg.code, src, sk);
+        }
+        return nullptr;
+    case GL_OG_F_MSHIFT:
+        if (dk == GL_OG_MMX && sk == GL_OG_IMM) {
+            out[0] = 0x0F;
+            out[1] = t.b;
+            out[2] = (uint8_t)(0xC0 | t.c << 3 | dst->reg.code);
+            out[3] = (uint8_t)src->imm.value;
+            return out + 4;
+        }
+        [[fallthrough]];
+    case GL_OG_F_MMX:
+        if (dk == GL_OG_MMX && (sk == GL_OG_MMX || sk == GL_OG_MEM)) {
+            out[0] = 0x0F;
+            out[1] = t.a;
+            return rmFast(out + 2, dst->reg.code, src, sk);
+        }
+        return nullptr;
+    case GL_OG_F_MOVQ:
+        if (dk == GL_OG_MMX && (sk == GL_OG_MMX || sk == GL_OG_MEM)) {
+            out[0] = 0x0F;
+            out[1] = 0x6F;
+            return rmFast(out + 2, dst->reg.code, src, sk);
+        }
+        if (dk == GL_OG_MEM && sk == GL_OG_MMX) {
+            out[0] = 0x0F;
+            out[1] = 0x7F;
+            return rmFast(out + 2, src->reg.code, dst, dk);
+        }
+        return nullptr;
+    case GL_OG_F_MOVD:
+        if (dk == GL_OG_MMX && (sk == GL_OG_REG32 || sk == GL_OG_MEM)) {
+            out[0] = 0x0F;
+            out[1] = 0x6E;
+            return rmFast(out + 2, dst->reg.code, src, sk);
+        }
+        if (sk == GL_OG_MMX && (dk == GL_OG_REG32 || dk == GL_OG_MEM)) {
+            out[0] = 0x0F;
+            out[1] = 0x7E;
+            return rmFast(out + 2, src->reg.code, dst, dk);
+        }
+        return nullptr;
+    case GL_OG_F_MSHUF:
+        if (dk == GL_OG_MMX && (sk == GL_OG_MMX || sk == GL_OG_MEM)) {
+            out[0] = 0x0F;
+            out[1] = 0x70;
+            out = rmFast(out + 2, dst->reg.code, src, sk);
+            *out = t.a;
+            return out + 1;
+        }
+        return nullptr;
+    case GL_OG_F_LEA:
+        if (dk == GL_OG_REG32 && sk == GL_OG_MEM) {
+            *out = 0x8D;
+            return rmFast(out + 1, dst->reg.code, src, sk);
+        }
+        return nullptr;
+    case GL_OG_F_TEST:
+        if (sk == GL_OG_REG32 && (dk == GL_OG_REG32 || dk == GL_OG_MEM)) {
+            *out = 0x85;
+            return rmFast(out + 1, src->reg.code, dst, dk);
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// Every form by the op's table entry and the operands' kinds: the encoder's
+// reference, and the road of the forms encodeFast leaves.
+static __attribute__((noinline)) uint8_t* encodeGeneric(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* dst,
+                                                        GlOgNode* src) {
     const GlOgOpInfo& t = __glOgOpTable[op];
     switch (t.form) {
     case GL_OG_F_MOV:
@@ -362,6 +508,16 @@ static inline __attribute__((always_inline)) uint8_t* encodeInsn(GlContext* gc, 
     }
 }
 
+static inline __attribute__((always_inline)) uint8_t* encodeInsn(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* dst,
+                                                              GlOgNode* src) {
+    if (uint8_t* end = encodeFast(out, op, dst, src)) return end;
+    return encodeGeneric(gc, out, op, dst, src);
+}
+
+uint8_t* __glOgEncodeReference(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
+    return op < GL_OG_OP_COUNT ? encodeGeneric(gc, out, op, first, second) : out;
+}
+
 GlOgEncodeHook __glOgEncodeHook;
 
 // An instruction written, reported to the hook.
@@ -469,7 +625,7 @@ uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first,
 // The emitter's roads in one call: into its open block (no node needed: no
 // hook, no label), or written at once outside blocks with room for it (and
 // the arena's room for a jump's fix-up); else opChecked.
-void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
+void __attribute__((regparm(3))) __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
     if (A->failed) return;
     if (code >= GL_OG_OP_COUNT) {  // no instruction
         A->failed = true, A->refusedOp = (GLint)code;

@@ -266,8 +266,9 @@ struct GlOgAsm {
 };
 
 // An instruction of the emitter (encoder.cpp): queued into the open block
-// with its bytes, or written at once, with the checks of opChecked.
-void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y);
+// with its bytes, or written at once, with the checks of opChecked. Its
+// first three arguments in registers: generators call it for every instruction.
+void __attribute__((regparm(3))) __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y);
 inline void GlOgAsm::op(GLuint code, GlOgNode* x, GlOgNode* y) { __glOgAsmOp(this, code, x, y); }
 
 // The walk of a coverage mask in ECX (bit 31 the first pixel): live() for
