@@ -567,6 +567,33 @@ static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuin
     return GL_TRUE;
 }
 
+// The emitter's road into its open block: as queueInsn with `block`, without
+// a node.
+static inline __attribute__((always_inline)) bool queueInPlace(GlContext* gc, uint8_t* block, GLuint op,
+                                                               GlOgNode* first, GlOgNode* second) {
+    GlOgGen* g = &gc->og.gen;
+    const GLuint n = g->queueLength;
+    if (n >= GL_OG_BLOCK_LIMIT) return false;
+    const GLuint at = g->queueByteCount;
+    uint8_t* const p = block + at;
+    uint8_t* end = encodeFast(p, op, first, second);
+    if (!end) end = encodeGeneric(gc, p, op, first, second);
+    const GLuint bytes = (GLuint)(end - p);
+    if (!bytes) return false;
+    GlOgQueued* q = &g->queue[n];
+    q->node = nullptr;
+    q->at = (uint16_t)at;
+    q->bytes = (uint8_t)bytes;
+    g->queueByteCount = at + bytes;
+    const glog::OpClass& c = glog::kClasses[op];
+    const GLuint afterPrefix = g->afterPrefix;
+    glog::describe(q, c, first, second, afterPrefix != 0, glog::C_IN_PLACE);
+    g->afterPrefix = c.prefix;
+    g->queueFlags |= q->flags;
+    g->queueLength = n + 1;
+    return true;
+}
+
 uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node) {
     if (!isKind(node, GL_OG_INSN) || node->insn.op >= GL_OG_OP_COUNT) return out;
     GlOgGen* g = &gc->og.gen;
@@ -638,7 +665,7 @@ void __attribute__((regparm(3))) __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* 
             A->room--;
             A->queued++;
             A->ringNext = 0;
-            if (!queueInsn(gc, code, x, y, nullptr, false, A->out)) A->failed = true, A->refusedOp = (GLint)code;
+            if (!queueInPlace(gc, A->out, code, x, y)) A->failed = true, A->refusedOp = (GLint)code;
             return;
         }
     } else if (!A->blockOpen && A->end - A->out >= GL_OG_ASM_MAX_INSN) {
