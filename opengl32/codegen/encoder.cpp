@@ -245,6 +245,10 @@ static inline __attribute__((always_inline)) uint8_t* rmFast(uint8_t* out, GLuin
         return out + 1;
     }
     const GlOgNode* base = o->mem.base;
+    if (!base && !o->mem.index) {  // absolute
+        *out = (uint8_t)(r | 5);
+        return put32(out + 1, (uint32_t)(o->mem.disp ? o->mem.disp->imm.value : 0));
+    }
     if (!base || o->mem.index || base->reg.code == GL_OG_ESP) return modrmMem(out, r, o);
     const GLuint b = base->reg.code;
     const GlOgNode* disp = o->mem.disp;
@@ -262,11 +266,11 @@ static inline __attribute__((always_inline)) uint8_t* rmFast(uint8_t* out, GLuin
     return put32(out + 1, (uint32_t)d);
 }
 
-static inline __attribute__((always_inline)) uint8_t* encodeFast(uint8_t* out, GLuint op, const GlOgNode* dst,
-                                                                 const GlOgNode* src) {
+static inline __attribute__((always_inline)) uint8_t* encodeFast(uint8_t* out, GLuint op, GlOgForm form,
+                                                                 const GlOgNode* dst, const GlOgNode* src) {
     const GlOgOpInfo& t = __glOgOpTable[op];
     const GLuint dk = kindOf(dst), sk = kindOf(src);
-    switch (t.form) {
+    switch (form) {
     case GL_OG_F_X87:
         if (dk == GL_OG_MEM && t.c) {
             *out = t.c;
@@ -510,7 +514,7 @@ static __attribute__((noinline)) uint8_t* encodeGeneric(GlContext* gc, uint8_t* 
 
 static inline __attribute__((always_inline)) uint8_t* encodeInsn(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* dst,
                                                               GlOgNode* src) {
-    if (uint8_t* end = encodeFast(out, op, dst, src)) return end;
+    if (uint8_t* end = encodeFast(out, op, __glOgOpTable[op].form, dst, src)) return end;
     return encodeGeneric(gc, out, op, dst, src);
 }
 
@@ -570,13 +574,13 @@ static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuin
 // The emitter's road into its open block: as queueInsn with `block`, without
 // a node.
 static inline __attribute__((always_inline)) bool queueInPlace(GlContext* gc, uint8_t* block, GLuint op,
-                                                               GlOgNode* first, GlOgNode* second) {
+                                                               GlOgForm form, GlOgNode* first, GlOgNode* second) {
     GlOgGen* g = &gc->og.gen;
     const GLuint n = g->queueLength;
     if (n >= GL_OG_BLOCK_LIMIT) return false;
     const GLuint at = g->queueByteCount;
     uint8_t* const p = block + at;
-    uint8_t* end = encodeFast(p, op, first, second);
+    uint8_t* end = encodeFast(p, op, form, first, second);
     if (!end) end = encodeGeneric(gc, p, op, first, second);
     const GLuint bytes = (GLuint)(end - p);
     if (!bytes) return false;
@@ -652,12 +656,9 @@ uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first,
 // The emitter's roads in one call: into its open block (no node needed: no
 // hook, no label), or written at once outside blocks with room for it (and
 // the arena's room for a jump's fix-up); else opChecked.
-void __attribute__((regparm(3))) __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
+static inline __attribute__((always_inline)) void asmOp(GlOgAsm* A, GLuint code, GlOgForm form, GlOgNode* x,
+                                                       GlOgNode* y) {
     if (A->failed) return;
-    if (code >= GL_OG_OP_COUNT) {  // no instruction
-        A->failed = true, A->refusedOp = (GLint)code;
-        return;
-    }
     GlContext* gc = A->gc;
     if (A->room) {
         if (!__glOgEncodeHook) {
@@ -665,16 +666,17 @@ void __attribute__((regparm(3))) __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* 
             A->room--;
             A->queued++;
             A->ringNext = 0;
-            if (!queueInPlace(gc, A->out, code, x, y)) A->failed = true, A->refusedOp = (GLint)code;
+            if (!queueInPlace(gc, A->out, code, form, x, y)) A->failed = true, A->refusedOp = (GLint)code;
             return;
         }
     } else if (!A->blockOpen && A->end - A->out >= GL_OG_ASM_MAX_INSN) {
         const GlOgGen* g = &gc->og.gen;
-        const GlOgForm form = __glOgOpTable[code].form;
         if (!g->scheduling && form != GL_OG_F_BEGIN && form != GL_OG_F_END &&
             g->arenaNext - g->arena <= GL_OG_ARENA_NODES - 64) {
             uint8_t* const out = A->out;
-            A->out = written(gc, out, encodeInsn(gc, out, code, x, y), code, x, y);
+            uint8_t* end = encodeFast(out, code, form, x, y);
+            if (!end) end = encodeGeneric(gc, out, code, x, y);
+            A->out = written(gc, out, end, code, x, y);
             if (A->out == out) A->failed = true, A->refusedOp = (GLint)code;  // a form the encoder does not take
             A->ringNext = 0;
             return;
@@ -682,3 +684,27 @@ void __attribute__((regparm(3))) __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* 
     }
     A->opChecked(code, x, y);
 }
+
+void __attribute__((regparm(3))) __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
+    if (code >= GL_OG_OP_COUNT) {  // no instruction
+        if (!A->failed) A->failed = true, A->refusedOp = (GLint)code;
+        return;
+    }
+    asmOp(A, code, __glOgOpTable[code].form, x, y);
+}
+
+// By encoding form: the encoder's choices by form fall away.
+template <GLuint form>
+void __attribute__((regparm(3))) __glOgAsmOpOfForm(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
+    asmOp(A, code, (GlOgForm)form, x, y);
+}
+#define GL_OG_ASM_FORM(form) \
+    template void __glOgAsmOpOfForm<GL_OG_F_##form>(GlOgAsm * A, GLuint code, GlOgNode * x, GlOgNode * y);
+GL_OG_ASM_FORM(NONE) GL_OG_ASM_FORM(MOV) GL_OG_ASM_FORM(MOVX) GL_OG_ASM_FORM(LEA) GL_OG_ASM_FORM(PUSH)
+GL_OG_ASM_FORM(POP) GL_OG_ASM_FORM(INCDEC) GL_OG_ASM_FORM(JCC) GL_OG_ASM_FORM(CALL) GL_OG_ASM_FORM(JMP)
+GL_OG_ASM_FORM(JMPIND) GL_OG_ASM_FORM(RETN) GL_OG_ASM_FORM(ALU) GL_OG_ASM_FORM(IMUL) GL_OG_ASM_FORM(IDIV)
+GL_OG_ASM_FORM(SHIFT) GL_OG_ASM_FORM(TEST) GL_OG_ASM_FORM(BYTES1) GL_OG_ASM_FORM(BYTES2) GL_OG_ASM_FORM(X87)
+GL_OG_ASM_FORM(MOVD) GL_OG_ASM_FORM(MOVQ) GL_OG_ASM_FORM(MMX) GL_OG_ASM_FORM(MSHIFT) GL_OG_ASM_FORM(BEGIN)
+GL_OG_ASM_FORM(END) GL_OG_ASM_FORM(UNARY) GL_OG_ASM_FORM(SHIFTCL) GL_OG_ASM_FORM(MSHUF) GL_OG_ASM_FORM(MPEXTRW)
+GL_OG_ASM_FORM(SHLD)
+#undef GL_OG_ASM_FORM
