@@ -512,10 +512,19 @@ static __attribute__((noinline)) uint8_t* encodeGeneric(GlContext* gc, uint8_t* 
     }
 }
 
+// An op of form `form` by the short road that takes it: the common forms,
+// jumps (to labels), else the generic road.
+static inline __attribute__((always_inline)) uint8_t* encodeOfForm(GlContext* gc, uint8_t* out, GLuint op,
+                                                                   GlOgForm form, GlOgNode* dst, GlOgNode* src) {
+    if (uint8_t* end = encodeFast(out, op, form, dst, src)) return end;
+    if (form == GL_OG_F_JCC) return __glOgEncodeJcc(gc, out, __glOgOpTable[op].a, dst);
+    if (form == GL_OG_F_JMP) return __glOgEncodeJmp(gc, out, dst);
+    return encodeGeneric(gc, out, op, dst, src);
+}
+
 static inline __attribute__((always_inline)) uint8_t* encodeInsn(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* dst,
                                                               GlOgNode* src) {
-    if (uint8_t* end = encodeFast(out, op, __glOgOpTable[op].form, dst, src)) return end;
-    return encodeGeneric(gc, out, op, dst, src);
+    return encodeOfForm(gc, out, op, __glOgOpTable[op].form, dst, src);
 }
 
 uint8_t* __glOgEncodeReference(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
@@ -580,8 +589,7 @@ static inline __attribute__((always_inline)) bool queueInPlace(GlContext* gc, ui
     if (n >= GL_OG_BLOCK_LIMIT) return false;
     const GLuint at = g->queueByteCount;
     uint8_t* const p = block + at;
-    uint8_t* end = encodeFast(p, op, form, first, second);
-    if (!end) end = encodeGeneric(gc, p, op, first, second);
+    uint8_t* const end = encodeOfForm(gc, p, op, form, first, second);
     const GLuint bytes = (GLuint)(end - p);
     if (!bytes) return false;
     GlOgQueued* q = &g->queue[n];
@@ -674,9 +682,7 @@ static inline __attribute__((always_inline)) void asmOp(GlOgAsm* A, GLuint code,
         if (!g->scheduling && form != GL_OG_F_BEGIN && form != GL_OG_F_END &&
             g->arenaNext - g->arena <= GL_OG_ARENA_NODES - 64) {
             uint8_t* const out = A->out;
-            uint8_t* end = encodeFast(out, code, form, x, y);
-            if (!end) end = encodeGeneric(gc, out, code, x, y);
-            A->out = written(gc, out, end, code, x, y);
+            A->out = written(gc, out, encodeOfForm(gc, out, code, form, x, y), code, x, y);
             if (A->out == out) A->failed = true, A->refusedOp = (GLint)code;  // a form the encoder does not take
             A->ringNext = 0;
             return;
