@@ -699,10 +699,27 @@ void __attribute__((regparm(3))) __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* 
     asmOp(A, code, __glOgOpTable[code].form, x, y);
 }
 
-// By encoding form: the encoder's choices by form fall away.
+// The one op of a form, or GL_OG_OP_COUNT if it has more or none.
+#define GL_OG_OP_FORM(name, form, a, b, c, d, sched) GL_OG_F_##form,
+constexpr GlOgForm kFormOf[GL_OG_OP_COUNT] = {GL_OG_OPS(GL_OG_OP_FORM)};
+#undef GL_OG_OP_FORM
+constexpr GLuint soleOpOf(GLuint form) {
+    GLuint sole = GL_OG_OP_COUNT;
+    for (GLuint op = 0; op < GL_OG_OP_COUNT; op++) {
+        if (kFormOf[op] != form) continue;
+        if (sole != GL_OG_OP_COUNT) return GL_OG_OP_COUNT;
+        sole = op;
+    }
+    return sole;
+}
+
+// By encoding form: the encoder's choices by form fall away, and for a form
+// of one op (mov, movq, movd, lea, ...) the masks' choices by op too.
 template <GLuint form>
 void __attribute__((regparm(3))) __glOgAsmOpOfForm(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
-    asmOp(A, code, (GlOgForm)form, x, y);
+    constexpr GLuint sole = soleOpOf(form);
+    if constexpr (sole < GL_OG_OP_COUNT) asmOp(A, sole, (GlOgForm)form, x, y);
+    else asmOp(A, code, (GlOgForm)form, x, y);
 }
 #define GL_OG_ASM_FORM(form) \
     template void __glOgAsmOpOfForm<GL_OG_F_##form>(GlOgAsm * A, GLuint code, GlOgNode * x, GlOgNode * y);
