@@ -416,8 +416,7 @@ void __glGenMmxTriangleCode(Mmx& m) {
         A.Mov(EDX, ECX);
         A.Imul(EDX, A.i(-3));
         for (int d = -3; d <= 3; d++) {
-            for (int j = 0; j < 4; j++)
-                if (d + j >= 0 && d + j < 4) A.Mov(A.a(&X->zOffsets32[j][d + j]), EDX);
+            A.Mov(A.a(&X->zLine32[d + 3]), EDX);
             if (d < 3) A.Add(EDX, ECX);
         }
         A.Movd(MM(0), ECX);
@@ -1324,6 +1323,8 @@ void newDepthGroup(Mmx& m) {
 void storedDepth(Mmx& m) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
+    // 16-bit words and 32-bit values have no clear generations: never mirrored.
+    if (m.f.depthShift == 16 || m.f.depthShift == 0) return;
     A.Xor(EAX, A.a(&X->zXor));
     A.Add(EAX, A.a(&X->zAdd));
 }
@@ -1661,7 +1662,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
         A.place(first);
         A.Mov(A.a(&X->runTop), EAX);
         // The step's size times the run's pixels less one; EDX its sign.
-        A.Mov(EAX, A.a(&X->zOffsets32[0][1]));
+        A.Mov(EAX, A.a(&X->zLine32[4]));
         A.Cdq();
         A.Xor(EAX, EDX);
         A.Sub(EAX, EDX);
@@ -1895,6 +1896,38 @@ int depthTest32(Mmx& m) {
 }
 
 // ---- The span (ESI its pixels, at least 1).
+// Partial groups in line: untextured, unblended two-byte pixels over
+// 16-bit words (their colour work leaves MM3 and the general registers).
+bool partialInLine(const Mmx& m) {
+    const GlMmxFill& f = m.f;
+    return f.depth && !m.depth32() && f.bytes == 2 && !f.tex && !f.blend && !m.groupCalled();
+}
+
+// That partial group: EDI its pixels, ESI its depth words, `mask` (a
+// register or memory operand) the byte mask of its live lanes. EAX, MM0 to
+// MM3 changed; EBX, ECX, EDX, EBP and the lanes kept.
+void partialWords(Mmx& m, GlOgNode* mask) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    A.Movd(MM(2), mask);
+    A.Punpcklbw(MM(2), MM(2));
+    const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(ESI, 0); }, MM(0), MM(1));
+    if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
+    else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
+    else A.Pandn(MM(1), MM(2));
+    if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
+        A.Mov(EAX, EDI);
+        A.Mov(EDI, ESI);
+        A.Maskmovq(MM(4), MM(1));
+        A.Mov(EDI, EAX);
+    }
+    A.Movq(MM(3), MM(1));
+    m.atEdi = true;
+    GlOgNode* r = __glGenMmxPixelGroup(m);
+    m.atEdi = false;
+    A.Maskmovq(r, MM(3));
+}
+
 void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -1912,12 +1945,11 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     // The row's dither lanes: EDX = (y & 3) x 4 + (x - j) & 3.
     if (f.dither) {
         A.Mov(EDX, m.fr(GL_OG_SPAN_Y));
-        A.And(EDX, A.i(3));
-        A.Shl(EDX, A.i(2));
         A.Mov(EAX, m.fr(GL_OG_SPAN_X));
         A.Sub(EAX, ECX);
         A.And(EAX, A.i(3));
-        A.Or(EDX, EAX);
+        A.Lea(EDX, A.mx(EAX, EDX, 4));
+        A.And(EDX, A.i(15));
     }
     const auto ditherRow = [&](int c) { return A.ax(__glMmxDitherLanes[f.bits[c]][0][0], EDX, 8); };
     // Colour lanes.
@@ -2018,10 +2050,10 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         // 16-bit words: the later groups of 32 need neither the offsets nor
         // the lanes from j (their values run on unbroken).
         A.Mov(EDX, ECX);
-        A.Shl(EDX, A.i(4));
+        A.Neg(EDX);
         if (m.depth32()) {
             for (int h = 0; h < 2; h++) {
-                A.Movq(MM(0), A.ax(&X->zOffsets32[0][2 * h], EDX, 1));
+                A.Movq(MM(0), A.ax(&X->zLine32[3 + 2 * h], EDX, 4));
                 A.Movq(A.a(&X->zOffset32[2 * h]), MM(0));
             }
             A.Mov(EAX, m.fr(GL_OG_SPAN_Z));
@@ -2033,7 +2065,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Movd(MM(0), EAX);
             A.Punpckldq(MM(0), MM(0));
             A.Movq(MM(1), MM(0));
-            for (int h = 0; h < 2; h++) A.Paddd(MM(h), A.ax(&X->zOffsets32[0][2 * h], EDX, 1));
+            for (int h = 0; h < 2; h++) A.Paddd(MM(h), A.ax(&X->zLine32[3 + 2 * h], EDX, 4));
         }
         A.Movq(A.a(&X->z32[0]), MM(0));
         A.Movq(A.a(&X->z32[2]), MM(1));
@@ -2101,13 +2133,17 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.And(EAX, A.ax(__glMmxTailMasks, EDX, 4));
         A.place(masked);
         A.Mov(A.a(&X->count), EDX);
-        A.Mov(EDX, EAX);
-        A.Call(subs.partial);
+        if (partialInLine(m)) {
+            partialWords(m, EAX);
+        } else {
+            A.Mov(EDX, EAX);
+            A.Call(subs.partial);
+        }
         const bool words = f.depth && !m.depth32();
         if (!words) __glGenMmxStepGroup(m, false);
         A.Add(EDI, A.i(m.groupBytes()));
         if (f.depth) A.Add(ESI, A.i(m.depthGroupBytes()));
-        A.Mov(EDX, A.a(&X->count));
+        if (!partialInLine(m)) A.Mov(EDX, A.a(&X->count));
         A.Cmp(EDX, A.i(4));
         A.Jle(end);
         if (words && m.runs()) {
@@ -2330,8 +2366,12 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     A.Mov(EDX, A.a(&X->count));
     A.And(EDX, A.i(3));
     A.Je(end);
-    A.Mov(EDX, A.ax(__glMmxTailMasks, EDX, 4));
-    A.Call(subs.partial);
+    if (partialInLine(m)) {
+        partialWords(m, A.ax(__glMmxTailMasks, EDX, 4));
+    } else {
+        A.Mov(EDX, A.ax(__glMmxTailMasks, EDX, 4));
+        A.Call(subs.partial);
+    }
     A.Jmp(end);
     for (auto& e : m.cold) e();
     m.cold.clear();
@@ -2359,110 +2399,115 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
     // Partial group: EDI its pixels, ESI its depth words, EDX the byte
     // mask of its live lanes. EBX, EBP and the lanes kept.
     A.place(subs.partial);
-    if (f.depth && !m.depth32()) {
-        // 16-bit words: the four lanes' test at once; the passing live lanes
-        // (MM1) take their words under the mask. The group's eight bytes
-        // are readable (the buffer's storage has slack before and a spare row after).
-        A.Movd(MM(2), EDX);
-        A.Punpcklbw(MM(2), MM(2));
-        const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(ESI, 0); }, MM(0), MM(1));
-        if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
-        else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
-        else A.Pandn(MM(1), MM(2));
-        if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
-            A.Mov(EAX, EDI);
-            A.Mov(EDI, ESI);
-            A.Maskmovq(MM(4), MM(1));
-            A.Mov(EDI, EAX);
-        }
-        if (f.bytes == 2) {  // the pixels' mask (none passing: nothing stored)
-            A.Movq(A.a(X->passWords), MM(1));
-        } else {
-            A.Packsswb(MM(1), MM(1));
-            A.Movd(EDX, MM(1));
+    if (partialInLine(m)) {
+        partialWords(m, EDX);
+        A.Ret();
+    } else {
+        if (f.depth && !m.depth32()) {
+            // 16-bit words: the four lanes' test at once; the passing live lanes
+            // (MM1) take their words under the mask. The group's eight bytes
+            // are readable (the buffer's storage has slack before and a spare row after).
+            A.Movd(MM(2), EDX);
+            A.Punpcklbw(MM(2), MM(2));
+            const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(ESI, 0); }, MM(0), MM(1));
+            if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
+            else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
+            else A.Pandn(MM(1), MM(2));
+            if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
+                A.Mov(EAX, EDI);
+                A.Mov(EDI, ESI);
+                A.Maskmovq(MM(4), MM(1));
+                A.Mov(EDI, EAX);
+            }
+            if (f.bytes == 2) {  // the pixels' mask (none passing: nothing stored)
+                A.Movq(A.a(X->passWords), MM(1));
+            } else {
+                A.Packsswb(MM(1), MM(1));
+                A.Movd(EDX, MM(1));
+                GlOgNode* some = A.label(true);
+                A.Test(EDX, EDX);
+                A.Jne(some);
+                A.Ret();
+                A.place(some);
+            }
+        } else if (f.depth) {
+            const bool wide = m.depth32();
+            if (!wide) A.Movq(A.a(X->words), MM(4));
+            for (int l = 0; l < 4; l++) {
+                GlOgNode* skip = A.label(true), *fail = A.label(true);
+                A.Test(EDX, A.i((GLint)(0xFFu << 8 * l)));
+                A.Je(skip);
+                if (wide) {
+                    A.Mov(EAX, A.a(&X->z32[l]));
+                    if (f.depthShift) A.Shr(EAX, A.i(f.depthShift)), A.Add(EAX, A.a(&X->zGeneration[0]));
+                } else {
+                    A.Movzx16(EAX, A.a(&X->words[l]));
+                }
+                if (f.depth - 1 != 7) {
+                    if (wide) A.Cmp(EAX, A.m(ESI, 4 * l));
+                    else A.w16(GL_OG_Cmp, EAX, A.m(ESI, 2 * l));
+                    switch (f.depth - 1) {
+                    case 1: A.Jae(fail); break;
+                    case 2: A.Jne(fail); break;
+                    case 3: A.Ja(fail); break;
+                    case 4: A.Jbe(fail); break;
+                    case 5: A.Je(fail); break;
+                    default: A.Jb(fail); break;
+                    }
+                }
+                if (f.depthWrite && wide) A.Mov(A.m(ESI, 4 * l), EAX);
+                else if (f.depthWrite) A.w16(GL_OG_Mov, A.m(ESI, 2 * l), EAX);
+                A.Jmp(skip);
+                A.place(fail);
+                A.And(EDX, A.i((GLint)~(0xFFu << 8 * l)));
+                A.place(skip);
+            }
             GlOgNode* some = A.label(true);
             A.Test(EDX, EDX);
             A.Jne(some);
             A.Ret();
             A.place(some);
         }
-    } else if (f.depth) {
-        const bool wide = m.depth32();
-        if (!wide) A.Movq(A.a(X->words), MM(4));
-        for (int l = 0; l < 4; l++) {
-            GlOgNode* skip = A.label(true), *fail = A.label(true);
-            A.Test(EDX, A.i((GLint)(0xFFu << 8 * l)));
-            A.Je(skip);
-            if (wide) {
-                A.Mov(EAX, A.a(&X->z32[l]));
-                if (f.depthShift) A.Shr(EAX, A.i(f.depthShift)), A.Add(EAX, A.a(&X->zGeneration[0]));
+        const bool passWords = f.depth && !m.depth32() && f.bytes == 2;
+        if (!passWords) A.Mov(A.a(&X->laneMask), EDX);
+        m.atEdi = true;
+        GlOgNode* r = MM(0);
+        if (m.groupCalled() && !f.blend) A.Call(subs.group), m.high = MM(1);  // the colour reads no destination
+        else r = __glGenMmxPixelGroup(m);
+        m.atEdi = false;
+        if (f.bytes == 2) {
+            // The live lanes' bytes stored under their mask at EDI (the group is
+            // aligned: the masked bytes lie in the page of the live ones).
+            GlOgNode* mask = r == MM(1) ? MM(2) : MM(1);
+            if (passWords) {
+                A.Movq(mask, A.a(X->passWords));
             } else {
-                A.Movzx16(EAX, A.a(&X->words[l]));
+                A.Movd(mask, A.a(&X->laneMask));
+                A.Punpcklbw(mask, mask);
             }
-            if (f.depth - 1 != 7) {
-                if (wide) A.Cmp(EAX, A.m(ESI, 4 * l));
-                else A.w16(GL_OG_Cmp, EAX, A.m(ESI, 2 * l));
-                switch (f.depth - 1) {
-                case 1: A.Jae(fail); break;
-                case 2: A.Jne(fail); break;
-                case 3: A.Ja(fail); break;
-                case 4: A.Jbe(fail); break;
-                case 5: A.Je(fail); break;
-                default: A.Jb(fail); break;
-                }
+            A.Maskmovq(r, mask);
+            A.Ret();
+        }
+        if (f.bytes == 1) A.Movd(A.a(X->pixels), r);
+        else if (f.bytes == 4) A.Movq(A.a(&X->pixels32[0]), r), A.Movq(A.a(&X->pixels32[2]), m.high);
+        for (int l = 0; l < 4 && f.bytes != 2; l++) {
+            GlOgNode* skip = A.label(true);
+            A.Test(A.a(&X->laneMask), A.i((GLint)(0xFFu << 8 * l)));
+            A.Je(skip);
+            if (f.bytes == 1) {
+                A.Movzx8(EAX, A.a((const uint8_t*)X->pixels + l));
+                A.Mov(A.m(EDI, l), AL);
+            } else if (f.bytes == 4) {
+                A.Mov(EAX, A.a(&X->pixels32[l]));
+                A.Mov(A.m(EDI, 4 * l), EAX);
+            } else {
+                A.Movzx16(EAX, A.a(&X->pixels[l]));
+                A.w16(GL_OG_Mov, A.m(EDI, 2 * l), EAX);
             }
-            if (f.depthWrite && wide) A.Mov(A.m(ESI, 4 * l), EAX);
-            else if (f.depthWrite) A.w16(GL_OG_Mov, A.m(ESI, 2 * l), EAX);
-            A.Jmp(skip);
-            A.place(fail);
-            A.And(EDX, A.i((GLint)~(0xFFu << 8 * l)));
             A.place(skip);
         }
-        GlOgNode* some = A.label(true);
-        A.Test(EDX, EDX);
-        A.Jne(some);
-        A.Ret();
-        A.place(some);
-    }
-    const bool passWords = f.depth && !m.depth32() && f.bytes == 2;
-    if (!passWords) A.Mov(A.a(&X->laneMask), EDX);
-    m.atEdi = true;
-    GlOgNode* r = MM(0);
-    if (m.groupCalled() && !f.blend) A.Call(subs.group), m.high = MM(1);  // the colour reads no destination
-    else r = __glGenMmxPixelGroup(m);
-    m.atEdi = false;
-    if (f.bytes == 2) {
-        // The live lanes' bytes stored under their mask at EDI (the group is
-        // aligned: the masked bytes lie in the page of the live ones).
-        GlOgNode* mask = r == MM(1) ? MM(2) : MM(1);
-        if (passWords) {
-            A.Movq(mask, A.a(X->passWords));
-        } else {
-            A.Movd(mask, A.a(&X->laneMask));
-            A.Punpcklbw(mask, mask);
-        }
-        A.Maskmovq(r, mask);
         A.Ret();
     }
-    if (f.bytes == 1) A.Movd(A.a(X->pixels), r);
-    else if (f.bytes == 4) A.Movq(A.a(&X->pixels32[0]), r), A.Movq(A.a(&X->pixels32[2]), m.high);
-    for (int l = 0; l < 4 && f.bytes != 2; l++) {
-        GlOgNode* skip = A.label(true);
-        A.Test(A.a(&X->laneMask), A.i((GLint)(0xFFu << 8 * l)));
-        A.Je(skip);
-        if (f.bytes == 1) {
-            A.Movzx8(EAX, A.a((const uint8_t*)X->pixels + l));
-            A.Mov(A.m(EDI, l), AL);
-        } else if (f.bytes == 4) {
-            A.Mov(EAX, A.a(&X->pixels32[l]));
-            A.Mov(A.m(EDI, 4 * l), EAX);
-        } else {
-            A.Movzx16(EAX, A.a(&X->pixels[l]));
-            A.w16(GL_OG_Mov, A.m(EDI, 2 * l), EAX);
-        }
-        A.place(skip);
-    }
-    A.Ret();
     if (m.groupCalled()) {
         // A whole group's colour, at the loop's EDI and EBX.
         A.place(subs.group);

@@ -124,7 +124,9 @@ struct GlOgMmxFillScratch {
     // those of a new group of 32, the lanes it starts in, the lane offsets
     // (l - j) and four of the step; the walked value of a depth v is (v ^
     // zXor) + zAdd.
-    GLuint z32[4], zNext32[4], zOffset32[4], zHigh32[4], zOffsets32[4][4], zStep32x4[2];
+    GLuint z32[4], zNext32[4], zOffset32[4], zHigh32[4], zStep32x4[2];
+    // (i - 3) x the depth step: lane l of a span from lane j adds zLine32[3 - j + l].
+    GLuint zLine32[8];
     // 16-bit words: the words of the groups of a block and of the one after
     // it (their walked values in z32 as the block starts).
     GLushort blockWords[9][4];

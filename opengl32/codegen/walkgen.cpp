@@ -748,37 +748,6 @@ struct Walk : GlOgRasterEmit {
         GlEdge* edges[2] = {&st->leftEdge, &st->rightEdge};
         const GLint bytes = (GLint)k->colorBytes;
         const GLint values[4] = {GL_OG_SPAN_RED, GL_OG_SPAN_GREEN, GL_OG_SPAN_BLUE, GL_OG_SPAN_ALPHA};
-        // Every row's span inside the clip box: an edge's x after j < n
-        // steps lies between x + j x its smaller and x + j x its larger step.
-        A.Cmp(a(&S->colorRow[0]), A.i(0));
-        A.Je(slow);
-        A.Mov(EDX, a(&S->y1));
-        A.Sub(EDX, a(&S->y));
-        A.Mov(a(&R->rows), EDX);
-        A.Dec(EDX);
-        for (int side = 0; side < 2; side++) {
-            GlEdge* e = edges[side];
-            GlOgNode* keep = A.label(true), *first = A.label(true);
-            A.Mov(EAX, a(&e->littleStep));
-            A.Cmp(EAX, a(&e->bigStep));
-            if (side) A.Jge(keep);
-            else A.Jle(keep);
-            A.Mov(EAX, a(&e->bigStep));
-            A.place(keep);
-            A.Test(EAX, EAX);
-            if (side) A.Jle(first);
-            else A.Jge(first);
-            A.Imul(EAX, EDX);
-            A.Add(EAX, a(&e->x));
-            A.Cmp(EAX, a(&st->clipBox[2 * side]));
-            if (side) A.Jg(slow);
-            else A.Jl(slow);
-            A.place(first);
-            A.Mov(EAX, a(&e->x));
-            A.Cmp(EAX, a(&st->clipBox[2 * side]));
-            if (side) A.Jg(slow);
-            else A.Jl(slow);
-        }
         // The edges: doubled fractions; the step without the carry is the
         // little one, or for a negative fraction step (a borrow) the big one.
         for (int side = 0; side < 2; side++) {
@@ -799,6 +768,60 @@ struct Walk : GlOgRasterEmit {
                 A.Not(ECX);
                 A.Mov(a(&R->select), ECX);
             }
+        }
+        // Every row's span inside the clip box: an edge's x after j < n
+        // steps lies between x + j x its smaller and x + j x its larger step;
+        // when that bound leaves the box, the x of the last row exactly
+        // (its x moves one way): x + j x base + the carries out of the
+        // doubled fraction, (f + j x step) >> 32, from 16-bit halves (j < 2^15).
+        A.Cmp(a(&S->colorRow[0]), A.i(0));
+        A.Je(slow);
+        A.Mov(EDX, a(&S->y1));
+        A.Sub(EDX, a(&S->y));
+        A.Mov(a(&R->rows), EDX);
+        A.Dec(EDX);
+        for (int side = 0; side < 2; side++) {
+            GlEdge* e = edges[side];
+            GlOgNode* keep = A.label(true), *first = A.label();
+            A.Mov(EAX, a(&e->littleStep));
+            A.Cmp(EAX, a(&e->bigStep));
+            if (side) A.Jge(keep);
+            else A.Jle(keep);
+            A.Mov(EAX, a(&e->bigStep));
+            A.place(keep);
+            A.Test(EAX, EAX);
+            if (side) A.Jle(first);
+            else A.Jge(first);
+            A.Imul(EAX, EDX);
+            A.Add(EAX, a(&e->x));
+            A.Cmp(EAX, a(&st->clipBox[2 * side]));
+            if (side) A.Jle(first);
+            else A.Jge(first);
+            A.Cmp(EDX, A.i(0x7FFF));
+            A.Ja(slow);
+            A.Movzx16(EAX, a(&R->fraction[side]));
+            A.Movzx16(ECX, a(&R->fractionStep[side]));
+            A.Imul(ECX, EDX);
+            A.Add(EAX, ECX);
+            A.Shr(EAX, A.i(16));
+            A.Movzx16(ECX, A.a((const uint8_t*)&R->fractionStep[side] + 2));
+            A.Imul(ECX, EDX);
+            A.Add(EAX, ECX);
+            A.Movzx16(ECX, A.a((const uint8_t*)&R->fraction[side] + 2));
+            A.Add(EAX, ECX);
+            A.Shr(EAX, A.i(16));
+            A.Mov(ECX, a(&R->base[side]));
+            A.Imul(ECX, EDX);
+            A.Add(EAX, ECX);
+            A.Add(EAX, a(&e->x));
+            A.Cmp(EAX, a(&st->clipBox[2 * side]));
+            if (side) A.Jg(slow);
+            else A.Jl(slow);
+            A.place(first);
+            A.Mov(EAX, a(&e->x));
+            A.Cmp(EAX, a(&st->clipBox[2 * side]));
+            if (side) A.Jg(slow);
+            else A.Jl(slow);
         }
         for (int big = 0; big < 2; big++) {
             A.Mov(EAX, a(big ? &st->leftEdge.bigStep : &st->leftEdge.littleStep));

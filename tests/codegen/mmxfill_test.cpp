@@ -233,7 +233,8 @@ TEST(MmxFill, BlendEdgeCases) {
 
 // Spans of every length from 1 to 70 pixels starting at every lane of a
 // group, over every depth kind (a group of 32 starting at any lane of a
-// group), wound both ways, whole and cut by the window's edges (blended: only
+// group) and depth functions whose masks mean the passing lanes, the
+// failing ones or every lane, with and without writes, wound both ways, whole and cut by the window's edges (blended: only
 // the span's pixels of its first and last groups). Tall: the third corner
 // lower, so that every triangle's (doubled) area exceeds 50 and the MMX fill,
 // not the x86 fill of small triangles, draws it.
@@ -255,7 +256,7 @@ std::vector<RasterVertex> spanTriangles(float texScale, bool tall = false) {
 
 TEST(MmxFill, SpansOfEveryLengthAndLane) {
     for (const RasterFormat* f : kMmxFormats)
-        for (int c : {0, 1, 2, 9, 15, 17, 30, 34})
+        for (int c : {0, 1, 2, 5, 9, 11, 13, 15, 17, 30, 34})
             for (int depthBits : kDepthKinds)
                 for (bool tall : {false, true}) {
                     RasterScene sc;
@@ -471,6 +472,78 @@ TEST(MmxFill, UnclippedRowsAreTheClippedRows) {
                     ASSERT_TRUE(fast.mmxFill && clipped.mmxFill && fast.drawn);
                     EXPECT_EQ(rasterDifference(fast, clipped, sc.width, f->bits / 8), "");
                 }
+}
+
+// Edges that end on a side of the clip box (the window), just inside it or
+// cut by it: the unclipped rows take a part whose last row's x is the box's
+// side, though the bound from its steps leaves the box; the same pixels and
+// depths as the walker that clips every row. Long edges of fractional
+// slopes both ways on one side (a pixel past the right side would be the
+// next row's first, past the left the row before's last), and the two
+// triangles that cover the window.
+std::vector<RasterVertex> edgesEndingOnTheBox(int width, int height, bool right) {
+    std::vector<RasterVertex> v;
+    int n = 0;
+    const auto tri = [&](float x0, float y0, float x1, float y1, float x2, float y2) {
+        const float k = 0.017f * (float)(n++ % 40);
+        const RasterVertex a = {x0, y0, 0.1f + k, {0.2f + k, 0.8f - k, 0.4f, 1}, 0.1f, 0.2f, 1};
+        const RasterVertex b = {x1, y1, 0.3f, {0.9f - k, 0.3f, 0.2f + k, 1}, 1.7f, 0.4f, 1};
+        const RasterVertex c = {x2, y2, 0.6f - k, {0.4f, 0.2f + k, 0.9f - k, 1}, 0.6f, 1.9f, 1};
+        v.insert(v.end(), {a, b, c});
+    };
+    const float l = 0, r = (float)width, h = (float)height;
+    tri(l, 0, r, 0, r, h);
+    tri(l, 0, r, h, l, h);
+    for (const float d : {-0.5f, -0.01f, 0.0f, 0.2f, 0.5f, 0.99f, 1.0f, 1.3f})
+        for (const float top : {3.0f, 0.0f, 0.5f})
+            for (const float run : {5.0f, 19.0f, -9.0f}) {
+                const float bottom = h - top;
+                // Right edges ending at r + d, left ones at l - d (down and up).
+                if (right) {
+                    tri(r - 8 - run, top, r + d, bottom, r - 26 - run, bottom);
+                    tri(r + d, top, r - 26 - run, bottom, r - 18 - run, top);
+                } else {
+                    tri(l + 8 + run, top, l + 26 + run, bottom, l - d, bottom);
+                    tri(l - d, top, l + 18 + run, top, l + 26 + run, bottom);
+                }
+            }
+    return v;
+}
+
+TEST(MmxFill, EdgesEndingOnTheClipBox) {
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        bool tex;
+    } states[] = {
+        {"smooth", [] {}, false},
+        {"flat", [] { glShadeModel(GL_FLAT), glDisable(GL_DITHER); }, false},
+        {"nearest", [] { modulatedTexture16(GL_NEAREST); }, true},
+    };
+    for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
+        for (const auto& st : states)
+            for (const int width : {70, 67})
+                for (const int depthBits : {16, 32})
+                    for (const bool right : {false, true}) {
+                        SCOPED_TRACE(std::string(f->name) + ", " + st.name + ", width " + std::to_string(width) +
+                                     ", depth " + std::to_string(depthBits) + (right ? ", right" : ", left"));
+                        RasterScene sc;
+                        sc.width = width;
+                        sc.height = 41;
+                        sc.depthBits = depthBits;
+                        sc.texCoords = st.tex;
+                        sc.state = st.set;
+                        sc.vertices = edgesEndingOnTheBox(sc.width, sc.height, right);
+                        const RasterImage fast = rasterRender(*f, sc, PATH_GENERATED, true);
+                        const RasterImage twin = rasterRender(*f, sc, PATH_TWIN, true);
+                        __glOgMmxRowsClipped = 1;
+                        const RasterImage clipped = rasterRender(*f, sc, PATH_GENERATED, true);
+                        __glOgMmxRowsClipped = 0;
+                        ASSERT_TRUE(fast.mmxFill && clipped.mmxFill && fast.drawn);
+                        EXPECT_TRUE(fast.guards && twin.guards && clipped.guards);
+                        EXPECT_EQ(rasterDifference(fast, clipped, sc.width, f->bits / 8), "") << "unclipped vs clipped";
+                        EXPECT_EQ(rasterDifference(fast, twin, sc.width, f->bits / 8), "") << "routine vs twin";
+                    }
 }
 
 // Slivers 1 to 3 pixels wide over the upper rows, then a cover over the
