@@ -40,6 +40,9 @@
 // source (textured) and destination channels in the scratch record and works
 // in MM0 to MM2.
 
+#include <array>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 #include <functional>
 #include "codegen/mmxfill.h"
@@ -186,6 +189,9 @@ struct Mmx : GlOgRasterEmit {
         const GLuint func = f.depth - 1;
         return uncheckedBlocks() && !depth32() && (func == 1 || func == 3 || func == 7);
     }
+    // The run's test in line at both entries (runInLine; not where the
+    // routine's size leaves no room: mipmaps, filtered texels).
+    bool runsInLine() const { return runs() && !f.mip && !f.filtered(); }
 };
 
 void __glOgMmxBiasNeg32(Mmx& m, GlOgNode* r, GlOgNode* work, GLint s);
@@ -230,6 +236,8 @@ bool depthStoredGreater32(GLuint func);
 void blockDepth(Mmx& m, int from, int groups, GlOgNode* failed);
 void spanRun(Mmx& m, GlOgNode* label);
 void callRun(Mmx& m, GlOgNode* run, bool afterHead, GlOgNode* written);
+void runInLine(Mmx& m, bool afterHead, GlOgNode* run, GlOgNode* written, GlOgNode* tested,
+               GlOgNode* const copies[8]);
 void subSpansTest(Mmx& m);
 int depthTest32(Mmx& m);
 void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs);
@@ -1777,6 +1785,156 @@ void callRun(Mmx& m, GlOgNode* run, bool afterHead, GlOgNode* written) {
     A.place(none);
 }
 
+// X->blockNext = the address of `label`, placed later (filled in by the
+// cold code).
+void blockNextOf(Mmx& m, GlOgNode* label) {
+    GlOgAsm& A = m.A;
+    A.alone(GL_OG_Mov, A.a(&m.X->blockNext), A.i(0x10000));
+    if (A.failed) return;
+    uint8_t* const field = A.out - 4;
+    m.cold.push_back([&m, field, label] {
+        if (m.A.failed) return;
+        const GLuint at = (GLuint)(uintptr_t)m.A.addressOf(label);
+        memcpy(field, &at, 4);
+    });
+}
+
+// The run of a span in line (X->count = EDX its lanes from its group 0; EBX
+// and ESI as the group count left them, EBX = -n groups): its whole groups
+// after the head or from group 0, at least a block of them, tested at once
+// as spanRun tests them. Passing, the words are written and the run enters
+// copy (-n) & 7 of the unchecked block (`copies`, EBX back to that block's
+// copy 0), X->blockNext the next block's copy 0 (copies[0]); else
+// X->blockNext the block's depth test (`tested`), EDX = X->count and on
+// after the code. Under perspective sub-spans (X->subAt) callRun and
+// spanRun take the span, to `written` when it passed. EAX, ECX, EDX, MM0
+// to MM2 changed (MM4 passing).
+void runInLine(Mmx& m, bool afterHead, GlOgNode* run, GlOgNode* written, GlOgNode* tested,
+               GlOgNode* const copies[8]) {
+    GlOgAsm& A = m.A;
+    GlOgMmxFillScratch* X = m.X;
+    const GLuint func = m.f.depth - 1;
+    const int u = m.unit();
+    if (!m.runsInLine()) {
+        callRun(m, run, afterHead, written);
+        return;
+    }
+    GlOgNode* failed = A.label(), *after = A.label();
+    if (m.f.perspective) {
+        GlOgNode* subSpans = A.label();
+        subSpansTest(m);
+        A.Jne(subSpans);
+        m.cold.push_back([&m, &A, run, afterHead, written, subSpans, after] {
+            A.place(subSpans);
+            callRun(m, run, afterHead, written);
+            A.Jmp(after);
+        });
+    }
+    if (afterHead) {
+        A.Cmp(EBX, A.i(-8 * u));
+        A.Jg(after);
+    }
+    // ECX = -n - EDX (EDX = (-n) & 7, the first pass's element), then
+    // body(k) for each group of the run, eight a pass, the group at
+    // [ESI + ECX x 8 + 8 k]. ECX changed.
+    const auto at = [&](int k) { return A.mx(ESI, ECX, 8, 8 * k); };
+    const auto passes = [&](const std::function<void(int)>& body) {
+        GlOgNode* loop = A.label(), *element[8];
+        for (GlOgNode*& e : element) e = A.label();
+        A.Mov(ECX, EBX);
+        if (u == 2) A.Sar(ECX, A.i(1));
+        A.Sub(ECX, EDX);
+        GLuint* table = jumpTable(m, EDX);
+        A.place(loop);
+        for (int k = 0; k < 8; k++) {
+            A.place(element[k]);
+            body(k);
+        }
+        A.Add(ECX, A.i(8));
+        A.Jne(loop);
+        fillJumps(m, table, element);
+    };
+    if (func != 7) {
+        // The largest word of the run: its first pixel's value v and v +
+        // (4 n - 1) dz, which must lie in [0, 2^32).
+        GlOgNode* down = A.label(), *top = A.label();
+        A.Lea(ECX, A.mx(nullptr, EBX, (GLuint)(4 / u)));
+        A.Not(ECX);
+        A.Imul(ECX, A.a(&X->zLine32[4]));
+        A.Jo(failed);
+        A.Mov(EAX, A.a(&X->z32[0]));
+        if (afterHead) A.Add(EAX, A.a(&X->zStep32x4[0]));
+        A.Test(ECX, ECX);
+        A.Js(down);
+        A.Add(EAX, ECX);
+        A.Jb(failed);
+        A.place(top);
+        A.Shr(EAX, A.i(16));
+        m.cold.push_back([&A, down, top, failed] {
+            A.place(down);
+            A.Add(EAX, ECX);
+            A.Jae(failed);
+            A.Sub(EAX, ECX);
+            A.Jmp(top);
+        });
+    }
+    A.Mov(EDX, EBX);
+    if (u == 2) A.Sar(EDX, A.i(1));
+    A.And(EDX, A.i(7));
+    if (func != 7) {
+        // The stored words' bytewise least, over the lanes too.
+        A.Pcmpeqb(MM(0), MM(0));
+        passes([&](int k) { A.Pminub(MM(0), at(k)); });
+        A.Movq(MM(1), MM(0));
+        A.Psrlq(MM(1), A.i(32));
+        A.Pminub(MM(0), MM(1));
+        A.Pshufw1(MM(1), MM(0));
+        A.Pminub(MM(0), MM(1));
+        A.Pextrw0(ECX, MM(0));
+        A.Cmp(EAX, ECX);
+        if (func == 1) A.Jae(failed);
+        else A.Ja(failed);
+    }
+    // The run's words (each pair's from its walked values, which step by a
+    // group: MM4).
+    A.Movq(MM(1), A.a(&X->z32[0]));
+    A.Movq(MM(2), A.a(&X->z32[2]));
+    A.Movq(MM(4), A.a(X->zStep32x4));
+    if (afterHead) {
+        A.Paddd(MM(1), MM(4));
+        A.Paddd(MM(2), MM(4));
+    }
+    passes([&](int k) {
+        for (int h = 0; h < 2 && m.storesDepth(); h++) {
+            A.Pshufw13(MM(0), MM(1 + h));
+            A.Movd(A.mx(ESI, ECX, 8, 8 * k + 4 * h), MM(0));
+        }
+        A.Paddd(MM(1), MM(4));
+        A.Paddd(MM(2), MM(4));
+    });
+    A.Movq(A.a(&X->z32[0]), MM(1));
+    A.Movq(A.a(&X->z32[2]), MM(2));
+    A.Pshufw13(MM(4), MM(1));
+    A.Pshufw13(MM(0), MM(2));
+    A.Punpckldq(MM(4), MM(0));
+    A.Movq(A.a(X->zAfter), MM(4));
+    blockNextOf(m, copies[0]);
+    if (afterHead) {
+        m.copy = 0;
+        __glGenMmxStepGroup(m, false);
+    }
+    for (int i = 0; i < u; i++) A.Sub(EBX, EDX);
+    if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
+    GLuint* table = jumpTable(m, EDX);
+    std::array<GlOgNode*, 8> to;
+    std::copy(copies, copies + 8, to.begin());
+    m.cold.push_back([&m, table, to] { fillJumps(m, table, to.data()); });
+    A.place(failed);
+    blockNextOf(m, tested);
+    A.Mov(EDX, A.a(&X->count));
+    A.place(after);
+}
+
 // The depth of an unchecked block from copy `from`: tested (to `failed`
 // unless every lane passes), then stored ahead where the copies do not
 // store it themselves.
@@ -2158,7 +2316,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             __glGenMmxStepGroup(m, false);
             A.Jmp(body[1]);
             A.place(longer);
-            callRun(m, run, true, written);
+            runInLine(m, true, run, written, fastBoundary, fastCopy);
             wordsPass(true);
             __glGenMmxStepGroup(m, false);
             A.Jmp(fastAfterHead);
@@ -2198,7 +2356,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         blockWordsPass(m, copies, true, 3, blockWords);
         A.Jmp(body[0]);
         A.place(longer);
-        callRun(m, run, false, written);
+        runInLine(m, false, run, written, fastBoundary, fastCopy);
         wordsPass(true);
         A.Jmp(fastBody);
         m.cold.push_back([&A, written, runFirst] {
@@ -2336,7 +2494,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             for (int u = 0; u < m.unit(); u++) A.Sub(EBX, EAX);
             if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
             jumpTable(m, EAX, fastCopy);
-            m.cold.push_back([&m, run] { spanRun(m, run); });
+            if (f.perspective || !m.runsInLine()) m.cold.push_back([&m, run] { spanRun(m, run); });
         }
     }
     // The checked loop.
