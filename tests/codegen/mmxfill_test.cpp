@@ -736,6 +736,52 @@ TEST(MmxFill, RunsOfWholeBlocksModulated) {
                 }
 }
 
+// Spans of one to nine whole blocks, from a group's start and after a head,
+// over stored values at the far end but for one word a row that fails: none,
+// the first or last pixel of the run's first block, of its last block, the
+// span's last; depth rising and falling, gently and over the whole range in
+// a block or beyond its ends (steps whose run bound leaves 32 bits).
+// Routine, twin and chain equal under GL_LESS and GL_LEQUAL.
+TEST(MmxFill, RunsOfOneToNineBlocks) {
+    const struct {
+        float z0, z1;
+        GLenum func;
+    } slopes[] = {
+        {0.1f, 0.3f, GL_LESS}, {0.3f, 0.1f, GL_LEQUAL}, {-1.0f, 1.0f, GL_LEQUAL},
+        {1.0f, -1.0f, GL_LESS}, {-1.5f, 1.5f, GL_LESS}, {1.5f, -1.5f, GL_LEQUAL},
+    };
+    for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
+        for (int depthBits : {16, 32})
+            for (int blocks = 1; blocks <= 9; blocks++)
+                for (int x0 : {0, 3})
+                    for (const auto& sl : slopes) {
+                        RasterScene sc;
+                        sc.depthBits = depthBits;
+                        const int x1 = x0 + 32 * blocks + 2;
+                        sc.width = x1 + 3;
+                        sc.height = 6;
+                        // Row r's failing pixel (none in row 0).
+                        const int head = x0 & 3 ? 4 - (x0 & 3) : 0, last = x0 + head + 32 * blocks;
+                        const int failing[6] = {-1, x0 + head, x0 + head + 31, last - 32, last - 1, x1 - 1};
+                        const GLuint farWord = depthBits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+                        const GLenum func = sl.func;
+                        sc.state = [func, failing, farWord] {
+                            glDepthFunc(func);
+                            rasterStoreDepthWords([&](int x, int y) { return x == failing[y] ? 0u : farWord; });
+                        };
+                        // One triangle takes each row from x0 to x1 (its left edge steep).
+                        const float h = 4000.0f;
+                        const RasterVertex a = {(float)x0, 0.0f, sl.z0, {0.9f, 0.2f, 0.6f, 1}, 0, 0, 1};
+                        const RasterVertex b = {(float)x1, 0.0f, sl.z1, {0.3f, 0.8f, 0.1f, 1}, 0, 0, 1};
+                        const RasterVertex c = {(float)x1, h, sl.z1, {0.5f, 0.4f, 0.9f, 1}, 0, 0, 1};
+                        sc.vertices = {a, b, c};
+                        compareAll(*f, sc,
+                                   std::to_string(blocks) + " blocks from " + std::to_string(x0) + ", z " +
+                                       std::to_string(sl.z0) + " to " + std::to_string(sl.z1),
+                                   1);
+                    }
+}
+
 // Colours reaching the ends of their channels: covers shaded from black to
 // white (each channel at 0 and at 1.0 in a corner, lanes of every value
 // between), untextured and modulating white and mid-grey texels, with and
