@@ -412,7 +412,7 @@ struct Walk : GlOgRasterEmit {
             const GLint fields[4] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T, GL_OG_SPAN_TEX_Q, GL_OG_SPAN_TEX_LOD};
             const int floats = mmxFill() ? mmxTexFloats() : 4;  // level of detail: mipmaps alone
             GlOgNode* cut = A.label(), *started = A.label();
-            GlOgNode* affineCut = A.label(), *affineAt = A.label(), *affineDone = A.label();
+            GlOgNode* affineCut = A.label(), *affineDone = A.label();
             if (mmxAffine()) {
                 A.Cmp(a(&S->affine), A.i(0));
                 A.Jne(affineCut);
@@ -421,9 +421,9 @@ struct Walk : GlOgRasterEmit {
                 A.Cmp(a(&S->skip), A.i(0));
                 A.Jne(cut);
                 A.place(texAt);
-                if (mmxAffine()) {
+                if (mmxAffine()) {  // the unclipped rows: s and t in the frame
                     A.Cmp(a(&S->affine), A.i(0));
-                    A.Jne(affineAt);
+                    A.Jne(affineDone);
                 }
                 for (int i = 0; i < floats; i++) {
                     A.Mov(EAX, a(&st->spanTexture[i]));
@@ -484,13 +484,13 @@ struct Walk : GlOgRasterEmit {
                 A.FstpS(ST(0));
                 subSpans();
             }
-            if (mmxAffine()) affineStarts(affineCut, affineAt, affineDone);
+            if (mmxAffine()) affineStarts(affineCut, affineDone);
         }
     }
 
-    // The affine triangle's span start: the row's s/q and t/q plus the
-    // pixels cut off times the steps (`cut`), or at skip 0 the row's (`at`).
-    void affineStarts(GlOgNode* cut, GlOgNode* at, GlOgNode* done) {
+    // The affine triangle's span start (not the unclipped rows', whose frame
+    // holds it): the row's s/q and t/q plus the pixels cut off times the steps.
+    void affineStarts(GlOgNode* cut, GlOgNode* done) {
         const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T}, steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
         A.Jmp(done);
         A.place(cut);
@@ -498,12 +498,6 @@ struct Walk : GlOgRasterEmit {
             A.Mov(EAX, a(&S->skip));
             A.Imul(EAX, sp(steps[i]));
             A.Add(EAX, a(&S->affineRow[i][1]));
-            A.Mov(sp(fields[i]), EAX);
-        }
-        A.Jmp(done);
-        A.place(at);
-        for (int i = 0; i < 2; i++) {
-            A.Mov(EAX, a(&S->affineRow[i][1]));
             A.Mov(sp(fields[i]), EAX);
         }
         A.place(done);
@@ -955,6 +949,12 @@ struct Walk : GlOgRasterEmit {
         }
         A.Mov(a(&S->skip), A.i(0));
         A.Mov(a(&R->on), A.i(1));
+        // An affine triangle's s and t: the frame's, stepped with the rows.
+        for (int i = 0; i < 2 && mmxAffine(); i++) {
+            const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
+            A.Mov(EAX, a(&S->affineRow[i][1]));
+            A.Mov(sp(fields[i]), EAX);
+        }
         // The rows (textured: in double precision up to the span, which
         // ends in the caller's).
         const bool tex = (F() & GL_RF_TEXTURE) != 0;
@@ -1001,20 +1001,27 @@ struct Walk : GlOgRasterEmit {
         A.Mov(ECX, sp(GL_OG_SPAN_DEST));
         A.Sub(ECX, EAX);
         A.Mov(a(&S->colorRow[0]), ECX);
+        for (int i = 0; i < 2 && mmxAffine(); i++) {
+            const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
+            A.Mov(EAX, sp(fields[i]));
+            A.Mov(a(&S->affineRow[i][1]), EAX);
+        }
         A.Jmp(exit);
     }
     // An affine triangle's rows one on, then to `stepped` (others fall
     // through; flags changed): step `at` + ECX, little 0 and big 1 (the row
     // walk's ECX 0 or 1 with `at` 0, the unclipped rows' -1 or 0 with 1).
-    void affineStep(GlOgNode* stepped, int at) {
+    // `frame`: the high words are the frame's s and t (the unclipped rows).
+    void affineStep(GlOgNode* stepped, int at, bool frame = false) {
         GlOgNode* floats = A.label(true);
+        const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
         A.Cmp(a(&S->affine), A.i(0));
         A.Je(floats);
         for (int i = 0; i < 2; i++) {
             A.Mov(EAX, A.ax(S->affineStep[i][at], ECX, 8));
             A.Add(a(&S->affineRow[i][0]), EAX);
             A.Mov(EAX, A.ax(&S->affineStep[i][at][1], ECX, 8));
-            A.Adc(a(&S->affineRow[i][1]), EAX);
+            A.Adc(frame ? sp(fields[i]) : a(&S->affineRow[i][1]), EAX);
         }
         A.Jmp(stepped);
         A.place(floats);
@@ -1045,9 +1052,9 @@ struct Walk : GlOgRasterEmit {
             A.Add(sp(GL_OG_SPAN_DEPTH_ADDRESS), EAX);
         }
         if (F() & GL_RF_TEXTURE) {
-            cw(GL_OG_CW_DOUBLE);
             GlOgNode* texStepped = A.label();
-            if (mmxAffine()) affineStep(texStepped, 1);
+            if (mmxAffine()) affineStep(texStepped, 1, true);
+            cw(GL_OG_CW_DOUBLE);
             A.Mov(EDX, ECX);
             A.Shl(EDX, A.i(4));
             for (int i = 0; i < mmxTexFloats(); i++) {
@@ -1055,8 +1062,8 @@ struct Walk : GlOgRasterEmit {
                 A.FaddS(A.mem(EDX, nullptr, 1, (GLint)(uintptr_t)&st->textureBigStep[i]));
                 A.FstpS(a(&st->spanTexture[i]));
             }
-            A.place(texStepped);
             if (caller) callerCw();
+            A.place(texStepped);
         }
         A.Mov(EAX, a(&R->fractionStep[1]));
         A.Add(a(&R->fraction[1]), EAX);
