@@ -244,6 +244,11 @@ struct GlOgRasterScratch {
         GLint base[2], select, rows, on, right;
         GLint destStep[2], depthStep[2];
     } fast;
+    // The perspective MMX fill's triangle whose q is constant (affine): s/q
+    // and t/q at the rows' left edge as 16.48 values (low word first, the
+    // 16.16 value rounded in the high one), stepped per row little and big.
+    GLint affine;
+    GLuint affineRow[2][2], affineStep[2][2][2];
 };
 static_assert(sizeof(GlOgRasterScratch) + 8 <= GL_OG_DATA_AREA_BYTES, "the scratch fits the data area");
 

@@ -26,6 +26,9 @@ const double kBias[4] = {0.5, 1.0 / 32.0, 1.0 / 256.0, 255.0};
 // The MMX fill's alpha 0 .. 256 (256 a factor of 1.0) and its bias: less than
 // a lane's unit, so 0 and 1.0 stay exact.
 const double kMmxAlpha[2] = {256.0 / 255.0, 1.0 / 128.0};
+// 16.48 values of an affine triangle's s/q and t/q: the scale, and half a
+// unit of the 16.16 value (the rows' bias: their high words round).
+const double kAffine[2] = {281474976710656.0, 2147483648.0};
 
 struct Walk : GlOgRasterEmit {
     GlOgNode* sp(GLint field) { return A.m(EBP, field); }
@@ -38,6 +41,11 @@ struct Walk : GlOgRasterEmit {
     // ... with perspective texture coordinates: a span whose q is constant
     // gets s/q and t/q in 16.16 with their steps; others go to the chain.
     bool mmxPerspective() const { return mmxFill() && k->fill[FILL_TEXCODE] && k->fill[FILL_PERSPECTIVE]; }
+    // ... whose triangle may have q constant (S->affine at run time): s/q
+    // and t/q stepped per row without dividing (not for mipmaps, whose level
+    // of detail the span's start divides; nor blended: that fill's routine
+    // leaves no room in its entry).
+    bool mmxAffine() const { return mmxPerspective() && !mmxMip() && !((F() | CF()) & GL_RF_BLEND); }
     // ... of a mipmap: s/q and t/q in level-0 texels (the vertices carry
     // whole-texture units), and the span's level of detail for the fill.
     bool mmxMip() const {
@@ -404,10 +412,19 @@ struct Walk : GlOgRasterEmit {
             const GLint fields[4] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T, GL_OG_SPAN_TEX_Q, GL_OG_SPAN_TEX_LOD};
             const int floats = mmxFill() ? mmxTexFloats() : 4;  // level of detail: mipmaps alone
             GlOgNode* cut = A.label(), *started = A.label();
+            GlOgNode* affineCut = A.label(), *affineDone = A.label();
+            if (mmxAffine()) {
+                A.Cmp(a(&S->affine), A.i(0));
+                A.Jne(affineCut);
+            }
             if (mmxFill()) {
                 A.Cmp(a(&S->skip), A.i(0));
                 A.Jne(cut);
                 A.place(texAt);
+                if (mmxAffine()) {  // the unclipped rows: s and t in the frame
+                    A.Cmp(a(&S->affine), A.i(0));
+                    A.Jne(affineDone);
+                }
                 for (int i = 0; i < floats; i++) {
                     A.Mov(EAX, a(&st->spanTexture[i]));
                     A.Mov(sp(fields[i]), EAX);
@@ -467,7 +484,74 @@ struct Walk : GlOgRasterEmit {
                 A.FstpS(ST(0));
                 subSpans();
             }
+            if (mmxAffine()) affineStarts(affineCut, affineDone);
         }
+    }
+
+    // The affine triangle's span start (not the unclipped rows', whose frame
+    // holds it): the row's s/q and t/q plus the pixels cut off times the steps.
+    void affineStarts(GlOgNode* cut, GlOgNode* done) {
+        const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T}, steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
+        A.Jmp(done);
+        A.place(cut);
+        for (int i = 0; i < 2; i++) {
+            A.Mov(EAX, a(&S->skip));
+            A.Imul(EAX, sp(steps[i]));
+            A.Add(EAX, a(&S->affineRow[i][1]));
+            A.Mov(sp(fields[i]), EAX);
+        }
+        A.place(done);
+    }
+
+    // Per triangle (and for the lower part's left edge): S->affine when q
+    // is constant over the triangle, its x gradient and its steps along the
+    // left edge zero (a triangle of one row: its x gradient alone; its edge
+    // steps are not set up). Then the rows' 16.48 s/q and t/q and their
+    // steps, the spans' 16.16 steps, and no sub-spans.
+    void affineRows() {
+        GlOgNode* checked = A.label(true), *none = A.label(), *oneRow = A.label(true);
+        A.Mov(a(&S->affine), A.i(0));
+        A.Mov(ECX, a(&S->lower1));
+        A.Sub(ECX, a(&S->upper0));
+        A.Mov(EAX, a(&st->textureDx[2]));
+        A.Cmp(ECX, A.i(1));
+        A.Je(checked);
+        A.Or(EAX, a(&st->textureLittleStep[2]));
+        A.Or(EAX, a(&st->textureBigStep[2]));
+        A.place(checked);
+        A.Add(EAX, EAX);  // +0 and -0 alike
+        A.Jne(none);
+        A.Mov(a(&S->affine), A.i(1));
+        A.Mov(a(&S->fill.subAt[0]), A.i(0));
+        A.Mov(a(&S->fill.subAt[4]), A.i(0));
+        cw(GL_OG_CW_DOUBLE);
+        A.Fld1();
+        A.FdivS(a(&st->spanTexture[2]));
+        const GLint steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
+        for (int i = 0; i < 2; i++) {
+            A.FldS(a(&st->spanTexture[i]));
+            A.FmulS(ST(1));
+            A.FmulD(a(&kAffine[0]));
+            A.FaddD(a(&kAffine[1]));
+            A.Fistp64(a(S->affineRow[i]));
+            A.FldS(a(&st->textureDx[i]));
+            A.FmulS(ST(1));
+            __glOgFixed16(A, S);
+            A.Mov(sp(steps[i]), EAX);
+        }
+        A.Cmp(ECX, A.i(1));
+        A.Je(oneRow);
+        for (int i = 0; i < 2; i++)
+            for (int big = 0; big < 2; big++) {
+                A.FldS(a(big ? &st->textureBigStep[i] : &st->textureLittleStep[i]));
+                A.FmulS(ST(1));
+                A.FmulD(a(&kAffine[0]));
+                A.Fistp64(a(S->affineStep[i][big]));
+            }
+        A.place(oneRow);
+        A.FstpS(ST(0));
+        callerCw();
+        A.place(none);
     }
 
     // The frame's flat pixel from S->value (0 unless flatPixel).
@@ -865,6 +949,12 @@ struct Walk : GlOgRasterEmit {
         }
         A.Mov(a(&S->skip), A.i(0));
         A.Mov(a(&R->on), A.i(1));
+        // An affine triangle's s and t: the frame's, stepped with the rows.
+        for (int i = 0; i < 2 && mmxAffine(); i++) {
+            const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
+            A.Mov(EAX, a(&S->affineRow[i][1]));
+            A.Mov(sp(fields[i]), EAX);
+        }
         // The rows (textured: in double precision up to the span, which
         // ends in the caller's).
         const bool tex = (F() & GL_RF_TEXTURE) != 0;
@@ -911,7 +1001,30 @@ struct Walk : GlOgRasterEmit {
         A.Mov(ECX, sp(GL_OG_SPAN_DEST));
         A.Sub(ECX, EAX);
         A.Mov(a(&S->colorRow[0]), ECX);
+        for (int i = 0; i < 2 && mmxAffine(); i++) {
+            const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
+            A.Mov(EAX, sp(fields[i]));
+            A.Mov(a(&S->affineRow[i][1]), EAX);
+        }
         A.Jmp(exit);
+    }
+    // An affine triangle's rows one on, then to `stepped` (others fall
+    // through; flags changed): step `at` + ECX, little 0 and big 1 (the row
+    // walk's ECX 0 or 1 with `at` 0, the unclipped rows' -1 or 0 with 1).
+    // `frame`: the high words are the frame's s and t (the unclipped rows).
+    void affineStep(GlOgNode* stepped, int at, bool frame = false) {
+        GlOgNode* floats = A.label(true);
+        const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
+        A.Cmp(a(&S->affine), A.i(0));
+        A.Je(floats);
+        for (int i = 0; i < 2; i++) {
+            A.Mov(EAX, A.ax(S->affineStep[i][at], ECX, 8));
+            A.Add(a(&S->affineRow[i][0]), EAX);
+            A.Mov(EAX, A.ax(&S->affineStep[i][at][1], ECX, 8));
+            A.Adc(frame ? sp(fields[i]) : a(&S->affineRow[i][1]), EAX);
+        }
+        A.Jmp(stepped);
+        A.place(floats);
     }
     // One row on: ECX -1 after the left edge's little step, 0 after its big
     // one. Textured: in double precision, back in the caller's when `caller`.
@@ -939,6 +1052,8 @@ struct Walk : GlOgRasterEmit {
             A.Add(sp(GL_OG_SPAN_DEPTH_ADDRESS), EAX);
         }
         if (F() & GL_RF_TEXTURE) {
+            GlOgNode* texStepped = A.label();
+            if (mmxAffine()) affineStep(texStepped, 1, true);
             cw(GL_OG_CW_DOUBLE);
             A.Mov(EDX, ECX);
             A.Shl(EDX, A.i(4));
@@ -948,6 +1063,7 @@ struct Walk : GlOgRasterEmit {
                 A.FstpS(a(&st->spanTexture[i]));
             }
             if (caller) callerCw();
+            A.place(texStepped);
         }
         A.Mov(EAX, a(&R->fractionStep[1]));
         A.Add(a(&R->fraction[1]), EAX);
@@ -1004,12 +1120,15 @@ struct Walk : GlOgRasterEmit {
             A.FaddS(A.mem(EDX, nullptr, 1, (GLint)(uintptr_t)&st->colorLittleStep[i]));
             A.FstpS(a(&st->spanColor[i]));
         }
+        GlOgNode* texStepped = A.label();
+        if (mmxAffine()) affineStep(texStepped, 0);
         if (F() & GL_RF_TEXTURE)
             for (int i = 0; i < (mmxFill() ? mmxTexFloats() : 4); i++) {
                 A.FldS(a(&st->spanTexture[i]));
                 A.FaddS(A.mem(EDX, nullptr, 1, (GLint)(uintptr_t)&st->textureLittleStep[i]));
                 A.FstpS(a(&st->spanTexture[i]));
             }
+        A.place(texStepped);
         static_assert(offsetof(GlSpanState, colorBigStep) == offsetof(GlSpanState, colorLittleStep) + 16 &&
                           offsetof(GlSpanState, textureBigStep) == offsetof(GlSpanState, textureLittleStep) + 16 &&
                           offsetof(GlSpanState, zBigStep) == offsetof(GlSpanState, zLittleStep) + 4 &&
@@ -1098,6 +1217,7 @@ struct Walk : GlOgRasterEmit {
             copy(l->spanTexture, st->spanTexture, 16);
             copy(l->textureLittleStep, st->textureLittleStep, 16);
             copy(l->textureBigStep, st->textureBigStep, 16);
+            if (mmxAffine()) affineRows();
         }
         if (F() & GL_RF_FOG_FRAGMENT) {
             copy(&l->spanFog, &st->spanFog, 4);
@@ -1213,6 +1333,7 @@ struct Walk : GlOgRasterEmit {
         triangleConstants();
         if (mmxFill() && !k->fill[FILL_TWIN]) __glGenMmxTriangle(gc, k, A, mmxSubs);
         if (mmxFill()) mmxRows();
+        if (mmxAffine()) affineRows();
         // One row loop for both parts: S->walkLower says which one ends.
         // The colour rows from the first row on: the lower part's rows follow the upper's.
         GlOgNode* lower = A.label(), *lowerFirst = A.label(), *done = A.label(), *part = A.label(),

@@ -1457,4 +1457,91 @@ TEST(MmxFill, MmxAloneWritesNoMmxExtensions) {
     __glOgHasMmxExt = saved;
 }
 
+
+// ---- q constant over a triangle: s/q and t/q affine on screen.
+
+// A 64 x 64 RGB texture (and its levels) periodic in both directions and
+// smooth across its wrap: neighbouring texels differ by at most 10 levels,
+// so that texels a little off the chain's stay near its colours anywhere,
+// and a texture coordinate wrong by a fraction of a repeat does not.
+GLubyte periodicTexel(int d, int x, int y, int c) {
+    const double k = 2.0 * 3.14159265358979 / 64.0 * (double)(1 << d);
+    const double v = c == 0 ? 100.0 * std::cos(k * x) : c == 1 ? 100.0 * std::cos(k * y) : 60.0 * std::sin(k * (x + y));
+    return (GLubyte)std::lround(128.0 + v);
+}
+
+// Triangles of q constant (1, or 3.7 as under glFrustum parallel to the
+// near plane) beside triangles whose q varies by 2^-10 of itself along x,
+// along y or both (the fill divides those at their own rows), over
+// coordinates near 0, negative, and large (300 repeats), magnified and
+// minified, under GL_REPEAT and GL_CLAMP and each filter kind: the routine
+// and its twin identical, near the chain. A triangle of varying q stepped
+// as affine lands its texels a fraction of a repeat away.
+TEST(MmxFill, AffineTrianglesBesidePerspectiveOnes) {
+    struct Filter {
+        const char* name;
+        GLenum min, mag;
+        int bound;
+    };
+    const Filter filters[] = {{"NEAREST", GL_NEAREST, GL_NEAREST, 4}, {"LINEAR", GL_LINEAR, GL_LINEAR, 3},
+                              {"LINEAR_MIPMAP_LINEAR", GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 4}};
+    const float offsets[] = {0.1f, -37.3f, 300.6f};
+    const float scales[] = {0.004f, 0.047f};  // a quarter of a texel a pixel, three texels a pixel
+    for (const RasterFormat* f : kMmxFormats)
+        for (const Filter& filter : filters)
+            for (GLenum wrap : {GL_REPEAT, GL_CLAMP})
+                for (float q : {1.0f, 3.7f})
+                    for (float offset : offsets)
+                        for (float k : scales) {
+                            RasterScene sc;
+                            sc.texCoords = true;
+                            sc.state = [filter, wrap] {
+                                mipmappedTexture(64, 64, GL_RGB, filter.min, filter.mag, GL_MODULATE, periodicTexel);
+                                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (GLint)wrap);
+                                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (GLint)wrap);
+                            };
+                            sc.vertices = rasterRandomTriangles(61, 16, sc.width, sc.height);
+                            for (size_t i = 0; i < sc.vertices.size(); i++) {
+                                RasterVertex& v = sc.vertices[i];
+                                const int kind = (int)(i / 3 % 4), corner = (int)(i % 3);
+                                // Kinds 1 to 3: q varies with x, with y, or with both (one corner's q off).
+                                const float dq = kind == 0 ? 0.0f : kind == 1 ? v.x : kind == 2 ? v.y : corner == 2;
+                                v.q = q * (1.0f + dq / 1024.0f / (kind == 3 ? 1.0f : 80.0f));
+                                v.s = (offset + v.x * k) * v.q, v.t = (offset * 0.5f + v.y * k) * v.q;
+                            }
+                            SCOPED_TRACE(std::string(f->name) + ", " + filter.name +
+                                         (wrap == GL_CLAMP ? ", clamp" : ", repeat") + ", q " + std::to_string(q) +
+                                         ", offset " + std::to_string(offset) + ", scale " + std::to_string(k));
+                            const RasterImage gen = rasterRender(*f, sc, PATH_GENERATED, true);
+                            const RasterImage cpp = rasterRender(*f, sc, PATH_CPP, true);
+                            EXPECT_TRUE(gen.drawn);
+                            EXPECT_EQ(gen.mmxFill, wrap == GL_REPEAT) << "the MMX fill takes repeated levels";
+                            rasterExpectGenerated(*f, sc, gen, cpp, true, filter.bound);
+                        }
+}
+
+
+// The affine road is chosen by q exactly: one triangle whose three q are
+// equal takes it, and one whose q differs by one unit in the last place at
+// any corner does not (the scratch's choice for the last triangle, read
+// between the two passes).
+TEST(MmxFill, AffineRoadOnlyForEqualQ) {
+    for (float q : {1.0f, 3.7f})
+        for (int off = -1; off < 3; off++) {
+            RasterScene sc;
+            sc.texCoords = true;
+            sc.state = [] { mipmappedTexture(64, 64, GL_RGB, GL_LINEAR, GL_LINEAR, GL_MODULATE, periodicTexel); };
+            GLint affine = -1;
+            sc.between = [&affine] { affine = __glOgScratch(__glCurrentContext())->affine; };
+            for (int i = 0; i < 3; i++) {
+                const float x = i == 1 ? 60.0f : 5.0f, y = i == 2 ? 40.0f : 3.0f;
+                const float qi = i == off ? std::nextafter(q, 2.0f * q) : q;
+                sc.vertices.push_back({x, y, 0.2f, {0.9f, 0.7f, 0.8f, 1}, x / 64.0f * qi, y / 64.0f * qi, qi});
+            }
+            const RasterImage im = rasterRender(kRasterFormats[2], sc, PATH_GENERATED, true);
+            ASSERT_TRUE(im.mmxFill);
+            EXPECT_EQ(affine, off < 0 ? 1 : 0) << "q " << q << ", corner " << off << " one unit off";
+        }
+}
+
 }  // namespace
