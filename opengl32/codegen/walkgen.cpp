@@ -60,8 +60,9 @@ struct Walk : GlOgRasterEmit {
         return f.alpha ? 4 : 3;
     }
 
-    // ---- Once per triangle: the span fields that do not change.
-    void triangleConstants() {
+    // ---- Once per triangle: the span fields that do not change (`keepCw`:
+    // the x87 left in double precision for more conversions).
+    void triangleConstants(bool keepCw = false) {
         // The MMX fill (routine and twin) reads none of the chain's fields;
         // the x86 fill without texture the pixel step alone (its depth test).
         const bool chainFields = !mmxFill() && (mode() == 1 || k->textured);
@@ -130,7 +131,7 @@ struct Walk : GlOgRasterEmit {
                 A.Mov(sp(fixedSteps32[i]), EAX);
             }
         }
-        if (x87) callerCw();
+        if (x87 && !keepCw) callerCw();
     }
 
     void depthSteps() {
@@ -1049,9 +1050,10 @@ struct Walk : GlOgRasterEmit {
     // The MMX fill's colours at the left edge of the rows in 16.16, stepped
     // per row as the edge steps: fixed16(colour + bias) and the steps (not
     // for a triangle of one row, whose edges are never stepped: the rows
-    // upper0 .. lower1 - 1 of both parts are one range).
-    void mmxRows() {
-        cw(GL_OG_CW_DOUBLE);
+    // upper0 .. lower1 - 1 of both parts are one range). `cwSet`: the x87
+    // already in double precision.
+    void mmxRows(bool cwSet = false) {
+        if (!cwSet) cw(GL_OG_CW_DOUBLE);
         const int channels = mmxChannels();
         for (int c = 0; c < channels; c++) {
             A.FldS(a(&st->spanColor[c]));
@@ -1210,9 +1212,10 @@ struct Walk : GlOgRasterEmit {
     }
     void walker() {
         A.Mov(EBP, ESP);
-        triangleConstants();
+        // The MMX fill's rows converted under the constants' control word, its lanes after.
+        triangleConstants(mmxFill());
+        if (mmxFill()) mmxRows(true);
         if (mmxFill() && !k->fill[FILL_TWIN]) __glGenMmxTriangle(gc, k, A, mmxSubs);
-        if (mmxFill()) mmxRows();
         // One row loop for both parts: S->walkLower says which one ends.
         // The colour rows from the first row on: the lower part's rows follow the upper's.
         GlOgNode* lower = A.label(), *lowerFirst = A.label(), *done = A.label(), *part = A.label(),
@@ -1277,38 +1280,38 @@ struct Walk : GlOgRasterEmit {
 
 }  // namespace
 
+// 1.5 x 2^36 + 2^15: v added to it holds round(v x 2^16) + 2^31 in its low
+// word, under the same high word, for every 16.16 value of either sign.
+static const double kMagic16Biased = 1.5 * 68719476736.0 + 32768.0;
+
 void __glOgFixed16(GlOgAsm& A, GlOgRasterScratch* S) {
-    // w = v + 1.5 x 2^36; its low words less the bias's are round(v x 2^16)
-    // while |v| < 2^35. Beyond: held to the ends; not a number gives the low end.
-    // (A value in range falls through its tests.)
-    GlOgNode* other = A.label(true), *beyond = A.label(true), *low = A.label(true), *high = A.label(true),
-              *done = A.label(true);
-    A.FaddD(A.a(&K.magic16));
+    // w = v + kMagic16Biased; while its high word is the bias's, its low
+    // word with the top bit flipped is round(v x 2^16). Held to -32768 .. 32767 (the low
+    // end 0x80000000, the high end 0x7FFF0000); not a number gives the low
+    // end. (A value in range falls through its tests.)
+    GlOgNode* beyond = A.label(true), *low = A.label(true), *high = A.label(true), *done = A.label(true);
+    const uint8_t* const w = (const uint8_t*)&S->temp;
+    A.FaddD(A.a(&kMagic16Biased));
     A.FstpD(A.a(&S->temp));
-    A.Mov(EAX, A.a(&S->temp));
-    A.Mov(EDX, A.a((const uint8_t*)&S->temp + 4));
-    A.Sub(EDX, A.i(0x42380000));
-    A.Jne(other);
-    A.Cmp(EAX, A.i(0x7FFF0000));
-    A.Jbe(done);
-    A.place(high);
-    A.Mov(EAX, A.i(0x7FFF0000));
-    A.Jmp(done);
-    A.place(other);
-    A.Cmp(EDX, A.i(-1));
+    A.Mov(EAX, A.a(w));
+    A.Xor(EAX, A.i((GLint)0x80000000u));
+    A.Cmp(A.a(w + 4), A.i(0x42380000));
     A.Jne(beyond);
-    A.Cmp(EAX, A.i((GLint)0x80000000u));
-    A.Jae(done);
-    A.Jmp(low);
+    A.Cmp(EAX, A.i(0x7FFF0000));
+    A.Jle(done);
+    A.Jmp(high);
     A.place(beyond);
-    A.Jl(low);
-    A.Cmp(EDX, A.i(0x7FF00000 - 0x42380000));
+    A.Jl(low);  // below the range, a negative sum or a negative not-a-number
+    A.Cmp(A.a(w + 4), A.i(0x7FF00000));
     A.Jg(low);  // not a number
     A.Jl(high);
-    A.Test(EAX, EAX);
-    A.Je(high);
+    A.Cmp(EAX, A.i((GLint)0x80000000u));
+    A.Je(high);  // infinity (a low word of 0), else not a number
     A.place(low);
     A.Mov(EAX, A.i((GLint)0x80000000u));
+    A.Jmp(done);
+    A.place(high);
+    A.Mov(EAX, A.i(0x7FFF0000));
     A.place(done);
 }
 
