@@ -447,28 +447,40 @@ void __glGenMmxTriangleCode(Mmx& m) {
         // The walked values (__glDepthWalkValue) read at run time: zXor =
         // -mirror, zAdd = depthMax + 2^shift when mirrored, else 0, the
         // generation in both lanes of zGeneration; ECX the step (negated
-        // when mirrored), EDX (l - j) of it. The 16-bit words are the high
-        // halves of the walked values.
+        // when mirrored), zLine32 (l - j) of it. The 16-bit words are the
+        // high halves of the walked values; they and 32-bit values have no
+        // clear generations (never mirrored).
         const GlDepthBuffer* db = &gc->fb.depth;
-        A.Mov(ECX, A.a(&db->generation));
-        A.Mov(A.a(&X->zGeneration[0]), ECX);
-        A.Mov(A.a(&X->zGeneration[1]), ECX);
-        A.Movzx8(EAX, A.a(&db->mirror));
-        A.Neg(EAX);
-        A.Mov(A.a(&X->zXor), EAX);
-        A.Mov(ECX, A.a(&db->depthMax));
-        A.Add(ECX, A.i((GLint)(1u << f.depthShift)));
-        A.And(ECX, EAX);
-        A.Mov(A.a(&X->zAdd), ECX);
-        A.Mov(ECX, m.fr(GL_OG_SPAN_Z_STEP));
-        A.Xor(ECX, EAX);
-        A.Sub(ECX, EAX);
-        A.Mov(EDX, ECX);
-        A.Imul(EDX, A.i(-3));
-        for (int d = -3; d <= 3; d++) {
-            A.Mov(A.a(&X->zLine32[d + 3]), EDX);
-            if (d < 3) A.Add(EDX, ECX);
+        if (f.depthShift != 16 && f.depthShift != 0) {
+            A.Mov(ECX, A.a(&db->generation));
+            A.Mov(A.a(&X->zGeneration[0]), ECX);
+            A.Mov(A.a(&X->zGeneration[1]), ECX);
+            A.Movzx8(EAX, A.a(&db->mirror));
+            A.Neg(EAX);
+            A.Mov(A.a(&X->zXor), EAX);
+            A.Mov(ECX, A.a(&db->depthMax));
+            A.Add(ECX, A.i((GLint)(1u << f.depthShift)));
+            A.And(ECX, EAX);
+            A.Mov(A.a(&X->zAdd), ECX);
+            A.Mov(ECX, m.fr(GL_OG_SPAN_Z_STEP));
+            A.Xor(ECX, EAX);
+            A.Sub(ECX, EAX);
+        } else {
+            A.Mov(ECX, m.fr(GL_OG_SPAN_Z_STEP));
         }
+        // 0, 1, 2, 3 steps, then -1, -2, -3 (wrapping as the sums do).
+        A.Mov(A.a(&X->zLine32[3]), A.i(0));
+        A.Mov(A.a(&X->zLine32[4]), ECX);
+        A.Lea(EDX, A.mx(ECX, ECX, 1));
+        A.Mov(A.a(&X->zLine32[5]), EDX);
+        A.Lea(EAX, A.mx(ECX, ECX, 2));
+        A.Mov(A.a(&X->zLine32[6]), EAX);
+        A.Neg(EAX);
+        A.Mov(A.a(&X->zLine32[0]), EAX);
+        A.Neg(EDX);
+        A.Mov(A.a(&X->zLine32[1]), EDX);
+        A.Add(EDX, ECX);
+        A.Mov(A.a(&X->zLine32[2]), EDX);
         A.Movd(MM(0), ECX);
         A.Pslld(MM(0), A.i(2));
         A.Punpckldq(MM(0), MM(0));
