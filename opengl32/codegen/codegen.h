@@ -296,6 +296,9 @@ uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first,
 // The instruction of an op code below GL_OG_OP_COUNT written at out, block or
 // not (the scheduler writes a closed block's nodes through it).
 uint8_t* __glOgWrite(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second);
+// The same by the generic road alone (the reference of the short roads of the
+// common forms; no hook).
+uint8_t* __glOgEncodeReference(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second);
 uint8_t* __glOgEncodeModRM(uint8_t* out, GLuint regField, const GlOgNode* operand);
 uint8_t* __glOgEncodeJcc(GlContext* gc, uint8_t* out, GLuint cc, GlOgNode* label);
 uint8_t* __glOgEncodeJmp(GlContext* gc, uint8_t* out, GlOgNode* label);

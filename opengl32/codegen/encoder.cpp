@@ -232,8 +232,158 @@ static uint8_t* encodeTest(uint8_t* out, const GlOgNode* dst, const GlOgNode* sr
     return out;
 }
 
-static inline __attribute__((always_inline)) uint8_t* encodeInsn(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* dst,
-                                                              GlOgNode* src) {
+// ---- The common forms without a chain of kind tests: the operands' kinds
+// read once (15: none), ModRM written inline for registers and [base + d]. Null
+// for any other form or operand (encodeGeneric then writes it, or refuses it).
+static inline GLuint kindOf(const GlOgNode* n) { return n ? n->kind : 15; }
+
+static inline __attribute__((always_inline)) uint8_t* rmFast(uint8_t* out, GLuint regField, const GlOgNode* o,
+                                                             GLuint kind) {
+    const GLuint r = (regField & 7) << 3;
+    if (kind != GL_OG_MEM) {
+        *out = (uint8_t)(0xC0 | r | o->reg.code);
+        return out + 1;
+    }
+    const GlOgNode* base = o->mem.base;
+    if (!base && !o->mem.index) {  // absolute
+        *out = (uint8_t)(r | 5);
+        return put32(out + 1, (uint32_t)(o->mem.disp ? o->mem.disp->imm.value : 0));
+    }
+    if (!base || o->mem.index || base->reg.code == GL_OG_ESP) return modrmMem(out, r, o);
+    const GLuint b = base->reg.code;
+    const GlOgNode* disp = o->mem.disp;
+    if (!disp && b != GL_OG_EBP) {
+        *out = (uint8_t)(r | b);
+        return out + 1;
+    }
+    const int32_t d = disp ? disp->imm.value : 0;
+    if (d > -128 && d < 128) {
+        out[0] = (uint8_t)(0x40 | r | b);
+        out[1] = (uint8_t)d;
+        return out + 2;
+    }
+    out[0] = (uint8_t)(0x80 | r | b);
+    return put32(out + 1, (uint32_t)d);
+}
+
+static inline __attribute__((always_inline)) uint8_t* encodeFast(uint8_t* out, GLuint op, GlOgForm form,
+                                                                 const GlOgNode* dst, const GlOgNode* src) {
+    const GlOgOpInfo& t = __glOgOpTable[op];
+    const GLuint dk = kindOf(dst), sk = kindOf(src);
+    switch (form) {
+    case GL_OG_F_X87:
+        if (dk == GL_OG_MEM && t.c) {
+            *out = t.c;
+            return rmFast(out + 1, t.d, dst, dk);
+        }
+        return nullptr;
+    case GL_OG_F_MOV:
+        if (sk == GL_OG_IMM) {
+            if (dk != GL_OG_REG32) return nullptr;
+            *out = (uint8_t)(0xB8 + dst->reg.code);
+            return put32(out + 1, (uint32_t)src->imm.value);
+        }
+        if (dk == GL_OG_REG32 && (sk == GL_OG_REG32 || sk == GL_OG_MEM)) {
+            *out = 0x8B;
+            return rmFast(out + 1, dst->reg.code, src, sk);
+        }
+        if (dk == GL_OG_MEM && sk == GL_OG_REG32) {
+            *out = 0x89;
+            return rmFast(out + 1, src->reg.code, dst, dk);
+        }
+        return nullptr;
+    case GL_OG_F_ALU:
+        if (sk == GL_OG_IMM) {
+            if (dk != GL_OG_REG32 && dk != GL_OG_MEM) return nullptr;
+            const int32_t v = src->imm.value;
+            if (op == GL_OG_Cmp && fits8(v)) {
+                *out = 0x83;
+                out = rmFast(out + 1, t.a, dst, dk);
+                *out = (uint8_t)v;
+                return out + 1;
+            }
+            *out = 0x81;
+            return put32(rmFast(out + 1, t.a, dst, dk), (uint32_t)v);
+        }
+        if (sk == GL_OG_REG32 && (dk == GL_OG_REG32 || dk == GL_OG_MEM)) {
+            *out = t.b;
+            return rmFast(out + 1, src->reg.code, dst, dk);
+        }
+        if (dk == GL_OG_REG32 && sk == GL_OG_MEM) {
+            *out = t.c;
+            return rmFast(out + 1, dst->reg.code, src, sk);
+        }
+        return nullptr;
+    case GL_OG_F_MSHIFT:
+        if (dk == GL_OG_MMX && sk == GL_OG_IMM) {
+            out[0] = 0x0F;
+            out[1] = t.b;
+            out[2] = (uint8_t)(0xC0 | t.c << 3 | dst->reg.code);
+            out[3] = (uint8_t)src->imm.value;
+            return out + 4;
+        }
+        [[fallthrough]];
+    case GL_OG_F_MMX:
+        if (dk == GL_OG_MMX && (sk == GL_OG_MMX || sk == GL_OG_MEM)) {
+            out[0] = 0x0F;
+            out[1] = t.a;
+            return rmFast(out + 2, dst->reg.code, src, sk);
+        }
+        return nullptr;
+    case GL_OG_F_MOVQ:
+        if (dk == GL_OG_MMX && (sk == GL_OG_MMX || sk == GL_OG_MEM)) {
+            out[0] = 0x0F;
+            out[1] = 0x6F;
+            return rmFast(out + 2, dst->reg.code, src, sk);
+        }
+        if (dk == GL_OG_MEM && sk == GL_OG_MMX) {
+            out[0] = 0x0F;
+            out[1] = 0x7F;
+            return rmFast(out + 2, src->reg.code, dst, dk);
+        }
+        return nullptr;
+    case GL_OG_F_MOVD:
+        if (dk == GL_OG_MMX && (sk == GL_OG_REG32 || sk == GL_OG_MEM)) {
+            out[0] = 0x0F;
+            out[1] = 0x6E;
+            return rmFast(out + 2, dst->reg.code, src, sk);
+        }
+        if (sk == GL_OG_MMX && (dk == GL_OG_REG32 || dk == GL_OG_MEM)) {
+            out[0] = 0x0F;
+            out[1] = 0x7E;
+            return rmFast(out + 2, src->reg.code, dst, dk);
+        }
+        return nullptr;
+    case GL_OG_F_MSHUF:
+        if (dk == GL_OG_MMX && (sk == GL_OG_MMX || sk == GL_OG_MEM)) {
+            out[0] = 0x0F;
+            out[1] = 0x70;
+            out = rmFast(out + 2, dst->reg.code, src, sk);
+            *out = t.a;
+            return out + 1;
+        }
+        return nullptr;
+    case GL_OG_F_LEA:
+        if (dk == GL_OG_REG32 && sk == GL_OG_MEM) {
+            *out = 0x8D;
+            return rmFast(out + 1, dst->reg.code, src, sk);
+        }
+        return nullptr;
+    case GL_OG_F_TEST:
+        if (sk == GL_OG_REG32 && (dk == GL_OG_REG32 || dk == GL_OG_MEM)) {
+            *out = 0x85;
+            return rmFast(out + 1, src->reg.code, dst, dk);
+        }
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+// Every form by the op's table entry and the operands' kinds: the encoder's
+// reference, and the road of the forms encodeFast leaves.
+static __attribute__((noinline)) uint8_t* encodeGeneric(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* dst,
+                                                        GlOgNode* src) {
     const GlOgOpInfo& t = __glOgOpTable[op];
     switch (t.form) {
     case GL_OG_F_MOV:
@@ -362,6 +512,25 @@ static inline __attribute__((always_inline)) uint8_t* encodeInsn(GlContext* gc, 
     }
 }
 
+// An op of form `form` by the short road that takes it: the common forms,
+// jumps (to labels), else the generic road.
+static inline __attribute__((always_inline)) uint8_t* encodeOfForm(GlContext* gc, uint8_t* out, GLuint op,
+                                                                   GlOgForm form, GlOgNode* dst, GlOgNode* src) {
+    if (uint8_t* end = encodeFast(out, op, form, dst, src)) return end;
+    if (form == GL_OG_F_JCC) return __glOgEncodeJcc(gc, out, __glOgOpTable[op].a, dst);
+    if (form == GL_OG_F_JMP) return __glOgEncodeJmp(gc, out, dst);
+    return encodeGeneric(gc, out, op, dst, src);
+}
+
+static inline __attribute__((always_inline)) uint8_t* encodeInsn(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* dst,
+                                                              GlOgNode* src) {
+    return encodeOfForm(gc, out, op, __glOgOpTable[op].form, dst, src);
+}
+
+uint8_t* __glOgEncodeReference(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first, GlOgNode* second) {
+    return op < GL_OG_OP_COUNT ? encodeGeneric(gc, out, op, first, second) : out;
+}
+
 GlOgEncodeHook __glOgEncodeHook;
 
 // An instruction written, reported to the hook.
@@ -409,6 +578,32 @@ static inline __attribute__((always_inline)) bool queueInsn(GlContext* gc, GLuin
     g->queueFlags |= q->flags;
     g->queueLength = n + 1;
     return GL_TRUE;
+}
+
+// The emitter's road into its open block: as queueInsn with `block`, without
+// a node.
+static inline __attribute__((always_inline)) bool queueInPlace(GlContext* gc, uint8_t* block, GLuint op,
+                                                               GlOgForm form, GlOgNode* first, GlOgNode* second) {
+    GlOgGen* g = &gc->og.gen;
+    const GLuint n = g->queueLength;
+    if (n >= GL_OG_BLOCK_LIMIT) return false;
+    const GLuint at = g->queueByteCount;
+    uint8_t* const p = block + at;
+    uint8_t* const end = encodeOfForm(gc, p, op, form, first, second);
+    const GLuint bytes = (GLuint)(end - p);
+    if (!bytes) return false;
+    GlOgQueued* q = &g->queue[n];
+    q->node = nullptr;
+    q->at = (uint16_t)at;
+    q->bytes = (uint8_t)bytes;
+    g->queueByteCount = at + bytes;
+    const glog::OpClass& c = glog::kClasses[op];
+    const GLuint afterPrefix = g->afterPrefix;
+    glog::describe(q, c, first, second, afterPrefix != 0, glog::C_IN_PLACE);
+    g->afterPrefix = c.prefix;
+    g->queueFlags |= q->flags;
+    g->queueLength = n + 1;
+    return true;
 }
 
 uint8_t* __glOgEncode(GlContext* gc, uint8_t* out, GlOgNode* node) {
@@ -469,12 +664,9 @@ uint8_t* __glOgEncodeOp(GlContext* gc, uint8_t* out, GLuint op, GlOgNode* first,
 // The emitter's roads in one call: into its open block (no node needed: no
 // hook, no label), or written at once outside blocks with room for it (and
 // the arena's room for a jump's fix-up); else opChecked.
-void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
+static inline __attribute__((always_inline)) void asmOp(GlOgAsm* A, GLuint code, GlOgForm form, GlOgNode* x,
+                                                       GlOgNode* y) {
     if (A->failed) return;
-    if (code >= GL_OG_OP_COUNT) {  // no instruction
-        A->failed = true, A->refusedOp = (GLint)code;
-        return;
-    }
     GlContext* gc = A->gc;
     if (A->room) {
         if (!__glOgEncodeHook) {
@@ -482,16 +674,15 @@ void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
             A->room--;
             A->queued++;
             A->ringNext = 0;
-            if (!queueInsn(gc, code, x, y, nullptr, false, A->out)) A->failed = true, A->refusedOp = (GLint)code;
+            if (!queueInPlace(gc, A->out, code, form, x, y)) A->failed = true, A->refusedOp = (GLint)code;
             return;
         }
     } else if (!A->blockOpen && A->end - A->out >= GL_OG_ASM_MAX_INSN) {
         const GlOgGen* g = &gc->og.gen;
-        const GlOgForm form = __glOgOpTable[code].form;
         if (!g->scheduling && form != GL_OG_F_BEGIN && form != GL_OG_F_END &&
             g->arenaNext - g->arena <= GL_OG_ARENA_NODES - 64) {
             uint8_t* const out = A->out;
-            A->out = written(gc, out, encodeInsn(gc, out, code, x, y), code, x, y);
+            A->out = written(gc, out, encodeOfForm(gc, out, code, form, x, y), code, x, y);
             if (A->out == out) A->failed = true, A->refusedOp = (GLint)code;  // a form the encoder does not take
             A->ringNext = 0;
             return;
@@ -499,3 +690,44 @@ void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
     }
     A->opChecked(code, x, y);
 }
+
+void __attribute__((regparm(3))) __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
+    if (code >= GL_OG_OP_COUNT) {  // no instruction
+        if (!A->failed) A->failed = true, A->refusedOp = (GLint)code;
+        return;
+    }
+    asmOp(A, code, __glOgOpTable[code].form, x, y);
+}
+
+// The one op of a form, or GL_OG_OP_COUNT if it has more or none.
+#define GL_OG_OP_FORM(name, form, a, b, c, d, sched) GL_OG_F_##form,
+constexpr GlOgForm kFormOf[GL_OG_OP_COUNT] = {GL_OG_OPS(GL_OG_OP_FORM)};
+#undef GL_OG_OP_FORM
+constexpr GLuint soleOpOf(GLuint form) {
+    GLuint sole = GL_OG_OP_COUNT;
+    for (GLuint op = 0; op < GL_OG_OP_COUNT; op++) {
+        if (kFormOf[op] != form) continue;
+        if (sole != GL_OG_OP_COUNT) return GL_OG_OP_COUNT;
+        sole = op;
+    }
+    return sole;
+}
+
+// By encoding form: the encoder's choices by form fall away, and for a form
+// of one op (mov, movq, movd, lea, ...) the masks' choices by op too.
+template <GLuint form>
+void __attribute__((regparm(3))) __glOgAsmOpOfForm(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y) {
+    constexpr GLuint sole = soleOpOf(form);
+    if constexpr (sole < GL_OG_OP_COUNT) asmOp(A, sole, (GlOgForm)form, x, y);
+    else asmOp(A, code, (GlOgForm)form, x, y);
+}
+#define GL_OG_ASM_FORM(form) \
+    template void __glOgAsmOpOfForm<GL_OG_F_##form>(GlOgAsm * A, GLuint code, GlOgNode * x, GlOgNode * y);
+GL_OG_ASM_FORM(NONE) GL_OG_ASM_FORM(MOV) GL_OG_ASM_FORM(MOVX) GL_OG_ASM_FORM(LEA) GL_OG_ASM_FORM(PUSH)
+GL_OG_ASM_FORM(POP) GL_OG_ASM_FORM(INCDEC) GL_OG_ASM_FORM(JCC) GL_OG_ASM_FORM(CALL) GL_OG_ASM_FORM(JMP)
+GL_OG_ASM_FORM(JMPIND) GL_OG_ASM_FORM(RETN) GL_OG_ASM_FORM(ALU) GL_OG_ASM_FORM(IMUL) GL_OG_ASM_FORM(IDIV)
+GL_OG_ASM_FORM(SHIFT) GL_OG_ASM_FORM(TEST) GL_OG_ASM_FORM(BYTES1) GL_OG_ASM_FORM(BYTES2) GL_OG_ASM_FORM(X87)
+GL_OG_ASM_FORM(MOVD) GL_OG_ASM_FORM(MOVQ) GL_OG_ASM_FORM(MMX) GL_OG_ASM_FORM(MSHIFT) GL_OG_ASM_FORM(BEGIN)
+GL_OG_ASM_FORM(END) GL_OG_ASM_FORM(UNARY) GL_OG_ASM_FORM(SHIFTCL) GL_OG_ASM_FORM(MSHUF) GL_OG_ASM_FORM(MPEXTRW)
+GL_OG_ASM_FORM(SHLD)
+#undef GL_OG_ASM_FORM

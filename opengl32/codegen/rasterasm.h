@@ -17,6 +17,12 @@
 
 enum { GL_OG_ASM_LABELS = 512, GL_OG_ASM_RING = 16, GL_OG_ASM_MAX_INSN = 16, GL_OG_ASM_POOL = 640 };
 
+struct GlOgAsm;
+// An instruction of an op of encoding form `form` (encoder.cpp): as
+// __glOgAsmOp, by a road made for the form.
+template <GLuint form>
+void __attribute__((regparm(3))) __glOgAsmOpOfForm(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y);
+
 struct GlOgAsm {
     GlContext* gc;
     uint8_t* start;
@@ -225,7 +231,7 @@ struct GlOgAsm {
         direct(code, x, y);
     }
 #define GL_OG_ASM_OP(name, form, a, b, c, d, sched) \
-    void name(GlOgNode* x = nullptr, GlOgNode* y = nullptr) { op(GL_OG_##name, x, y); }
+    void name(GlOgNode* x = nullptr, GlOgNode* y = nullptr) { __glOgAsmOpOfForm<GL_OG_F_##form>(this, GL_OG_##name, x, y); }
     GL_OG_OPS(GL_OG_ASM_OP)
 #undef GL_OG_ASM_OP
 
@@ -266,8 +272,9 @@ struct GlOgAsm {
 };
 
 // An instruction of the emitter (encoder.cpp): queued into the open block
-// with its bytes, or written at once, with the checks of opChecked.
-void __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y);
+// with its bytes, or written at once, with the checks of opChecked. Its
+// first three arguments in registers: generators call it for every instruction.
+void __attribute__((regparm(3))) __glOgAsmOp(GlOgAsm* A, GLuint code, GlOgNode* x, GlOgNode* y);
 inline void GlOgAsm::op(GLuint code, GlOgNode* x, GlOgNode* y) { __glOgAsmOp(this, code, x, y); }
 
 // The walk of a coverage mask in ECX (bit 31 the first pixel): live() for

@@ -33,15 +33,7 @@ inline bool mayPair(const Cell* a, const Cell* b) {
     return !((a->writes & b->writes) | (a->writes & b->reads & DATA));
 }
 
-// __glOgCountPairs over n cells, given as pointers or in place.
-GLuint countPairs(Cell* const* order, int n) {
-    GLuint pairs = 0;
-    for (int i = 0; i + 1 < n;) {
-        if (glog::issueTogether(order[i], order[i + 1])) pairs++, i += 2;
-        else i++;
-    }
-    return pairs;
-}
+// __glOgCountPairs over n cells.
 GLuint countPairs(const Cell* cells, int n) {
     GLuint pairs = 0;
     for (int i = 0; i + 1 < n;) {
@@ -136,9 +128,10 @@ inline int placeOther(Cell* const* slots, int wall, int firstHole, const Cell* n
 }
 
 // The placed order of the n cells into slots[0 .. n - 1] (slotsFor(n) + 1 of
-// them): 1, or 0 when it is the written order, or -1 if a node lands beyond
-// the slots (which the bound above rules out).
-int place(Cell* cells, int n, Cell** slots) {
+// them) and the pairs it issues (as countPairs): 1, or 0 when it is the
+// written order, or -1 if a node lands beyond the slots (which the bound above
+// rules out).
+int place(Cell* cells, int n, Cell** slots, GLuint* pairs) {
     const int size = slotsFor((GLuint)n);
     memset(slots, 0, (size + 1) * sizeof(Cell*));
     int count = 0, firstHole = 0;
@@ -155,8 +148,16 @@ int place(Cell* cells, int n, Cell** slots) {
     }
     if (!moved) return 0;
     int k = 0;
-    for (int i = 0; i < count; i++)
-        if (Cell* c = slots[i]) slots[k++] = c;
+    GLuint paired = 0;
+    const Cell* open = nullptr;  // the last node, while it may take a partner
+    for (int i = 0; i < count; i++) {
+        if (Cell* c = slots[i]) {
+            slots[k++] = c;
+            if (open && glog::issueTogether(open, c)) paired++, open = nullptr;
+            else open = c;
+        }
+    }
+    *pairs = paired;
     return 1;
 }
 
@@ -233,9 +234,17 @@ uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out) {
     // The processor pairs greedily in code order, which empty slots can put out of
     // step with the placement: the block keeps its written order unless the placed
     // one issues as many pairs or more.
-    if (slots && place(cells, n, slots) > 0 && countPairs(slots, n) >= countPairs(cells, n)) {
-        if (inPlace) memcpy(bytes, out, byteCount);
-        for (int i = 0; i < n; i++) out = emit(gc, bytes, out, slots[i]);
+    GLuint pairs = 0;
+    if (slots && place(cells, n, slots, &pairs) > 0 && pairs >= countPairs(cells, n)) {
+        int i = 0;
+        if (inPlace) {
+            // The nodes that keep their place keep their bytes.
+            while (slots[i] == &cells[i]) i++;
+            const GLuint from = cells[i].at;
+            memcpy(bytes + from, out + from, byteCount - from);
+            out += from;
+        }
+        for (; i < n; i++) out = emit(gc, bytes, out, slots[i]);
     } else if (inPlace) {
         out += byteCount;
     } else {

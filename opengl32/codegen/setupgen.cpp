@@ -92,12 +92,13 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, A.m(v, VX_FLAGS));
         A.And(EAX, A.i(GL_VX_SIZE_MASK));
         A.Shr(EAX, A.i(10));
-        callerCw();  // the set-up's arithmetic sets its own words again
+        callerCw();
         A.Push(EBP);
         A.Push(v);
         A.Push(A.i((GLint)(uintptr_t)gc));
         A.Call(A.ax(&gc->procs.completeVertex0, EAX, 4));
         A.Add(ESP, A.i(12));
+        cw(GL_OG_CW_SINGLE);  // the register entry's word again
         A.place(done);
     }
     // The colour pointer of the vertex at `at`: its front colour, or its back
@@ -230,7 +231,6 @@ struct Gen : GlOgRasterEmit {
         A.Fmulp(ST(1));
         A.Fsubp(ST(1));
         A.FstpS(a(&S->areaFace));
-        callerCw();
         // ccw: area >= 0 (y-inverted: area < 0); not a number: neither.
         A.FldS(a(&S->areaFace));
         A.FcompS(a(&K.zeroF));
@@ -258,15 +258,12 @@ struct Gen : GlOgRasterEmit {
     // faceColors(gc, {a, b, c}, face in ECX, false).
     void faceColors() {
         if (frontColorsOnly()) {
-            // Smooth, the front colours: each vertex's pointer at its front
-            // colour, completion for triangleNeeds | faceNeeds[0].
-            // The three flag words' common bits tested first.
+            // Smooth, the front colours, which the set-up reads in place
+            // (the colour pointers, at the front colours outside a set-up,
+            // stay); completion for triangleNeeds | faceNeeds[0], the
+            // three flag words' common bits tested first.
             A.Mov(EBP, a(&gc->faceNeeds[0]));
             A.Or(EBP, a(&gc->triangleNeeds));
-            for (GlOgNode* v : {ESI, EDI, EBX}) {
-                A.Lea(EAX, vx(v, VX_FRONT));
-                A.Mov(vx(v, VX_COLOR), EAX);
-            }
             GlOgNode* allDone = A.label();
             A.Mov(EAX, vx(ESI, VX_FLAGS));
             A.And(EAX, vx(EDI, VX_FLAGS));
@@ -352,8 +349,7 @@ struct Gen : GlOgRasterEmit {
         // i = trunc(xs); f = trunc((xs - i) 2^31); x = i + f's carry. xs
         // lies between two vertices' x, positive inside the guard band, so
         // f is below 2^31: no carry, and f fits a 32-bit store.
-        A.FldS(ST(0));
-        A.Fistp32(e(X));
+        A.Fist32(e(X));
         A.Fild32(e(X));
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
@@ -370,7 +366,7 @@ struct Gen : GlOgRasterEmit {
         A.Cmp(EAX, A.i(0x4E800000));
         A.Ja(limits);
         A.FldS(a(&S->slope));
-        A.Fistp32(e(LITTLE));
+        A.Fist32(e(LITTLE));  // the slope stays for its fraction
         A.Mov(EAX, e(LITTLE));
         A.Cmp(a(&S->slope), A.i((GLint)0x80000001u));
         A.Lea(ECX, A.m(EAX, 1));
@@ -378,7 +374,6 @@ struct Gen : GlOgRasterEmit {
         A.Lea(ECX, A.m(EAX, -1));
         A.place(bigSet);
         A.Mov(e(BIG), ECX);
-        A.FldS(a(&S->slope));
         A.Fild32(e(LITTLE));
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
@@ -446,27 +441,36 @@ struct Gen : GlOgRasterEmit {
     // The left edge (at ECX) of the start values.
     GlOgNode* left(GLint field) { return A.m(ECX, field); }
 
-    // setupLeftEdgeSteps from the left edge's steps.
+    // setupLeftEdgeSteps from the left edge's steps: the little ones here,
+    // the big ones (one element more in the slope's direction) by
+    // bigEdgeSteps once the direction is known.
     void leftEdgeSteps(const StartTarget& t) {
-        const GLint LITTLE = offsetof(GlEdge, littleStep), BIG = offsetof(GlEdge, bigStep);
+        const GLint LITTLE = offsetof(GlEdge, littleStep);
         if (F() & GL_RF_DEPTH) {
             const GlBufferObject* b = &gc->fb.depth.buf;
             A.Mov(EAX, left(LITTLE));
             A.Imul(EAX, A.i((GLint)k->depthBytes));
             A.Add(EAX, a(&b->stride));
             A.Mov(a(t.depthLittleStep), EAX);
-            A.Mov(EAX, left(BIG));
-            A.Imul(EAX, A.i((GLint)k->depthBytes));
-            A.Add(EAX, a(&b->stride));
-            A.Mov(a(t.depthBigStep), EAX);
         }
         if (F() & GL_RF_STENCIL) {
             const GlBufferObject* b = &gc->fb.stencil.buf;
             A.Mov(EAX, left(LITTLE));
             A.Add(EAX, a(&b->stride));
             A.Mov(a(t.stencilLittleStep), EAX);
-            A.Mov(EAX, left(BIG));
-            A.Add(EAX, a(&b->stride));
+        }
+    }
+    // bigStep = littleStep + 1 (bigRight) or - 1: the addresses' steps
+    // differ by one element.
+    void bigEdgeSteps(const StartTarget& t, bool bigRight) {
+        if (F() & GL_RF_DEPTH) {
+            A.Mov(EAX, a(t.depthLittleStep));
+            A.Add(EAX, A.i(bigRight ? (GLint)k->depthBytes : -(GLint)k->depthBytes));
+            A.Mov(a(t.depthBigStep), EAX);
+        }
+        if (F() & GL_RF_STENCIL) {
+            A.Mov(EAX, a(t.stencilLittleStep));
+            A.Add(EAX, A.i(bigRight ? 1 : -1));
             A.Mov(a(t.stencilBigStep), EAX);
         }
     }
@@ -493,7 +497,11 @@ struct Gen : GlOgRasterEmit {
     }
     GLint valueField;  // the field startValue reads through valueAt / colorAt
     GlOgNode* valueAt() { return vx(EDX, valueField); }
-    GlOgNode* colorAt() { return A.m(ECX, valueField); }
+    // A smooth one-sided triangle's colours are its vertices' front colours:
+    // read in place.
+    GlOgNode* colorAt() {
+        return frontColorsOnly() ? A.m(EDX, __glOgVertexField(gc, VX_FRONT) + valueField) : A.m(ECX, valueField);
+    }
     GlOgNode* fogAt() { return vx(EDX, k->fogNicest ? VX_EYE_Z : VX_FOG); }
 
     // __glSetSpanStartValues(gc, V (EDX, kept), dx, dy) into t, the left edge
@@ -514,36 +522,18 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, left(offsetof(GlEdge, bigStep)));
         A.Cmp(EAX, left(offsetof(GlEdge, littleStep)));
         A.Jle(bigLeft);
+        bigEdgeSteps(t, true);
         startValuesFor(t, true, true);
         A.Ret();
         A.place(bigLeft);
+        bigEdgeSteps(t, false);
         startValuesFor(t, false, true);
     }
     // The start values into t, and with `steps` their little and big steps.
     void startValuesFor(const StartTarget& t, bool bigRight, bool steps) {
-        cw(GL_OG_CW_SINGLE);
-        const int nc = colorCount();
-        if (nc) A.Mov(ECX, vx(EDX, VX_COLOR));
-        for (int i = 0; i < nc; i++) {
-            valueField = 4 * i;
-            startValue(&Gen::colorAt, &st->colorDx[i], &st->colorDy[i], &t.spanColor[i], &t.colorLittleStep[i],
-                       &t.colorBigStep[i], bigRight, steps);
-        }
-        if (F() & GL_RF_TEXTURE)
-            for (int i = 0; i < 4; i++) {
-                valueField = i < 3 ? VX_TEX + 4 * kTexIndex[i] : VX_TEX_LOD;
-                if (i == 3 && !k->texLod) {  // 0 at every vertex, 0 gradients
-                    for (int j = 0; j < (steps ? 3 : 1); j++)
-                        A.Mov(a(j == 0 ? &t.spanTexture[3] : j == 1 ? &t.textureLittleStep[3] : &t.textureBigStep[3]),
-                              A.i(0));
-                    continue;
-                }
-                startValue(&Gen::valueAt, &st->textureDx[i], &st->textureDy[i], &t.spanTexture[i],
-                           &t.textureLittleStep[i], &t.textureBigStep[i], bigRight, steps);
-            }
-        if (F() & GL_RF_FOG_FRAGMENT)
-            startValue(&Gen::fogAt, &st->fogDx, &st->fogDy, t.spanFog, t.fogLittleStep, t.fogBigStep, bigRight, steps);
-        cw(GL_OG_CW_DOUBLE);
+        // Depth first, under the double precision the caller left (the
+        // truncations under chop), then the single-precision values, whose
+        // word stays: what follows sets its own.
         if (F() & GL_RF_DEPTH_TEST) {
             // littleSum = little zDxF + zDyF and bigSum = littleSum +- zDxF
             // (the steps by depthStep), z + dx zDxF + dy zDyF (spanZ by
@@ -560,7 +550,6 @@ struct Gen : GlOgRasterEmit {
             GLuint* words[3] = {(GLuint*)&S->temp, (GLuint*)&S->d, (GLuint*)&S->zLittleSum};
             cw(GL_OG_CW_DOUBLE_CHOP);
             for (int i = 0; i < (steps ? 3 : 1); i++) A.Fistp64(a(words[i]));
-            cw(GL_OG_CW_DOUBLE);
             // depthStep: a value within (-2^32 - 1, 2^32) truncates to a high
             // word of -1 or 0 and keeps its low word; one beyond (held to
             // +-2^32, low word 0), or not a number, truncates to another.
@@ -592,6 +581,7 @@ struct Gen : GlOgRasterEmit {
                 A.Not(EAX);
                 A.Jmp(store);
                 A.place(indefinite);
+                cw(GL_OG_CW_DOUBLE);
                 spanDepth();
                 fcmp(a(&K.zero), true);
                 A.Mov(EAX, A.i(0));
@@ -602,24 +592,51 @@ struct Gen : GlOgRasterEmit {
                 A.Jmp(zDone);
             });
         }
+        const bool singles = colorCount() || (F() & (GL_RF_TEXTURE | GL_RF_FOG_FRAGMENT));
+        if (singles) cw(GL_OG_CW_SINGLE);
+        else if (F() & GL_RF_DEPTH_TEST) cw(GL_OG_CW_DOUBLE);
+        const int nc = colorCount();
+        if (nc && !frontColorsOnly()) A.Mov(ECX, vx(EDX, VX_COLOR));
+        for (int i = 0; i < nc; i++) {
+            valueField = 4 * i;
+            startValue(&Gen::colorAt, &st->colorDx[i], &st->colorDy[i], &t.spanColor[i], &t.colorLittleStep[i],
+                       &t.colorBigStep[i], bigRight, steps);
+        }
+        if (F() & GL_RF_TEXTURE)
+            for (int i = 0; i < 4; i++) {
+                valueField = i < 3 ? VX_TEX + 4 * kTexIndex[i] : VX_TEX_LOD;
+                if (i == 3 && !k->texLod) {  // 0 at every vertex, 0 gradients
+                    for (int j = 0; j < (steps ? 3 : 1); j++)
+                        A.Mov(a(j == 0 ? &t.spanTexture[3] : j == 1 ? &t.textureLittleStep[3] : &t.textureBigStep[3]),
+                              A.i(0));
+                    continue;
+                }
+                startValue(&Gen::valueAt, &st->textureDx[i], &st->textureDy[i], &t.spanTexture[i],
+                           &t.textureLittleStep[i], &t.textureBigStep[i], bigRight, steps);
+            }
+        if (F() & GL_RF_FOG_FRAGMENT)
+            startValue(&Gen::fogAt, &st->fogDx, &st->fogDy, t.spanFog, t.fogLittleStep, t.fogBigStep, bigRight, steps);
     }
 
     // st(0) = z + dx zDxF + dy zDyF of the vertex at EDX, double precision.
     void spanDepth() {
-        A.FldS(vx(EDX, VX_Z));
         A.FldS(a(&S->startDx));
         A.FmulS(a(&st->zDxF));
-        A.Faddp(ST(1));
+        A.FaddS(vx(EDX, VX_Z));  // z + dx zDxF: one sum either way round
         A.FldS(a(&S->startDy));
         A.FmulS(a(&st->zDyF));
         A.Faddp(ST(1));
     }
 
     // ---- setupGradients(gc, A, B, C): single precision.
+    // A vertex field, or with byColor a colour component: through the
+    // colour pointers in EAX, ECX and EDX, or of the front colours in place.
     void gradientOf(GLint field, bool byColor, GLfloat* dx, GLfloat* dy) {
-        const auto vA = [&] { return byColor ? A.m(EAX, field) : vx(ESI, field); };
-        const auto vB = [&] { return byColor ? A.m(ECX, field) : vx(EDI, field); };
-        const auto vC = [&] { return byColor ? A.m(EDX, field) : vx(EBX, field); };
+        const bool front = byColor && frontColorsOnly();
+        const GLint at = front ? __glOgVertexField(gc, VX_FRONT) + field : field;
+        const auto vA = [&] { return front ? A.m(ESI, at) : byColor ? A.m(EAX, at) : vx(ESI, at); };
+        const auto vB = [&] { return front ? A.m(EDI, at) : byColor ? A.m(ECX, at) : vx(EDI, at); };
+        const auto vC = [&] { return front ? A.m(EBX, at) : byColor ? A.m(EDX, at) : vx(EBX, at); };
         const GLfloat* p = S->plane;
         // vA - vC and vB - vC once for both.
         A.FldS(vA());
@@ -638,8 +655,9 @@ struct Gen : GlOgRasterEmit {
         A.Fsubp(ST(1));
         A.FstpS(a(dy));
     }
+    // Single precision on entry: the register entry's word, set again after
+    // every call out.
     void gradients() {
-        cw(GL_OG_CW_SINGLE);
         // k = 1 / area (kept in st(0) until the last factor).
         A.FldS(a(&K.oneF));
         A.FdivS(a(&st->area));
@@ -651,9 +669,11 @@ struct Gen : GlOgRasterEmit {
         }
         const int nc = colorCount();
         if (nc) {
-            A.Mov(EAX, vx(ESI, VX_COLOR));
-            A.Mov(ECX, vx(EDI, VX_COLOR));
-            A.Mov(EDX, vx(EBX, VX_COLOR));
+            if (!frontColorsOnly()) {
+                A.Mov(EAX, vx(ESI, VX_COLOR));
+                A.Mov(ECX, vx(EDI, VX_COLOR));
+                A.Mov(EDX, vx(EBX, VX_COLOR));
+            }
             for (int i = 0; i < nc; i++) gradientOf(4 * i, true, &st->colorDx[i], &st->colorDy[i]);
         } else {
             // The provoking vertex's colour, or C's.
@@ -663,7 +683,8 @@ struct Gen : GlOgRasterEmit {
             A.Jne(have);
             A.Mov(EAX, EBX);
             A.place(have);
-            A.Mov(EAX, vx(EAX, VX_COLOR));
+            if (frontColorsOnly()) A.Lea(EAX, vx(EAX, VX_FRONT));
+            else A.Mov(EAX, vx(EAX, VX_COLOR));
             for (int i = 0; i < ((F() & GL_RF_RGBA) ? 4 : 1); i++) {
                 A.Mov(ECX, A.m(EAX, 4 * i));
                 A.Mov(a(&st->spanColor[i]), ECX);
@@ -673,11 +694,13 @@ struct Gen : GlOgRasterEmit {
             for (int i = 0; i < 3; i++)
                 gradientOf(VX_TEX + 4 * kTexIndex[i], false, &st->textureDx[i], &st->textureDy[i]);
             // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A, B, C;
-            // 0 and 0 gradients without a call when the procedure is the one
-            // of no level of detail (one filter, no mipmaps: nothing reads it).
+            // 0 gradients without a call when the procedure is the one of no
+            // level of detail (one filter, no mipmaps: nothing reads it). The
+            // vertices' values are then left as they are: the start values
+            // take 0 for them, and every other set-up writes its own before
+            // reading them.
             GlOgNode* vs[3] = {ESI, EDI, EBX};
             if (!k->texLod) {
-                for (GlOgNode* v : vs) A.Mov(vx(v, VX_TEX_LOD), A.i(0));
                 A.Mov(a(&st->textureDx[3]), A.i(0));
                 A.Mov(a(&st->textureDy[3]), A.i(0));
             } else {
@@ -851,61 +874,58 @@ struct Gen : GlOgRasterEmit {
         // also set upper0 = max(iyA, cy0) and lower1 = min(iyC, cy1), at
         // least two rows apart here: one part or both have rows. upper1 =
         // min(iyB, cy1), lower0 = max(iyB, cy0).
-        A.Mov(ECX, a(&S->iy[1]));
-        min(ECX, &st->clipBox[3]);
-        A.Mov(a(&S->upper1), ECX);
-        A.Mov(EDX, a(&S->iy[1]));
-        max(EDX, &st->clipBox[1]);
-        A.Mov(a(&S->lower0), EDX);
-        GlOgNode* upperFirst = A.label(true), *firstDone = A.label(true);
-        // first = upper0 < upper1 ? upper0 : lower0.
-        A.Mov(EAX, a(&S->upper0));
-        A.Cmp(EAX, ECX);
-        A.Jl(upperFirst);
-        A.Mov(EAX, EDX);
-        A.place(upperFirst);
-        A.Mov(a(&S->first), EAX);
-        A.place(firstDone);
         A.Mov(a(&st->rasterFlags), A.i((GLint)k->rasterFlags));
         A.Call(gradientSub);
-
-        // dyFirstA = first + 1 - yA; the long edge from A with sAC.
-        if (!(F() & GL_RF_DEPTH_TEST) || (F() & GL_RF_FOG_FRAGMENT)) cw(GL_OG_CW_DOUBLE);  // else gradients() left it
-        A.Fild32(a(&S->first));
-        A.FaddD(a(&K.one));
-        A.FsubS(vx(ESI, VX_Y));
-        A.FstpD(a(&S->dyFirst));
-        slopeOf(&st->dxAC, &st->dyAC);
-        edgeStart(ESI, &S->dyFirst);
+        A.Mov(ECX, a(&S->iy[1]));
+        min(ECX, &st->clipBox[3]);
+        A.Mov(EDX, a(&S->iy[1]));
+        max(EDX, &st->clipBox[1]);
+        // first = upper0 < upper1 ? upper0 : lower0, then dyFirstA = first +
+        // 1 - yA and the long edge from A with sAC, on either road.
+        const auto longEdgeStart = [&] {
+            if (!(F() & GL_RF_DEPTH_TEST) || (F() & GL_RF_FOG_FRAGMENT)) cw(GL_OG_CW_DOUBLE);  // else gradients() left it
+            A.Fild32(a(&S->first));
+            A.FaddD(a(&K.one));
+            A.FsubS(vx(ESI, VX_Y));
+            A.FstpD(a(&S->dyFirst));
+            slopeOf(&st->dxAC, &st->dyAC);
+            edgeStart(ESI, &S->dyFirst);
+        };
         // longEdgeLeft = area > 0: a positive pattern (the area of vertices
         // that passed the guard band, or lie in a viewport inside the clip
         // box, is a number).
         GlOgNode* longRight = A.label(), *upperDone = A.label(), *upperRows = A.label();
         A.Mov(EAX, a(&S->upper0));
-        A.Cmp(EAX, a(&S->upper1));
+        A.Cmp(EAX, ECX);
         A.Jl(upperRows);
         {   // No upper rows: the lower part's edges and start values go to
-            // the live state, and its rows are walked as the only part.
-            GlOgNode* lowerLongRight = A.label(), *lowerSet = A.label();
+            // the live state, and its rows (from first = lower0) are walked
+            // as the only part: upper0 .. upper1 = lower0 .. lower1, the
+            // lower part empty.
+            A.Mov(a(&S->first), EDX);
+            A.Mov(a(&S->upper0), EDX);
+            A.Mov(EAX, a(&S->lower1));
+            A.Mov(a(&S->upper1), EAX);
+            A.Mov(a(&S->lower0), EAX);
+            longEdgeStart();
+            GlOgNode* lowerLongRight = A.label();
             A.Cmp(a(&st->area), A.i(0));
             A.Jle(lowerLongRight);
             setupEdgeTo(&st->leftEdge);
             startAt(ESI, &st->leftEdge, &S->dyFirst);
-            lowerEdge(&st->rightEdge, true);
-            A.Jmp(lowerSet);
+            lowerEdge(&st->rightEdge, true, true, &S->first);
+            A.Jmp(upperDone);
             A.place(lowerLongRight);
             setupEdgeTo(&st->rightEdge);
-            lowerEdge(&st->leftEdge, true);
+            lowerEdge(&st->leftEdge, true, false, &S->first);
             startAt(EDI, &st->leftEdge, &S->dyB);
-            A.place(lowerSet);
-            A.Mov(EAX, a(&S->lower0));
-            A.Mov(a(&S->upper0), EAX);
-            A.Mov(EAX, a(&S->lower1));
-            A.Mov(a(&S->upper1), EAX);
-            A.Mov(a(&S->lower0), EAX);
             A.Jmp(upperDone);
         }
         A.place(upperRows);
+        A.Mov(a(&S->upper1), ECX);
+        A.Mov(a(&S->lower0), EDX);
+        A.Mov(a(&S->first), EAX);
+        longEdgeStart();
         A.Cmp(a(&st->area), A.i(0));
         A.Jle(longRight);
         {   // The long edge is the left one: start values at A.
@@ -947,9 +967,10 @@ struct Gen : GlOgRasterEmit {
     // The left-edge steps and start values of the live state at vertex v
     // (a subroutine of the routine) from the edge and the row offset dy.
     void startAt(GlOgNode* v, const GlEdge* edge, const double* dy) {
+        A.FldD(a(dy));
+        A.FstpS(a(&S->startDy));
         A.Mov(EDX, v);
         A.Mov(ECX, A.i((GLint)(uintptr_t)edge));
-        A.Mov(EAX, A.i((GLint)(uintptr_t)dy));
         A.Call(startSub);
     }
     void copy(const void* from, void* to, GLuint bytes) {
@@ -996,11 +1017,9 @@ struct Gen : GlOgRasterEmit {
         A.place(edgeSub);
         setupEdge();
         A.place(startSub);
-        // ECX the edge, EAX the row offset dy (a double), EDX the vertex;
-        // double precision, as every edge set-up before it leaves it (a
-        // triangle of one row takes rowStartSub from oneRowTriangle).
-        A.FldD(A.m(EAX, 0));
-        A.FstpS(a(&S->startDy));
+        // ECX the edge, EDX the vertex, S->startDy set; double precision,
+        // as every edge set-up before it leaves it (a triangle of one row
+        // takes rowStartSub from oneRowTriangle).
         leftEdgeSteps(live());
         startValues(live());
         A.Ret();
@@ -1021,16 +1040,18 @@ struct Gen : GlOgRasterEmit {
         if (isLeft) startAt(ESI, e, &S->dyFirst);
     }
     // The lower short edge (B to C) from row lower0, when the lower part is
-    // walked (tested here unless `walked`). Double precision on entry (after
-    // an edge or start values).
-    void lowerEdge(GlEdge* e, bool walked = false) {
+    // walked (tested here unless `walked`), from row lower0 (or `row`, which
+    // holds it). Double precision on entry after an edge set-up; set here
+    // after start values (`afterStart`).
+    void lowerEdge(GlEdge* e, bool walked = false, bool afterStart = false, const GLint* row = nullptr) {
         GlOgNode* skip = A.label();
         if (!walked) {
             A.Mov(EAX, a(&S->lower0));
             A.Cmp(EAX, a(&S->lower1));
             A.Jge(skip);
         }
-        A.Fild32(a(&S->lower0));
+        if (afterStart) cw(GL_OG_CW_DOUBLE);
+        A.Fild32(a(row ? row : &S->lower0));
         A.FaddD(a(&K.one));
         A.FsubS(vx(EDI, VX_Y));
         A.FstpD(a(&S->dyB));
@@ -1038,6 +1059,14 @@ struct Gen : GlOgRasterEmit {
         edgeStart(EDI, &S->dyB);
         setupEdgeTo(e);
         A.place(skip);
+    }
+
+    void popAndReturn() {
+        A.Pop(EDI);
+        A.Pop(ESI);
+        A.Pop(EBX);
+        A.Pop(EBP);
+        A.Ret();
     }
 
     // ---- The routine.
@@ -1060,43 +1089,12 @@ struct Gen : GlOgRasterEmit {
         GlOgNode* regEntry = A.label(), *tested = A.label();
         // The entry for triangles known to lie in no single pixel row or
         // column, and its address in the word before the routine's entry
-        // (__glOgSetupTestedEntry).
+        // (__glOgSetupTestedEntry). The stub's coverage tests and the set-up
+        // in the frame follow its sort; the routine's entry sorts, makes the
+        // row and column tests and jumps to them.
         uint8_t* testedEntry = A.out;
+        GlOgNode* nothing = A.label(), *empty = A.label();
         sortedVertices();
-        A.Jmp(tested);
-        if (uint8_t* word = A.reserve(4, 4)) memcpy(word, &testedEntry, 4);
-        uint8_t* entry = A.out;
-        // Stub: the sort and the coverage tests, then the set-up in the frame.
-        sortedVertices();
-        // Top and bottom in one scan line: no row. Between 4096 and 8192 (a
-        // float exponent of 12, where the window rows lie) a float's pattern
-        // >> 11 is its integer part plus a constant.
-        GlOgNode* nothing = A.label(), *empty = A.label(), *rows = A.label(true);
-        A.Mov(EAX, vx(ESI, VX_Y));
-        A.Cmp(EAX, A.i(0x45800000));
-        A.Jl(rows);
-        A.Mov(ECX, vx(EBX, VX_Y));
-        A.Cmp(ECX, A.i(0x46000000));
-        A.Jge(rows);
-        A.Shr(EAX, A.i(11));
-        A.Shr(ECX, A.i(11));
-        A.Cmp(EAX, ECX);
-        A.Je(nothing);
-        A.place(rows);
-        // The same for x in one pixel column (__glSameColumn).
-        GlOgNode* columns = A.label(true);
-        A.Mov(EAX, vx(ESI, VX_X));
-        A.Shr(EAX, A.i(11));
-        for (GlOgNode* v : {EDI, EBX}) {
-            A.Mov(ECX, vx(v, VX_X));
-            A.Shr(ECX, A.i(11));
-            A.Cmp(EAX, ECX);
-            A.Jne(columns);
-        }
-        A.Sub(EAX, A.i(0x8B000));
-        A.Cmp(EAX, A.i(0x1000));
-        A.Jb(nothing);
-        A.place(columns);
         A.place(tested);
         A.Fnstcw(a(&S->callerCW));
         coverage(empty);
@@ -1111,31 +1109,62 @@ struct Gen : GlOgRasterEmit {
         A.Call(regEntry);
         A.Mov(ESP, a(&g->ogSavedStack));
         callerCw();
-        // restoreColors once the face colours were set (the front colours of
-        // a smooth one-sided triangle stay as its set-up left them).
-        A.Test(EAX, EAX);
-        A.Je(nothing);
-        GlVertex* const* vs[3] = {&S->a, &S->b, &S->c};
-        for (GlVertex* const* v : vs) {
-            if (frontColorsOnly()) break;
-            A.Mov(EDX, a(v));
+        // restoreColors once the face colours were set (a smooth one-sided
+        // triangle set none).
+        if (!frontColorsOnly()) {
+            A.Test(EAX, EAX);
+            A.Je(nothing);
+            GlVertex* const* vs[3] = {&S->a, &S->b, &S->c};
+            for (GlVertex* const* v : vs) {
+                A.Mov(EDX, a(v));
+                A.Lea(EAX, vx(EDX, VX_FRONT));
+                A.Mov(vx(EDX, VX_COLOR), EAX);
+            }
+            A.Mov(EDX, a(&gc->provokingVertex));
+            A.Test(EDX, EDX);
+            A.Je(nothing);
             A.Lea(EAX, vx(EDX, VX_FRONT));
             A.Mov(vx(EDX, VX_COLOR), EAX);
+            A.Jmp(nothing);
+        } else {
+            popAndReturn();
         }
-        A.Mov(EDX, a(&gc->provokingVertex));
-        A.Test(EDX, EDX);
-        A.Je(nothing);
-        A.Lea(EAX, vx(EDX, VX_FRONT));
-        A.Mov(vx(EDX, VX_COLOR), EAX);
-        A.Jmp(nothing);
         A.place(empty);
         callerCw();
         A.place(nothing);
-        A.Pop(EDI);
-        A.Pop(ESI);
-        A.Pop(EBX);
-        A.Pop(EBP);
-        A.Ret();
+        popAndReturn();
+        if (uint8_t* word = A.reserve(4, 4)) memcpy(word, &testedEntry, 4);
+        uint8_t* entry = A.out;
+        // Stub: the sort and the row and column tests.
+        sortedVertices();
+        // Top and bottom in one scan line: no row. Between 4096 and 8192 (a
+        // float exponent of 12, where the window rows lie) a float's pattern
+        // >> 11 is its integer part plus a constant.
+        GlOgNode* rows = A.label(true);
+        A.Mov(EAX, vx(ESI, VX_Y));
+        A.Cmp(EAX, A.i(0x45800000));
+        A.Jl(rows);
+        A.Mov(ECX, vx(EBX, VX_Y));
+        A.Cmp(ECX, A.i(0x46000000));
+        A.Jge(rows);
+        A.Shr(EAX, A.i(11));
+        A.Shr(ECX, A.i(11));
+        A.Cmp(EAX, ECX);
+        A.Je(nothing);
+        A.place(rows);
+        // The same for x in one pixel column (__glSameColumn).
+        A.Mov(EAX, vx(ESI, VX_X));
+        A.Shr(EAX, A.i(11));
+        for (GlOgNode* v : {EDI, EBX}) {
+            A.Mov(ECX, vx(v, VX_X));
+            A.Shr(ECX, A.i(11));
+            A.Cmp(EAX, ECX);
+            A.Jne(tested);
+        }
+        A.Sub(EAX, A.i(0x8B000));
+        A.Cmp(EAX, A.i(0x1000));
+        A.Jb(nothing);
+        A.Jmp(tested);
 
         // Register entry: the sorted vertices in ESI, EDI, EBX.
         A.place(regEntry);
@@ -1183,6 +1212,7 @@ struct Gen : GlOgRasterEmit {
             A.Push(A.i((GLint)(uintptr_t)gc));
             A.callAbs((const void*)__glSetupFlatColorVertex);
             A.Add(ESP, A.i(16));
+            cw(GL_OG_CW_SINGLE);
         }
         guardBand(reject);
         GlOgNode* oneRow = A.label(), *walk = A.label();

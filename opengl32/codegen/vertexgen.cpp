@@ -362,12 +362,19 @@ void emitInlineClip(Gen& g, GlOgNode* slow, GlOgNode* done, const std::function<
 // without a division, which runs on to `done`; a vertex with a code gets
 // them out of the loop's way and jumps there, its window coordinates as they
 // were. A coordinate that is not finite goes to `slow`.
-void emitPlanarClip(Gen& g, GlOgNode* slow, GlOgNode* done) {
+// With `mapped` the window x and y are made already (emitPlanarXy) and EBX
+// and ESI hold the clip z and window z of every vertex (emitPlanarZ).
+void emitPlanarClip(Gen& g, GlOgNode* slow, GlOgNode* done, bool mapped = false) {
     GlContext* gc = g.gc;
     const GLfloat* viewport[3][2] = {{&gc->viewportXform.xScale, &gc->viewportXform.xCentre},
                                      {&gc->viewportXform.yScale, &gc->viewportXform.yCentre},
                                      {&gc->viewportXform.zScale, &gc->viewportXform.zCentre}};
     g.storeConst(VX_INVW, 1.0f);
+    if (mapped) {
+        g.e(__glOgMov(gc, g.vx(VX_WINDOW + 8), OG_ESI));
+        emitClipCodes(g, 2, true, slow, done);
+        return;
+    }
     emitClipCodes(g, 2, true, slow, done);
     for (int i = 0; i < 3; i++) {
         g.e(__glOgFldS(gc, g.vx(VX_CLIP + 4 * i)));
@@ -375,6 +382,36 @@ void emitPlanarClip(Gen& g, GlOgNode* slow, GlOgNode* done) {
         g.e(__glOgFaddS(gc, g.abs(viewport[i][1])));
         g.e(__glOgFstpS(gc, g.vx(VX_WINDOW + 4 * i)));
     }
+}
+
+// The planar transform of a two-component vertex with its window x and y:
+// each clip coordinate stays in st0 when stored and is mapped at once (the
+// window coordinates of a vertex with a code are not read); clip z and w
+// are the same for every vertex: z from EBX (emitPlanarZ), w 1.0.
+void emitPlanarXy(Gen& g, const Ref& pos, int type, const GLfloat* m, GLuint zeros) {
+    GlContext* gc = g.gc;
+    const GLfloat* viewport[2][2] = {{&gc->viewportXform.xScale, &gc->viewportXform.xCentre},
+                                     {&gc->viewportXform.yScale, &gc->viewportXform.yCentre}};
+    for (int i = 0; i < 2; i++) {
+        emitOutput(g, pos, transformOutput(type, 2, i), m, g.vx(VX_CLIP + 4 * i), true, zeros);
+        g.e(__glOgFmulS(gc, g.abs(viewport[i][0])));
+        g.e(__glOgFaddS(gc, g.abs(viewport[i][1])));
+        g.e(__glOgFstpS(gc, g.vx(VX_WINDOW + 4 * i)));
+    }
+    g.e(__glOgMov(gc, g.vx(VX_CLIP + 8), OG_EBX));
+    g.storeConst(VX_CLIP + 12, 1.0f);
+}
+
+// Once before the loop: EBX = the composite's z translation (every planar
+// vertex's clip z) and ESI = its window z, as the planar test maps it.
+void emitPlanarZ(Gen& g, const GLfloat* m) {
+    GlContext* gc = g.gc;
+    g.e(__glOgMov(gc, OG_EBX, g.abs(&m[14])));
+    g.e(__glOgFldS(gc, g.abs(&m[14])));
+    g.e(__glOgFmulS(gc, g.abs(&gc->viewportXform.zScale)));
+    g.e(__glOgFaddS(gc, g.abs(&gc->viewportXform.zCentre)));
+    g.e(__glOgFstpS(gc, g.scratch(S_T0)));
+    g.e(__glOgMov(gc, OG_ESI, g.scratch(S_T0)));
 }
 
 // s, t and q over w, as the texture-coordinate completion divides those of
@@ -737,6 +774,15 @@ void emitProgram(Gen& g, int bodies) {
         g.e(__glOgMov(gc, OG_EBP, OG_EAX));
     }
 
+    // Two-component vertices under the planar test: in the cache's loop
+    // (EBX and ESI free) without lighting or the cull test, clip z and
+    // window z in registers and the window x and y made with the transform.
+    const bool planar = size == 2 && k->clipTest == (const void*)__glClipTestPlanar2;
+    const bool planarMapped = planar && cache && !k->lit && !k->cull &&
+                              transformOutput(k->compositeType, 2, 2).plain == 14 &&
+                              transformOutput(k->compositeType, 2, 3).one;
+    if (planarMapped) emitPlanarZ(g, mv->composite.m);
+
     // The loop: 0 the vertex cache's, 1 through the list or (out of the
     // way) positions, 2 through the list, 3 positions.
     // The work of one vertex, up to the step to the next.
@@ -833,7 +879,8 @@ void emitProgram(Gen& g, int bodies) {
         // Zero entries are left out when the slow path can redo the transform
         // (the clip test takes ECX).
         const GLuint zeros = pos.base == OG_ECX || pos.index == OG_ECX ? 0 : k->compositeZeros;
-        if (!fused) emitTransform(g, pos, size, k->compositeType, mv->composite.m, VX_CLIP, zeros);
+        if (planarMapped) emitPlanarXy(g, pos, k->compositeType, mv->composite.m, zeros);
+        else if (!fused) emitTransform(g, pos, size, k->compositeType, mv->composite.m, VX_CLIP, zeros);
         GlOgNode *slow = g.label(), *clipped = g.label(), *divide = g.label();
         // The C++ test (the call keeps EDX, an in-place normal, and its
         // index in EAX for the lighting).
@@ -846,7 +893,6 @@ void emitProgram(Gen& g, int bodies) {
             if (keepEdx) g.e(__glOgPop(gc, OG_EDX));
         };
         // The planar test of two-component vertices inline too.
-        const bool planar = size == 2 && k->clipTest == (const void*)__glClipTestPlanar2;
         if (k->inlineClip || planar) {
             std::function<void(int, bool)> transform;
             if (fused)
@@ -854,7 +900,7 @@ void emitProgram(Gen& g, int bodies) {
                     emitOutput(g, pos, transformOutput(k->compositeType, size, i), mv->composite.m, g.vx(VX_CLIP + 4 * i),
                                keep, zeros);
                 };
-            if (planar) emitPlanarClip(g, slow, clipped);
+            if (planar) emitPlanarClip(g, slow, clipped, planarMapped);
             else emitInlineClip(g, slow, clipped, transform);
             g.cold.push_back([&g, gc, slow, clipped, divide, callClip, pos, size, k, mv, zeros] {
                 // A vertex the inline test does not take starts again with the

@@ -242,7 +242,7 @@ enum { GL_VCACHE_ENTRIES = 36 };
 struct GlVertexCache {
     GlVertex* entries;   // the array vertex buffer
     GlVertex* next;      // the entry the next vertex fills (entries + the count of filled ones)
-    GlVertex* full;      // entries + GL_VCACHE_ENTRIES
+    GlVertex* full;      // entries + GL_VCACHE_ENTRIES inside glBegin/glEnd, else next
     GLuint state;        // GL_VCACHE_LOOP_SPLIT, GL_VCACHE_POLYGON_SPLIT, GL_VCACHE_COMPLETED
     uint8_t enabled;
     uint8_t pad[3];

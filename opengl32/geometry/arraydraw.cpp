@@ -37,6 +37,7 @@ extern "C" GLboolean GLPROC __glEnsureArrayVertices(GlContext* gc, GLint first, 
     if (needed > a->bufferBytes) {
         GlVertexCache* vc = &gc->vcache;
         const ptrdiff_t filled = vc->entries ? vc->next - vc->entries : 0;
+        const ptrdiff_t room = vc->entries ? vc->full - vc->entries : 0;
         const uint64_t granule = a->allocGranule;
         const uint64_t bytes = (needed + granule - 1) / granule * granule + 32;
         if (bytes > 0x7FFFFFFFu) return GL_FALSE;
@@ -50,7 +51,7 @@ extern "C" GLboolean GLPROC __glEnsureArrayVertices(GlContext* gc, GLint first, 
         // The cache's entries move with the buffer (its filled ones too).
         vc->entries = a->bufferMemory;
         vc->next = vc->entries + filled;
-        vc->full = vc->entries + GL_VCACHE_ENTRIES;
+        vc->full = vc->entries + room;
     }
     // Slot number = element number for the first element.
     a->bufferBase = (GlVertex*)((uintptr_t)a->bufferMemory - (uintptr_t)(GLuint)first * sizeof(GlVertex));
@@ -286,6 +287,14 @@ static void assembleQuads(GlContext* gc, const V& at, const GlPiece& p) {
     const V slots = at;
     const GLint end = p.end;
     for (GLint k = p.fresh; k + 3 < end; k += 4) arrayQuad(gc, slots(k), slots(k + 1), slots(k + 2), slots(k + 3));
+}
+
+// Consecutive slots (the vertex cache's pieces, array batches): one pointer
+// steps through the quads.
+template <>
+void assembleQuads<GlSlots>(GlContext* gc, const GlSlots& at, const GlPiece& p) {
+    GlVertex* v = at.base + p.fresh;
+    for (GLint n = p.end > p.fresh ? (p.end - p.fresh) / 4 : 0; n > 0; n--, v += 4) arrayQuad(gc, v, v + 1, v + 2, v + 3);
 }
 
 // Each new pair (c, d) after (a, b) is the quad a, b, d, c.

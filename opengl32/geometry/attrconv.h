@@ -31,11 +31,31 @@ static inline GLfloat __glClampScaleComponent(GLfloat c, GLfloat scale) {
 
 // Four components at once, each as __glClampScaleComponent gives it: c x
 // scale (not a number stays one), +0 at or below 0, the scale at or above 1.
+// min(1, c) and max(0, .) keep a NaN (their source operand); the added +0
+// turns the -0 that max keeps into +0. In registers the compiler does not
+// see, as __glCopy16 below: the colour entries jump to their other road.
 static inline void __glClampScaleColor4(GLfloat* out, const GLfloat* c, const GLfloat* scale) {
-    const __m128 v = _mm_loadu_ps(c), s = _mm_loadu_ps(scale);
-    const __m128 product = _mm_andnot_ps(_mm_cmple_ps(v, _mm_setzero_ps()), _mm_mul_ps(v, s));
-    const __m128 top = _mm_cmpge_ps(v, _mm_set1_ps(1.0f));
-    _mm_storeu_ps(out, _mm_or_ps(_mm_and_ps(top, s), _mm_andnot_ps(top, product)));
+    alignas(16) static const GLfloat ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    __asm__("movups %1, %%xmm0\n\t"
+            "movaps %3, %%xmm1\n\t"
+            "minps %%xmm0, %%xmm1\n\t"
+            "xorps %%xmm2, %%xmm2\n\t"
+            "maxps %%xmm1, %%xmm2\n\t"
+            "movups %2, %%xmm0\n\t"
+            "mulps %%xmm0, %%xmm2\n\t"
+            "xorps %%xmm1, %%xmm1\n\t"
+            "addps %%xmm1, %%xmm2\n\t"
+            "movups %%xmm2, %0"
+            : "=m"(*(GLfloat(*)[4])out)
+            : "m"(*(const GLfloat(*)[4])c), "m"(*(const GLfloat(*)[4])scale), "m"(ones)
+            : "xmm0", "xmm1", "xmm2");
+}
+
+// 16 bytes through xmm7, a mode the compiler does not see: a vector move in
+// a procedure with a tail call makes it keep an argument pointer for a
+// realignment it never does.
+static inline void __glCopy16(void* to, const void* from) {
+    __asm__("movups %1, %%xmm7\n\tmovups %%xmm7, %0" : "=m"(*(char(*)[16])to) : "m"(*(const char(*)[16])from) : "xmm7");
 }
 
 // The current attributes into a vertex, by a mask of GL_GATHER_* bits.
@@ -43,7 +63,7 @@ enum { GL_GATHER_NORMAL = 1, GL_GATHER_COLOR = 2, GL_GATHER_INDEX = 4, GL_GATHER
 template <int What>
 static inline void __glGatherCurrent(const GlContext* gc, GlVertex* v) {
     if (What & GL_GATHER_NORMAL) memcpy(v->normal, gc->current.normal, 12);
-    if (What & GL_GATHER_COLOR) memcpy(v->frontColor, gc->current.scaledColor, 16);
+    if (What & GL_GATHER_COLOR) __glCopy16(v->frontColor, gc->current.scaledColor);
     if (What & GL_GATHER_INDEX) v->frontColor[0] = gc->current.index;
-    if (What & GL_GATHER_TEX) memcpy(v->texCoord, gc->current.texCoord, 16);
+    if (What & GL_GATHER_TEX) __glCopy16(v->texCoord, gc->current.texCoord);
 }

@@ -29,18 +29,13 @@ static const uint8_t gatherIndex[8] = {
 // ---- Dispatch slots.
 
 static inline void setSlot(GlDispatchTable* t, int slot, GlEntryProc p) { t->entry[slot - GL_FIRST_SLOT] = p; }
-static void setVertexSlots(GlDispatchTable* t, GlVertexFvEntry v2, GlVertexFvEntry v3, GlVertexFvEntry v4) {
-    setSlot(t, GL_SLOT_Vertex2fv, (GlEntryProc)v2);
-    setSlot(t, GL_SLOT_Vertex3fv, (GlEntryProc)v3);
-    setSlot(t, GL_SLOT_Vertex4fv, (GlEntryProc)v4);
+static void setVertexSlots(GlDispatchTable* t, const GlEntryProc* entries) {
+    memcpy(&t->entry[GL_SLOT_Vertex2d - GL_FIRST_SLOT], entries, GL_VCACHE_FORMS * sizeof(GlEntryProc));
 }
 
 extern "C" {
 void GLIMM __glImmBegin(GLenum mode);
 void GLIMM __glImmEnd(void);
-void GLIMM __glImmVertex2fv(const GLfloat* v);
-void GLIMM __glImmVertex3fv(const GLfloat* v);
-void GLIMM __glImmVertex4fv(const GLfloat* v);
 void GLIMM __glVcacheBegin(GLenum mode);
 void GLIMM __glVcacheEnd(void);
 }
@@ -171,6 +166,8 @@ extern "C" void GLIMM __glVcacheEnd(void) {
     if (ts->beginState != GL_BEGIN_INSIDE) return __glSetError(GL_INVALID_OPERATION);
     GlContext* gc = ts->context;
     __glVcacheFlush(gc, 1);
+    GlVertexCache* vc = &gc->vcache;
+    vc->full = vc->next;  // the vertex entries store nothing until glBegin
     ts->beginState = GL_BEGIN_OUTSIDE;
 }
 
@@ -181,8 +178,7 @@ extern "C" void GLPROC __glVcacheInit(GlContext* gc) {
     GlVertexCache* vc = &gc->vcache;
     vc->enabled = 1;
     if (const char* s = getenv("__GL_VCACHE")) vc->enabled = (uint8_t)strtol(s, nullptr, 10);
-    vc->entries = vc->next = gc->arrays.bufferMemory;
-    vc->full = vc->entries + GL_VCACHE_ENTRIES;
+    vc->entries = vc->next = vc->full = gc->arrays.bufferMemory;
 }
 
 extern "C" void GLPROC __glVcacheFree(GlContext*) {}
@@ -199,7 +195,7 @@ extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
             if (t->entry[GL_SLOT_Begin - GL_FIRST_SLOT] != hook) continue;
             setSlot(t, GL_SLOT_Begin, plain);
             setSlot(t, GL_SLOT_End, (GlEntryProc)__glImmEnd);
-            setVertexSlots(t, __glImmVertex2fv, __glImmVertex3fv, __glImmVertex4fv);
+            setVertexSlots(t, &__glImmediateDispatch.entry[GL_SLOT_Vertex2d - GL_FIRST_SLOT]);
         }
         return;
     }
@@ -224,7 +220,7 @@ extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
         }
     }
     vc->gather = (gc->pixelFormat.rgba ? gatherRgba : gatherIndex)[index];
-    const GlVertexFvEntry* e = __glVcacheEntries(vc->gather);
+    const GlEntryProc* e = __glVcacheEntries(vc->gather);
     for (GlDispatchTable* t : tables)
-        if (t->entry[GL_SLOT_Begin - GL_FIRST_SLOT] == hook) setVertexSlots(t, e[0], e[1], e[2]);
+        if (t->entry[GL_SLOT_Begin - GL_FIRST_SLOT] == hook) setVertexSlots(t, e);
 }

@@ -3,9 +3,12 @@
 
 #include "core/glcontext.h"
 
-typedef void(GLIMM* GlVertexFvEntry)(const GLfloat*);
+#include "core/gldispatch.h"
+
+// The glVertex slots, GL_SLOT_Vertex2d .. GL_SLOT_Vertex4sv.
+enum { GL_VCACHE_FORMS = 24 };
 
 extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind);
-// The entries of two-, three- and four-component vertices that store the
+// The entries of the 24 glVertex slots in slot order that store the
 // attributes of gather bits (GL_GATHER_*).
-const GlVertexFvEntry* __glVcacheEntries(GLuint gather);
+const GlEntryProc* __glVcacheEntries(GLuint gather);

@@ -1,5 +1,5 @@
-// The immediate-mode vertex cache's vertex entries, one per vertex size and
-// set of gathered attributes. They run once a vertex: this file is built
+// The immediate-mode vertex cache's vertex entries, one per glVertex form
+// and set of gathered attributes. They run once a vertex: this file is built
 // without stack realignment (its calls, to the library's own procedures,
 // need none), so that an entry makes no frame and a full cache's flush is a
 // jump.
@@ -11,49 +11,106 @@
 #include "geometry.h"
 #include "core/stateutil.h"
 
-// ---- Vertex entries: they sit in the vertex slots while the cache is on and
-// store only between glBegin and glEnd. No call on the common path: one
-// entry per vertex size and set of gathered attributes (GL_GATHER_* bits,
-// chosen at validation) copies just those, a full cache goes to the flush.
+// ---- Vertex entries: they sit in the 24 vertex slots while the cache is on
+// and store only between glBegin and glEnd. No call on the common path: one
+// entry per form and set of gathered attributes (GL_GATHER_* bits, chosen at
+// validation) copies just those, a full cache goes to the flush.
 
 template <int N, GLuint What>
-static inline void storeEntry(GlContext* gc, GlVertexCache* vc, GlVertex* e, const GLfloat* v) {
+static inline void storeEntry(GlContext* gc, GlVertexCache* vc, GlVertex* e, GLfloat x, GLfloat y, GLfloat z,
+                              GLfloat w) {
     vc->next = e + 1;
     vc->sizesSeen |= 1u << (N - 2);
     e->edgeFlag = (uint8_t)gc->current.edgeFlag;
     e->flags = (GLuint)(N - 1) << 10;
-    e->obj[0] = v[0];
-    e->obj[1] = v[1];
-    e->obj[2] = N >= 3 ? v[2] : 0.0f;
-    e->obj[3] = N == 4 ? v[3] : 1.0f;
+    e->obj[0] = x;
+    e->obj[1] = y;
+    e->obj[2] = N >= 3 ? z : 0.0f;
+    e->obj[3] = N == 4 ? w : 1.0f;
     __glGatherCurrent<What>(gc, e);
 }
 
+// Stores the vertex; false when the cache is full or outside glBegin/glEnd
+// (the end pointer is then the next entry itself) and nothing was stored.
 template <int N, GLuint What>
-__attribute__((noinline)) static void GLIMM flushAndStore(const GLfloat* v) {
+static inline __attribute__((always_inline)) bool cacheStore(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     GlContext* gc = __glCurrentContext();
-    __glVcacheFlush(gc, 2);
-    storeEntry<N, What>(gc, &gc->vcache, gc->vcache.next, v);
+    GlVertexCache* vc = &gc->vcache;
+    GlVertex* const e = vc->next;
+    if (e == vc->full) return false;
+    storeEntry<N, What>(gc, vc, e, x, y, z, w);
+    return true;
 }
 
+// A full cache: the batch drawn, then the vertex stored; outside
+// glBegin/glEnd nothing.
 template <int N, GLuint What>
-static void GLIMM cacheVertex(const GLfloat* v) {
+static inline __attribute__((always_inline)) void flushStore(GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     GlThreadState* ts = __glThreadState();
     if (ts->beginState != GL_BEGIN_INSIDE) return;
     GlContext* gc = ts->context;
-    GlVertexCache* vc = &gc->vcache;
-    GlVertex* const e = vc->next;
-    if (e == vc->full) return flushAndStore<N, What>(v);
-    storeEntry<N, What>(gc, vc, e, v);
+    __glVcacheFlush(gc, 2);
+    storeEntry<N, What>(gc, &gc->vcache, gc->vcache.next, x, y, z, w);
 }
 
-// The entries of sizes 2, 3 and 4 by gather bits.
+// Every glVertex form of a gather set, converted as the immediate entries
+// convert (doubles rounded to float, integers by value). A full cache (or
+// a call outside glBegin/glEnd) jumps to the form's flush, which takes the
+// same arguments: no call on the common path, so no frame.
+template <GLuint What>
+struct CacheForms {
+    template <class T>
+    static void GLIMM v2(T x, T y) {
+        if (!cacheStore<2, What>((GLfloat)x, (GLfloat)y, 0.0f, 1.0f)) return full2(x, y);
+    }
+    template <class T>
+    static void GLIMM v3(T x, T y, T z) {
+        if (!cacheStore<3, What>((GLfloat)x, (GLfloat)y, (GLfloat)z, 1.0f)) return full3(x, y, z);
+    }
+    template <class T>
+    static void GLIMM v4(T x, T y, T z, T w) {
+        if (!cacheStore<4, What>((GLfloat)x, (GLfloat)y, (GLfloat)z, (GLfloat)w)) return full4(x, y, z, w);
+    }
+    template <int N, class T>
+    static void GLIMM vv(const T* v) {
+        if (!cacheStore<N, What>((GLfloat)v[0], (GLfloat)v[1], N >= 3 ? (GLfloat)v[2] : 0.0f,
+                                 N == 4 ? (GLfloat)v[3] : 1.0f))
+            return fullv<N>(v);
+    }
+    template <class T>
+    __attribute__((noinline)) static void GLIMM full2(T x, T y) {
+        flushStore<2, What>((GLfloat)x, (GLfloat)y, 0.0f, 1.0f);
+    }
+    template <class T>
+    __attribute__((noinline)) static void GLIMM full3(T x, T y, T z) {
+        flushStore<3, What>((GLfloat)x, (GLfloat)y, (GLfloat)z, 1.0f);
+    }
+    template <class T>
+    __attribute__((noinline)) static void GLIMM full4(T x, T y, T z, T w) {
+        flushStore<4, What>((GLfloat)x, (GLfloat)y, (GLfloat)z, (GLfloat)w);
+    }
+    template <int N, class T>
+    __attribute__((noinline)) static void GLIMM fullv(const T* v) {
+        flushStore<N, What>((GLfloat)v[0], (GLfloat)v[1], N >= 3 ? (GLfloat)v[2] : 0.0f, N == 4 ? (GLfloat)v[3] : 1.0f);
+    }
+    static const GlEntryProc table[GL_VCACHE_FORMS];
+};
+template <GLuint What>
+const GlEntryProc CacheForms<What>::table[GL_VCACHE_FORMS] = {
+    (GlEntryProc)v2<GLdouble>, (GlEntryProc)vv<2, GLdouble>, (GlEntryProc)v2<GLfloat>, (GlEntryProc)vv<2, GLfloat>,
+    (GlEntryProc)v2<GLint>,    (GlEntryProc)vv<2, GLint>,    (GlEntryProc)v2<GLshort>, (GlEntryProc)vv<2, GLshort>,
+    (GlEntryProc)v3<GLdouble>, (GlEntryProc)vv<3, GLdouble>, (GlEntryProc)v3<GLfloat>, (GlEntryProc)vv<3, GLfloat>,
+    (GlEntryProc)v3<GLint>,    (GlEntryProc)vv<3, GLint>,    (GlEntryProc)v3<GLshort>, (GlEntryProc)vv<3, GLshort>,
+    (GlEntryProc)v4<GLdouble>, (GlEntryProc)vv<4, GLdouble>, (GlEntryProc)v4<GLfloat>, (GlEntryProc)vv<4, GLfloat>,
+    (GlEntryProc)v4<GLint>,    (GlEntryProc)vv<4, GLint>,    (GlEntryProc)v4<GLshort>, (GlEntryProc)vv<4, GLshort>,
+};
+
 template <GLuint... What>
-static constexpr std::array<std::array<GlVertexFvEntry, 3>, sizeof...(What)> cacheEntryTable(
-    std::integer_sequence<GLuint, What...>) {
-    return {{{cacheVertex<2, What>, cacheVertex<3, What>, cacheVertex<4, What>}...}};
+static constexpr std::array<const GlEntryProc*, sizeof...(What)> cacheEntryTable(std::integer_sequence<GLuint, What...>) {
+    return {{CacheForms<What>::table...}};
 }
 static constexpr auto cacheEntries = cacheEntryTable(std::make_integer_sequence<GLuint, 16>());
 static_assert((GL_GATHER_NORMAL | GL_GATHER_COLOR | GL_GATHER_INDEX | GL_GATHER_TEX) < 16, "gather bits");
+static_assert(GL_SLOT_Vertex4sv - GL_SLOT_Vertex2d + 1 == GL_VCACHE_FORMS, "the vertex slots");
 
-const GlVertexFvEntry* __glVcacheEntries(GLuint gather) { return cacheEntries[gather & 15].data(); }
+const GlEntryProc* __glVcacheEntries(GLuint gather) { return cacheEntries[gather & 15]; }

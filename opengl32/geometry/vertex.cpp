@@ -135,24 +135,48 @@ extern "C" void GLIMM __glImmVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w
 
 // ---- Current attributes.
 
-template <class T>
-static inline void colorEntry(T r, T g, T b, GLfloat a) {
+// The current colour as given, and its clamped and scaled copy: inline
+// while the state's procedure is the plain clamp (no colour material),
+// else (Inline false) through the procedure. An inline entry finding
+// another procedure returns false having stored nothing.
+template <bool Inline, class T, bool Alpha = true>
+static inline bool colorEntry(T r, T g, T b, T a = 0) {
     GlContext* gc = __glCurrentContext();
+    if (Inline && gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
     GLfloat* c = gc->current.color;
-    c[0] = __glUnitOf(gc, r), c[1] = __glUnitOf(gc, g), c[2] = __glUnitOf(gc, b), c[3] = a;
-    gc->procs.applyCurrentColor(gc);
+    c[0] = __glUnitOf(gc, r), c[1] = __glUnitOf(gc, g), c[2] = __glUnitOf(gc, b);
+    c[3] = Alpha ? __glUnitOf(gc, a) : 1.0f;
+    if (Inline) __glClampScaleColor4(gc->current.scaledColor, c, __glColorScales(gc));
+    else gc->procs.applyCurrentColor(gc);
+    return true;
 }
-template <class T>
-static inline void color4(T r, T g, T b, T a) {
-    GlContext* gc = __glCurrentContext();
-    colorEntry<T>(r, g, b, __glUnitOf(gc, a));
-}
-
-#define GL_COLOR_FORMS(T, s)                                                                       \
-    extern "C" void GLIMM __glImmColor3##s(T r, T g, T b) { colorEntry<T>(r, g, b, 1.0f); }         \
-    extern "C" void GLIMM __glImmColor3##s##v(const T* v) { colorEntry<T>(v[0], v[1], v[2], 1.0f); } \
-    extern "C" void GLIMM __glImmColor4##s(T r, T g, T b, T a) { color4<T>(r, g, b, a); }            \
-    extern "C" void GLIMM __glImmColor4##s##v(const T* v) { color4<T>(v[0], v[1], v[2], v[3]); }
+// Each form's other road takes the same arguments, so that the entry's
+// jump to it is a tail call.
+#define GL_COLOR_FORMS(T, s)                                                                              \
+    __attribute__((noinline)) static void GLIMM color3##s(T r, T g, T b) {                                \
+        colorEntry<false, T, false>(r, g, b);                                                    \
+    }                                                                                                     \
+    __attribute__((noinline)) static void GLIMM color3##s##v(const T* v) {                                \
+        colorEntry<false, T, false>(v[0], v[1], v[2]);                                           \
+    }                                                                                                     \
+    __attribute__((noinline)) static void GLIMM color4##s(T r, T g, T b, T a) {                           \
+        colorEntry<false, T>(r, g, b, a);                                                                 \
+    }                                                                                                     \
+    __attribute__((noinline)) static void GLIMM color4##s##v(const T* v) {                                \
+        colorEntry<false, T>(v[0], v[1], v[2], v[3]);                                                     \
+    }                                                                                                     \
+    extern "C" void GLIMM __glImmColor3##s(T r, T g, T b) {                                               \
+        if (!colorEntry<true, T, false>(r, g, b)) return color3##s(r, g, b);                     \
+    }                                                                                                     \
+    extern "C" void GLIMM __glImmColor3##s##v(const T* v) {                                               \
+        if (!colorEntry<true, T, false>(v[0], v[1], v[2])) return color3##s##v(v);               \
+    }                                                                                                     \
+    extern "C" void GLIMM __glImmColor4##s(T r, T g, T b, T a) {                                          \
+        if (!colorEntry<true, T>(r, g, b, a)) return color4##s(r, g, b, a);                               \
+    }                                                                                                     \
+    extern "C" void GLIMM __glImmColor4##s##v(const T* v) {                                               \
+        if (!colorEntry<true, T>(v[0], v[1], v[2], v[3])) return color4##s##v(v);                         \
+    }
 GL_COLOR_FORMS(GLbyte, b)
 GL_COLOR_FORMS(GLdouble, d)
 GL_COLOR_FORMS(GLfloat, f)

@@ -256,3 +256,37 @@ TEST_F(OgEncoder, ArenaResetStartsOver) {
     EXPECT_EQ(__glOgNewLabel(gc), &gc->og.gen.arena[0]);
     EXPECT_EQ(__glOgImm(gc, 1), &gc->og.gen.arena[1]);
 }
+
+// Every op code with every pair of a table of operand forms (none, registers
+// of each kind, memory of each addressing shape, immediates of each width) is
+// written the same by the encoder's short roads for the common forms as by
+// its generic road, and refused by both alike.
+TEST_F(OgEncoder, ShortRoadsWriteWhatTheGenericRoadWrites) {
+    GlOgNode* const operands[] = {
+        nullptr, OG_EAX, OG_EBX, OG_ESP, OG_EBP, OG_EDI, OG_R8(1), OG_R8(4), OG_MM(0), OG_MM(7), OG_ST(0),
+        OG_ST(3), at(OG_ESI), at(OG_EBP), at(OG_ESP), at(OG_EDX, 0), at(OG_EBP, 0), at(OG_ECX, 127),
+        at(OG_ECX, -128), at(OG_ECX, -127), at(OG_EBX, 128), at(OG_ESP, 8), at(OG_EDI, 0x12345),
+        abs(0x1000), sib(OG_EBX, OG_ECX, 4), sib(OG_EBP, OG_EDI, 2, 8), sib(nullptr, OG_EAX, 8, 0x100),
+        imm(0), imm(1), imm(7), imm(-128), imm(127), imm(128), imm(-129), imm(0x12345678),
+    };
+    uint8_t* const viaRoads = code;
+    uint8_t* const viaReference = code + 64;
+    int written = 0;
+    for (GLuint op = 0; op < GL_OG_OP_COUNT; op++) {
+        const GlOgForm form = __glOgOpTable[op].form;
+        // Jumps and calls to labels, and the block ops, are written elsewhere.
+        if (form == GL_OG_F_JCC || form == GL_OG_F_JMP || form == GL_OG_F_BEGIN || form == GL_OG_F_END) continue;
+        for (GlOgNode* first : operands) {
+            for (GlOgNode* second : operands) {
+                memset(viaRoads, 0xCC, 128);
+                uint8_t* const a = __glOgWrite(gc, viaRoads, op, first, second);
+                uint8_t* const b = __glOgEncodeReference(gc, viaReference, op, first, second);
+                ASSERT_EQ(hexBytes(viaRoads, (size_t)(a - viaRoads)), hexBytes(viaReference, (size_t)(b - viaReference)))
+                    << "op " << op << ", operands " << (first ? (int)first->kind : -1) << " "
+                    << (second ? (int)second->kind : -1);
+                written += a != viaRoads;
+            }
+        }
+    }
+    EXPECT_GT(written, 3000) << "the table reaches most forms";
+}

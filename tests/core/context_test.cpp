@@ -1,5 +1,6 @@
 // Software context creation, constants, defaults and destruction.
 #include <gtest/gtest.h>
+#include <vector>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -112,8 +113,10 @@ TEST(Context, DispatchHooks) {
     GlContext* gc = gltestCreateCurrent();
     ASSERT_NE(gc, nullptr);
     GlThreadState* ts = __glThreadState();
-    // The immediate table, with the vertex cache's hooks in its five slots.
-    const int cacheSlots[5] = {GL_SLOT_Begin, GL_SLOT_End, GL_SLOT_Vertex2fv, GL_SLOT_Vertex3fv, GL_SLOT_Vertex4fv};
+    // The immediate table, with the vertex cache's hooks in glBegin, glEnd
+    // and the 24 glVertex slots.
+    std::vector<int> cacheSlots = {GL_SLOT_Begin, GL_SLOT_End};
+    for (int slot = GL_SLOT_Vertex2d; slot <= GL_SLOT_Vertex4sv; slot++) cacheSlots.push_back(slot);
     GlDispatchTable want = __glImmediateDispatch;
     for (int slot : cacheSlots) {
         EXPECT_NE(ts->dispatch.entry[slot - 2], want.entry[slot - 2]) << slot;

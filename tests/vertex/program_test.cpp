@@ -376,6 +376,55 @@ TEST_F(Programs, UserClipPlanesTakeTheCTestAndTwoComponentVerticesThePlanarOne) 
     compare(2, "z translation outside");
 }
 
+// The vertex cache's program of two-component vertices under the planar
+// test (clip z and window z the same for every vertex, window x and y made
+// with the transform) gives the C++ routine's vertices, which the cache's
+// flush takes after completion.
+TEST_F(Programs, CachedTwoComponentVerticesUnderThePlanarTest) {
+    const struct {
+        const char* what;
+        std::function<void()> matrix;
+    } cases[] = {
+        {"identity", [] {}},
+        {"scale", [] { glScalef(0.5f, 0.25f, 1.0f); }},
+        {"ortho, z translation", [] { glOrtho(-2, 2, -1, 3, -1, 1), glTranslatef(0.0f, 0.0f, 0.375f); }},
+        {"rotation", [] { glRotatef(30, 0, 0, 1), glTranslatef(0.1f, 0.2f, -0.3f); }},
+    };
+    for (const auto& c : cases) {
+        for (GLenum m : {GL_PROJECTION, GL_MODELVIEW}) glMatrixMode(m), glLoadIdentity();
+        c.matrix();
+        glDepthRange(0.25, 0.75);
+        glBegin(GL_POINTS);
+        glEnd();
+        GlVertexArrayState* a = &gc->arrays;
+        __glPrepareArrayDraw(gc, 2, GL_VP_CACHE_MODE);
+        ASSERT_NE((void*)a->fetchTransform, (void*)__glTransformArrayVertices) << c.what << ": a generated program";
+        GlVertex* const base = a->bufferBase;
+        const GLuint flags = a->flags;
+        a->bufferBase = gc->vcache.entries;
+        a->flags = (flags & ~(GLuint)(GL_ARRAY_LOCKED | GL_ARRAY_LOCKED_READY)) | GL_ARRAY_GATHER;
+        for (int i = 0; i < 2 * N; i++) {
+            GlVertex* v = a->bufferBase + i;
+            memset(v, 0, sizeof *v);
+            v->obj[0] = special[i % N].p[0], v->obj[1] = special[i % N].p[1], v->obj[3] = 1.0f;
+            v->flags = GL_VX_SIZE2;
+            v->color = v->frontColor;
+        }
+        __glTransformArrayVertices(gc, 0, 0, N, nullptr);
+        a->fetchTransform(gc, N, N, N, nullptr);
+        for (int i = 0; i < N; i++) {
+            const GlVertex *want = a->bufferBase + i, *got = want + N;
+            const std::string at = std::string(c.what) + ", element " + std::to_string(i);
+            EXPECT_EQ(got->flags & GL_VX_CLIPPED, want->flags & GL_VX_CLIPPED) << at;
+            EXPECT_EQ(memcmp(got->clip, want->clip, 16), 0) << at << ": clip";
+            EXPECT_EQ(memcmp(&got->invW, &want->invW, 4), 0) << at << ": 1/w";
+            if (!(want->flags & GL_VX_CLIPPED)) { EXPECT_EQ(memcmp(got->window, want->window, 12), 0) << at << ": window"; }
+        }
+        a->bufferBase = base;
+        a->flags = flags;
+    }
+}
+
 // n.L on either side of a lone light's bound of unclamped sums: the normals
 // are (n.L, 0, 0) under a light along x.
 TEST_F(Programs, LoneLightAtTheBoundOfUnclampedSums) {
