@@ -29,6 +29,7 @@
 #include "core/stateutil.h"
 #include "geometry/arrays.h"
 #include "geometry/geometry.h"
+#include "texture/texture.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ enum : GLint {
 
 // Scratch words of the programs (GlVertexProgramCache::scratch).
 enum { S_ELEMENT, S_LIST, S_END, S_T0, S_T1, S_T2, S_T3, S_CW0, S_CW1, S_CW2, S_C0, S_C1, S_C2, S_FIRST, S_DONE,
-       S_COUNT, S_SLOTS, S_OUTSIDE, S_WORDS };
+       S_COUNT, S_SLOTS, S_OUTSIDE, S_TEX_W, S_TEX_H, S_WORDS };
 static_assert(S_WORDS <= sizeof(GlVertexProgramCache::scratch) / 4, "scratch words");
 
 // Room the arena keeps for the emission of one step; past it generation stops.
@@ -425,6 +426,18 @@ void emitTexDivide(Gen& g) {
     }
 }
 
+// s (and t) scaled to the current texture's level-0 texels, as the
+// texture-coordinate completion scales them before the division by w (and
+// whether or not the vertex is clipped); the sizes are in S_TEX_W, S_TEX_H.
+void emitTexScale(Gen& g) {
+    GlContext* gc = g.gc;
+    for (int i = 0; i < (int)g.k->texScale; i++) {
+        g.e(__glOgFldS(gc, g.vx(VX_TEX + 4 * i)));
+        g.e(__glOgFmulS(gc, g.scratch(i ? S_TEX_H : S_TEX_W)));
+        g.e(__glOgFstpS(gc, g.vx(VX_TEX + 4 * i)));
+    }
+}
+
 // The C++ clip test of the draw; its codes and its done bits (window, eye
 // coordinates) join the flags.
 void emitCallClip(Gen& g) {
@@ -738,6 +751,15 @@ void emitProgram(Gen& g, int bodies) {
     g.e(__glOgOr(gc, OG_EAX, g.imm(0x0C00)));  // and truncation, for table indexes
     g.e(__glOgMov(gc, g.scratch(S_CW2), OG_EAX));
     g.e(__glOgFldcw(gc, g.scratch(S_CW1)));
+    if (k->texScale) {
+        // The level-0 sizes of the draw's texture.
+        g.e(__glOgMov(gc, OG_EAX, g.abs(&gc->currentTexture)));
+        g.e(__glOgMov(gc, OG_EAX, g.at(OG_EAX, offsetof(GlTextureParams, levels))));
+        g.e(__glOgMov(gc, OG_ECX, g.at(OG_EAX, offsetof(GlMipmapLevel, innerWidthF))));
+        g.e(__glOgMov(gc, g.scratch(S_TEX_W), OG_ECX));
+        g.e(__glOgMov(gc, OG_ECX, g.at(OG_EAX, offsetof(GlMipmapLevel, innerHeightF))));
+        g.e(__glOgMov(gc, g.scratch(S_TEX_H), OG_ECX));
+    }
     g.e(__glOgMov(gc, OG_EDI, g.at(OG_ESP, 24)));
     g.e(__glOgImul(gc, OG_EDI, g.imm(VX_SIZE)));
     g.e(__glOgAdd(gc, OG_EDI, g.abs(&a->bufferBase)));
@@ -875,6 +897,7 @@ void emitProgram(Gen& g, int bodies) {
                     g.e(__glOgMov(gc, g.vx(VX_NORMAL + 4 * i), OG_EAX));
                 }
         }
+        if (k->texScale) emitTexScale(g);
         const bool fused = k->inlineClip && computedXyz(k->compositeType, size);
         // Zero entries are left out when the slow path can redo the transform
         // (the clip test takes ECX).

@@ -41,7 +41,8 @@ struct GlVertexProgramKey {
     GLuint keepObject;      // completion work remains: object coordinates and normal stay
     GLuint keying;          // the hardware context's keying word (hwVertexKey), 0 in software
     GLuint board;           // 1 in a hardware context: `keying` tells what the board's vertices carry
-    GLuint texDivide;       // board: s, t and q of unclipped vertices over w (the only texture work)
+    GLuint texDivide;       // s, t and q of unclipped vertices over w (the only texture work)
+    GLuint texScale;        // texDivide: s (1), or s and t (2), first scaled to the level-0 texels
 };
 static_assert(sizeof(GlVertexProgramKey) % 4 == 0, "compared as words");
 
@@ -87,6 +88,7 @@ struct GlVertexProgramInputs {
     GLuint cullMasks[2];
     GLuint work;  // pendingNeeds | triangleNeeds
     GLuint general, rasterFlags, objectSpace;
+    GLuint texWork;  // __glTexGenProjectsOnly while texture coordinates are work, else 0
     const void* lightVertex;
     GLfloat ambient[3], specular[3];  // the front material's
 };

@@ -106,6 +106,14 @@ static GLuint compositeZeros(GlVertexProgramCache* c, const GLfloat* m, GLint ty
     return c->zeros;
 }
 
+// What texture-coordinate completion would do to the draw's vertices, when
+// they need it and it is divisions by w (and scaling) alone.
+static GLuint texWork(GlContext* gc) {
+    const GLuint divided = GL_VX_TEXGEN | GL_VX_TEX_DIVIDED;
+    if (((gc->pendingNeeds | gc->triangleNeeds) & divided) != divided) return 0;
+    return __glTexGenProjectsOnly(gc);
+}
+
 extern "C" void GLPROC __glVertexProgramKey(GlVertexProgramKey* k, GlContext* gc, GLint size, GLuint modeBits) {
     const GlVertexArrayState* a = &gc->arrays;
     const GlMatrixEntry* mv = gc->matrices.modelViewTop;
@@ -152,6 +160,17 @@ extern "C" void GLPROC __glVertexProgramKey(GlVertexProgramKey* k, GlContext* gc
             done |= GL_VX_TEXGEN | GL_VX_TEX_DIVIDED;
         }
     }
+    // In software the program does the same when the coordinates are
+    // otherwise taken as given, scaling s and t to texels first when the
+    // texture's coordinates are pre-scaled.
+    if (!k->board && (k->mode || k->source[3] != GL_VP_NONE)) {
+        const GLuint tex = texWork(gc);
+        if (tex & GL_TEXGEN_PROJECT) {
+            k->texDivide = 1;
+            k->texScale = tex & GL_TEXGEN_SCALE_T ? 2 : tex & GL_TEXGEN_SCALE_S ? 1 : 0;
+            done |= GL_VX_TEXGEN | GL_VX_TEX_DIVIDED;
+        }
+    }
     if (__glVertexCodeStateMask(gc)) {
         k->lit = 1;
         done |= GL_VX_FRONT_LIT;
@@ -168,40 +187,58 @@ extern "C" void GLPROC __glVertexProgramKey(GlVertexProgramKey* k, GlContext* gc
 // Everything __glVertexProgramKey reads: validated state through the count
 // of validations (the light list and the lights' values among it), the rest
 // as it is. A board context's key also reads texture state: not kept.
-static void keyInputs(GlVertexProgramInputs* in, GlContext* gc, GLint size, GLuint modeBits) {
+// Store: writes them into `in`; else tells whether `in` holds them, stopping
+// at the first that differs (a draw of the same state compares them all in
+// place, writing nothing).
+#define GL_INPUT(field, value)                        \
+    do {                                              \
+        if (Store) in->field = (value);               \
+        else if (in->field != (value)) return false;  \
+    } while (0)
+#define GL_INPUT_WORDS(field, from)                                                  \
+    do {                                                                             \
+        if (Store) memcpy(in->field, from, sizeof in->field);                        \
+        else if (!__glSameWords(in->field, from, sizeof in->field)) return false;    \
+    } while (0)
+template <bool Store>
+static bool keyInputs(GlVertexProgramInputs* in, GlContext* gc, GLint size, GLuint modeBits) {
     const GlVertexArrayState* a = &gc->arrays;
     const GlMatrixEntry* mv = gc->matrices.modelViewTop;
-    in->validations = gc->vertexPrograms.validations;
-    in->modeBits = modeBits;
-    in->size = size;
-    in->modelView = mv;
-    in->compositeType = mv->composite.type;
-    in->matrixType = mv->matrix.type;
-    memcpy(in->composite, mv->composite.m, sizeof in->composite);
-    in->clipTest = (const void*)a->clipTest;
-    in->fetch[0] = (const void*)a->fetchVertex;
-    in->fetch[1] = (const void*)a->fetchNormal;
-    in->fetch[2] = (const void*)a->fetchColor;
-    in->fetch[3] = (const void*)a->fetchIndex;
-    in->fetch[4] = (const void*)a->fetchTexCoord;
-    in->vertexType = a->vertex.type;
-    in->stride[0] = a->vertex.stride;
-    in->stride[1] = a->normal.stride;
-    in->stride[2] = a->color.stride;
-    in->stride[3] = a->index.stride;
-    in->stride[4] = a->texCoord.stride;
-    in->needBits = a->needBits;
-    in->cull = a->flags & (GL_ARRAY_CULL_VERTEX | GL_ARRAY_CULL_POINT);
-    in->cullMasks[0] = a->cullMaskFacing;
-    in->cullMasks[1] = a->cullMaskAway;
-    in->work = gc->pendingNeeds | gc->triangleNeeds;
-    in->general = gc->enables.general;
-    in->rasterFlags = gc->rasterFlags;
-    in->objectSpace = gc->lightingDerived.objectSpace;
-    in->lightVertex = (const void*)gc->procs.lightVertex;
-    memcpy(in->ambient, gc->lighting.front.ambient, sizeof in->ambient);
-    memcpy(in->specular, gc->lighting.front.specular, sizeof in->specular);
+    GL_INPUT(validations, gc->vertexPrograms.validations);
+    GL_INPUT(modeBits, modeBits);
+    GL_INPUT(size, size);
+    GL_INPUT(modelView, (const void*)mv);
+    GL_INPUT(compositeType, mv->composite.type);
+    GL_INPUT(matrixType, mv->matrix.type);
+    GL_INPUT_WORDS(composite, mv->composite.m);
+    GL_INPUT(clipTest, (const void*)a->clipTest);
+    GL_INPUT(fetch[0], (const void*)a->fetchVertex);
+    GL_INPUT(fetch[1], (const void*)a->fetchNormal);
+    GL_INPUT(fetch[2], (const void*)a->fetchColor);
+    GL_INPUT(fetch[3], (const void*)a->fetchIndex);
+    GL_INPUT(fetch[4], (const void*)a->fetchTexCoord);
+    GL_INPUT(vertexType, (GLint)a->vertex.type);
+    GL_INPUT(stride[0], a->vertex.stride);
+    GL_INPUT(stride[1], a->normal.stride);
+    GL_INPUT(stride[2], a->color.stride);
+    GL_INPUT(stride[3], a->index.stride);
+    GL_INPUT(stride[4], a->texCoord.stride);
+    GL_INPUT(needBits, a->needBits);
+    GL_INPUT(cull, a->flags & (GL_ARRAY_CULL_VERTEX | GL_ARRAY_CULL_POINT));
+    GL_INPUT(cullMasks[0], a->cullMaskFacing);
+    GL_INPUT(cullMasks[1], a->cullMaskAway);
+    GL_INPUT(work, gc->pendingNeeds | gc->triangleNeeds);
+    GL_INPUT(general, gc->enables.general);
+    GL_INPUT(rasterFlags, gc->rasterFlags);
+    GL_INPUT(objectSpace, (GLuint)gc->lightingDerived.objectSpace);
+    GL_INPUT(lightVertex, (const void*)gc->procs.lightVertex);
+    GL_INPUT_WORDS(ambient, gc->lighting.front.ambient);
+    GL_INPUT_WORDS(specular, gc->lighting.front.specular);
+    GL_INPUT(texWork, texWork(gc));
+    return true;
 }
+#undef GL_INPUT
+#undef GL_INPUT_WORDS
 
 extern "C" void GLPROC __glVertexProgramsValidated(GlContext* gc) { gc->vertexPrograms.validations++; }
 
@@ -210,12 +247,8 @@ extern "C" const GlVertexProgram* GLPROC __glVertexProgramLookup(GlContext* gc, 
     if (!c->entries) return nullptr;
     // The same inputs as the last lookup's make the same key.
     const bool kept = !__glOgCacheDisabled && !c->keyingWord;
-    GlVertexProgramInputs inputs;
-    if (kept) {
-        keyInputs(&inputs, gc, size, modeBits);
-        if (c->lastValid && c->current && __glSameWords(&inputs, &c->last, sizeof inputs))
-            return c->current->program ? c->current : nullptr;
-    }
+    if (kept && c->lastValid && c->current && keyInputs<false>(&c->last, gc, size, modeBits))
+        return c->current->program ? c->current : nullptr;
     c->lastValid = 0;
     GlVertexProgramKey key;
     __glVertexProgramKey(&key, gc, size, modeBits);
@@ -240,7 +273,7 @@ extern "C" const GlVertexProgram* GLPROC __glVertexProgramLookup(GlContext* gc, 
     }
     c->current = hit;
     if (kept) {
-        c->last = inputs;
+        keyInputs<true>(&c->last, gc, size, modeBits);
         c->lastValid = 1;
     }
     return hit->program ? hit : nullptr;

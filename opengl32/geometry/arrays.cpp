@@ -398,9 +398,9 @@ static inline GLuint elementAt(const GlElementList* l, GLsizei k) {
 
 extern "C" void GLPROC __glArrayElementCalls(GlContext* gc, GLuint element, GLuint mask) {
     const GlVertexArrayState* s = &gc->arrays;
-    for (int i = 0; i < 6; i++) {
-        if (!(mask & (1u << i))) continue;
-        const GlVertexArray* a = &(s->*elementOrder[i]);
+    // The set bits in ascending order: the arrays' order.
+    for (GLuint m = mask & 0x3Fu; m; m &= m - 1) {
+        const GlVertexArray* a = &(s->*elementOrder[__builtin_ctz(m)]);
         if (usable(a)) a->elementProc(elementAddress(a, element));
     }
 }

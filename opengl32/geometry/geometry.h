@@ -12,7 +12,7 @@ static inline GlMatrixEntry* __glModelViewTop(GlContext* gc) { return gc->matric
 
 // Whether two records of `bytes` (a multiple of 4, known when compiled)
 // hold the same bits: 16 bytes a step and the words left, inline.
-static inline bool __glSameWords(const void* a, const void* b, size_t bytes) {
+static inline __attribute__((always_inline)) bool __glSameWords(const void* a, const void* b, size_t bytes) {
     const uint8_t *x = (const uint8_t*)a, *y = (const uint8_t*)b;
     size_t i = 0;
     __m128i wide = _mm_setzero_si128();

@@ -534,31 +534,45 @@ extern "C" void GLPROC __glObjectLightVectors(GlContext* gc) {
 // program then lights as __glLightVerticesFast does, term by term.
 static void prepareObjectLights(GlContext* gc);
 
-static void objectLightInputs(GlContext* gc, GlObjectLightInputs* in) {
+// What prepareObjectLights reads and leaves. Store: written into `in`; else
+// whether `in` holds them, compared in place.
+#define GL_LIGHT_INPUT(field, value)                  \
+    do {                                              \
+        if (Store) in->field = (value);               \
+        else if (in->field != (value)) return false;  \
+    } while (0)
+#define GL_LIGHT_WORDS(field, from)                                               \
+    do {                                                                          \
+        if (Store) memcpy(&in->field, from, sizeof in->field);                    \
+        else if (!__glSameWords(&in->field, from, sizeof in->field)) return false; \
+    } while (0)
+template <bool Store>
+static bool objectLightInputs(GlContext* gc, GlObjectLightInputs* in) {
     const GlLightingDerived* d = &gc->lightingDerived;
     const GlMaterial* m = &gc->lighting.front;
     const GlFaceLighting* f = &d->face[0];
-    in->validations = gc->vertexPrograms.validations;
-    in->lights = d->lights;
+    GL_LIGHT_INPUT(validations, gc->vertexPrograms.validations);
+    GL_LIGHT_INPUT(lights, (const void*)d->lights);
     static_assert(offsetof(GlMaterial, shininess) == 16 * sizeof(GLfloat), "material words");
-    memcpy(in->material, m, sizeof in->material);
-    memcpy(in->scale, __glColorScales(gc), sizeof in->scale);
-    memcpy(in->sceneColor, f->sceneColor, sizeof in->sceneColor);
-    in->alpha = f->alpha;
-    in->shininess = f->shininess;
-    in->specTable = f->specTable;
+    GL_LIGHT_WORDS(material, m);
+    GL_LIGHT_WORDS(scale, __glColorScales(gc));
+    GL_LIGHT_WORDS(sceneColor, f->sceneColor);
+    GL_LIGHT_WORDS(alpha, &f->alpha);
+    GL_LIGHT_WORDS(shininess, &f->shininess);
+    GL_LIGHT_INPUT(specTable, (const void*)f->specTable);
+    return true;
 }
+#undef GL_LIGHT_INPUT
+#undef GL_LIGHT_WORDS
 
 extern "C" void GLPROC __glPrepareObjectLights(GlContext* gc) {
     GlLightingDerived* d = &gc->lightingDerived;
     __glObjectLightVectors(gc);
     // Nothing to do when what it read is unchanged and what it wrote is intact.
-    GlObjectLightInputs in;
-    objectLightInputs(gc, &in);
-    if (d->preparedValid && __glSameWords(&in, &d->prepared, sizeof in)) return;
+    if (d->preparedValid && objectLightInputs<false>(gc, &d->prepared)) return;
     d->preparedValid = 0;
     prepareObjectLights(gc);
-    objectLightInputs(gc, &d->prepared);
+    objectLightInputs<true>(gc, &d->prepared);
     d->preparedValid = 1;
 }
 

@@ -106,6 +106,15 @@ extern "C" GLboolean GLPROC __glTexGenDividesOnly(GlContext* gc) {
     return gc->procs.texGen == genTable[G_NONE][Q_PROJECT] && gc->matrices.textureTop->matrix.type == GL_MATRIX_IDENTITY;
 }
 
+extern "C" GLuint GLPROC __glTexGenProjectsOnly(GlContext* gc) {
+    if (gc->matrices.textureTop->matrix.type != GL_MATRIX_IDENTITY) return 0;
+    const GlVertexProc p = gc->procs.texGen;
+    if (p == genTable[G_NONE][Q_PROJECT]) return GL_TEXGEN_PROJECT;
+    if (p != genTable[G_NONE][Q_PROJECT + 3]) return 0;
+    const GlTextureParams* t = (const GlTextureParams*)gc->currentTexture;
+    return GL_TEXGEN_PROJECT | GL_TEXGEN_SCALE_S | (t->dimensions == 2 ? GL_TEXGEN_SCALE_T : 0u);
+}
+
 extern "C" void GLPROC __glPickTexGenProcs(GlContext* gc) {
     const GLuint e = gc->enables.texture & 0x3C;
     const GlTexGenState* g = gc->texture.gen;

@@ -27,6 +27,9 @@ static inline void __glTexLinearAxis(GLfloat u, GLint n, GLfloat nf, bool repeat
     i[1] = repeat ? (k + 1) & (n - 1) : k + 1;
 }
 
+// __glTexGenProjectsOnly's answer.
+enum : GLuint { GL_TEXGEN_PROJECT = 0x1, GL_TEXGEN_SCALE_S = 0x2, GL_TEXGEN_SCALE_T = 0x4 };
+
 extern "C" {
 // Samplers (GlTextureParams nearestProc, linearProc): s and t in texels of
 // the level, t ignored in 1-D.
@@ -80,6 +83,12 @@ void GLPROC __glTexGenSphereCoords(GlContext* gc, const GlVertex* v, GLfloat* s,
 // t and q by w (unclipped vertices): no generation, the identity texture
 // matrix, no scaling, perspective-correct texturing.
 GLboolean GLPROC __glTexGenDividesOnly(GlContext* gc);
+// The texture-coordinate completion's work when it takes the coordinates as
+// given (no generation, the identity texture matrix) and divides s, t and q
+// of unclipped vertices by w: GL_TEXGEN_PROJECT, with GL_TEXGEN_SCALE_S and
+// GL_TEXGEN_SCALE_T when s (and t) are first scaled to the current texture's
+// level-0 texels (innerWidthF, innerHeightF). 0 when it does other work.
+GLuint GLPROC __glTexGenProjectsOnly(GlContext* gc);
 GLuint GLPROC __glTextureSpan(GlContext* gc);
 GLuint GLPROC __glTextureSpanMasked(GlContext* gc);
 // Whole-span stages of the commonest textures (list 1 and, Masked, list 2):

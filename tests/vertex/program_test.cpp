@@ -89,14 +89,15 @@ struct Programs : ::testing::Test {
             GlVertex* got = a->bufferBase + N + i;
             const std::string at = what + ", element " + std::to_string(i < N ? i : (int)listed[i - N]);
             // The C++ vertex lit as the generated one is (completion is lazy there).
-            const GLuint done = got->flags & (GL_VX_FRONT_LIT | GL_VX_EYE_NORMAL);
+            const GLuint done = got->flags & (GL_VX_FRONT_LIT | GL_VX_EYE_NORMAL | GL_VX_TEXGEN | GL_VX_TEX_DIVIDED);
             if (!(want->flags & GL_VX_CULLED)) __glCompleteVertex(gc, want, done);
             EXPECT_EQ(got->flags, want->flags) << at;
             if (want->flags & GL_VX_CULLED) continue;
             EXPECT_EQ(memcmp(got->clip, want->clip, 16), 0) << at << ": clip";
             EXPECT_EQ(memcmp(&got->invW, &want->invW, 4), 0) << at << ": 1/w";
             if (!(want->flags & GL_VX_CLIPPED)) { EXPECT_EQ(memcmp(got->window, want->window, 12), 0) << at << ": window"; }
-            if (done) { EXPECT_EQ(memcmp(got->frontColor, want->frontColor, 16), 0) << at << ": lit colour"; }
+            if (done & GL_VX_FRONT_LIT) { EXPECT_EQ(memcmp(got->frontColor, want->frontColor, 16), 0) << at << ": lit colour"; }
+            if (done & GL_VX_TEXGEN) { EXPECT_EQ(memcmp(got->texCoord, want->texCoord, 16), 0) << at << ": texture coordinates"; }
             if (done & GL_VX_EYE_NORMAL) { EXPECT_EQ(memcmp(got->normal, want->normal, 12), 0) << at << ": eye normal"; }
             if (a->needBits & GL_NEED_COLOR) { EXPECT_EQ(memcmp(got->frontColor, want->frontColor, 16), 0) << at << ": colour"; }
             if (want->flags & GL_VX_EYE) { EXPECT_EQ(memcmp(got->eye, want->eye, 16), 0) << at << ": eye"; }
@@ -148,6 +149,82 @@ TEST_F(Programs, ClipCodesWindowAndOneOverWOfEveryClass) {
     glDisableClientState(GL_COLOR_ARRAY);
     glColor4f(0.2f, 1.5f, -0.5f, 0.75f);
     compare(4, "current colour");
+}
+
+// Texture coordinates taken as given: the program scales s (and t of a 2-D
+// texture) to the texels of a texture sampled without mipmaps and divides s,
+// t and q of unclipped vertices by w, as their completion does; with other
+// texture work it leaves them to completion.
+TEST_F(Programs, TextureCoordinatesTakenAsGiven) {
+    float tex[N][4];
+    for (int i = 0; i < N; i++)
+        for (int c = 0; c < 4; c++) tex[i][c] = c == 3 ? 1.0f + 0.25f * (float)(i % 3 - 1) : 0.3f * (float)(i % 7) - 0.4f * (float)c;
+    tex[3][0] = 3e38f, tex[4][1] = 1e-39f, tex[5][3] = 0.0f, tex[6][0] = NaN;
+    static GLubyte texels[16 * 8 * 4];
+    for (int i = 0; i < (int)sizeof texels; i++) texels[i] = (GLubyte)(i * 29);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    for (GLenum t : {GL_TEXTURE_1D, GL_TEXTURE_2D}) {
+        glTexParameteri(t, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(t, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    glVertexPointer(4, GL_FLOAT, 0, pos);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glTexCoordPointer(4, GL_FLOAT, 0, tex);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const struct {
+        const char* what;
+        std::function<void()> state;
+        GLuint divide, scale;  // the key's
+    } cases[] = {
+        {"2-D, linear", [] { glEnable(GL_TEXTURE_2D); }, 1, 2},
+        {"1-D, linear", [] { glEnable(GL_TEXTURE_1D); }, 1, 1},
+        {"2-D, mipmapped", [] {
+             glEnable(GL_TEXTURE_2D);
+             for (int l = 1, w = 8, h = 4; l <= 4; l++, w /= 2, h = h > 1 ? h / 2 : 1)
+                 glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST_MIPMAP_NEAREST);
+         }, 1, 0},
+        {"2-D, texture matrix", [] {
+             glEnable(GL_TEXTURE_2D);
+             glMatrixMode(GL_TEXTURE);
+             glTranslatef(0.5f, 0.0f, 0.0f);
+             glMatrixMode(GL_MODELVIEW);
+         }, 0, 0},
+        {"2-D, s generated", [] {
+             glEnable(GL_TEXTURE_2D);
+             glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_OBJECT_LINEAR);
+             glEnable(GL_TEXTURE_GEN_S);
+         }, 0, 0},
+        {"2-D, affine", [] {
+             glEnable(GL_TEXTURE_2D);
+             glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+         }, 0, 0},
+    };
+    for (const auto& c : cases) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        c.state();
+        compare(4, c.what);
+        const GlVertexProgram* p = gc->vertexPrograms.current;
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(p->key.texDivide, c.divide) << c.what;
+        EXPECT_EQ(p->key.texScale, c.scale) << c.what;
+        glPopAttrib();
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+    }
+    // The texture matrix changed between two draws of the same state.
+    glEnable(GL_TEXTURE_2D);
+    compare(4, "before the texture matrix");
+    glMatrixMode(GL_TEXTURE);
+    glScalef(2.0f, 1.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    compare(4, "after the texture matrix");
+    EXPECT_EQ(gc->vertexPrograms.current->key.texDivide, 0u);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 // The entries left out: +-0 ones of rows that end by adding an element

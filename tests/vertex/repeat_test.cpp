@@ -53,6 +53,15 @@ void drawStrips() {
 }
 void drawArrays() { glDrawArrays(GL_TRIANGLE_STRIP, 0, 2 * SIDE); }
 
+// The mesh textured by its positions as coordinates (a 4x4 checker).
+void texturedMesh() {
+    glTexCoordPointer(2, GL_FLOAT, 12, mesh().pos);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    bindCheckerTexture();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+}
+
 // The state both contexts start from: the benchmark's kind of scene.
 void baseState() {
     const Mesh& m = mesh();
@@ -229,6 +238,27 @@ const std::vector<Case>& cases() {
          },
          [] { glPopAttrib(); }, true},
         {"cull face", [] { glCullFace(GL_FRONT); }, [] { glEnable(GL_CULL_FACE); }, true},
+        // Texture coordinates the programs scale to texels and divide by w.
+        {"texture matrix", texturedMesh,
+         [] {
+             glMatrixMode(GL_TEXTURE);
+             glScalef(1.5f, 0.5f, 1.0f);
+             glMatrixMode(GL_MODELVIEW);
+         },
+         true},
+        {"texture size", texturedMesh,
+         [] {
+             static GLubyte texels[16 * 8 * 4];
+             for (int i = 0; i < (int)sizeof texels; i++) texels[i] = (GLubyte)(i * 53 + (i >> 5) * 17);
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+         },
+         true},
+        {"texture generation", texturedMesh,
+         [] {
+             glTexGeni(GL_S, GL_TEXTURE_GEN_MODE, GL_EYE_LINEAR);
+             glEnable(GL_TEXTURE_GEN_S);
+         },
+         true},
     };
     return table;
 }

@@ -206,6 +206,55 @@ const Scene scenes[] = {
      someCounts},
     {"two components, ortho", {{2, GL_FLOAT, 0}, OFF, {4, GL_FLOAT, 0}, OFF, false, 0}, 1.4,
      [] { ortho(); }, manyCounts},
+    // Texture coordinates as given are scaled to texels and divided by w once
+    // a vertex (by the program where it can), also with q not 1, clipped and
+    // flat; a texture matrix, mipmaps, an affine hint or a 1-D texture change
+    // that work.
+    {"textured, q not 1, clipped, flat", {{3, GL_FLOAT, 0}, OFF, {4, GL_FLOAT, 0}, {4, GL_FLOAT, 0}, false, 0}, 2.2,
+     [] {
+         perspective();
+         bindCheckerTexture();
+         glShadeModel(GL_FLAT);
+     },
+     fewCounts},
+    {"textured, texture matrix", {{3, GL_FLOAT, 0}, OFF, {4, GL_FLOAT, 0}, {2, GL_FLOAT, 0}, false, 0}, 1.6,
+     [] {
+         perspective();
+         bindCheckerTexture();
+         glMatrixMode(GL_TEXTURE);
+         glRotatef(20.0f, 0.0f, 0.0f, 1.0f);
+         glMatrixMode(GL_MODELVIEW);
+     },
+     fewCounts},
+    {"textured, mipmapped, three coordinates", {{3, GL_FLOAT, 0}, OFF, OFF, {3, GL_FLOAT, 0}, false, 0}, 1.6,
+     [] {
+         perspective();
+         bindCheckerTexture();
+         const GLubyte two[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 90, 90, 90, 255};
+         const GLubyte one[4] = {120, 60, 30, 255};
+         glTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, two);
+         glTexImage2D(GL_TEXTURE_2D, 2, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, one);
+         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+     },
+     fewCounts},
+    {"textured, affine", {{3, GL_FLOAT, 0}, OFF, {4, GL_FLOAT, 0}, {4, GL_FLOAT, 0}, false, 0}, 1.6,
+     [] {
+         perspective();
+         bindCheckerTexture();
+         glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+     },
+     fewCounts},
+    {"1-D texture, two components, ortho", {{2, GL_FLOAT, 0}, OFF, OFF, {1, GL_FLOAT, 0}, false, 0}, 1.4,
+     [] {
+         ortho();
+         const GLubyte texels[8 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 0, 255,
+                                        0, 255, 255, 255, 255, 0, 255, 255, 128, 128, 128, 255, 30, 60, 90, 255};
+         glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+         glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+         glEnable(GL_TEXTURE_1D);
+     },
+     fewCounts},
     // (64x, 64y, 64z, 64w): the same point.
     {"four components, int", {{4, GL_INT, 0}, OFF, {4, GL_UNSIGNED_BYTE, 0}, OFF, false, 0}, 1.4,
      [] { perspective(); }, manyCounts},
