@@ -764,6 +764,51 @@ TEST(MmxFill, ChannelsAtTheirEnds) {
             }
 }
 
+// The walker's per-triangle colour values: steps of every sign and size,
+// zero steps, and slivers whose colour steps lie beyond 16384 a pixel (the
+// walker's conversions then take their exact road), smooth and flat,
+// blended (alpha stepped too) and not, every start lane.
+std::vector<RasterVertex> colourStepTriangles(int width, int height) {
+    std::vector<RasterVertex> v;
+    const auto tri = [&v](float x0, float y0, float x1, float y1, float x2, float y2, const float (&c)[3][4]) {
+        v.push_back({x0, y0, 0.3f, {c[0][0], c[0][1], c[0][2], c[0][3]}, 0, 0, 1});
+        v.push_back({x1, y1, 0.4f, {c[1][0], c[1][1], c[1][2], c[1][3]}, 0, 0, 1});
+        v.push_back({x2, y2, 0.5f, {c[2][0], c[2][1], c[2][2], c[2][3]}, 0, 0, 1});
+    };
+    const float rising[3][4] = {{0, 0.1f, 0.2f, 0}, {1, 0.9f, 0.8f, 1}, {0.5f, 0.5f, 0.5f, 0.5f}};
+    const float falling[3][4] = {{1, 0.9f, 0.8f, 1}, {0, 0.1f, 0.2f, 0}, {0.3f, 0.6f, 0.9f, 0.4f}};
+    const float same[3][4] = {{0.4f, 0.7f, 0.1f, 0.6f}, {0.4f, 0.7f, 0.1f, 0.6f}, {0.4f, 0.7f, 0.1f, 0.6f}};
+    for (int k = 0; k < 8; k++) {
+        const float x = (float)(k * 11 % (width - 12)) + 0.25f * (float)k, y = (float)(k % 4);
+        tri(x, y, x + 9.0f, y + 1.5f, x + 2.0f, y + 9.0f, k & 1 ? falling : rising);
+        tri(x + 1.0f, y + 10.0f, x + 7.0f, y + 12.0f, x + 3.0f, y + 17.0f, same);
+        // Slivers: a colour change over a thousandth of a pixel across, both ways.
+        const float w = k & 2 ? 0.0015f : -0.0015f;
+        tri(x + 0.5f, y + 0.5f, x + 0.5f + w, y + 0.5f, x + 4.5f, (float)height - 1.0f, k & 1 ? falling : rising);
+    }
+    return v;
+}
+
+TEST(MmxFill, ColourStepsOfEverySignAndSize) {
+    for (const RasterFormat* f : kMmxFormats)
+        for (int mode = 0; mode < 4; mode++) {
+            RasterScene sc;
+            sc.width = 96;
+            sc.height = 30;
+            sc.state = [mode] {
+                if (mode == 1) glShadeModel(GL_FLAT);
+                if (mode == 2) glDisable(GL_DITHER);
+                if (mode == 3) {
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                }
+            };
+            sc.vertices = colourStepTriangles(sc.width, sc.height);
+            const char* names[4] = {"smooth", "flat", "smooth, no dither", "smooth, blended"};
+            compareAll(*f, sc, names[mode], mode == 3 ? 2 : 1);
+        }
+}
+
 // Textures the fill reads: the level's stored format (a palette's for an
 // index texture) and the environments it takes.
 struct TexCase {
