@@ -279,17 +279,56 @@ void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*of
     laneOffsets(m, offsets);
 }
 
-// offsets[j] = (l - j) x the step in MM0 (16-bit lanes, wrapping as the
-// products do): lane l x step, then one step less for each j. MM1.
-void laneOffsets(Mmx& m, GLushort (*offsets)[4]) {
+// offsets[j] = (l - j) x the step in `step` (16-bit lanes, wrapping as the
+// products do): lane l x step, then one step less for each j. `work`.
+void laneOffsets(Mmx& m, GLushort (*offsets)[4], GlOgNode* step, GlOgNode* work) {
     GlOgAsm& A = m.A;
-    A.Movq(MM(1), MM(0));
-    A.Pmullw(MM(1), A.a(__glMmxLaneIndex[0]));
-    A.Movq(A.a(offsets[0]), MM(1));
+    A.Movq(work, step);
+    A.Pmullw(work, A.a(__glMmxLaneIndex[0]));
+    A.Movq(A.a(offsets[0]), work);
     for (int j = 1; j < 4; j++) {
-        A.Psubw(MM(1), MM(0));
-        A.Movq(A.a(offsets[j]), MM(1));
+        A.Psubw(work, step);
+        A.Movq(A.a(offsets[j]), work);
     }
+}
+void laneOffsets(Mmx& m, GLushort (*offsets)[4]) { laneOffsets(m, offsets, MM(0), MM(1)); }
+
+// stepLanes of two steps at once (each with every j), the two in the halves
+// of one register until their words are taken; `up` shifts a group step
+// further left (the lanes' field). MM0 to MM2.
+struct LaneStep {
+    GLint field;  // of the frame
+    GLint shift;
+    GLushort* step;
+    GLushort (*offsets)[4];
+    GLint up;
+};
+void stepLanePair(Mmx& m, const LaneStep& a, const LaneStep& b) {
+    GlOgAsm& A = m.A;
+    A.Movd(MM(0), m.fr(a.field));
+    if (a.shift) A.Pslld(MM(0), A.i(a.shift));
+    A.Movd(MM(1), m.fr(b.field));
+    if (b.shift) A.Pslld(MM(1), A.i(b.shift));
+    A.Punpckldq(MM(0), MM(1));
+    A.Movq(MM(1), MM(0));
+    A.Pslld(MM(1), A.i(2));
+    __glOgMmxBiasNeg32(m, MM(0), MM(2), 16);
+    __glOgMmxBiasNeg32(m, MM(1), MM(2), 16);
+    A.Psrad(MM(0), A.i(16));
+    A.Psrad(MM(1), A.i(16));
+    A.Packssdw(MM(0), MM(0));  // a, b, a, b
+    A.Packssdw(MM(1), MM(1));  // 4a, 4b, 4a, 4b
+    const LaneStep* const s[2] = {&a, &b};
+    for (int i = 0; i < 2; i++) {
+        if (i) A.Pshufw1(MM(2), MM(1));
+        else A.Pshufw0(MM(2), MM(1));
+        if (s[i]->up) A.Psllw(MM(2), A.i(s[i]->up));
+        A.Movq(A.a(s[i]->step), MM(2));
+    }
+    A.Pshufw0(MM(2), MM(0));
+    laneOffsets(m, a.offsets, MM(2), MM(1));
+    A.Pshufw1(MM(0), MM(0));
+    laneOffsets(m, b.offsets, MM(0), MM(1));
 }
 
 // A 16.16 value shifted left into r as four equal lanes: its integer
@@ -389,44 +428,67 @@ void __glGenMmxTriangleCode(Mmx& m) {
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     GlContext* gc = m.gc;
-    const GLint steps[3] = {GL_OG_SPAN_RED_STEP, GL_OG_SPAN_GREEN_STEP, GL_OG_SPAN_BLUE_STEP};
-    if (f.colorSteps())
-        for (int c = 0; c < 3; c++) stepLanes(m, m.fr(steps[c]), f.shift(c), X->step[c], X->offsets[c]);
-    if (f.alphaSteps()) stepLanes(m, m.fr(GL_OG_SPAN_ALPHA_STEP), 6, X->step[GL_MMX_A], X->offsets[GL_MMX_A]);
-    for (int c = 0; c < 3; c++)
-        if (m.up(c)) {
-            A.Movq(MM(0), A.a(X->step[c]));
-            A.Psllw(MM(0), A.i(m.up(c)));
-            A.Movq(A.a(X->step[c]), MM(0));
+    // Red with green, blue with alpha (or alone).
+    const GLint steps[4] = {GL_OG_SPAN_RED_STEP, GL_OG_SPAN_GREEN_STEP, GL_OG_SPAN_BLUE_STEP, GL_OG_SPAN_ALPHA_STEP};
+    const auto lane = [&](int c) {
+        return LaneStep{steps[c == GL_MMX_A ? 3 : c], c == GL_MMX_A ? 6 : f.shift(c), X->step[c], X->offsets[c],
+                        c == GL_MMX_A ? 0 : m.up(c)};
+    };
+    const auto single = [&](const LaneStep& l) {
+        stepLanes(m, m.fr(l.field), l.shift, l.step, l.offsets);
+        if (l.up) {
+            A.Movq(MM(0), A.a(l.step));
+            A.Psllw(MM(0), A.i(l.up));
+            A.Movq(A.a(l.step), MM(0));
         }
+    };
+    if (f.colorSteps()) {
+        stepLanePair(m, lane(0), lane(1));
+        if (f.alphaSteps()) stepLanePair(m, lane(2), lane(GL_MMX_A));
+        else single(lane(2));
+    } else if (f.alphaSteps()) {
+        single(lane(GL_MMX_A));
+    }
     if (f.tex && !f.perspective) texSteps(m);
     if (f.tex && f.perspective) A.Mov(A.a(&X->texStepValid), A.i(0));  // steps of another walker's or triangle's
     if (f.depth) {
         // The walked values (__glDepthWalkValue) read at run time: zXor =
         // -mirror, zAdd = depthMax + 2^shift when mirrored, else 0, the
         // generation in both lanes of zGeneration; ECX the step (negated
-        // when mirrored), EDX (l - j) of it. The 16-bit words are the high
-        // halves of the walked values.
+        // when mirrored), zLine32 (l - j) of it. The 16-bit words are the
+        // high halves of the walked values; they and 32-bit values have no
+        // clear generations (never mirrored).
         const GlDepthBuffer* db = &gc->fb.depth;
-        A.Mov(ECX, A.a(&db->generation));
-        A.Mov(A.a(&X->zGeneration[0]), ECX);
-        A.Mov(A.a(&X->zGeneration[1]), ECX);
-        A.Movzx8(EAX, A.a(&db->mirror));
-        A.Neg(EAX);
-        A.Mov(A.a(&X->zXor), EAX);
-        A.Mov(ECX, A.a(&db->depthMax));
-        A.Add(ECX, A.i((GLint)(1u << f.depthShift)));
-        A.And(ECX, EAX);
-        A.Mov(A.a(&X->zAdd), ECX);
-        A.Mov(ECX, m.fr(GL_OG_SPAN_Z_STEP));
-        A.Xor(ECX, EAX);
-        A.Sub(ECX, EAX);
-        A.Mov(EDX, ECX);
-        A.Imul(EDX, A.i(-3));
-        for (int d = -3; d <= 3; d++) {
-            A.Mov(A.a(&X->zLine32[d + 3]), EDX);
-            if (d < 3) A.Add(EDX, ECX);
+        if (f.depthShift != 16 && f.depthShift != 0) {
+            A.Mov(ECX, A.a(&db->generation));
+            A.Mov(A.a(&X->zGeneration[0]), ECX);
+            A.Mov(A.a(&X->zGeneration[1]), ECX);
+            A.Movzx8(EAX, A.a(&db->mirror));
+            A.Neg(EAX);
+            A.Mov(A.a(&X->zXor), EAX);
+            A.Mov(ECX, A.a(&db->depthMax));
+            A.Add(ECX, A.i((GLint)(1u << f.depthShift)));
+            A.And(ECX, EAX);
+            A.Mov(A.a(&X->zAdd), ECX);
+            A.Mov(ECX, m.fr(GL_OG_SPAN_Z_STEP));
+            A.Xor(ECX, EAX);
+            A.Sub(ECX, EAX);
+        } else {
+            A.Mov(ECX, m.fr(GL_OG_SPAN_Z_STEP));
         }
+        // 0, 1, 2, 3 steps, then -1, -2, -3 (wrapping as the sums do).
+        A.Mov(A.a(&X->zLine32[3]), A.i(0));
+        A.Mov(A.a(&X->zLine32[4]), ECX);
+        A.Lea(EDX, A.mx(ECX, ECX, 1));
+        A.Mov(A.a(&X->zLine32[5]), EDX);
+        A.Lea(EAX, A.mx(ECX, ECX, 2));
+        A.Mov(A.a(&X->zLine32[6]), EAX);
+        A.Neg(EAX);
+        A.Mov(A.a(&X->zLine32[0]), EAX);
+        A.Neg(EDX);
+        A.Mov(A.a(&X->zLine32[1]), EDX);
+        A.Add(EDX, ECX);
+        A.Mov(A.a(&X->zLine32[2]), EDX);
         A.Movd(MM(0), ECX);
         A.Pslld(MM(0), A.i(2));
         A.Punpckldq(MM(0), MM(0));
@@ -612,8 +674,8 @@ void spanLevels(Mmx& m) {
 void texSteps(Mmx& m) {
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
-    stepLanes(m, m.fr(GL_OG_SPAN_S_STEP), 16 - f.widthLog2, X->step[GL_MMX_S], X->offsets[GL_MMX_S]);
-    stepLanes(m, m.fr(GL_OG_SPAN_T_STEP), 16 - f.heightLog2, X->step[GL_MMX_T], X->offsets[GL_MMX_T]);
+    stepLanePair(m, LaneStep{GL_OG_SPAN_S_STEP, 16 - f.widthLog2, X->step[GL_MMX_S], X->offsets[GL_MMX_S], 0},
+                 LaneStep{GL_OG_SPAN_T_STEP, 16 - f.heightLog2, X->step[GL_MMX_T], X->offsets[GL_MMX_T], 0});
     if (m.interleaved()) {
         GlOgAsm& A = m.A;
         A.Movq(MM(0), A.a(X->step[GL_MMX_S]));

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <stddef.h>
+#include <functional>
 #include "codegen/rastergen.h"
 #include "codegen/spanlayout.h"
 #include "geometry/glvertex.h"
@@ -244,6 +245,11 @@ struct GlOgRasterScratch {
         GLint base[2], select, rows, on, right;
         GLint destStep[2], depthStep[2];
     } fast;
+    // The perspective MMX fill's triangle whose q is constant (affine): s/q
+    // and t/q at the rows' left edge as 16.48 values (low word first, the
+    // 16.16 value rounded in the high one), stepped per row little and big.
+    GLint affine;
+    GLuint affineRow[2][2], affineStep[2][2][2];
 };
 static_assert(sizeof(GlOgRasterScratch) + 8 <= GL_OG_DATA_AREA_BYTES, "the scratch fits the data area");
 
@@ -276,6 +282,14 @@ void __glOgCompare(GlOgAsm& A, GlOgNode* operand, bool isDouble);
 // fixed16(st(0)) of the C++ span set-up (held to -32768 .. 32767, rounded
 // to 16.16) into EAX; st(0) popped, EDX changed. Double precision.
 void __glOgFixed16(GlOgAsm& A, GlOgRasterScratch* scratch);
+// n values converted to 16.16 as __glOgFixed16 converts them: `load` pushes
+// value i, `to` is its destination. Each is scaled by 2^16 and stored by
+// fistp (rounding alike); when one lies outside -2^30 .. 2^30 (16384.0, far
+// beyond a colour) or was not converted, all go through __glOgFixed16
+// again, in line or by calls of `sub` when given (a subroutine of
+// __glOgFixed16 and a return). EAX, EDX changed.
+void __glOgFixed16Run(GlOgAsm& A, GlOgRasterScratch* scratch, int n, const std::function<void(int)>& load,
+                      const std::function<GlOgNode*(int)>& to, GlOgNode* sub = nullptr);
 
 // What the set-up and walker generators share while they emit: the context,
 // the key, the emitter, the scratch record and the live span state.

@@ -9,6 +9,7 @@
 // Registers: EBP the GlSpan frame the set-up reserved; ESI the pixels of the
 // span left; EDI and EBX free. The chain keeps EBX, ESI, EDI and EBP.
 
+#include <functional>
 #include "codegen/mmxfill.h"
 #include "raster/chain.h"
 
@@ -23,9 +24,13 @@ const GlOgRasterConstants& K = __glOgRasterConst;
 
 // Rounding biases of the span start values.
 const double kBias[4] = {0.5, 1.0 / 32.0, 1.0 / 256.0, 255.0};
+const double kTwo16 = 65536.0;
 // The MMX fill's alpha 0 .. 256 (256 a factor of 1.0) and its bias: less than
 // a lane's unit, so 0 and 1.0 stay exact.
 const double kMmxAlpha[2] = {256.0 / 255.0, 1.0 / 128.0};
+// 16.48 values of an affine triangle's s/q and t/q: the scale, and half a
+// unit of the 16.16 value (the rows' bias: their high words round).
+const double kAffine[2] = {281474976710656.0, 2147483648.0};
 
 struct Walk : GlOgRasterEmit {
     GlOgNode* sp(GLint field) { return A.m(EBP, field); }
@@ -38,6 +43,11 @@ struct Walk : GlOgRasterEmit {
     // ... with perspective texture coordinates: a span whose q is constant
     // gets s/q and t/q in 16.16 with their steps; others go to the chain.
     bool mmxPerspective() const { return mmxFill() && k->fill[FILL_TEXCODE] && k->fill[FILL_PERSPECTIVE]; }
+    // ... whose triangle may have q constant (S->affine at run time): s/q
+    // and t/q stepped per row without dividing (not for mipmaps, whose level
+    // of detail the span's start divides; nor blended: that fill's routine
+    // leaves no room in its entry).
+    bool mmxAffine() const { return mmxPerspective() && !mmxMip() && !((F() | CF()) & GL_RF_BLEND); }
     // ... of a mipmap: s/q and t/q in level-0 texels (the vertices carry
     // whole-texture units), and the span's level of detail for the fill.
     bool mmxMip() const {
@@ -60,8 +70,9 @@ struct Walk : GlOgRasterEmit {
         return f.alpha ? 4 : 3;
     }
 
-    // ---- Once per triangle: the span fields that do not change.
-    void triangleConstants() {
+    // ---- Once per triangle: the span fields that do not change (`keepCw`:
+    // the x87 left in double precision for more conversions).
+    void triangleConstants(bool keepCw = false) {
         // The MMX fill (routine and twin) reads none of the chain's fields;
         // the x86 fill without texture the pixel step alone (its depth test).
         const bool chainFields = !mmxFill() && (mode() == 1 || k->textured);
@@ -112,16 +123,26 @@ struct Walk : GlOgRasterEmit {
                                      GL_OG_SPAN_TEX_LOD_STEP};
             const GLint fsteps32[4] = {GL_OG_SPAN_TEX_S_STEP32, GL_OG_SPAN_TEX_T_STEP32, GL_OG_SPAN_TEX_Q_STEP32,
                                        GL_OG_SPAN_TEX_LOD_STEP32};
+            // (The MMX fill reads no steps of 32.)
             for (int i = 0; i < 4; i++) {
                 A.Mov(EAX, a(&st->textureDx[i]));
                 A.Mov(sp(fsteps[i]), EAX);
+                if (mmxFill()) continue;
                 A.FldS(a(&K.thirtyTwoF));
                 A.FmulS(a(&st->textureDx[i]));
                 A.FstpS(sp(fsteps32[i]));
             }
             const GLint fixedSteps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
             const GLint fixedSteps32[2] = {GL_OG_SPAN_S_STEP32, GL_OG_SPAN_T_STEP32};
-            for (int i = 0; i < 2; i++) {
+            if (mmxFill())
+                fixed16Run(
+                    2,
+                    [&](int i) {
+                        A.FldS(a(&st->textureDx[i]));
+                        A.FmulS(a(&gc->chain.texScale[i]));
+                    },
+                    [&](int i) { return sp(fixedSteps[i]); });
+            for (int i = 0; i < 2 && !mmxFill(); i++) {
                 A.FldS(a(&st->textureDx[i]));
                 A.FmulS(a(&gc->chain.texScale[i]));
                 __glOgFixed16(A, S);
@@ -130,7 +151,7 @@ struct Walk : GlOgRasterEmit {
                 A.Mov(sp(fixedSteps32[i]), EAX);
             }
         }
-        if (x87) callerCw();
+        if (x87 && !keepCw) callerCw();
     }
 
     void depthSteps() {
@@ -147,7 +168,22 @@ struct Walk : GlOgRasterEmit {
                                   GL_OG_SPAN_ALPHA_STEP32};
         const int nc = k->rgba ? 4 : 1;
         const bool smooth = (CF() & GL_RF_SMOOTH_COLOR) != 0;
-        // The MMX fill (routine and twin) reads no steps of 32, alpha only blending.
+        if (mmxFill()) {
+            // The MMX fill (routine and twin) reads no steps of 32, alpha only blending.
+            int run[4], n = 0;
+            for (int c = 0; c < mmxChannels(); c++) {
+                if (c >= nc || !smooth) A.Mov(sp(steps[c]), A.i(0));
+                else run[n++] = c;
+            }
+            fixed16Run(
+                n,
+                [&](int i) {
+                    A.FldS(a(&st->colorDx[run[i]]));
+                    if (run[i] == 3) scaleAlpha(true);
+                },
+                [&](int i) { return sp(steps[run[i]]); });
+            return;
+        }
         for (int c = 0; c < (mmxFill() ? mmxChannels() : alphaRead() ? 4 : 3); c++) {
             if (c >= nc || !smooth) {
                 A.Mov(sp(steps[c]), A.i(0));
@@ -166,6 +202,11 @@ struct Walk : GlOgRasterEmit {
             A.Mov(sp(steps[3]), A.i(0));
             A.Mov(sp(steps32[3]), A.i(0));
         }
+    }
+    // Its slow road calls fixed16Sub, placed after the walker's exit.
+    void fixed16Run(int n, const std::function<void(int)>& load, const std::function<GlOgNode*(int)>& to) {
+        if (n && !fixed16Sub) fixed16Sub = A.label();
+        __glOgFixed16Run(A, S, n, load, to, fixed16Sub);
     }
     // ST(0), an alpha of the fragment, to the chain's 0 .. 255 or (mmx) the
     // MMX fill's 0 .. 256.
@@ -404,10 +445,19 @@ struct Walk : GlOgRasterEmit {
             const GLint fields[4] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T, GL_OG_SPAN_TEX_Q, GL_OG_SPAN_TEX_LOD};
             const int floats = mmxFill() ? mmxTexFloats() : 4;  // level of detail: mipmaps alone
             GlOgNode* cut = A.label(), *started = A.label();
+            GlOgNode* affineCut = A.label(), *affineDone = A.label();
+            if (mmxAffine()) {
+                A.Cmp(a(&S->affine), A.i(0));
+                A.Jne(affineCut);
+            }
             if (mmxFill()) {
                 A.Cmp(a(&S->skip), A.i(0));
                 A.Jne(cut);
                 A.place(texAt);
+                if (mmxAffine()) {  // the unclipped rows: s and t in the frame
+                    A.Cmp(a(&S->affine), A.i(0));
+                    A.Jne(affineDone);
+                }
                 for (int i = 0; i < floats; i++) {
                     A.Mov(EAX, a(&st->spanTexture[i]));
                     A.Mov(sp(fields[i]), EAX);
@@ -467,7 +517,74 @@ struct Walk : GlOgRasterEmit {
                 A.FstpS(ST(0));
                 subSpans();
             }
+            if (mmxAffine()) affineStarts(affineCut, affineDone);
         }
+    }
+
+    // The affine triangle's span start (not the unclipped rows', whose frame
+    // holds it): the row's s/q and t/q plus the pixels cut off times the steps.
+    void affineStarts(GlOgNode* cut, GlOgNode* done) {
+        const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T}, steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
+        A.Jmp(done);
+        A.place(cut);
+        for (int i = 0; i < 2; i++) {
+            A.Mov(EAX, a(&S->skip));
+            A.Imul(EAX, sp(steps[i]));
+            A.Add(EAX, a(&S->affineRow[i][1]));
+            A.Mov(sp(fields[i]), EAX);
+        }
+        A.place(done);
+    }
+
+    // Per triangle (and for the lower part's left edge): S->affine when q
+    // is constant over the triangle, its x gradient and its steps along the
+    // left edge zero (a triangle of one row: its x gradient alone; its edge
+    // steps are not set up). Then the rows' 16.48 s/q and t/q and their
+    // steps, the spans' 16.16 steps, and no sub-spans.
+    void affineRows() {
+        GlOgNode* checked = A.label(true), *none = A.label(), *oneRow = A.label(true);
+        A.Mov(a(&S->affine), A.i(0));
+        A.Mov(ECX, a(&S->lower1));
+        A.Sub(ECX, a(&S->upper0));
+        A.Mov(EAX, a(&st->textureDx[2]));
+        A.Cmp(ECX, A.i(1));
+        A.Je(checked);
+        A.Or(EAX, a(&st->textureLittleStep[2]));
+        A.Or(EAX, a(&st->textureBigStep[2]));
+        A.place(checked);
+        A.Add(EAX, EAX);  // +0 and -0 alike
+        A.Jne(none);
+        A.Mov(a(&S->affine), A.i(1));
+        A.Mov(a(&S->fill.subAt[0]), A.i(0));
+        A.Mov(a(&S->fill.subAt[4]), A.i(0));
+        cw(GL_OG_CW_DOUBLE);
+        A.Fld1();
+        A.FdivS(a(&st->spanTexture[2]));
+        const GLint steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
+        for (int i = 0; i < 2; i++) {
+            A.FldS(a(&st->spanTexture[i]));
+            A.FmulS(ST(1));
+            A.FmulD(a(&kAffine[0]));
+            A.FaddD(a(&kAffine[1]));
+            A.Fistp64(a(S->affineRow[i]));
+            A.FldS(a(&st->textureDx[i]));
+            A.FmulS(ST(1));
+            __glOgFixed16(A, S);
+            A.Mov(sp(steps[i]), EAX);
+        }
+        A.Cmp(ECX, A.i(1));
+        A.Je(oneRow);
+        for (int i = 0; i < 2; i++)
+            for (int big = 0; big < 2; big++) {
+                A.FldS(a(big ? &st->textureBigStep[i] : &st->textureLittleStep[i]));
+                A.FmulS(ST(1));
+                A.FmulD(a(&kAffine[0]));
+                A.Fistp64(a(S->affineStep[i][big]));
+            }
+        A.place(oneRow);
+        A.FstpS(ST(0));
+        callerCw();
+        A.place(none);
     }
 
     // The frame's flat pixel from S->value (0 unless flatPixel).
@@ -865,6 +982,12 @@ struct Walk : GlOgRasterEmit {
         }
         A.Mov(a(&S->skip), A.i(0));
         A.Mov(a(&R->on), A.i(1));
+        // An affine triangle's s and t: the frame's, stepped with the rows.
+        for (int i = 0; i < 2 && mmxAffine(); i++) {
+            const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
+            A.Mov(EAX, a(&S->affineRow[i][1]));
+            A.Mov(sp(fields[i]), EAX);
+        }
         // The rows (textured: in double precision up to the span, which
         // ends in the caller's).
         const bool tex = (F() & GL_RF_TEXTURE) != 0;
@@ -911,7 +1034,30 @@ struct Walk : GlOgRasterEmit {
         A.Mov(ECX, sp(GL_OG_SPAN_DEST));
         A.Sub(ECX, EAX);
         A.Mov(a(&S->colorRow[0]), ECX);
+        for (int i = 0; i < 2 && mmxAffine(); i++) {
+            const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
+            A.Mov(EAX, sp(fields[i]));
+            A.Mov(a(&S->affineRow[i][1]), EAX);
+        }
         A.Jmp(exit);
+    }
+    // An affine triangle's rows one on, then to `stepped` (others fall
+    // through; flags changed): step `at` + ECX, little 0 and big 1 (the row
+    // walk's ECX 0 or 1 with `at` 0, the unclipped rows' -1 or 0 with 1).
+    // `frame`: the high words are the frame's s and t (the unclipped rows).
+    void affineStep(GlOgNode* stepped, int at, bool frame = false) {
+        GlOgNode* floats = A.label(true);
+        const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
+        A.Cmp(a(&S->affine), A.i(0));
+        A.Je(floats);
+        for (int i = 0; i < 2; i++) {
+            A.Mov(EAX, A.ax(S->affineStep[i][at], ECX, 8));
+            A.Add(a(&S->affineRow[i][0]), EAX);
+            A.Mov(EAX, A.ax(&S->affineStep[i][at][1], ECX, 8));
+            A.Adc(frame ? sp(fields[i]) : a(&S->affineRow[i][1]), EAX);
+        }
+        A.Jmp(stepped);
+        A.place(floats);
     }
     // One row on: ECX -1 after the left edge's little step, 0 after its big
     // one. Textured: in double precision, back in the caller's when `caller`.
@@ -939,6 +1085,8 @@ struct Walk : GlOgRasterEmit {
             A.Add(sp(GL_OG_SPAN_DEPTH_ADDRESS), EAX);
         }
         if (F() & GL_RF_TEXTURE) {
+            GlOgNode* texStepped = A.label();
+            if (mmxAffine()) affineStep(texStepped, 1, true);
             cw(GL_OG_CW_DOUBLE);
             A.Mov(EDX, ECX);
             A.Shl(EDX, A.i(4));
@@ -948,6 +1096,7 @@ struct Walk : GlOgRasterEmit {
                 A.FstpS(a(&st->spanTexture[i]));
             }
             if (caller) callerCw();
+            A.place(texStepped);
         }
         A.Mov(EAX, a(&R->fractionStep[1]));
         A.Add(a(&R->fraction[1]), EAX);
@@ -1004,12 +1153,15 @@ struct Walk : GlOgRasterEmit {
             A.FaddS(A.mem(EDX, nullptr, 1, (GLint)(uintptr_t)&st->colorLittleStep[i]));
             A.FstpS(a(&st->spanColor[i]));
         }
+        GlOgNode* texStepped = A.label();
+        if (mmxAffine()) affineStep(texStepped, 0);
         if (F() & GL_RF_TEXTURE)
             for (int i = 0; i < (mmxFill() ? mmxTexFloats() : 4); i++) {
                 A.FldS(a(&st->spanTexture[i]));
                 A.FaddS(A.mem(EDX, nullptr, 1, (GLint)(uintptr_t)&st->textureLittleStep[i]));
                 A.FstpS(a(&st->spanTexture[i]));
             }
+        A.place(texStepped);
         static_assert(offsetof(GlSpanState, colorBigStep) == offsetof(GlSpanState, colorLittleStep) + 16 &&
                           offsetof(GlSpanState, textureBigStep) == offsetof(GlSpanState, textureLittleStep) + 16 &&
                           offsetof(GlSpanState, zBigStep) == offsetof(GlSpanState, zLittleStep) + 4 &&
@@ -1049,30 +1201,33 @@ struct Walk : GlOgRasterEmit {
     // The MMX fill's colours at the left edge of the rows in 16.16, stepped
     // per row as the edge steps: fixed16(colour + bias) and the steps (not
     // for a triangle of one row, whose edges are never stepped: the rows
-    // upper0 .. lower1 - 1 of both parts are one range).
-    void mmxRows() {
-        cw(GL_OG_CW_DOUBLE);
+    // upper0 .. lower1 - 1 of both parts are one range). `cwSet`: the x87
+    // already in double precision.
+    void mmxRows(bool cwSet = false) {
+        if (!cwSet) cw(GL_OG_CW_DOUBLE);
         const int channels = mmxChannels();
-        for (int c = 0; c < channels; c++) {
-            A.FldS(a(&st->spanColor[c]));
-            if (c == 3) scaleAlpha(true);
-            A.FaddD(c == 3 ? a(&kMmxAlpha[1]) : a(&kBias[k->dither ? 1 : 0]));
-            __glOgFixed16(A, S);
-            A.Mov(a(&S->mmxRow[c]), EAX);
-        }
+        fixed16Run(
+            channels,
+            [&](int c) {
+                A.FldS(a(&st->spanColor[c]));
+                if (c == 3) scaleAlpha(true);
+                A.FaddD(c == 3 ? a(&kMmxAlpha[1]) : a(&kBias[k->dither ? 1 : 0]));
+            },
+            [&](int c) { return a(&S->mmxRow[c]); });
         if (colorCount()) {
             GlOgNode* oneRow = A.label();
             A.Mov(EAX, a(&S->lower1));
             A.Sub(EAX, a(&S->upper0));
             A.Cmp(EAX, A.i(1));
             A.Je(oneRow);
-            for (int c = 0; c < channels; c++)
-                for (int big = 0; big < 2; big++) {
-                    A.FldS(a(big ? &st->colorBigStep[c] : &st->colorLittleStep[c]));
+            fixed16Run(
+                2 * channels,
+                [&](int i) {
+                    const int c = i >> 1;
+                    A.FldS(a(i & 1 ? &st->colorBigStep[c] : &st->colorLittleStep[c]));
                     if (c == 3) scaleAlpha(true);
-                    __glOgFixed16(A, S);
-                    A.Mov(a(&S->mmxRowStep[c][big]), EAX);
-                }
+                },
+                [&](int i) { return a(&S->mmxRowStep[i >> 1][i & 1]); });
             A.place(oneRow);
         }
         callerCw();
@@ -1098,6 +1253,7 @@ struct Walk : GlOgRasterEmit {
             copy(l->spanTexture, st->spanTexture, 16);
             copy(l->textureLittleStep, st->textureLittleStep, 16);
             copy(l->textureBigStep, st->textureBigStep, 16);
+            if (mmxAffine()) affineRows();
         }
         if (F() & GL_RF_FOG_FRAGMENT) {
             copy(&l->spanFog, &st->spanFog, 4);
@@ -1210,9 +1366,11 @@ struct Walk : GlOgRasterEmit {
     }
     void walker() {
         A.Mov(EBP, ESP);
-        triangleConstants();
+        // The MMX fill's rows converted under the constants' control word, its lanes after.
+        triangleConstants(mmxFill());
+        if (mmxFill()) mmxRows(true);
         if (mmxFill() && !k->fill[FILL_TWIN]) __glGenMmxTriangle(gc, k, A, mmxSubs);
-        if (mmxFill()) mmxRows();
+        if (mmxAffine()) affineRows();
         // One row loop for both parts: S->walkLower says which one ends.
         // The colour rows from the first row on: the lower part's rows follow the upper's.
         GlOgNode* lower = A.label(), *lowerFirst = A.label(), *done = A.label(), *part = A.label(),
@@ -1262,6 +1420,11 @@ struct Walk : GlOgRasterEmit {
         A.place(unlocked);
         A.Mov(EAX, A.i(1));
         A.JmpIndirect(a(&gc->og.gen.ogReturnAddress));
+        if (fixed16Sub) {
+            A.place(fixed16Sub);
+            __glOgFixed16(A, S);
+            A.Ret();
+        }
         if (mmxFill()) {
             if (!k->fill[FILL_TWIN]) __glGenMmxSubroutines(gc, k, A, mmxSubs);
         } else if (mode() == 0) {
@@ -1273,42 +1436,69 @@ struct Walk : GlOgRasterEmit {
     const void* record;  // the key record in the cache entry
     bool integer = false;  // emitting the x86 half of an MMX fill
     bool chainHalf = false;  // emitting the chain half of an x86 fill
+    GlOgNode* fixed16Sub = nullptr;  // __glOgFixed16 as a subroutine (fixed16Run)
 };
 
 }  // namespace
 
+// 1.5 x 2^36 + 2^15: v added to it holds round(v x 2^16) + 2^31 in its low
+// word, under the same high word, for every 16.16 value of either sign.
+static const double kMagic16Biased = 1.5 * 68719476736.0 + 32768.0;
+
 void __glOgFixed16(GlOgAsm& A, GlOgRasterScratch* S) {
-    // w = v + 1.5 x 2^36; its low words less the bias's are round(v x 2^16)
-    // while |v| < 2^35. Beyond: held to the ends; not a number gives the low end.
-    // (A value in range falls through its tests.)
-    GlOgNode* other = A.label(true), *beyond = A.label(true), *low = A.label(true), *high = A.label(true),
-              *done = A.label(true);
-    A.FaddD(A.a(&K.magic16));
+    // w = v + kMagic16Biased; while its high word is the bias's, its low
+    // word with the top bit flipped is round(v x 2^16). Held to -32768 .. 32767 (the low
+    // end 0x80000000, the high end 0x7FFF0000); not a number gives the low
+    // end. (A value in range falls through its tests.)
+    GlOgNode* beyond = A.label(true), *low = A.label(true), *high = A.label(true), *done = A.label(true);
+    const uint8_t* const w = (const uint8_t*)&S->temp;
+    A.FaddD(A.a(&kMagic16Biased));
     A.FstpD(A.a(&S->temp));
-    A.Mov(EAX, A.a(&S->temp));
-    A.Mov(EDX, A.a((const uint8_t*)&S->temp + 4));
-    A.Sub(EDX, A.i(0x42380000));
-    A.Jne(other);
-    A.Cmp(EAX, A.i(0x7FFF0000));
-    A.Jbe(done);
-    A.place(high);
-    A.Mov(EAX, A.i(0x7FFF0000));
-    A.Jmp(done);
-    A.place(other);
-    A.Cmp(EDX, A.i(-1));
+    A.Mov(EAX, A.a(w));
+    A.Xor(EAX, A.i((GLint)0x80000000u));
+    A.Cmp(A.a(w + 4), A.i(0x42380000));
     A.Jne(beyond);
-    A.Cmp(EAX, A.i((GLint)0x80000000u));
-    A.Jae(done);
-    A.Jmp(low);
+    A.Cmp(EAX, A.i(0x7FFF0000));
+    A.Jle(done);
+    A.Jmp(high);
     A.place(beyond);
-    A.Jl(low);
-    A.Cmp(EDX, A.i(0x7FF00000 - 0x42380000));
+    A.Jl(low);  // below the range, a negative sum or a negative not-a-number
+    A.Cmp(A.a(w + 4), A.i(0x7FF00000));
     A.Jg(low);  // not a number
     A.Jl(high);
-    A.Test(EAX, EAX);
-    A.Je(high);
+    A.Cmp(EAX, A.i((GLint)0x80000000u));
+    A.Je(high);  // infinity (a low word of 0), else not a number
     A.place(low);
     A.Mov(EAX, A.i((GLint)0x80000000u));
+    A.Jmp(done);
+    A.place(high);
+    A.Mov(EAX, A.i(0x7FFF0000));
+    A.place(done);
+}
+
+void __glOgFixed16Run(GlOgAsm& A, GlOgRasterScratch* S, int n, const std::function<void(int)>& load,
+                      const std::function<GlOgNode*(int)>& to, GlOgNode* sub) {
+    if (!n) return;
+    GlOgNode* done = A.label();
+    for (int i = 0; i < n; i++) {
+        load(i);
+        A.FmulD(A.a(&kTwo16));
+        A.Fistp32(to(i));
+    }
+    // The values + 2^30 ORed: the sign bit set when one is outside.
+    for (int i = 0; i < n; i++) {
+        GlOgNode* r = i ? EAX : EDX;
+        A.Mov(r, to(i));
+        A.Add(r, A.i(1 << 30));
+        if (i) A.Or(EDX, EAX);
+    }
+    A.Jns(done);
+    for (int i = 0; i < n; i++) {
+        load(i);
+        if (sub) A.Call(sub);
+        else __glOgFixed16(A, S);
+        A.Mov(to(i), EAX);
+    }
     A.place(done);
 }
 

@@ -810,6 +810,51 @@ TEST(MmxFill, ChannelsAtTheirEnds) {
             }
 }
 
+// The walker's per-triangle colour values: steps of every sign and size,
+// zero steps, and slivers whose colour steps lie beyond 16384 a pixel (the
+// walker's conversions then take their exact road), smooth and flat,
+// blended (alpha stepped too) and not, every start lane.
+std::vector<RasterVertex> colourStepTriangles(int width, int height) {
+    std::vector<RasterVertex> v;
+    const auto tri = [&v](float x0, float y0, float x1, float y1, float x2, float y2, const float (&c)[3][4]) {
+        v.push_back({x0, y0, 0.3f, {c[0][0], c[0][1], c[0][2], c[0][3]}, 0, 0, 1});
+        v.push_back({x1, y1, 0.4f, {c[1][0], c[1][1], c[1][2], c[1][3]}, 0, 0, 1});
+        v.push_back({x2, y2, 0.5f, {c[2][0], c[2][1], c[2][2], c[2][3]}, 0, 0, 1});
+    };
+    const float rising[3][4] = {{0, 0.1f, 0.2f, 0}, {1, 0.9f, 0.8f, 1}, {0.5f, 0.5f, 0.5f, 0.5f}};
+    const float falling[3][4] = {{1, 0.9f, 0.8f, 1}, {0, 0.1f, 0.2f, 0}, {0.3f, 0.6f, 0.9f, 0.4f}};
+    const float same[3][4] = {{0.4f, 0.7f, 0.1f, 0.6f}, {0.4f, 0.7f, 0.1f, 0.6f}, {0.4f, 0.7f, 0.1f, 0.6f}};
+    for (int k = 0; k < 8; k++) {
+        const float x = (float)(k * 11 % (width - 12)) + 0.25f * (float)k, y = (float)(k % 4);
+        tri(x, y, x + 9.0f, y + 1.5f, x + 2.0f, y + 9.0f, k & 1 ? falling : rising);
+        tri(x + 1.0f, y + 10.0f, x + 7.0f, y + 12.0f, x + 3.0f, y + 17.0f, same);
+        // Slivers: a colour change over a thousandth of a pixel across, both ways.
+        const float w = k & 2 ? 0.0015f : -0.0015f;
+        tri(x + 0.5f, y + 0.5f, x + 0.5f + w, y + 0.5f, x + 4.5f, (float)height - 1.0f, k & 1 ? falling : rising);
+    }
+    return v;
+}
+
+TEST(MmxFill, ColourStepsOfEverySignAndSize) {
+    for (const RasterFormat* f : kMmxFormats)
+        for (int mode = 0; mode < 4; mode++) {
+            RasterScene sc;
+            sc.width = 96;
+            sc.height = 30;
+            sc.state = [mode] {
+                if (mode == 1) glShadeModel(GL_FLAT);
+                if (mode == 2) glDisable(GL_DITHER);
+                if (mode == 3) {
+                    glEnable(GL_BLEND);
+                    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+                }
+            };
+            sc.vertices = colourStepTriangles(sc.width, sc.height);
+            const char* names[4] = {"smooth", "flat", "smooth, no dither", "smooth, blended"};
+            compareAll(*f, sc, names[mode], mode == 3 ? 2 : 1);
+        }
+}
+
 // Textures the fill reads: the level's stored format (a palette's for an
 // index texture) and the environments it takes.
 struct TexCase {
@@ -1501,6 +1546,93 @@ TEST(MmxFill, MmxAloneWritesNoMmxExtensions) {
             }
     writtenOps = nullptr;
     __glOgHasMmxExt = saved;
+}
+
+
+// ---- q constant over a triangle: s/q and t/q affine on screen.
+
+// A 64 x 64 RGB texture (and its levels) periodic in both directions and
+// smooth across its wrap: neighbouring texels differ by at most 10 levels,
+// so that texels a little off the chain's stay near its colours anywhere,
+// and a texture coordinate wrong by a fraction of a repeat does not.
+GLubyte periodicTexel(int d, int x, int y, int c) {
+    const double k = 2.0 * 3.14159265358979 / 64.0 * (double)(1 << d);
+    const double v = c == 0 ? 100.0 * std::cos(k * x) : c == 1 ? 100.0 * std::cos(k * y) : 60.0 * std::sin(k * (x + y));
+    return (GLubyte)std::lround(128.0 + v);
+}
+
+// Triangles of q constant (1, or 3.7 as under glFrustum parallel to the
+// near plane) beside triangles whose q varies by 2^-10 of itself along x,
+// along y or both (the fill divides those at their own rows), over
+// coordinates near 0, negative, and large (300 repeats), magnified and
+// minified, under GL_REPEAT and GL_CLAMP and each filter kind: the routine
+// and its twin identical, near the chain. A triangle of varying q stepped
+// as affine lands its texels a fraction of a repeat away.
+TEST(MmxFill, AffineTrianglesBesidePerspectiveOnes) {
+    struct Filter {
+        const char* name;
+        GLenum min, mag;
+        int bound;
+    };
+    const Filter filters[] = {{"NEAREST", GL_NEAREST, GL_NEAREST, 4}, {"LINEAR", GL_LINEAR, GL_LINEAR, 3},
+                              {"LINEAR_MIPMAP_LINEAR", GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, 4}};
+    const float offsets[] = {0.1f, -37.3f, 300.6f};
+    const float scales[] = {0.004f, 0.047f};  // a quarter of a texel a pixel, three texels a pixel
+    for (const RasterFormat* f : kMmxFormats)
+        for (const Filter& filter : filters)
+            for (GLenum wrap : {GL_REPEAT, GL_CLAMP})
+                for (float q : {1.0f, 3.7f})
+                    for (float offset : offsets)
+                        for (float k : scales) {
+                            RasterScene sc;
+                            sc.texCoords = true;
+                            sc.state = [filter, wrap] {
+                                mipmappedTexture(64, 64, GL_RGB, filter.min, filter.mag, GL_MODULATE, periodicTexel);
+                                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, (GLint)wrap);
+                                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, (GLint)wrap);
+                            };
+                            sc.vertices = rasterRandomTriangles(61, 16, sc.width, sc.height);
+                            for (size_t i = 0; i < sc.vertices.size(); i++) {
+                                RasterVertex& v = sc.vertices[i];
+                                const int kind = (int)(i / 3 % 4), corner = (int)(i % 3);
+                                // Kinds 1 to 3: q varies with x, with y, or with both (one corner's q off).
+                                const float dq = kind == 0 ? 0.0f : kind == 1 ? v.x : kind == 2 ? v.y : corner == 2;
+                                v.q = q * (1.0f + dq / 1024.0f / (kind == 3 ? 1.0f : 80.0f));
+                                v.s = (offset + v.x * k) * v.q, v.t = (offset * 0.5f + v.y * k) * v.q;
+                            }
+                            SCOPED_TRACE(std::string(f->name) + ", " + filter.name +
+                                         (wrap == GL_CLAMP ? ", clamp" : ", repeat") + ", q " + std::to_string(q) +
+                                         ", offset " + std::to_string(offset) + ", scale " + std::to_string(k));
+                            const RasterImage gen = rasterRender(*f, sc, PATH_GENERATED, true);
+                            const RasterImage cpp = rasterRender(*f, sc, PATH_CPP, true);
+                            EXPECT_TRUE(gen.drawn);
+                            EXPECT_EQ(gen.mmxFill, wrap == GL_REPEAT) << "the MMX fill takes repeated levels";
+                            rasterExpectGenerated(*f, sc, gen, cpp, true, filter.bound);
+                        }
+}
+
+
+// The affine road is chosen by q exactly: one triangle whose three q are
+// equal takes it, and one whose q differs by one unit in the last place at
+// any corner does not (the scratch's choice for the last triangle, read
+// between the two passes).
+TEST(MmxFill, AffineRoadOnlyForEqualQ) {
+    for (float q : {1.0f, 3.7f})
+        for (int off = -1; off < 3; off++) {
+            RasterScene sc;
+            sc.texCoords = true;
+            sc.state = [] { mipmappedTexture(64, 64, GL_RGB, GL_LINEAR, GL_LINEAR, GL_MODULATE, periodicTexel); };
+            GLint affine = -1;
+            sc.between = [&affine] { affine = __glOgScratch(__glCurrentContext())->affine; };
+            for (int i = 0; i < 3; i++) {
+                const float x = i == 1 ? 60.0f : 5.0f, y = i == 2 ? 40.0f : 3.0f;
+                const float qi = i == off ? std::nextafter(q, 2.0f * q) : q;
+                sc.vertices.push_back({x, y, 0.2f, {0.9f, 0.7f, 0.8f, 1}, x / 64.0f * qi, y / 64.0f * qi, qi});
+            }
+            const RasterImage im = rasterRender(kRasterFormats[2], sc, PATH_GENERATED, true);
+            ASSERT_TRUE(im.mmxFill);
+            EXPECT_EQ(affine, off < 0 ? 1 : 0) << "q " << q << ", corner " << off << " one unit off";
+        }
 }
 
 }  // namespace
