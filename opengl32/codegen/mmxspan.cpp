@@ -19,9 +19,10 @@
 // without a test or a count, else the checked copies take it group by
 // group. Under GL_LESS and GL_LEQUAL (GL_ALWAYS: no test) the span's run of
 // whole blocks over 16-bit words is first tested at once from bounds, its
-// largest word against the bytewise least of its stored words (spanRun):
-// passing, its words are written in one pass and its blocks go straight to
-// their copies. Values that shift (the 24-bit kind) have no unchecked
+// largest word against the bytewise least of its stored words (runInLine,
+// or the subroutine spanRun under perspective sub-spans and where the
+// routine has no room): passing, its words are written in one pass and its
+// blocks go straight to their copies. Values that shift (the 24-bit kind) have no unchecked
 // block. 32-bit depth values (four a group, 16 bytes) are compared
 // unsigned, both sides biased for the signed compares; in the checked
 // copies the two halves' masks are packed to the 16-bit lanes of the rest.
@@ -1862,7 +1863,7 @@ void blockNextOf(Mmx& m, GlOgNode* label) {
 }
 
 // The run of a span in line (X->count = EDX its lanes from its group 0; EBX
-// and ESI as the group count left them, EBX = -n groups): its whole groups
+// and ESI as the group count left them, EBX = -n unit()): its whole groups
 // after the head or from group 0, at least a block of them, tested at once
 // as spanRun tests them. Passing, the words are written and the run enters
 // copy (-n) & 7 of the unchecked block (`copies`, EBX back to that block's
