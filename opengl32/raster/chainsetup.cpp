@@ -170,7 +170,8 @@ extern "C" void GLPROC __glEmitSpanChunks(GlContext* gc, GLint x, GLint y, GLint
         s.fog += s.fogStep32;
         if (F & GL_RF_TEXTURE) {
             s.texS += s.texSStep32, s.texT += s.texTStep32, s.texQ += s.texQStep32, s.texLod += s.texLodStep32;
-            s.s += s.sStep32, s.t += s.tStep32;
+            // 16.16 coordinates wrap as the texture repeats.
+            s.s = (GLint)((GLuint)s.s + (GLuint)s.sStep32), s.t = (GLint)((GLuint)s.t + (GLuint)s.tStep32);
         }
     }
 }

@@ -767,7 +767,7 @@ TEST(MmxFill, RunsOfOneToNineBlocks) {
                         const GLenum func = sl.func;
                         sc.state = [func, failing, farWord] {
                             glDepthFunc(func);
-                            rasterStoreDepthWords([&](int x, int y) { return x == failing[y] ? 0u : farWord; });
+                            rasterStoreDepthWords([&](int x, int y) { return y < 6 && x == failing[y] ? 0u : farWord; });
                         };
                         // One triangle takes each row from x0 to x1 (its left edge steep).
                         const float h = 4000.0f;
