@@ -1679,6 +1679,29 @@ void fillJumps(Mmx& m, GLuint* table, GlOgNode* const targets[8]) {
     for (int k = 0; k < 8; k++) table[k] = (GLuint)(uintptr_t)m.A.addressOf(targets[k]);
 }
 
+// The words of a span's run, written by `passes` (body(k) for each group,
+// at [base + ECX x 8 + 8 k]) from its walked values (MM1, MM2, stepping by a
+// group: MM4); X->z32 and X->zAfter (and MM4) left at the group after it.
+// MM0 to MM2 changed.
+void runWords(Mmx& m, GlOgNode* base, const std::function<void(const std::function<void(int)>&)>& passes) {
+    GlOgAsm& A = m.A;
+    GlOgMmxFillScratch* X = m.X;
+    passes([&](int k) {
+        for (int h = 0; h < 2 && m.storesDepth(); h++) {
+            A.Pshufw13(MM(0), MM(1 + h));
+            A.Movd(A.mx(base, ECX, 8, 8 * k + 4 * h), MM(0));
+        }
+        A.Paddd(MM(1), MM(4));
+        A.Paddd(MM(2), MM(4));
+    });
+    A.Movq(A.a(&X->z32[0]), MM(1));
+    A.Movq(A.a(&X->z32[2]), MM(2));
+    A.Pshufw13(MM(4), MM(1));
+    A.Pshufw13(MM(0), MM(2));
+    A.Punpckldq(MM(4), MM(0));
+    A.Movq(A.a(X->zAfter), MM(4));
+}
+
 // A span's run of whole groups over 16-bit words (EBX their number, at
 // least 1; ESI the words of the first; X->z32 the walked values of the
 // group EDX = 0 or 1 groups before it), tested at once: under GL_LESS
@@ -1778,20 +1801,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
     A.Paddd(MM(1), MM(4));
     A.Paddd(MM(2), MM(4));
     A.place(from);
-    passes([&](int k) {
-        for (int h = 0; h < 2 && m.storesDepth(); h++) {
-            A.Pshufw13(MM(0), MM(1 + h));
-            A.Movd(A.mx(EAX, ECX, 8, 8 * k + 4 * h), MM(0));
-        }
-        A.Paddd(MM(1), MM(4));
-        A.Paddd(MM(2), MM(4));
-    });
-    A.Movq(A.a(&X->z32[0]), MM(1));
-    A.Movq(A.a(&X->z32[2]), MM(2));
-    A.Pshufw13(MM(4), MM(1));
-    A.Pshufw13(MM(0), MM(2));
-    A.Punpckldq(MM(4), MM(0));
-    A.Movq(A.a(X->zAfter), MM(4));
+    runWords(m, EAX, passes);
     A.Mov(A.a(&X->runPassed), A.i(1));
     m.setBlockNext(m.blockPassed, m.blockPassedReload);
     A.Ret();
@@ -1967,20 +1977,7 @@ void runInLine(Mmx& m, bool afterHead, GlOgNode* run, GlOgNode* written, GlOgNod
         A.Paddd(MM(1), MM(4));
         A.Paddd(MM(2), MM(4));
     }
-    passes([&](int k) {
-        for (int h = 0; h < 2 && m.storesDepth(); h++) {
-            A.Pshufw13(MM(0), MM(1 + h));
-            A.Movd(A.mx(ESI, ECX, 8, 8 * k + 4 * h), MM(0));
-        }
-        A.Paddd(MM(1), MM(4));
-        A.Paddd(MM(2), MM(4));
-    });
-    A.Movq(A.a(&X->z32[0]), MM(1));
-    A.Movq(A.a(&X->z32[2]), MM(2));
-    A.Pshufw13(MM(4), MM(1));
-    A.Pshufw13(MM(0), MM(2));
-    A.Punpckldq(MM(4), MM(0));
-    A.Movq(A.a(X->zAfter), MM(4));
+    runWords(m, ESI, passes);
     blockNextOf(m, copies[0]);
     if (afterHead) {
         m.copy = 0;
