@@ -1389,13 +1389,16 @@ void newDepthGroup(Mmx& m) {
     }
 }
 
+// The walked value of a depth is the depth itself: 16-bit words and 32-bit
+// values have no clear generations, never mirrored.
+bool storesWalked(const Mmx& m) { return m.f.depthShift == 16 || m.f.depthShift == 0; }
+
 // EAX = the walked value of the depth in EAX (the stored form of a buffer
 // whose values do not shift).
 void storedDepth(Mmx& m) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
-    // 16-bit words and 32-bit values have no clear generations: never mirrored.
-    if (m.f.depthShift == 16 || m.f.depthShift == 0) return;
+    if (storesWalked(m)) return;
     A.Xor(EAX, A.a(&X->zXor));
     A.Add(EAX, A.a(&X->zAdd));
 }
@@ -2278,9 +2281,13 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Mov(A.a(&X->zGroup), EAX);
             depthLanes32(m);
         } else {
-            A.Mov(EAX, m.fr(GL_OG_SPAN_Z));
-            storedDepth(m);
-            A.Movd(MM(0), EAX);
+            if (storesWalked(m)) {
+                A.Movd(MM(0), m.fr(GL_OG_SPAN_Z));
+            } else {
+                A.Mov(EAX, m.fr(GL_OG_SPAN_Z));
+                storedDepth(m);
+                A.Movd(MM(0), EAX);
+            }
             A.Punpckldq(MM(0), MM(0));
             A.Movq(MM(1), MM(0));
             for (int h = 0; h < 2; h++) A.Paddd(MM(h), A.ax(&X->zLine32[3 + 2 * h], EDX, 4));
@@ -2298,13 +2305,17 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Movq(MM(4), MM(0));
             depthWordsOf(m, MM(4), MM(1));
         }
+        // EDX = lanes to the span's end, j + n (ESI the span's pixels
+        // still, but for a mipmap's levels).
+        if (!f.mip) A.Lea(EDX, A.mx(ESI, ECX, 1));
         A.Mov(ESI, m.fr(GL_OG_SPAN_DEPTH_ADDRESS));
         A.Lea(EAX, A.mx(nullptr, ECX, m.f.depthBytes));
         A.Sub(ESI, EAX);
     }
-    // EDX = lanes to the span's end, j + n.
-    A.Mov(EDX, A.a(&X->savedCount));
-    A.Add(EDX, ECX);
+    if (!f.depth || f.mip) {
+        A.Mov(EDX, A.a(&X->savedCount));
+        A.Add(EDX, ECX);
+    }
     GlOgNode* noHead = A.label(), *end = A.label(), *tail = A.label(), *loopDone = A.label();
     GlOgNode* body[8];
     const int copies = __glMmxLoopCopies(f);
