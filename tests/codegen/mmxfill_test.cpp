@@ -908,6 +908,56 @@ void loadTexture(const TexCase& k, int side, bool perspective, GLenum filter = G
     if (k.blendSrc) glEnable(GL_BLEND), glBlendFunc(k.blendSrc, k.blendDst);
 }
 
+// Quads of width w (1 to 9 pixels and a quarter) starting at each lane of a
+// group, tall enough that their triangles' (doubled) area exceeds 50: rows
+// of one to ten pixels at every alignment, drawn twice, the second layer two
+// pixels to the right with its depth sloping across the first's, so that
+// rows of both layers pass and fail in part.
+std::vector<RasterVertex> shortRowQuads() {
+    std::vector<RasterVertex> v;
+    for (int layer = 0; layer < 2; layer++)
+        for (int w = 1; w <= 9; w++)
+            for (int lane = 0; lane < 4; lane++) {
+                const float x = 1.0f + 16.0f * (float)lane + (float)lane / 4 + 2.0f * (float)layer + 0.3f;
+                const float y = 1.0f + 6.5f * (float)(w - 1) + 0.2f, h = 6.0f;
+                const float wide = (float)w + 0.25f, z0 = layer ? -0.6f : 0.1f, z1 = layer ? 0.7f : 0.2f;
+                const float k = 0.09f * (float)w + 0.2f * (float)lane;
+                const RasterVertex a = {x, y, z0, {k, 0.9f - k / 2, 0.3f, 1}, x / 32, y / 32, 1};
+                const RasterVertex b = {x + wide, y, z1, {0.8f, k / 3, 0.95f - k / 2, 1}, (x + wide) / 32, y / 32, 1};
+                const RasterVertex c = {x + wide, y + h, z1, {0.2f, 0.6f, k / 2, 1}, (x + wide) / 32, (y + h) / 32, 1};
+                const RasterVertex d = {x, y + h, z0, {0.5f, k / 4, 0.7f, 1}, x / 32, (y + h) / 32, 1};
+                v.insert(v.end(), {a, b, c, a, c, d});
+            }
+    return v;
+}
+
+// Rows of one to ten pixels at every lane of a group, as the small quads of
+// the benchmark draw them: smooth colours and bilinear modulated texels
+// (with and without perspective correction) under GL_LEQUAL over 16- and
+// 32-bit depth, unclipped and with the left quads cut by the window's edge
+// (texels against the twin alone: bilinear colours are the MMX fill's own).
+TEST(MmxFill, ShortRowsAtEveryLane) {
+    const TexCase& rgb = kTexCases[0];
+    for (const RasterFormat* f : {&kRasterFormats[2], &kRasterFormats[0]})
+        for (int state = 0; state < 3; state++)
+            for (int depthBits : {16, 32})
+                for (float shift : {0.0f, -1.6f}) {
+                    RasterScene sc;
+                    sc.depthBits = depthBits;
+                    sc.width = 72;
+                    sc.height = 62;
+                    sc.texCoords = state > 0;
+                    sc.state = [state, &rgb] {
+                        glDepthFunc(GL_LEQUAL);
+                        if (state) loadTexture(rgb, 256, state == 2, GL_LINEAR);
+                    };
+                    sc.vertices = shortRowQuads();
+                    for (RasterVertex& v : sc.vertices) v.x += shift;
+                    const char* names[3] = {"smooth", "bilinear", "bilinear, perspective"};
+                    compareAll(*f, sc, std::string(names[state]) + (shift ? ", cut" : ""), state ? -1 : 1);
+                }
+}
+
 // Every texture case over the formats, with and without perspective and
 // dither; off the texel grid also flat, and with q varying (with and
 // without the depth test: the group loop in eight copies or four; over
