@@ -451,7 +451,10 @@ void __glGenMmxTriangleCode(Mmx& m) {
         single(lane(GL_MMX_A));
     }
     if (f.tex && !f.perspective) texSteps(m);
-    if (f.tex && f.perspective) A.Mov(A.a(&X->texStepValid), A.i(0));  // steps of another walker's or triangle's
+    if (f.tex && f.perspective) {  // steps of another walker's or triangle's
+        A.Mov(A.a(&X->texStepValid), A.i(0));
+        A.Mov(A.a(&X->texStepsFixed), A.i(0));
+    }
     if (f.depth) {
         // The walked values (__glDepthWalkValue) read at run time: zXor =
         // -mirror, zAdd = depthMax + 2^shift when mirrored, else 0, the
@@ -2234,13 +2237,16 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         // only when they differ from those the scratch holds.
         GlOgNode* made = A.label(), *ready = A.label();
         if (f.perspective) {
+            GlOgNode* same = A.label();
             A.Cmp(A.a(&X->texStepValid), A.i(0));
             A.Je(made);
+            A.Jl(same);
             for (int i = 0; i < 2; i++) {
                 A.Mov(EAX, m.fr(steps[i]));
                 A.Cmp(EAX, A.a(&X->texStepKey[i]));
                 A.Jne(made);
             }
+            A.place(same);
             for (int i = 0; i < 2; i++) {
                 startLanes(m, MM(6 + i), m.fr(from[i]), 16 - (i ? f.heightLog2 : f.widthLog2), false, MM(1));
                 A.Paddw(MM(6 + i), A.ax(X->offsets[GL_MMX_S + i][0], ECX, 8));
@@ -2259,7 +2265,11 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         interleaveTexLanes(m, f.perspective);
         if (f.perspective) {
             for (int i = 0; i < 2; i++) A.Mov(EAX, m.fr(steps[i])), A.Mov(A.a(&X->texStepKey[i]), EAX);
-            A.Mov(A.a(&X->texStepValid), A.i(1));
+            // -1 with the part's steps fixed, else 1.
+            A.Mov(EAX, A.a(&X->texStepsFixed));
+            A.Neg(EAX);
+            A.Or(EAX, A.i(1));
+            A.Mov(A.a(&X->texStepValid), EAX);
             A.place(ready);
         }
         if (!m.sites) A.Mov(EBP, A.a(&X->texels));

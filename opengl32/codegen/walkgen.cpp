@@ -584,7 +584,23 @@ struct Walk : GlOgRasterEmit {
         A.place(oneRow);
         A.FstpS(ST(0));
         callerCw();
+        // The fill's step lanes (X->texStepValid): fixed through the part,
+        // and still those of the span steps when they were fixed and their
+        // steps are these.
+        GlOgNode* other = A.label(), *done = A.label();
+        GlOgMmxFillScratch* X = &S->fill;
+        A.Mov(a(&X->texStepsFixed), A.i(1));
+        for (int i = 0; i < 2; i++) {
+            A.Mov(EAX, sp(steps[i]));
+            A.Cmp(EAX, a(&X->texStepKey[i]));
+            A.Jne(other);
+        }
+        A.Jmp(done);
         A.place(none);
+        A.Mov(a(&X->texStepsFixed), A.i(0));
+        A.place(other);
+        A.And(a(&X->texStepValid), A.i(1));
+        A.place(done);
     }
 
     // The frame's flat pixel from S->value (0 unless flatPixel).
