@@ -134,7 +134,8 @@ struct Walk : GlOgRasterEmit {
             }
             const GLint fixedSteps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
             const GLint fixedSteps32[2] = {GL_OG_SPAN_S_STEP32, GL_OG_SPAN_T_STEP32};
-            if (mmxFill())
+            // (Under perspective each span, or the affine rows, take their own.)
+            if (mmxFill() && !mmxPerspective())
                 fixed16Run(
                     2,
                     [&](int i) {
