@@ -2616,7 +2616,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     m.cold.clear();
     A.place(end);
     A.Emms();
-    A.Mov(EBP, ESP);
+    if (f.tex) A.Mov(EBP, ESP);  // (the texels': untextured, EBP is the frame still)
     A.Mov(ESI, A.a(&X->savedCount));
 }
 
