@@ -2358,12 +2358,15 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             blockWordsPass(m, copies);
             A.Ret();
         });
-    // Head: lanes j .. min(j + n, 4) of the first group.
+    // Head: lanes j .. min(j + n, 4) of the first group. Over 16-bit words
+    // a span of two groups at most (j + n up to 8) takes the head from lane
+    // 0 too, and its second group as a tail straight after it.
     {
+        const bool words = f.depth && !m.depth32();
         GlOgNode* head = A.label(), *masked = A.label(true);
         A.Test(ECX, ECX);
         A.Jne(head);
-        A.Cmp(EDX, A.i(4));
+        A.Cmp(EDX, A.i(words ? 9 : 4));
         A.Jge(noHead);
         A.place(head);
         A.Mov(EAX, A.ax(__glMmxHeadMasks, ECX, 4));
@@ -2378,13 +2381,38 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Mov(EDX, EAX);
             A.Call(subs.partial);
         }
-        const bool words = f.depth && !m.depth32();
         if (!words) __glGenMmxStepGroup(m, false);
         A.Add(EDI, A.i(m.groupBytes()));
         if (f.depth) A.Add(ESI, A.i(m.depthGroupBytes()));
         if (!partialInLine(m)) A.Mov(EDX, A.a(&X->count));
         A.Cmp(EDX, A.i(4));
         A.Jle(end);
+        if (words) {
+            // Two groups: the second's words from the first's walked values,
+            // its lanes 0 .. j + n - 5 (the masks from __glMmxTailMasks[1] on).
+            GlOgNode* longer = A.label();
+            A.Cmp(EDX, A.i(8));
+            A.Jg(longer);
+            A.Movq(MM(1), A.a(&X->z32[0]));
+            A.Movq(MM(2), A.a(&X->z32[2]));
+            A.Paddd(MM(1), A.a(X->zStep32x4));
+            A.Paddd(MM(2), A.a(X->zStep32x4));
+            A.Pshufw13(MM(4), MM(1));
+            A.Pshufw13(MM(0), MM(2));
+            A.Punpckldq(MM(4), MM(0));
+            m.depthAhead = true;  // (the lanes alone)
+            __glGenMmxStepGroup(m, false);
+            m.depthAhead = false;
+            GlOgNode* mask = A.ax((const void*)((uintptr_t)__glMmxTailMasks - 16), EDX, 4);
+            if (partialInLine(m)) {
+                partialWords(m, mask);
+            } else {
+                A.Mov(EDX, mask);
+                A.Call(subs.partial);
+            }
+            A.Jmp(end);
+            A.place(longer);
+        }
         if (words && m.runs()) {
             // The head is copy 0 of its block. Spans long enough for a run
             // try one first: its words need no pass.
