@@ -2374,7 +2374,9 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Jge(masked);
         A.And(EAX, A.ax(__glMmxTailMasks, EDX, 4));
         A.place(masked);
-        A.Mov(A.a(&X->count), EDX);
+        // (Spans of two groups, the head in line, need no count.)
+        const bool countLater = words && partialInLine(m);
+        if (!countLater) A.Mov(A.a(&X->count), EDX);
         if (partialInLine(m)) {
             partialWords(m, EAX);
         } else {
@@ -2412,6 +2414,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             }
             A.Jmp(end);
             A.place(longer);
+            if (countLater) A.Mov(A.a(&X->count), EDX);
         }
         if (words && m.runs()) {
             // The head is copy 0 of its block. Spans long enough for a run
