@@ -2359,14 +2359,14 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Ret();
         });
     // Head: lanes j .. min(j + n, 4) of the first group. Over 16-bit words
-    // a span of two groups at most (j + n up to 8) takes the head from lane
-    // 0 too, and its second group as a tail straight after it.
+    // a span of three groups at most (j + n up to 12) takes the head from
+    // lane 0 too, and its other groups straight after it.
     {
         const bool words = f.depth && !m.depth32();
         GlOgNode* head = A.label(), *masked = A.label(true);
         A.Test(ECX, ECX);
         A.Jne(head);
-        A.Cmp(EDX, A.i(words ? 9 : 4));
+        A.Cmp(EDX, A.i(words ? 13 : 4));
         A.Jge(noHead);
         A.place(head);
         A.Mov(EAX, A.ax(__glMmxHeadMasks, ECX, 4));
@@ -2390,28 +2390,49 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Cmp(EDX, A.i(4));
         A.Jle(end);
         if (words) {
-            // Two groups: the second's words from the first's walked values,
-            // its lanes 0 .. j + n - 5 (the masks from __glMmxTailMasks[1] on).
-            GlOgNode* longer = A.label();
-            A.Cmp(EDX, A.i(8));
+            // Three groups at most (j + n up to 12): each one's words from
+            // the walked values of the group before (X->z32), its lanes
+            // stepped; a whole middle group under the mask of every lane,
+            // the last one's lanes 0 .. j + n - 5 (the masks from
+            // __glMmxTailMasks[1] on) once EDX has lost the middle's four.
+            GlOgNode* longer = A.label(), *last = A.label();
+            const auto nextGroup = [&](bool keep) {
+                A.Movq(MM(1), A.a(&X->z32[0]));
+                A.Movq(MM(2), A.a(&X->z32[2]));
+                A.Paddd(MM(1), A.a(X->zStep32x4));
+                A.Paddd(MM(2), A.a(X->zStep32x4));
+                if (keep) {
+                    A.Movq(A.a(&X->z32[0]), MM(1));
+                    A.Movq(A.a(&X->z32[2]), MM(2));
+                }
+                A.Pshufw13(MM(4), MM(1));
+                A.Pshufw13(MM(0), MM(2));
+                A.Punpckldq(MM(4), MM(0));
+                m.depthAhead = true;  // (the lanes alone)
+                __glGenMmxStepGroup(m, false);
+                m.depthAhead = false;
+            };
+            const auto partialGroup = [&](GlOgNode* mask) {
+                if (partialInLine(m)) {
+                    partialWords(m, mask);
+                } else {
+                    A.Mov(EDX, mask);
+                    A.Call(subs.partial);
+                    A.Mov(EDX, A.a(&X->count));
+                }
+            };
+            A.Cmp(EDX, A.i(12));
             A.Jg(longer);
-            A.Movq(MM(1), A.a(&X->z32[0]));
-            A.Movq(MM(2), A.a(&X->z32[2]));
-            A.Paddd(MM(1), A.a(X->zStep32x4));
-            A.Paddd(MM(2), A.a(X->zStep32x4));
-            A.Pshufw13(MM(4), MM(1));
-            A.Pshufw13(MM(0), MM(2));
-            A.Punpckldq(MM(4), MM(0));
-            m.depthAhead = true;  // (the lanes alone)
-            __glGenMmxStepGroup(m, false);
-            m.depthAhead = false;
-            GlOgNode* mask = A.ax((const void*)((uintptr_t)__glMmxTailMasks - 16), EDX, 4);
-            if (partialInLine(m)) {
-                partialWords(m, mask);
-            } else {
-                A.Mov(EDX, mask);
-                A.Call(subs.partial);
-            }
+            A.Cmp(EDX, A.i(8));
+            A.Jle(last);
+            nextGroup(true);
+            partialGroup(A.a(&__glMmxTailMasks[4]));
+            A.Add(EDI, A.i(m.groupBytes()));
+            A.Add(ESI, A.i(m.depthGroupBytes()));
+            A.Sub(EDX, A.i(4));
+            A.place(last);
+            nextGroup(false);
+            partialGroup(A.ax((const void*)((uintptr_t)__glMmxTailMasks - 16), EDX, 4));
             A.Jmp(end);
             A.place(longer);
             if (countLater) A.Mov(A.a(&X->count), EDX);
