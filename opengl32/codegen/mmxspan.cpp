@@ -173,6 +173,9 @@ struct Mmx : GlOgRasterEmit {
     // A square level: s and t interleaved, MM6 the lanes (s0 t0 s1 t1) and
     // MM7 (s2 t2 s3 t3), both stepping by X->step[GL_MMX_S] = (s4 t4 s4 t4).
     bool interleaved() const { return f.tex && !f.filtered() && f.widthLog2 == f.heightLog2; }
+    // Bilinear texels of level 0 alone: the s and t lanes (MM6, MM7) carry
+    // u = s and t less half a texel from the span's start (texLanesBiased).
+    bool biasedTexLanes() const { return f.tex && f.linear && !f.mip; }
     GlOgNode* filter = nullptr;     // the filtered texels' subroutine
     GlOgNode* filterMag = nullptr;  // a magnified span's (magApart)
     void** filterProcs = nullptr;   // their addresses
@@ -205,6 +208,7 @@ void toField(Mmx& m, GlOgNode* r, int c, GLint from);
 GlOgNode* pack(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, GLint top);
 GlOgNode* packTops(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, const GLint top[3]);
 void interleaveTexLanes(Mmx& m, bool steps);
+void texLanesBiased(Mmx& m);
 void __glGenMmxTriangleCode(Mmx& m);
 void texSteps(Mmx& m);
 void patchSites(Mmx& m, GlOgTexelSites* t, int corners, GlOgNode* level, GlOgNode* count, GlOgNode* field,
@@ -421,6 +425,15 @@ void interleaveTexLanes(Mmx& m, bool steps) {
         A.Punpcklwd(MM(0), A.a(X->step[GL_MMX_T]));
         A.Movq(A.a(X->step[GL_MMX_S]), MM(0));
     }
+}
+
+// MM6 and MM7, s and t lanes just made, less half a texel of level 0
+// (biasedTexLanes; the lanes wrap as they step, so the bias holds along the span).
+void texLanesBiased(Mmx& m) {
+    GlOgAsm& A = m.A;
+    if (!m.biasedTexLanes()) return;
+    A.Psubw(MM(6), A.q4((GLushort)(0x8000 >> m.f.widthLog2)));
+    A.Psubw(MM(7), A.q4((GLushort)(0x8000 >> m.f.heightLog2)));
 }
 
 // ---- Once per triangle.
@@ -1122,10 +1135,11 @@ void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     // u = s and t less half a texel (MM0, MM2); the fractions fs (MM1) and
     // ft (MM3), each of a share taken as fs' and ft' = f x share >> 8 (MM5,
     // MM3; fs' is fs and ft' ft for 256 and 257).
+    const bool biased = m.biasedTexLanes() && L.n < 0;
     A.Movq(MM(0), MM(6));
-    A.Psubw(MM(0), L.half(0));
+    if (!biased) A.Psubw(MM(0), L.half(0));
     A.Movq(MM(2), MM(7));
-    A.Psubw(MM(2), L.half(1));
+    if (!biased) A.Psubw(MM(2), L.half(1));
     texelFraction(m, L, MM(1), MM(0), 0);
     texelFraction(m, L, MM(3), MM(2), 1);
     A.Movq(MM(5), MM(1));
@@ -2251,6 +2265,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                 startLanes(m, MM(6 + i), m.fr(from[i]), 16 - (i ? f.heightLog2 : f.widthLog2), false, MM(1));
                 A.Paddw(MM(6 + i), A.ax(X->offsets[GL_MMX_S + i][0], ECX, 8));
             }
+            texLanesBiased(m);
             interleaveTexLanes(m, false);
             A.Jmp(ready);
             A.place(made);
@@ -2262,6 +2277,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             startLanes(m, r, m.fr(from[i]), shift, false, MM(1));
             A.Paddw(r, A.ax(X->offsets[GL_MMX_S + i][0], ECX, 8));
         }
+        texLanesBiased(m);
         interleaveTexLanes(m, f.perspective);
         if (f.perspective) {
             for (int i = 0; i < 2; i++) A.Mov(EAX, m.fr(steps[i])), A.Mov(A.a(&X->texStepKey[i]), EAX);
@@ -2891,6 +2907,7 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             startLanes(m, MM(6 + i), A.m(EAX, 8 * i), shift, false, MM(0));
             A.Paddw(MM(6 + i), MM(1));
         }
+        texLanesBiased(m);
         interleaveTexLanes(m, true);
         A.Mov(A.a(&X->texStepValid), A.i(0));  // the steps are the sub-span's
         A.Add(A.a(&X->subNext), A.i(16));
