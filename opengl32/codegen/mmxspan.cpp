@@ -878,9 +878,16 @@ void texels(Mmx& m) {
     const GlMmxFill& f = m.f;
     if (f.filtered()) {
         // A level's nearest texels in place; the other filters' subroutine.
-        if (m.nearestInGroup()) nearestTexels(m);
-        else if (f.magApart()) m.A.Call(m.A.a(&m.X->filterProc));
+        if (m.nearestInGroup()) {
+            nearestTexels(m);
+            return;
+        }
+        // The unchecked block's blue lanes in MM4 across bilinear texels.
+        const bool keep = m.blueInMm4 && (f.linear || (f.magApart() && f.magLinear));
+        if (keep) m.A.Movq(m.A.a(m.X->texSave[2]), MM(4));
+        if (f.magApart()) m.A.Call(m.A.a(&m.X->filterProc));
         else m.A.Call(m.filter);
+        if (keep) m.A.Movq(MM(4), m.A.a(m.X->texSave[2]));
         return;
     }
     if (!m.indexed()) {
@@ -1280,12 +1287,12 @@ void filterTexels(Mmx& m, bool magnified = false) {
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     const bool linear = magnified ? f.magLinear : f.linear, twoLevels = !magnified && f.twoLevels;
-    // The lanes changed: MM3 to MM5 bilinear, MM3 blending nearest levels.
+    // The lanes changed: MM3 to MM5 bilinear, MM3 blending nearest levels
+    // (blue in MM4 the unchecked block's copies keep: texels).
     GlOgNode* kept[3] = {};
     int saved = 0;
     if (f.fragmentColor() && (linear || twoLevels)) kept[saved++] = MM(3);
     if (f.fragmentColor() && linear) kept[saved++] = MM(5);
-    if (m.blueInBlock() && m.uncheckedBlocks() && linear) kept[saved++] = MM(4);
     for (int c = 0; c < saved; c++) A.Movq(A.a(X->texSave[c]), kept[c]);
     GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
     const auto level = [&](int n) { return LevelOps{m, f.mip && !magnified ? n : -1}; };
