@@ -441,11 +441,17 @@ struct Gen : GlOgRasterEmit {
     // The left edge (at ECX) of the start values.
     GlOgNode* left(GLint field) { return A.m(ECX, field); }
 
-    // setupLeftEdgeSteps from the left edge's steps: the little ones here,
-    // the big ones (one element more in the slope's direction) by
-    // bigEdgeSteps once the direction is known.
+    // setupLeftEdgeSteps from the left edge's steps: the little ones here
+    // (the depth one kept in EAX), the big ones (one element more in the
+    // slope's direction) by bigEdgeSteps once the direction is known.
     void leftEdgeSteps(const StartTarget& t) {
         const GLint LITTLE = offsetof(GlEdge, littleStep);
+        if (F() & GL_RF_STENCIL) {
+            const GlBufferObject* b = &gc->fb.stencil.buf;
+            A.Mov(EAX, left(LITTLE));
+            A.Add(EAX, a(&b->stride));
+            A.Mov(a(t.stencilLittleStep), EAX);
+        }
         if (F() & GL_RF_DEPTH) {
             const GlBufferObject* b = &gc->fb.depth.buf;
             A.Mov(EAX, left(LITTLE));
@@ -453,18 +459,11 @@ struct Gen : GlOgRasterEmit {
             A.Add(EAX, a(&b->stride));
             A.Mov(a(t.depthLittleStep), EAX);
         }
-        if (F() & GL_RF_STENCIL) {
-            const GlBufferObject* b = &gc->fb.stencil.buf;
-            A.Mov(EAX, left(LITTLE));
-            A.Add(EAX, a(&b->stride));
-            A.Mov(a(t.stencilLittleStep), EAX);
-        }
     }
     // bigStep = littleStep + 1 (bigRight) or - 1: the addresses' steps
-    // differ by one element.
+    // differ by one element. EAX holds the depth little step.
     void bigEdgeSteps(const StartTarget& t, bool bigRight) {
         if (F() & GL_RF_DEPTH) {
-            A.Mov(EAX, a(t.depthLittleStep));
             A.Add(EAX, A.i(bigRight ? (GLint)k->depthBytes : -(GLint)k->depthBytes));
             A.Mov(a(t.depthBigStep), EAX);
         }
@@ -518,9 +517,11 @@ struct Gen : GlOgRasterEmit {
         startDx();
         A.Fild32(left(offsetof(GlEdge, littleStep)));
         A.FstpS(a(&S->little));
+        // EBP (free once the vertices are complete) for the test: EAX holds
+        // the depth little step.
         GlOgNode* bigLeft = A.label();
-        A.Mov(EAX, left(offsetof(GlEdge, bigStep)));
-        A.Cmp(EAX, left(offsetof(GlEdge, littleStep)));
+        A.Mov(EBP, left(offsetof(GlEdge, bigStep)));
+        A.Cmp(EBP, left(offsetof(GlEdge, littleStep)));
         A.Jle(bigLeft);
         bigEdgeSteps(t, true);
         startValuesFor(t, true, true);
@@ -566,8 +567,7 @@ struct Gen : GlOgRasterEmit {
             // 0 below it, 2^32 - 1 above, and from the value itself when it
             // truncated to the integer indefinite (beyond 2^63, not a number).
             GlOgNode* zDone = A.label(), *zLimits = A.label();
-            A.Mov(EAX, a(words[0] + 1));
-            A.Test(EAX, EAX);
+            A.Cmp(a(words[0] + 1), A.i(0));
             A.Jne(zLimits);
             A.Mov(EAX, a(words[0]));
             A.Mov(a(t.spanZ), EAX);
@@ -576,6 +576,7 @@ struct Gen : GlOgRasterEmit {
             cold.push_back([=] {
                 GlOgNode* indefinite = A.label(true), *store = A.label(true);
                 A.place(zLimits);
+                A.Mov(EAX, a(words[0] + 1));
                 A.Cmp(EAX, A.i((GLint)0x80000000u));
                 A.Je(indefinite);
                 A.Sar(EAX, A.i(31));
@@ -1228,9 +1229,9 @@ struct Gen : GlOgRasterEmit {
         callerCw();
         // Lock the draw buffers for the walk when the drawable asks for it.
         GlOgNode* unlocked = A.label(true);
-        A.Mov(EAX, a(&gc->procs.lockDrawBuffers));
-        A.Test(EAX, EAX);
+        A.Cmp(a(&gc->procs.lockDrawBuffers), A.i(0));
         A.Je(unlocked);
+        A.Mov(EAX, a(&gc->procs.lockDrawBuffers));
         A.Inc(a(&S->lockCount));
         A.Cmp(a(&S->lockCount), A.i(1));
         A.Jne(unlocked);
