@@ -329,12 +329,17 @@ struct Gen : GlOgRasterEmit {
     GlOgNode* regB() { return EDI; }
     GlOgNode* regC() { return EBX; }
 
-    // setupEdge(e, xs, *slope) in line, xs in st(0) (popped), under the
-    // truncating word, which it keeps. A slope within 2^30 (its pattern) is
-    // d itself; a larger one or not a number takes the limits' subroutine
-    // (out of line) and comes back.
+    // setupEdge(e, xs, *slope) into the edge at EDX, xs in st(0) (popped),
+    // under the truncating word, which it keeps (a subroutine of the
+    // routine for each slope, S->slope and S->slopeShort). A slope within
+    // 2^30 (its pattern) is d itself; a larger one or not a number takes
+    // the limits' subroutine.
     void edgeAt(GlEdge* edge, GLfloat* slope) {
-        const auto e = [&](GLint field) { return a((uint8_t*)edge + field); };
+        A.Mov(EDX, A.i((GLint)(uintptr_t)edge));
+        A.Call(slope == &S->slope ? edgeSub : edgeShortSub);
+    }
+    void setupEdge(GLfloat* slope) {
+        const auto e = [&](GLint field) { return A.m(EDX, field); };
         // i = trunc(xs); f = trunc((xs - i) 2^31); x = i + f's carry. xs
         // lies between two vertices' x, positive inside the guard band, so
         // f is below 2^31: no carry, and f fits a 32-bit store. Differences
@@ -348,7 +353,7 @@ struct Gen : GlOgRasterEmit {
         // (+0 and -0 count as positive); fractionStep = trunc((slope -
         // littleStep) 2^31), the same as the negated truncation of
         // (littleStep - slope) 2^31 of a negative slope (exact differences).
-        GlOgNode *limits = A.label(), *bigSet = A.label(true), *back = A.label();
+        GlOgNode *limits = A.label(true), *bigSet = A.label(true);
         A.Mov(EAX, a(slope));
         A.And(EAX, A.i(0x7FFFFFFF));
         A.Cmp(EAX, A.i(0x4E800000));
@@ -366,14 +371,10 @@ struct Gen : GlOgRasterEmit {
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
         A.Fistp32(e(EDGE_FRACTION_STEP));
-        A.place(back);
-        cold.push_back([=] {
-            A.place(limits);
-            A.Mov(ECX, A.i((GLint)(uintptr_t)slope));
-            A.Mov(EDX, A.i((GLint)(uintptr_t)edge));
-            A.Call(limitsSub);
-            A.Jmp(back);
-        });
+        A.Ret();
+        A.place(limits);
+        A.Mov(ECX, A.i((GLint)(uintptr_t)slope));
+        A.Jmp(limitsSub);
     }
     static constexpr GLint EDGE_X = offsetof(GlEdge, x), EDGE_FRACTION = offsetof(GlEdge, fraction);
     static constexpr GLint EDGE_LITTLE = offsetof(GlEdge, littleStep), EDGE_BIG = offsetof(GlEdge, bigStep);
@@ -997,6 +998,8 @@ struct Gen : GlOgRasterEmit {
         A.place(skip);
     }
 
+    GlOgNode* edgeSub;
+    GlOgNode* edgeShortSub;
     GlOgNode* limitsSub;
     GlOgNode* startSub;
     GlOgNode* gradientSub;
@@ -1050,6 +1053,10 @@ struct Gen : GlOgRasterEmit {
         A.place(gradientSub);
         gradients();
         A.Ret();
+        A.place(edgeSub);
+        setupEdge(&S->slope);
+        A.place(edgeShortSub);
+        setupEdge(&S->slopeShort);
         A.place(limitsSub);
         edgeLimits();
         A.place(startSub);
@@ -1296,7 +1303,7 @@ extern "C" GlTriangleProc GLPROC __glGenSetupProc(GlContext* gc, GLuint mode) {
     if (c.hit) return (GlTriangleProc)__glOgHitEntry(&c);
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Gen g{{gc, &k, A, __glOgScratch(gc), &gc->span}, 0, A.label(), A.label(), A.label(), A.label(), {}};
+    Gen g{{gc, &k, A, __glOgScratch(gc), &gc->span}, 0, A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), {}};
     uint8_t* entry = g.generate();
     return (GlTriangleProc)__glOgFinish(gc, &c, &A, entry, (void*)__glGenericTriangle);
 }
