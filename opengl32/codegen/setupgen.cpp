@@ -185,14 +185,7 @@ struct Gen : GlOgRasterEmit {
         A.Je(empty);
         A.place(more);
     }
-    // S->slope = (xP - xQ) / (yP - yQ) in single precision; the control word
-    // double precision after it.
-    void slopeBetween(GlOgNode* p, GlOgNode* q) {
-        cw(GL_OG_CW_SINGLE);
-        slopeTo(p, q, &S->slope);
-        cw(GL_OG_CW_DOUBLE);
-    }
-    // The same into `to`, under single precision.
+    // *to = (xP - xQ) / (yP - yQ) in single precision, under its word.
     void slopeTo(GlOgNode* p, GlOgNode* q, GLfloat* to) {
         A.FldS(vx(p, VX_X));
         A.FsubS(vx(q, VX_X));
@@ -336,54 +329,63 @@ struct Gen : GlOgRasterEmit {
     GlOgNode* regB() { return EDI; }
     GlOgNode* regC() { return EBX; }
 
-    // setupEdge(e, xs, S->slope) into the edge at EDX, xs in st(0) (popped),
-    // double precision on entry and exit, truncating in between. A slope
-    // within 2^30 (its pattern) is d itself; a larger one or not a number
-    // takes the limits' test out of the way.
-    void setupEdge() {
+    // setupEdge(e, xs, *slope) into the edge at EDX, xs in st(0) (popped),
+    // under the truncating word, which it keeps (a subroutine of the
+    // routine for each slope, S->slope and S->slopeShort). A slope within
+    // 2^30 (its pattern) is d itself; a larger one or not a number takes
+    // the limits' subroutine.
+    void edgeAt(GlEdge* edge, GLfloat* slope) {
+        A.Mov(EDX, A.i((GLint)(uintptr_t)edge));
+        A.Call(slope == &S->slope ? edgeSub : edgeShortSub);
+    }
+    void setupEdge(GLfloat* slope) {
         const auto e = [&](GLint field) { return A.m(EDX, field); };
-        const GLint X = offsetof(GlEdge, x), FRACTION = offsetof(GlEdge, fraction);
-        const GLint LITTLE = offsetof(GlEdge, littleStep), BIG = offsetof(GlEdge, bigStep);
-        const GLint FRACTION_STEP = offsetof(GlEdge, fractionStep);
-        cw(GL_OG_CW_DOUBLE_CHOP);  // exact differences and products by 2^31: only the truncations see it
         // i = trunc(xs); f = trunc((xs - i) 2^31); x = i + f's carry. xs
         // lies between two vertices' x, positive inside the guard band, so
-        // f is below 2^31: no carry, and f fits a 32-bit store.
-        A.Fist32(e(X));
-        A.Fild32(e(X));
+        // f is below 2^31: no carry, and f fits a 32-bit store. Differences
+        // and products by 2^31 are exact: only the truncations see the word.
+        A.Fist32(e(EDGE_X));
+        A.Fild32(e(EDGE_X));
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
-        A.Fistp32(e(FRACTION));
-        // Its steps (a triangle of one row, which never steps its edges,
-        // takes oneRowTriangle without edges).
+        A.Fistp32(e(EDGE_FRACTION));
         // littleStep = trunc(slope); bigStep one more in the slope's direction
         // (+0 and -0 count as positive); fractionStep = trunc((slope -
         // littleStep) 2^31), the same as the negated truncation of
         // (littleStep - slope) 2^31 of a negative slope (exact differences).
-        GlOgNode *limits = A.label(), *bigSet = A.label(true);
-        A.Mov(EAX, a(&S->slope));
+        GlOgNode *limits = A.label(true), *bigSet = A.label(true);
+        A.Mov(EAX, a(slope));
         A.And(EAX, A.i(0x7FFFFFFF));
         A.Cmp(EAX, A.i(0x4E800000));
         A.Ja(limits);
-        A.FldS(a(&S->slope));
-        A.Fist32(e(LITTLE));  // the slope stays for its fraction
-        A.Mov(EAX, e(LITTLE));
-        A.Cmp(a(&S->slope), A.i((GLint)0x80000001u));
+        A.FldS(a(slope));
+        A.Fist32(e(EDGE_LITTLE));  // the slope stays for its fraction
+        A.Mov(EAX, e(EDGE_LITTLE));
+        A.Cmp(a(slope), A.i((GLint)0x80000001u));
         A.Lea(ECX, A.m(EAX, 1));
         A.Jb(bigSet);
         A.Lea(ECX, A.m(EAX, -1));
         A.place(bigSet);
-        A.Mov(e(BIG), ECX);
-        A.Fild32(e(LITTLE));
+        A.Mov(e(EDGE_BIG), ECX);
+        A.Fild32(e(EDGE_LITTLE));
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
-        A.Fistp32(e(FRACTION_STEP));
-        cw(GL_OG_CW_DOUBLE);
+        A.Fistp32(e(EDGE_FRACTION_STEP));
         A.Ret();
-        // d = slope held to [-2^30, 2^30] (not a number as it is).
         A.place(limits);
+        A.Mov(ECX, A.i((GLint)(uintptr_t)slope));
+        A.Jmp(limitsSub);
+    }
+    static constexpr GLint EDGE_X = offsetof(GlEdge, x), EDGE_FRACTION = offsetof(GlEdge, fraction);
+    static constexpr GLint EDGE_LITTLE = offsetof(GlEdge, littleStep), EDGE_BIG = offsetof(GlEdge, bigStep);
+    static constexpr GLint EDGE_FRACTION_STEP = offsetof(GlEdge, fractionStep);
+    // The steps of the edge at EDX whose slope (at ECX) lies beyond 2^30 or
+    // is not a number: d = slope held to [-2^30, 2^30] (not a number as it
+    // is); the truncating word kept.
+    void edgeLimits() {
+        const auto e = [&](GLint field) { return A.m(EDX, field); };
         GlOgNode* held = A.label(true);
-        A.FldS(a(&S->slope));
+        A.FldS(A.m(ECX));
         A.FstpD(a(&S->d));
         {
             GlOgNode *low = A.label(true), *high = A.label(true);
@@ -405,47 +407,52 @@ struct Gen : GlOgRasterEmit {
         }
         A.place(held);
         A.FldD(a(&S->d));
-        A.Fistp32(e(LITTLE));
-        A.Mov(EAX, e(LITTLE));
+        A.Fistp32(e(EDGE_LITTLE));
+        A.Mov(EAX, e(EDGE_LITTLE));
         // !(slope < 0) (its pattern above -0 and at most -infinity): big =
         // whole + 1, fraction step trunc((d - whole) 2^31); else big = whole
         // - 1, fraction step -trunc((whole - d) 2^31).
         GlOgNode* negative = A.label(true), *done = A.label(true);
-        A.Mov(ECX, a(&S->slope));
+        A.Mov(ECX, A.m(ECX));
         A.Sub(ECX, A.i((GLint)0x80000001u));
         A.Cmp(ECX, A.i(0x7F7FFFFF));
         A.Jbe(negative);
         A.Lea(ECX, A.m(EAX, 1));
-        A.Mov(e(BIG), ECX);
+        A.Mov(e(EDGE_BIG), ECX);
         A.FldD(a(&S->d));
-        A.Fild32(e(LITTLE));
+        A.Fild32(e(EDGE_LITTLE));
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
-        A.Fistp32(e(FRACTION_STEP));
+        A.Fistp32(e(EDGE_FRACTION_STEP));
         A.Jmp(done);
         A.place(negative);
         A.Lea(ECX, A.m(EAX, -1));
-        A.Mov(e(BIG), ECX);
-        A.Fild32(e(LITTLE));
+        A.Mov(e(EDGE_BIG), ECX);
+        A.Fild32(e(EDGE_LITTLE));
         A.FsubD(a(&S->d));
         A.FmulD(a(&K.fractionOne));
         A.Fistp32(a(&S->whole));
         A.Mov(EAX, a(&S->whole));
         A.Neg(EAX);
-        A.Mov(e(FRACTION_STEP), EAX);
+        A.Mov(e(EDGE_FRACTION_STEP), EAX);
         A.place(done);
-        cw(GL_OG_CW_DOUBLE);
         A.Ret();
     }
 
     // The left edge (at ECX) of the start values.
     GlOgNode* left(GLint field) { return A.m(ECX, field); }
 
-    // setupLeftEdgeSteps from the left edge's steps: the little ones here,
-    // the big ones (one element more in the slope's direction) by
-    // bigEdgeSteps once the direction is known.
+    // setupLeftEdgeSteps from the left edge's steps: the little ones here
+    // (the depth one kept in EAX), the big ones (one element more in the
+    // slope's direction) by bigEdgeSteps once the direction is known.
     void leftEdgeSteps(const StartTarget& t) {
         const GLint LITTLE = offsetof(GlEdge, littleStep);
+        if (F() & GL_RF_STENCIL) {
+            const GlBufferObject* b = &gc->fb.stencil.buf;
+            A.Mov(EAX, left(LITTLE));
+            A.Add(EAX, a(&b->stride));
+            A.Mov(a(t.stencilLittleStep), EAX);
+        }
         if (F() & GL_RF_DEPTH) {
             const GlBufferObject* b = &gc->fb.depth.buf;
             A.Mov(EAX, left(LITTLE));
@@ -453,18 +460,11 @@ struct Gen : GlOgRasterEmit {
             A.Add(EAX, a(&b->stride));
             A.Mov(a(t.depthLittleStep), EAX);
         }
-        if (F() & GL_RF_STENCIL) {
-            const GlBufferObject* b = &gc->fb.stencil.buf;
-            A.Mov(EAX, left(LITTLE));
-            A.Add(EAX, a(&b->stride));
-            A.Mov(a(t.stencilLittleStep), EAX);
-        }
     }
     // bigStep = littleStep + 1 (bigRight) or - 1: the addresses' steps
-    // differ by one element.
+    // differ by one element. EAX holds the depth little step.
     void bigEdgeSteps(const StartTarget& t, bool bigRight) {
         if (F() & GL_RF_DEPTH) {
-            A.Mov(EAX, a(t.depthLittleStep));
             A.Add(EAX, A.i(bigRight ? (GLint)k->depthBytes : -(GLint)k->depthBytes));
             A.Mov(a(t.depthBigStep), EAX);
         }
@@ -518,9 +518,11 @@ struct Gen : GlOgRasterEmit {
         startDx();
         A.Fild32(left(offsetof(GlEdge, littleStep)));
         A.FstpS(a(&S->little));
+        // EBP (free once the vertices are complete) for the test: EAX holds
+        // the depth little step.
         GlOgNode* bigLeft = A.label();
-        A.Mov(EAX, left(offsetof(GlEdge, bigStep)));
-        A.Cmp(EAX, left(offsetof(GlEdge, littleStep)));
+        A.Mov(EBP, left(offsetof(GlEdge, bigStep)));
+        A.Cmp(EBP, left(offsetof(GlEdge, littleStep)));
         A.Jle(bigLeft);
         bigEdgeSteps(t, true);
         startValuesFor(t, true, true);
@@ -531,9 +533,9 @@ struct Gen : GlOgRasterEmit {
     }
     // The start values into t, and with `steps` their little and big steps.
     void startValuesFor(const StartTarget& t, bool bigRight, bool steps) {
-        // Depth first, under the double precision the caller left (the
+        // Depth first, under the double precision the caller set (the
         // truncations under chop), then the single-precision values, whose
-        // word stays: what follows sets its own.
+        // word stays: what follows sets its own or rounds to nearest.
         if (F() & GL_RF_DEPTH_TEST) {
             // littleSum = little zDxF + zDyF and bigSum = littleSum +- zDxF
             // (the steps by depthStep), z + dx zDxF + dy zDyF (spanZ by
@@ -550,6 +552,7 @@ struct Gen : GlOgRasterEmit {
             GLuint* words[3] = {(GLuint*)&S->temp, (GLuint*)&S->d, (GLuint*)&S->zLittleSum};
             cw(GL_OG_CW_DOUBLE_CHOP);
             for (int i = 0; i < (steps ? 3 : 1); i++) A.Fistp64(a(words[i]));
+            zDxInt();
             // depthStep: a value within (-2^32 - 1, 2^32) truncates to a high
             // word of -1 or 0 and keeps its low word; one beyond (held to
             // +-2^32, low word 0), or not a number, truncates to another.
@@ -565,8 +568,7 @@ struct Gen : GlOgRasterEmit {
             // 0 below it, 2^32 - 1 above, and from the value itself when it
             // truncated to the integer indefinite (beyond 2^63, not a number).
             GlOgNode* zDone = A.label(), *zLimits = A.label();
-            A.Mov(EAX, a(words[0] + 1));
-            A.Test(EAX, EAX);
+            A.Cmp(a(words[0] + 1), A.i(0));
             A.Jne(zLimits);
             A.Mov(EAX, a(words[0]));
             A.Mov(a(t.spanZ), EAX);
@@ -575,6 +577,7 @@ struct Gen : GlOgRasterEmit {
             cold.push_back([=] {
                 GlOgNode* indefinite = A.label(true), *store = A.label(true);
                 A.place(zLimits);
+                A.Mov(EAX, a(words[0] + 1));
                 A.Cmp(EAX, A.i((GLint)0x80000000u));
                 A.Je(indefinite);
                 A.Sar(EAX, A.i(31));
@@ -721,56 +724,58 @@ struct Gen : GlOgRasterEmit {
             }
         }
         if (F() & GL_RF_DEPTH_TEST) {
-            gradientOf(VX_Z, false, &st->zDxF, &st->zDyF);
-            // zDx = clampToInt(zDxF): a float below 2^31 in magnitude
-            // truncates as it is; else INT_MAX for a positive one, INT_MIN
-            // for a negative one or not a number.
-            GlOgNode* converted = A.label(), *limits = A.label();
-            A.Mov(EAX, a(&st->zDxF));
-            A.And(EAX, A.i(0x7FFFFFFF));
-            A.Cmp(EAX, A.i(0x4F000000));
-            A.Jae(limits);
-            A.FldS(a(&st->zDxF));
-            cw(GL_OG_CW_DOUBLE_CHOP);
-            A.Fistp32(a(&st->zDx));
-            A.place(converted);
-            cw(GL_OG_CW_DOUBLE);
-            cold.push_back([=] {
-                GlOgNode* store = A.label(true);
-                A.place(limits);
-                A.Mov(EAX, a(&st->zDxF));
-                A.Mov(ECX, A.i(0x7FFFFFFF));
-                A.Cmp(EAX, A.i(0x7F800000));
-                A.Jbe(store);
-                A.Mov(ECX, A.i((GLint)0x80000000u));
-                A.place(store);
-                A.Mov(a(&st->zDx), ECX);
-                A.Jmp(converted);
-            });
-            A.Mov(EAX, a(&st->zDx));
-            A.Shl(EAX, A.i(5));
-            A.Mov(a(&st->zDx32), EAX);
-            if (F() & GL_RF_FOG_FRAGMENT) cw(GL_OG_CW_SINGLE);
+            gradientOf(VX_Z, false, &st->zDxF, &st->zDyF);  // zDx by the start values (zDxInt)
         }
         if (F() & GL_RF_FOG_FRAGMENT) gradientOf(k->fogNicest ? VX_EYE_Z : VX_FOG, false, &st->fogDx, &st->fogDy);
     }
 
-    // xs = (double)xV + (double)slope x dy.
-    // Left in st(0) for the edge set-up (setupEdgeTo), which pops it; under
-    // double precision.
-    void edgeStart(GlOgNode* v, const double* dy) {
-        A.FldS(a(&S->slope));
-        A.FmulD(a(dy));
+    // zDx = clampToInt(zDxF), zDx32 = zDx << 5, under the truncating word: a
+    // float below 2^31 in magnitude truncates as it is; else INT_MAX for a
+    // positive one, INT_MIN for a negative one or not a number.
+    void zDxInt() {
+        GlOgNode* converted = A.label(), *limits = A.label();
+        A.Mov(EAX, a(&st->zDxF));
+        A.And(EAX, A.i(0x7FFFFFFF));
+        A.Cmp(EAX, A.i(0x4F000000));
+        A.Jae(limits);
+        A.FldS(a(&st->zDxF));
+        A.Fistp32(a(&st->zDx));
+        A.place(converted);
+        cold.push_back([=] {
+            GlOgNode* store = A.label(true);
+            A.place(limits);
+            A.Mov(EAX, a(&st->zDxF));
+            A.Mov(ECX, A.i(0x7FFFFFFF));
+            A.Cmp(EAX, A.i(0x7F800000));
+            A.Jbe(store);
+            A.Mov(ECX, A.i((GLint)0x80000000u));
+            A.place(store);
+            A.Mov(a(&st->zDx), ECX);
+            A.Jmp(converted);
+        });
+        A.Mov(EAX, a(&st->zDx));
+        A.Shl(EAX, A.i(5));
+        A.Mov(a(&st->zDx32), EAX);
+    }
+
+    // xs = (double)xV + (double)*slope x dy, dy = row + 1 - yV (row: S->first
+    // unless given), left in st(0) for edgeAt; with `startDy`, S->startDy =
+    // dy. Under double precision.
+    void edgeStart(GlOgNode* v, const GLfloat* slope, const GLint* row, bool startDy) {
+        A.Fild32(a(row ? row : &S->first));
+        A.FaddD(a(&K.one));
+        A.FsubS(vx(v, VX_Y));
+        if (startDy) A.FstS(a(&S->startDy));
+        A.FmulS(a(slope));
         A.FaddS(vx(v, VX_X));
     }
-    // S->slope = (xP - xQ) / (yP - yQ), or a quotient of span deltas.
-    // One division of floats stored as a float: the same under either
-    // precision (a quotient rounded to 53 bits, then to 24, is the one
-    // rounded to 24), so the control word stays as it is (round to nearest).
-    void slopeOf(const GLfloat* dx, const GLfloat* dy) {
+    // *to = dx / dy. One division of floats stored as a float: the same
+    // under either precision (a quotient rounded to 53 bits, then to 24, is
+    // the one rounded to 24), rounding to nearest.
+    void slopeOf(const GLfloat* dx, const GLfloat* dy, GLfloat* to) {
         A.FldS(a(dx));
         A.FdivS(a(dy));
-        A.FstpS(a(&S->slope));
+        A.FstpS(a(to));
     }
 
     StartTarget live() {
@@ -880,17 +885,11 @@ struct Gen : GlOgRasterEmit {
         min(ECX, &st->clipBox[3]);
         A.Mov(EDX, a(&S->iy[1]));
         max(EDX, &st->clipBox[1]);
-        // first = upper0 < upper1 ? upper0 : lower0, then dyFirstA = first +
-        // 1 - yA and the long edge from A with sAC, on either road.
-        const auto longEdgeStart = [&] {
-            if (!(F() & GL_RF_DEPTH_TEST) || (F() & GL_RF_FOG_FRAGMENT)) cw(GL_OG_CW_DOUBLE);  // else gradients() left it
-            A.Fild32(a(&S->first));
-            A.FaddD(a(&K.one));
-            A.FsubS(vx(ESI, VX_Y));
-            A.FstpD(a(&S->dyFirst));
-            slopeOf(&st->dxAC, &st->dyAC);
-            edgeStart(ESI, &S->dyFirst);
-        };
+        // The control word: single precision after the gradients; the
+        // slopes (quotients of floats stored as floats: the same under
+        // either precision), then under double precision the row offsets
+        // and the edges' x at the first row, left on the x87 stack; under
+        // chop the edges, then the start values (startSub sets its words).
         // longEdgeLeft = area > 0: a positive pattern (the area of vertices
         // that passed the guard band, or lie in a viewport inside the clip
         // box, is a number).
@@ -907,68 +906,108 @@ struct Gen : GlOgRasterEmit {
             A.Mov(EAX, a(&S->lower1));
             A.Mov(a(&S->upper1), EAX);
             A.Mov(a(&S->lower0), EAX);
-            longEdgeStart();
+            slopeOf(&st->dxAC, &st->dyAC, &S->slope);
+            slopeOf(&st->dxBC, &st->dyBC, &S->slopeShort);
+            cw(GL_OG_CW_DOUBLE);
             GlOgNode* lowerLongRight = A.label();
             A.Cmp(a(&st->area), A.i(0));
             A.Jle(lowerLongRight);
-            setupEdgeTo(&st->leftEdge);
-            startAt(ESI, &st->leftEdge, &S->dyFirst);
-            lowerEdge(&st->rightEdge, true, true, &S->first);
+            // Long edge left: start values at A.
+            edgeStart(ESI, &S->slope, nullptr, true);
+            edgeStart(EDI, &S->slopeShort, nullptr, false);
+            cw(GL_OG_CW_DOUBLE_CHOP);
+            edgeAt(&st->rightEdge, &S->slopeShort);
+            edgeAt(&st->leftEdge, &S->slope);
+            startAt(ESI, &st->leftEdge);
             A.Jmp(upperDone);
             A.place(lowerLongRight);
-            setupEdgeTo(&st->rightEdge);
-            lowerEdge(&st->leftEdge, true, false, &S->first);
-            startAt(EDI, &st->leftEdge, &S->dyB);
+            // Long edge right: start values at B.
+            edgeStart(ESI, &S->slope, nullptr, false);
+            edgeStart(EDI, &S->slopeShort, nullptr, true);
+            cw(GL_OG_CW_DOUBLE_CHOP);
+            edgeAt(&st->leftEdge, &S->slopeShort);
+            edgeAt(&st->rightEdge, &S->slope);
+            startAt(EDI, &st->leftEdge);
             A.Jmp(upperDone);
         }
         A.place(upperRows);
         A.Mov(a(&S->upper1), ECX);
         A.Mov(a(&S->lower0), EDX);
         A.Mov(a(&S->first), EAX);
-        longEdgeStart();
+        // sAB under single precision, sAC; both edges' x from A at dyFirst.
+        slopeTo(ESI, EDI, &S->slopeShort);
+        slopeOf(&st->dxAC, &st->dyAC, &S->slope);
+        cw(GL_OG_CW_DOUBLE);
+        const auto upperStarts = [&] {
+            rowOffset(ESI, &S->dyFirst);  // st(0) = dyFirst
+            A.FstS(a(&S->startDy));
+            A.FldS(ST(0));
+            A.FmulS(a(&S->slope));
+            A.FaddS(vx(ESI, VX_X));
+            A.Fxch(ST(1));
+            A.FmulS(a(&S->slopeShort));
+            A.FaddS(vx(ESI, VX_X));  // xs of AB, then of AC
+            cw(GL_OG_CW_DOUBLE_CHOP);
+        };
         A.Cmp(a(&st->area), A.i(0));
         A.Jle(longRight);
         {   // The long edge is the left one: start values at A.
-            setupEdgeTo(&st->leftEdge);
-            startAt(ESI, &st->leftEdge, &S->dyFirst);
-            upperEdge(&st->rightEdge, false);
-            lowerEdge(&S->lower.edge);
+            upperStarts();
+            edgeAt(&st->rightEdge, &S->slopeShort);
+            edgeAt(&st->leftEdge, &S->slope);
+            lowerEdge(&S->lower.edge, false);
             A.Mov(a(&S->lower.replacesLeft), A.i(0));
+            startAt(ESI, &st->leftEdge);
             A.Jmp(upperDone);
         }
         A.place(longRight);
         {   // The long edge is the right one: start values at B for the lower
             // part (made first, then kept in its record), at A for the upper.
-            setupEdgeTo(&st->rightEdge);
+            upperStarts();
+            edgeAt(&st->leftEdge, &S->slopeShort);
+            edgeAt(&st->rightEdge, &S->slope);
             A.Mov(a(&S->lower.replacesLeft), A.i(1));
             GlOgNode* noLower = A.label();
             A.Mov(EAX, a(&S->lower0));
             A.Cmp(EAX, a(&S->lower1));
             A.Jge(noLower);
             lowerEdge(&S->lower.edge, true);
-            startAt(EDI, &S->lower.edge, &S->dyB);
+            startAt(EDI, &S->lower.edge);
             keepLowerStart();
+            // startDy of A again (the word rounds to nearest after startSub).
+            A.FldD(a(&S->dyFirst));
+            A.FstpS(a(&S->startDy));
             A.place(noLower);
-            upperEdge(&st->leftEdge, true);
+            startAt(ESI, &st->leftEdge);
         }
         A.place(upperDone);
     }
 
-    // setupEdge into e (a subroutine of the routine).
+    // The lower short edge (B to C) into e from row lower0, under chop on
+    // entry and exit; with `startDy`, S->startDy = dyB.
+    void lowerEdge(GlEdge* e, bool startDy) {
+        GlOgNode* skip = A.label();
+        A.Mov(EAX, a(&S->lower0));
+        A.Cmp(EAX, a(&S->lower1));
+        A.Jge(skip);
+        cw(GL_OG_CW_DOUBLE);
+        slopeOf(&st->dxBC, &st->dyBC, &S->slopeShort);
+        edgeStart(EDI, &S->slopeShort, &S->lower0, startDy);
+        cw(GL_OG_CW_DOUBLE_CHOP);
+        edgeAt(e, &S->slopeShort);
+        A.place(skip);
+    }
+
     GlOgNode* edgeSub;
+    GlOgNode* edgeShortSub;
+    GlOgNode* limitsSub;
     GlOgNode* startSub;
     GlOgNode* gradientSub;
     GlOgNode* rowStartSub;
     std::vector<std::function<void()>> cold;  // emitted at the routine's end
-    void setupEdgeTo(GlEdge* e) {
-        A.Mov(EDX, A.i((GLint)(uintptr_t)e));
-        A.Call(edgeSub);
-    }
     // The left-edge steps and start values of the live state at vertex v
-    // (a subroutine of the routine) from the edge and the row offset dy.
-    void startAt(GlOgNode* v, const GlEdge* edge, const double* dy) {
-        A.FldD(a(dy));
-        A.FstpS(a(&S->startDy));
+    // (a subroutine of the routine) from the edge; S->startDy set.
+    void startAt(GlOgNode* v, const GlEdge* edge) {
         A.Mov(EDX, v);
         A.Mov(ECX, A.i((GLint)(uintptr_t)edge));
         A.Call(startSub);
@@ -1015,11 +1054,15 @@ struct Gen : GlOgRasterEmit {
         gradients();
         A.Ret();
         A.place(edgeSub);
-        setupEdge();
+        setupEdge(&S->slope);
+        A.place(edgeShortSub);
+        setupEdge(&S->slopeShort);
+        A.place(limitsSub);
+        edgeLimits();
         A.place(startSub);
-        // ECX the edge, EDX the vertex, S->startDy set; double precision,
-        // as every edge set-up before it leaves it (a triangle of one row
-        // takes rowStartSub from oneRowTriangle).
+        // ECX the edge, EDX the vertex, S->startDy set (a triangle of one
+        // row takes rowStartSub from oneRowTriangle).
+        cw(GL_OG_CW_DOUBLE);
         leftEdgeSteps(live());
         startValues(live());
         A.Ret();
@@ -1029,36 +1072,6 @@ struct Gen : GlOgRasterEmit {
         startDx();
         startValuesFor(live(), true, false);
         A.Ret();
-    }
-
-    // The upper short edge (A to B), the upper part being walked; its start
-    // values at A when it is the left edge.
-    void upperEdge(GlEdge* e, bool isLeft) {
-        slopeBetween(ESI, EDI);  // sAB, then double precision
-        edgeStart(ESI, &S->dyFirst);
-        setupEdgeTo(e);
-        if (isLeft) startAt(ESI, e, &S->dyFirst);
-    }
-    // The lower short edge (B to C) from row lower0, when the lower part is
-    // walked (tested here unless `walked`), from row lower0 (or `row`, which
-    // holds it). Double precision on entry after an edge set-up; set here
-    // after start values (`afterStart`).
-    void lowerEdge(GlEdge* e, bool walked = false, bool afterStart = false, const GLint* row = nullptr) {
-        GlOgNode* skip = A.label();
-        if (!walked) {
-            A.Mov(EAX, a(&S->lower0));
-            A.Cmp(EAX, a(&S->lower1));
-            A.Jge(skip);
-        }
-        if (afterStart) cw(GL_OG_CW_DOUBLE);
-        A.Fild32(a(row ? row : &S->lower0));
-        A.FaddD(a(&K.one));
-        A.FsubS(vx(EDI, VX_Y));
-        A.FstpD(a(&S->dyB));
-        slopeOf(&st->dxBC, &st->dyBC);
-        edgeStart(EDI, &S->dyB);
-        setupEdgeTo(e);
-        A.place(skip);
     }
 
     void popAndReturn() {
@@ -1223,9 +1236,9 @@ struct Gen : GlOgRasterEmit {
         callerCw();
         // Lock the draw buffers for the walk when the drawable asks for it.
         GlOgNode* unlocked = A.label(true);
-        A.Mov(EAX, a(&gc->procs.lockDrawBuffers));
-        A.Test(EAX, EAX);
+        A.Cmp(a(&gc->procs.lockDrawBuffers), A.i(0));
         A.Je(unlocked);
+        A.Mov(EAX, a(&gc->procs.lockDrawBuffers));
         A.Inc(a(&S->lockCount));
         A.Cmp(a(&S->lockCount), A.i(1));
         A.Jne(unlocked);
@@ -1290,7 +1303,7 @@ extern "C" GlTriangleProc GLPROC __glGenSetupProc(GlContext* gc, GLuint mode) {
     if (c.hit) return (GlTriangleProc)__glOgHitEntry(&c);
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Gen g{{gc, &k, A, __glOgScratch(gc), &gc->span}, 0, A.label(), A.label(), A.label(), A.label(), {}};
+    Gen g{{gc, &k, A, __glOgScratch(gc), &gc->span}, 0, A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), {}};
     uint8_t* entry = g.generate();
     return (GlTriangleProc)__glOgFinish(gc, &c, &A, entry, (void*)__glGenericTriangle);
 }

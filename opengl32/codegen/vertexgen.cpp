@@ -416,12 +416,16 @@ void emitPlanarZ(Gen& g, const GLfloat* m) {
 }
 
 // s, t and q over w, as the texture-coordinate completion divides those of
-// an unclipped vertex.
-void emitTexDivide(Gen& g) {
+// an unclipped vertex. With `wOne` (1/w is 1.0: the planar test's) the
+// product is the value as loaded: s and t scaled to texels (products
+// stored already) stay as they are, others are loaded and stored, which
+// quiets a signalling NaN as the product does.
+void emitTexDivide(Gen& g, bool wOne = false) {
     GlContext* gc = g.gc;
     for (int i : {0, 1, 3}) {
+        if (wOne && i < (int)g.k->texScale) continue;
         g.e(__glOgFldS(gc, g.vx(VX_TEX + 4 * i)));
-        g.e(__glOgFmulS(gc, g.vx(VX_INVW)));
+        if (!wOne) g.e(__glOgFmulS(gc, g.vx(VX_INVW)));
         g.e(__glOgFstpS(gc, g.vx(VX_TEX + 4 * i)));
     }
 }
@@ -947,10 +951,11 @@ void emitProgram(Gen& g, int bodies) {
                 g.e(__glOgJne(gc, clipped));
             }
         }
-        // An unclipped vertex on: its texture coordinates over w.
+        // An unclipped vertex on: its texture coordinates over w (1 under
+        // the planar test, whose composite's last row is 0 0 0 1).
         if (k->texDivide) {
             g.place(divide);
-            emitTexDivide(g);
+            emitTexDivide(g, planar);
         }
         g.place(clipped);
         if (k->lit) emitLighting(g, normal);

@@ -47,9 +47,16 @@ static inline GlTriangleProc __glQuadTriangleProc(const GlContext* gc, const GlV
     return (__glFloatBits(p->window[0]) ^ __glFloatBits(q->window[0])) >> 11 ? gc->quadTriangle
                                                                              : gc->procs.renderTriangle;
 }
-// An unclipped quad v0 .. v3 as two triangles with its diagonal hidden.
+// An unclipped quad v0 .. v3 as two triangles with its diagonal hidden. A
+// generated set-up (its tested entry apart from its entry) fills, reading no
+// edge flag: they stay as they are.
 static inline void __glQuadTriangles(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
     const GlTriangleProc render = __glQuadTriangleProc(gc, v1, v3);
+    if (gc->quadTriangle != gc->procs.renderTriangle) {
+        render(gc, v3, v0, v1);
+        render(gc, v3, v1, v2);
+        return;
+    }
     const uint8_t f1 = v1->edgeFlag, f3 = v3->edgeFlag;
     v1->edgeFlag = 0;
     render(gc, v3, v0, v1);

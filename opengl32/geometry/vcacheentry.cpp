@@ -53,6 +53,14 @@ static inline __attribute__((always_inline)) void flushStore(GLfloat x, GLfloat 
     storeEntry<N, What>(gc, &gc->vcache, gc->vcache.next, x, y, z, w);
 }
 
+// The coordinates converted before the cache's test, from their stack
+// slots into SSE registers, which the entry need not save (kept after the
+// test they would take saved registers).
+template <size_t N>
+static inline __attribute__((always_inline)) void early(GLfloat (&c)[N]) {
+    for (size_t i = 0; i < N; i++) __asm__("" : "+x"(c[i]));
+}
+
 // Every glVertex form of a gather set, converted as the immediate entries
 // convert (doubles rounded to float, integers by value). A full cache (or
 // a call outside glBegin/glEnd) jumps to the form's flush, which takes the
@@ -61,20 +69,28 @@ template <GLuint What>
 struct CacheForms {
     template <class T>
     static void GLIMM v2(T x, T y) {
-        if (!cacheStore<2, What>((GLfloat)x, (GLfloat)y, 0.0f, 1.0f)) return full2(x, y);
+        GLfloat c[2] = {(GLfloat)x, (GLfloat)y};
+        early(c);
+        if (!cacheStore<2, What>(c[0], c[1], 0.0f, 1.0f)) return full2(x, y);
     }
     template <class T>
     static void GLIMM v3(T x, T y, T z) {
-        if (!cacheStore<3, What>((GLfloat)x, (GLfloat)y, (GLfloat)z, 1.0f)) return full3(x, y, z);
+        GLfloat c[3] = {(GLfloat)x, (GLfloat)y, (GLfloat)z};
+        early(c);
+        if (!cacheStore<3, What>(c[0], c[1], c[2], 1.0f)) return full3(x, y, z);
     }
     template <class T>
     static void GLIMM v4(T x, T y, T z, T w) {
-        if (!cacheStore<4, What>((GLfloat)x, (GLfloat)y, (GLfloat)z, (GLfloat)w)) return full4(x, y, z, w);
+        GLfloat c[4] = {(GLfloat)x, (GLfloat)y, (GLfloat)z, (GLfloat)w};
+        early(c);
+        if (!cacheStore<4, What>(c[0], c[1], c[2], c[3])) return full4(x, y, z, w);
     }
     template <int N, class T>
     static void GLIMM vv(const T* v) {
-        if (!cacheStore<N, What>((GLfloat)v[0], (GLfloat)v[1], N >= 3 ? (GLfloat)v[2] : 0.0f,
-                                 N == 4 ? (GLfloat)v[3] : 1.0f))
+        GLfloat c[N];
+        for (int i = 0; i < N; i++) c[i] = (GLfloat)v[i];
+        early(c);
+        if (!cacheStore<N, What>(c[0], c[1], N >= 3 ? c[N - 1 < 2 ? N - 1 : 2] : 0.0f, N == 4 ? c[N - 1] : 1.0f))
             return fullv<N>(v);
     }
     template <class T>

@@ -2,6 +2,7 @@
 // batch size of private setting 0x6403, arrays without a pointer, index
 // copies too large for memory, "__GL_VCACHE", vertices outside primitives,
 // mixed vertex sizes, and the round-robin replacement of programs.
+#include <string.h>
 #include "roadtest.h"
 
 using namespace road;
@@ -123,6 +124,52 @@ TEST_F(Batches, CacheHooksAndMixedVertexSizes) {
                   glVertex3f(0, 0, 0);
               }),
               want);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Every glVertex form through the cache stores its coordinates converted to
+// float (integers beyond 2^24 and doubles rounded, missing z 0 and w 1),
+// each in its place.
+TEST_F(Batches, EveryVertexFormStoresItsConvertedCoordinates) {
+    const GLint i[4] = {16777217, -33554435, 7, -123456789};
+    const GLshort s[4] = {-32768, 32767, -3, 9};
+    const GLdouble d[4] = {0.1, -1e-30, 16777217.0, 3.0000001192092896};
+    const GLfloat f[4] = {0.3f, -2.5f, 1e-39f, -0.0f};
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        int n;
+        GLfloat want[4];
+    } forms[] = {
+        {"2i", [&] { glVertex2i(i[0], i[1]); }, 2, {(GLfloat)i[0], (GLfloat)i[1]}},
+        {"3i", [&] { glVertex3i(i[0], i[1], i[2]); }, 3, {(GLfloat)i[0], (GLfloat)i[1], (GLfloat)i[2]}},
+        {"4i", [&] { glVertex4i(i[0], i[1], i[2], i[3]); }, 4, {(GLfloat)i[0], (GLfloat)i[1], (GLfloat)i[2], (GLfloat)i[3]}},
+        {"2iv", [&] { glVertex2iv(i); }, 2, {(GLfloat)i[0], (GLfloat)i[1]}},
+        {"3iv", [&] { glVertex3iv(i); }, 3, {(GLfloat)i[0], (GLfloat)i[1], (GLfloat)i[2]}},
+        {"4iv", [&] { glVertex4iv(i); }, 4, {(GLfloat)i[0], (GLfloat)i[1], (GLfloat)i[2], (GLfloat)i[3]}},
+        {"2s", [&] { glVertex2s(s[0], s[1]); }, 2, {(GLfloat)s[0], (GLfloat)s[1]}},
+        {"3sv", [&] { glVertex3sv(s); }, 3, {(GLfloat)s[0], (GLfloat)s[1], (GLfloat)s[2]}},
+        {"4s", [&] { glVertex4s(s[0], s[1], s[2], s[3]); }, 4, {(GLfloat)s[0], (GLfloat)s[1], (GLfloat)s[2], (GLfloat)s[3]}},
+        {"2d", [&] { glVertex2d(d[0], d[1]); }, 2, {(GLfloat)d[0], (GLfloat)d[1]}},
+        {"3d", [&] { glVertex3d(d[0], d[1], d[2]); }, 3, {(GLfloat)d[0], (GLfloat)d[1], (GLfloat)d[2]}},
+        {"4dv", [&] { glVertex4dv(d); }, 4, {(GLfloat)d[0], (GLfloat)d[1], (GLfloat)d[2], (GLfloat)d[3]}},
+        {"2fv", [&] { glVertex2fv(f); }, 2, {f[0], f[1]}},
+        {"3f", [&] { glVertex3f(f[0], f[1], f[2]); }, 3, {f[0], f[1], f[2]}},
+        {"4fv", [&] { glVertex4fv(f); }, 4, {f[0], f[1], f[2], f[3]}},
+    };
+    setVertexCache(true);
+    glColor3f(1, 0.5f, 0);
+    for (const auto& c : forms) {
+        glBegin(GL_POINTS);
+        GlVertex* e = gc->vcache.next;
+        c.call();
+        ASSERT_EQ(gc->vcache.next, e + 1) << c.what << ": stored in the cache";
+        GLfloat want[4] = {c.want[0], c.want[1], c.n >= 3 ? c.want[2] : 0.0f, c.n == 4 ? c.want[3] : 1.0f};
+        EXPECT_EQ(memcmp(e->obj, want, 16), 0) << c.what << ": " << e->obj[0] << " " << e->obj[1] << " " << e->obj[2]
+                                               << " " << e->obj[3];
+        EXPECT_EQ(e->flags & GL_VX_SIZE_MASK, (GLuint)(c.n - 1) << 10) << c.what;
+        glEnd();
+    }
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 

@@ -227,6 +227,49 @@ TEST_F(Programs, TextureCoordinatesTakenAsGiven) {
     glMatrixMode(GL_MODELVIEW);
 }
 
+// Two-component vertices under the planar test (1/w 1.0) with their texture
+// coordinates over w: s and t scaled to texels, q (and t of a 1-D texture)
+// as given, a signalling NaN among them, which the division quiets.
+TEST_F(Programs, TwoComponentTextureCoordinatesUnderThePlanarTest) {
+    float tex[N][4];
+    for (int i = 0; i < N; i++)
+        for (int c = 0; c < 4; c++) tex[i][c] = c == 3 ? 1.0f + 0.25f * (float)(i % 3 - 1) : 0.3f * (float)(i % 7) - 0.4f * (float)c;
+    const uint32_t signalling = 0x7FA00001u;
+    memcpy(&tex[0][3], &signalling, 4), memcpy(&tex[1][1], &signalling, 4), memcpy(&tex[15][0], &signalling, 4);
+    tex[3][0] = 3e38f, tex[4][1] = 1e-39f, tex[5][3] = -0.0f;
+    static GLubyte texels[16 * 8 * 4];
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+    for (GLenum t : {GL_TEXTURE_1D, GL_TEXTURE_2D}) glTexParameteri(t, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glVertexPointer(2, GL_FLOAT, 16, pos);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glTexCoordPointer(4, GL_FLOAT, 0, tex);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    const struct {
+        const char* what;
+        GLenum target;
+        std::function<void()> matrix;
+        GLuint scale;
+    } cases[] = {
+        {"2-D, identity", GL_TEXTURE_2D, [] {}, 2},
+        {"1-D, identity", GL_TEXTURE_1D, [] {}, 1},
+        {"2-D, rotation", GL_TEXTURE_2D, [] { glRotatef(30, 0, 0, 1), glTranslatef(0.1f, 0.2f, 0.3f); }, 2},
+    };
+    for (const auto& c : cases) {
+        glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glLoadIdentity();
+        c.matrix();
+        glEnable(c.target);
+        compare(2, c.what);
+        const GlVertexProgram* p = gc->vertexPrograms.current;
+        ASSERT_NE(p, nullptr) << c.what;
+        EXPECT_EQ(p->key.texDivide, 1u) << c.what;
+        EXPECT_EQ(p->key.texScale, c.scale) << c.what;
+        EXPECT_EQ(p->key.clipTest, (const void*)__glClipTestPlanar2) << c.what;
+        glPopAttrib();
+    }
+}
+
 // The entries left out: +-0 ones of rows that end by adding an element
 // other than -0 and keep a term, while every component keeps a term and
 // every entry is finite.
