@@ -410,6 +410,12 @@ GlOgNode* packTops(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, const
     return red;
 }
 
+// The format of the perspective fill's s and t step lanes (X->step and
+// X->offsets from the span's steps): never 0.
+GLint texStepTag(const Mmx& m) {
+    return 1 | m.f.widthLog2 << 8 | m.f.heightLog2 << 16 | (m.interleaved() ? 1 << 24 : 0);
+}
+
 // MM6 (s lanes) and MM7 (t lanes) of a square level interleaved; with
 // `steps` also X->step[GL_MMX_S] and X->step[GL_MMX_T] into the former.
 void interleaveTexLanes(Mmx& m, bool steps) {
@@ -464,8 +470,15 @@ void __glGenMmxTriangleCode(Mmx& m) {
         single(lane(GL_MMX_A));
     }
     if (f.tex && !f.perspective) texSteps(m);
-    if (f.tex && f.perspective) {  // steps of another walker's or triangle's
+    if (f.tex && f.perspective) {
+        // Step lanes of another format are none; of this one they hold for
+        // their keys' steps, now to be compared with the spans'.
+        GlOgNode* same = A.label(true);
+        A.Cmp(A.a(&X->texStepTag), A.i(texStepTag(m)));
+        A.Je(same);
         A.Mov(A.a(&X->texStepValid), A.i(0));
+        A.place(same);
+        A.And(A.a(&X->texStepValid), A.i(1));
         A.Mov(A.a(&X->texStepsFixed), A.i(0));
     }
     if (f.depth) {
@@ -691,6 +704,7 @@ void spanLevels(Mmx& m) {
 void texSteps(Mmx& m) {
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
+    m.A.Mov(m.A.a(&X->texStepTag), m.A.i(0));  // the perspective fill's step lanes lost
     stepLanePair(m, LaneStep{GL_OG_SPAN_S_STEP, 16 - f.widthLog2, X->step[GL_MMX_S], X->offsets[GL_MMX_S], 0},
                  LaneStep{GL_OG_SPAN_T_STEP, 16 - f.heightLog2, X->step[GL_MMX_T], X->offsets[GL_MMX_T], 0});
     if (m.interleaved()) {
@@ -2293,6 +2307,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Neg(EAX);
             A.Or(EAX, A.i(1));
             A.Mov(A.a(&X->texStepValid), EAX);
+            A.Mov(A.a(&X->texStepTag), A.i(texStepTag(m)));
             A.place(ready);
         }
         if (!m.sites) A.Mov(EBP, A.a(&X->texels));

@@ -157,11 +157,11 @@ struct GlOgMmxFillScratch {
     GLushort passWords[4];   // ... that passed the test of 16-bit words, a word each (16-bit pixels)
     GLint count, savedCount; // lanes to the span's end; the span's pixels
     // Perspective: the span steps of s and t whose step lanes and lane
-    // offsets the scratch holds (valid: since the triangle's start, no
-    // sub-span reload; 1 while they must be compared with the span's, -1
-    // while the steps stay those of the triangle's part: its q constant,
-    // texStepsFixed set by the walker).
-    GLint texStepKey[2], texStepValid, texStepsFixed;
+    // offsets the scratch holds (valid: made by a routine of their format,
+    // texStepTag, no sub-span reload since; 1 while they must be compared
+    // with the span's, -1 while the steps stay those of the triangle's part:
+    // its q constant, texStepsFixed set by the walker).
+    GLint texStepKey[2], texStepValid, texStepsFixed, texStepTag;
     // Perspective with q varying along the span: s/q and t/q in 16.16 at the
     // first pixel of each sub-span with their steps (s, ds, t, dt), the entry
     // of the next, and which copies of the group loop end a sub-span.

@@ -586,8 +586,7 @@ struct Walk : GlOgRasterEmit {
         A.FstpS(ST(0));
         callerCw();
         // The fill's step lanes (X->texStepValid): fixed through the part,
-        // and still those of the span steps when they were fixed and their
-        // steps are these.
+        // and those of its steps when made for steps equal to these.
         GlOgNode* other = A.label(), *done = A.label();
         GlOgMmxFillScratch* X = &S->fill;
         A.Mov(a(&X->texStepsFixed), A.i(1));
@@ -596,6 +595,9 @@ struct Walk : GlOgRasterEmit {
             A.Cmp(EAX, a(&X->texStepKey[i]));
             A.Jne(other);
         }
+        A.Cmp(a(&X->texStepValid), A.i(0));
+        A.Je(done);
+        A.Mov(a(&X->texStepValid), A.i(-1));
         A.Jmp(done);
         A.place(none);
         A.Mov(a(&X->texStepsFixed), A.i(0));

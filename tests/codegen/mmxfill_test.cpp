@@ -958,6 +958,39 @@ TEST(MmxFill, ShortRowsAtEveryLane) {
                 }
 }
 
+// The step lanes of s and t that the perspective fill keeps from triangle
+// to triangle while their steps stay equal are not those the fill without
+// perspective leaves: triangles of other steps drawn under GL_FASTEST between
+// two passes of the same quads (all of one texture gradient) under GL_NICEST.
+TEST(MmxFill, StepLanesAfterAFillWithoutPerspective) {
+    for (const RasterFormat* f : {&kRasterFormats[2], &kRasterFormats[0]}) {
+        RasterScene sc;
+        sc.width = 72;
+        sc.height = 62;
+        sc.texCoords = true;
+        sc.state = [] {
+            glDepthFunc(GL_LEQUAL);
+            loadTexture(kTexCases[0], 64, true, GL_LINEAR);
+        };
+        sc.between = [] {
+            glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+            glBegin(GL_TRIANGLES);
+            for (int i = 0; i < 3; i++) {
+                const float x = 4.0f + 22.0f * (float)i, corners[3][2] = {{x, 3}, {x + 20, 6}, {x + 9, 45}};
+                for (const auto& c : corners) {
+                    glColor4f(0.8f, 0.5f, 0.3f, 1);
+                    glTexCoord4f(c[0] * 0.37f, c[1] * 0.21f, 0.0f, 1.0f);
+                    glVertex3f(c[0], c[1], 0.9f);
+                }
+            }
+            glEnd();
+            glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+        };
+        sc.vertices = shortRowQuads();
+        compareAll(*f, sc, "bilinear, GL_FASTEST between", -1);
+    }
+}
+
 // Every texture case over the formats, with and without perspective and
 // dither; off the texel grid also flat, and with q varying (with and
 // without the depth test: the group loop in eight copies or four; over
