@@ -477,6 +477,7 @@ void __glGenMmxTriangleCode(Mmx& m) {
         A.Cmp(A.a(&X->texStepTag), A.i(texStepTag(m)));
         A.Je(same);
         A.Mov(A.a(&X->texStepValid), A.i(0));
+        A.Mov(A.a(&X->texStepTag), A.i(texStepTag(m)));
         A.place(same);
         A.And(A.a(&X->texStepValid), A.i(1));
         A.Mov(A.a(&X->texStepsFixed), A.i(0));
@@ -2302,12 +2303,16 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         interleaveTexLanes(m, f.perspective);
         if (f.perspective) {
             for (int i = 0; i < 2; i++) A.Mov(EAX, m.fr(steps[i])), A.Mov(A.a(&X->texStepKey[i]), EAX);
-            // -1 with the part's steps fixed, else 1.
-            A.Mov(EAX, A.a(&X->texStepsFixed));
-            A.Neg(EAX);
-            A.Or(EAX, A.i(1));
-            A.Mov(A.a(&X->texStepValid), EAX);
-            A.Mov(A.a(&X->texStepTag), A.i(texStepTag(m)));
+            // -1 with the part's steps fixed, else 1 (a walker of mipmaps
+            // or blending has no affine rows: never fixed).
+            if (!f.mip && !f.blend) {
+                A.Mov(EAX, A.a(&X->texStepsFixed));
+                A.Neg(EAX);
+                A.Or(EAX, A.i(1));
+                A.Mov(A.a(&X->texStepValid), EAX);
+            } else {
+                A.Mov(A.a(&X->texStepValid), A.i(1));
+            }
             A.place(ready);
         }
         if (!m.sites) A.Mov(EBP, A.a(&X->texels));

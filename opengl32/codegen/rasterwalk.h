@@ -158,7 +158,7 @@ struct GlOgMmxFillScratch {
     GLint count, savedCount; // lanes to the span's end; the span's pixels
     // Perspective: the span steps of s and t whose step lanes and lane
     // offsets the scratch holds (valid: made by a routine of their format,
-    // texStepTag, no sub-span reload since; 1 while they must be compared
+    // texStepTag (the last triangle's), no sub-span reload since; 1 while they must be compared
     // with the span's, -1 while the steps stay those of the triangle's part:
     // its q constant, texStepsFixed set by the walker).
     GLint texStepKey[2], texStepValid, texStepsFixed, texStepTag;
