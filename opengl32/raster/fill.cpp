@@ -9,19 +9,16 @@
 
 namespace {
 
-// 48 bytes hold a whole number of periods of every pattern (1, 2, 3, 4, 6,
-// 8, 12 or 16 bytes), so three vectors cycle through any of them.
-struct Row {
-    __m128i v[3];
-    GLint vectors;  // 1 when the period divides 16, else 3
+// A row pattern laid out over 96 bytes: any 48 bytes from an offset below 48
+// hold a whole number of periods of every pattern (1, 2, 3, 4, 6, 8, 12 or 16
+// bytes) from that offset's phase on, so three vectors cycle through it.
+struct Line {
+    alignas(16) uint8_t bytes[96];
 };
 
-// The pattern from byte `shift` of its period on.
-void makeRow(Row* r, const uint8_t* pattern, GLint period, GLint shift) {
-    alignas(16) uint8_t bytes[48];
-    for (GLint i = 0; i < 48; i++) bytes[i] = pattern[(i + shift) % period];
-    r->vectors = 16 % period ? 3 : 1;
-    for (GLint k = 0; k < 3; k++) r->v[k] = _mm_load_si128((const __m128i*)bytes + k);
+void makeLine(Line* l, const uint8_t* pattern, GLint period) {
+    memcpy(l->bytes, pattern, (size_t)period);
+    for (GLint i = period; i < 96; i++) l->bytes[i] = l->bytes[i - period];
 }
 
 // `blocks` aligned vectors v from q.
@@ -35,31 +32,41 @@ inline void storeVectors(__m128i* q, size_t blocks, __m128i v) {
     for (; blocks; blocks--) _mm_store_si128(q++, v);
 }
 
-void fillRow(uint8_t* p, size_t bytes, const uint8_t* pattern, GLint period, Row* cache, GLint* cachedShift) {
-    const size_t head = (size_t)(-(uintptr_t)p & 15) < bytes ? (size_t)(-(uintptr_t)p & 15) : bytes;
-    for (size_t i = 0; i < head; i++) p[i] = pattern[i % (size_t)period];
-    p += head, bytes -= head;
-    if (bytes == 0) return;
-    const GLint shift = (GLint)(head % (size_t)period);
-    if (*cachedShift != shift) makeRow(cache, pattern, period, shift), *cachedShift = shift;
-    __m128i* q = (__m128i*)p;
-    size_t blocks = bytes >> 4;
-    if (cache->vectors == 1) {
-        storeVectors(q, blocks, cache->v[0]);
+// A row of the pattern from its first byte: an unaligned vector at each end
+// and aligned vectors between; rows shorter than a vector byte by byte.
+void fillRow(uint8_t* p, size_t bytes, const Line* line, GLint period) {
+    if (bytes < 16) {
+        for (size_t i = 0; i < bytes; i++) p[i] = line->bytes[i];
+        return;
+    }
+    _mm_storeu_si128((__m128i*)p, _mm_load_si128((const __m128i*)line->bytes));
+    const size_t head = -(uintptr_t)p & 15, blocks = (bytes - head) >> 4;
+    const uint8_t* const from = line->bytes + head % (size_t)period;
+    __m128i* q = (__m128i*)(p + head);
+    if (!(16 % period)) {
+        storeVectors(q, blocks, _mm_loadu_si128((const __m128i*)from));
     } else {
-        const __m128i a = cache->v[0], b = cache->v[1], c = cache->v[2];
-        for (; blocks >= 3; blocks -= 3, q += 3) {
+        const __m128i a = _mm_loadu_si128((const __m128i*)from), b = _mm_loadu_si128((const __m128i*)from + 1),
+                      c = _mm_loadu_si128((const __m128i*)from + 2);
+        size_t n = blocks;
+        for (; n >= 3; n -= 3, q += 3) {
             _mm_store_si128(q, a);
             _mm_store_si128(q + 1, b);
             _mm_store_si128(q + 2, c);
         }
-        if (blocks) _mm_store_si128(q++, a);
-        if (blocks > 1) _mm_store_si128(q++, b);
+        if (n) _mm_store_si128(q++, a);
+        if (n > 1) _mm_store_si128(q++, b);
     }
-    // The tail continues the pattern where the vectors stopped.
-    const size_t done = bytes & ~(size_t)15, tail = bytes & 15;
-    uint8_t* t = p + done;
-    for (size_t i = 0; i < tail; i++) t[i] = pattern[(head + done + i) % (size_t)period];
+    // The last 16 bytes of the row, the pattern at their phase.
+    const size_t last = bytes - 16;
+    _mm_storeu_si128((__m128i*)(p + last), _mm_loadu_si128((const __m128i*)(line->bytes + last % (size_t)period)));
+}
+
+// Whether the first `rows` (at most four) row patterns are alike.
+bool samePatterns(const uint8_t* const patterns[4], GLint rows, GLint period) {
+    for (GLint r = 1; r < rows && r < 4; r++)
+        if (patterns[r] != patterns[0] && memcmp(patterns[r], patterns[0], (size_t)period)) return false;
+    return true;
 }
 
 }  // namespace
@@ -67,17 +74,23 @@ void fillRow(uint8_t* p, size_t bytes, const uint8_t* pattern, GLint period, Row
 extern "C" void GLPROC __glFillPattern(uint8_t* dst, size_t rowBytes, GLint rows, ptrdiff_t stride,
                                       const uint8_t* const patterns[4], GLint period) {
     if (rowBytes == 0 || rows <= 0 || period <= 0 || 48 % period) return;
+    // Rows that follow one another in memory under one pattern, each starting
+    // a period: one row over all of them.
+    if (rows > 1 && (stride == (ptrdiff_t)rowBytes || stride == -(ptrdiff_t)rowBytes) && !(rowBytes % (size_t)period) &&
+        samePatterns(patterns, rows, period)) {
+        dst = stride < 0 ? dst + (ptrdiff_t)(rows - 1) * stride : dst;
+        rowBytes *= (size_t)rows;
+        rows = 1;
+    }
+    Line lines[4];
+    for (GLint r = 0; r < 4 && r < rows; r++) makeLine(&lines[r], patterns[r], period);
     // Rows of whole aligned vectors of a period dividing 16: one vector a row pattern.
     if (!(((uintptr_t)dst | rowBytes | (size_t)stride) & 15) && !(16 % period)) {
-        Row row[4];
-        for (GLint r = 0; r < 4 && r < rows; r++) makeRow(&row[r], patterns[r], period, 0);
-        for (GLint r = 0; r < rows; r++, dst += stride) storeVectors((__m128i*)dst, rowBytes >> 4, row[r & 3].v[0]);
+        for (GLint r = 0; r < rows; r++, dst += stride)
+            storeVectors((__m128i*)dst, rowBytes >> 4, _mm_load_si128((const __m128i*)lines[r & 3].bytes));
         return;
     }
-    Row cache[4];
-    GLint shifts[4] = {-1, -1, -1, -1};
-    for (GLint r = 0; r < rows; r++, dst += stride)
-        fillRow(dst, rowBytes, patterns[r & 3], period, &cache[r & 3], &shifts[r & 3]);
+    for (GLint r = 0; r < rows; r++, dst += stride) fillRow(dst, rowBytes, &lines[r & 3], period);
 }
 
 static void fillValue(uint8_t* dst, size_t rowBytes, GLint rows, GLint gap, const uint8_t* value, GLint size) {

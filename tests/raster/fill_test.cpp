@@ -80,4 +80,38 @@ TEST(Fill, RowPatternsAtEveryAlignment) {
     }
 }
 
+// Rows next to each other in memory (stride of plus or minus the row) under
+// patterns equal in content, or with one row's pattern different: every row
+// holds its own pattern from its first byte on, the bytes around stay.
+TEST(Fill, ContiguousRowsOfOnePattern) {
+    struct Layout {
+        int period, rowBytes;
+    };
+    const Layout layouts[] = {{2, 1280}, {4, 96}, {2, 34}, {3, 3 * 61}, {12, 3 * 64}, {8, 1280}};
+    for (const Layout& l : layouts)
+        for (int differing : {-1, 0, 3})
+            for (int sign : {1, -1})
+                for (int offset : {0, 2, 6}) {
+                    uint8_t pattern[4][16];
+                    const uint8_t* rows[4];
+                    for (int r = 0; r < 4; r++) {
+                        for (int k = 0; k < l.period; k++) pattern[r][k] = (uint8_t)(r == differing ? 0xC0 + k : k + 1);
+                        rows[r] = pattern[r];
+                    }
+                    const int count = 7;
+                    std::vector<uint8_t> mem(64 + count * l.rowBytes + 64, 0x5A);
+                    uint8_t* low = (uint8_t*)(((uintptr_t)mem.data() + 31) & ~(uintptr_t)15) + offset;
+                    const ptrdiff_t stride = sign * l.rowBytes;
+                    uint8_t* first = sign > 0 ? low : low + (count - 1) * l.rowBytes;
+                    __glFillPattern(first, (size_t)l.rowBytes, count, stride, rows, l.period);
+                    for (int r = 0; r < count; r++)
+                        for (int k = 0; k < l.rowBytes; k++)
+                            ASSERT_EQ(first[r * stride + k], pattern[r & 3][k % l.period])
+                                << "period " << l.period << " differing " << differing << " stride " << stride
+                                << " offset " << offset << " row " << r << " byte " << k;
+                    EXPECT_EQ(low[-1], 0x5A);
+                    EXPECT_EQ(low[count * l.rowBytes], 0x5A);
+                }
+}
+
 }  // namespace
