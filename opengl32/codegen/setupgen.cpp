@@ -909,26 +909,22 @@ struct Gen : GlOgRasterEmit {
             slopeOf(&st->dxAC, &st->dyAC, &S->slope);
             slopeOf(&st->dxBC, &st->dyBC, &S->slopeShort);
             cw(GL_OG_CW_DOUBLE);
+            // The long edge left: start values at A; right: at B.
+            const auto lowerOnly = [&](bool longLeft) {
+                edgeStart(ESI, &S->slope, nullptr, longLeft);
+                edgeStart(EDI, &S->slopeShort, nullptr, !longLeft);
+                cw(GL_OG_CW_DOUBLE_CHOP);
+                edgeAt(longLeft ? &st->rightEdge : &st->leftEdge, &S->slopeShort);
+                edgeAt(longLeft ? &st->leftEdge : &st->rightEdge, &S->slope);
+                startAt(longLeft ? ESI : EDI, &st->leftEdge);
+                A.Jmp(upperDone);
+            };
             GlOgNode* lowerLongRight = A.label();
             A.Cmp(a(&st->area), A.i(0));
             A.Jle(lowerLongRight);
-            // Long edge left: start values at A.
-            edgeStart(ESI, &S->slope, nullptr, true);
-            edgeStart(EDI, &S->slopeShort, nullptr, false);
-            cw(GL_OG_CW_DOUBLE_CHOP);
-            edgeAt(&st->rightEdge, &S->slopeShort);
-            edgeAt(&st->leftEdge, &S->slope);
-            startAt(ESI, &st->leftEdge);
-            A.Jmp(upperDone);
+            lowerOnly(true);
             A.place(lowerLongRight);
-            // Long edge right: start values at B.
-            edgeStart(ESI, &S->slope, nullptr, false);
-            edgeStart(EDI, &S->slopeShort, nullptr, true);
-            cw(GL_OG_CW_DOUBLE_CHOP);
-            edgeAt(&st->leftEdge, &S->slopeShort);
-            edgeAt(&st->rightEdge, &S->slope);
-            startAt(EDI, &st->leftEdge);
-            A.Jmp(upperDone);
+            lowerOnly(false);
         }
         A.place(upperRows);
         A.Mov(a(&S->upper1), ECX);

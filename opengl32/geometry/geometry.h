@@ -47,9 +47,10 @@ static inline GlTriangleProc __glQuadTriangleProc(const GlContext* gc, const GlV
     return (__glFloatBits(p->window[0]) ^ __glFloatBits(q->window[0])) >> 11 ? gc->quadTriangle
                                                                              : gc->procs.renderTriangle;
 }
-// An unclipped quad v0 .. v3 as two triangles with its diagonal hidden. A
-// generated set-up (its tested entry apart from its entry) fills, reading no
-// edge flag: they stay as they are.
+// An unclipped quad v0 .. v3 as two triangles with its diagonal hidden.
+// Under a generated set-up (quadTriangle is then its tested entry, not
+// renderTriangle) the triangles are filled and no edge flag is read: the
+// flags are left alone.
 static inline void __glQuadTriangles(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
     const GlTriangleProc render = __glQuadTriangleProc(gc, v1, v3);
     if (gc->quadTriangle != gc->procs.renderTriangle) {

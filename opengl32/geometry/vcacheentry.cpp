@@ -90,7 +90,7 @@ struct CacheForms {
         GLfloat c[N];
         for (int i = 0; i < N; i++) c[i] = (GLfloat)v[i];
         early(c);
-        if (!cacheStore<N, What>(c[0], c[1], N >= 3 ? c[N - 1 < 2 ? N - 1 : 2] : 0.0f, N == 4 ? c[N - 1] : 1.0f))
+        if (!cacheStore<N, What>(c[0], c[1], N >= 3 ? c[2 % N] : 0.0f, N == 4 ? c[3 % N] : 1.0f))
             return fullv<N>(v);
     }
     template <class T>
