@@ -514,8 +514,9 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
     const char* pairMap = getenv("GLBENCH_PAIR_MAP");  // scripts/pairs.sh
     if (pairMap) __glOgRecordPairs();
-    // GLBENCH_SCHEDULE=0: generated routines without scheduled blocks (the
-    // instructions in the order the generators write them).
+    // GLBENCH_SCHEDULE=1: generated routines with scheduled blocks (their
+    // instructions placed in pairs), 0 without (in the order the generators
+    // write them); unset, as the processor pairs.
     if (const char* s = getenv("GLBENCH_SCHEDULE")) __glOgScheduleBlocks = atoi(s) != 0;
 #endif
     Target t;

@@ -5,7 +5,8 @@
 # instructions executed in the generated routines whose name holds NAME
 # (default: every generated routine) and the pairs among them that the
 # scheduler's pairing rules let issue together (adjacent instructions, in
-# order, each pair counted as often as the less executed of the two runs).
+# order, each pair counted as often as the less executed of the two runs),
+# with scheduled blocks unless GLBENCH_SCHEDULE says otherwise.
 #   scripts/pairs.sh [-f FRAMES] [-l NAME] scene [cpp]
 # Environment settings pass through, as for bench.sh.
 set -euo pipefail
@@ -21,7 +22,7 @@ done
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 map="$top/build/bench/pairmap"
 rm -f "$map"
-GLBENCH_PAIR_MAP="$map" bash "$top/scripts/profile.sh" -f "$frames" -l "$name" "$@" >"$map.listing"
+GLBENCH_SCHEDULE=${GLBENCH_SCHEDULE-1} GLBENCH_PAIR_MAP="$map" bash "$top/scripts/profile.sh" -f "$frames" -l "$name" "$@" >"$map.listing"
 python3 - "$map" "$map.listing" "$1" <<'PY'
 import sys
 pairmap, listing, scene = sys.argv[1:]

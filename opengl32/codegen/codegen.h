@@ -326,9 +326,17 @@ inline bool __glOgWrittenAtClose(GLuint op, const GlOgNode* first) {
 // a form the encoder does not take sets refused.
 void __glOgQueueNode(GlContext* gc, GlOgNode* node);
 uint8_t* __glOgFlushSchedule(GlContext* gc, uint8_t* out);
-// Whether generators open scheduled blocks (process-wide, on; tests and the
-// benchmark build routines without them to compare).
+// Whether generators open scheduled blocks, process-wide: 1 yes, 0 no, -1
+// (the default) as the processor pairs, decided at the first block (tests and
+// the benchmark set it to compare).
 extern "C" GLint __glOgScheduleBlocks;
+GLboolean __glOgDecideSchedule(void);
+inline bool __glOgSchedules() {
+    return __glOgScheduleBlocks > 0 || (__glOgScheduleBlocks < 0 && __glOgDecideSchedule());
+}
+// Whether a processor issues instructions in order two at a time, so that
+// placing them in pairs pays: by CPUID's vendor (12 characters) and EAX of leaf 1.
+GLboolean __glOgPairsInOrder(const char* vendor, GLuint leaf1Eax);
 
 // The scheduler's view of one instruction, for counting the pairs of emitted
 // code: what it reads and writes (register masks) and whether it may pair.

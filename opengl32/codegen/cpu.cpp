@@ -1,8 +1,9 @@
-// Processor features: whether generated code may use MMX, and the MMX
-// doubleword-fill routine of the clear path.
+// Processor features: whether generated code may use MMX and place its
+// instructions in pairs, and the MMX doubleword-fill routine of the clear path.
 
 #include <cpuid.h>
 #include <stdlib.h>
+#include <string.h>
 #include "codegen/codegen.h"
 
 GLint __glOgHasMmx = -1;
@@ -29,6 +30,29 @@ static void decide(void) {
     const GlOgCpuChoice choice = __glOgCpuChoose(getenv("__GL_FORCE_MMX"), d, e);
     if (__glOgHasMmx < 0) __glOgHasMmx = choice.mmx;
     if (__glOgHasMmxExt < 0) __glOgHasMmxExt = choice.mmxExt;
+}
+
+// Placing instructions in pairs pays on processors that issue them in order
+// two at a time: Intel's family 5 (Pentium, Pentium MMX) and its first Atom
+// cores (family 6, models 0x1C, 0x26, 0x27, 0x35, 0x36). Every other
+// processor reorders for itself, and a block's placement only costs time.
+GLboolean __glOgPairsInOrder(const char* vendor, GLuint leaf1Eax) {
+    if (memcmp(vendor, "GenuineIntel", 12) != 0) return GL_FALSE;
+    const GLuint family = (leaf1Eax >> 8) & 15;
+    const GLuint model = ((leaf1Eax >> 4) & 15) | (family == 6 ? ((leaf1Eax >> 16) & 15) << 4 : 0);
+    if (family == 5) return GL_TRUE;
+    return family == 6 && (model == 0x1C || model == 0x26 || model == 0x27 || model == 0x35 || model == 0x36);
+}
+
+GLboolean __glOgDecideSchedule(void) {
+    unsigned a = 0, b, c, d, top;
+    char vendor[12] = {0};
+    if (__get_cpuid(0, &top, &b, &c, &d) && top >= 1) {
+        memcpy(vendor, &b, 4), memcpy(vendor + 4, &d, 4), memcpy(vendor + 8, &c, 4);
+        __get_cpuid(1, &a, &b, &c, &d);
+    }
+    __glOgScheduleBlocks = __glOgPairsInOrder(vendor, a) ? 1 : 0;
+    return (GLboolean)__glOgScheduleBlocks;
 }
 
 GLboolean __glHasMMX(void) {

@@ -69,7 +69,7 @@ struct GlOgAsm {
     }
     // As ops 125 and 126 open and close the encoder's block.
     void open() {
-        if (blockOpen || failed || !__glOgScheduleBlocks) return;
+        if (blockOpen || failed || !__glOgSchedules()) return;
         gc->og.gen.scheduling = 1;
         blockOpen = true;
         const ptrdiff_t fits = (end - out) / GL_OG_ASM_MAX_INSN - 2;

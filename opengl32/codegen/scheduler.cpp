@@ -163,7 +163,7 @@ int place(Cell* cells, int n, Cell** slots, GLuint* pairs) {
 
 }  // namespace
 
-GLint __glOgScheduleBlocks = 1;  // C linkage by its declaration
+GLint __glOgScheduleBlocks = -1;  // C linkage by its declaration
 
 void __glOgPairInfo(GLuint op, const GlOgNode* first, const GlOgNode* second, GlOgPairInfo* info) {
     Cell cell;

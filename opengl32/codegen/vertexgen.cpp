@@ -78,7 +78,7 @@ struct Gen {
     bool region = false, blockOpen = false;
     GLuint queued = 0;
     void open() {
-        if (blockOpen || full || !__glOgScheduleBlocks) return;
+        if (blockOpen || full || !__glOgSchedules()) return;
         out = __glOgEncode(gc, out, __glOgBeginBlock(gc));
         blockOpen = true;
     }

@@ -212,6 +212,51 @@ TEST(OgProcessor, ChoiceByFeatureWords) {
     gltestDestroyCurrent(gc);
 }
 
+// Scheduled blocks pay only where instructions issue in order two at a time:
+// Intel's family 5 (Pentium, Pentium MMX) and the first Atom cores (family
+// 6, models 0x1C, 0x26, 0x27, 0x35, 0x36; the model's high nibble is the
+// extended model field). Other processors take the written order.
+TEST(OgProcessor, PairingProcessors) {
+    const auto eax = [](GLuint family, GLuint model) {
+        return family << 8 | (model & 15) << 4 | (model >> 4) << 16 | 3;  // stepping 3
+    };
+    const char* intel = "GenuineIntel";
+    const struct {
+        const char* vendor;
+        GLuint leaf1Eax;
+        bool pairs;
+    } cases[] = {
+        {intel, eax(5, 2), true},      // Pentium
+        {intel, eax(5, 4), true},      // Pentium MMX
+        {intel, eax(6, 0x1C), true},   // Atom (Bonnell)
+        {intel, eax(6, 0x26), true},
+        {intel, eax(6, 0x27), true},   // Atom (Saltwell)
+        {intel, eax(6, 0x35), true},
+        {intel, eax(6, 0x36), true},
+        {intel, eax(6, 0x0C), false},  // model 0xC without its extended nibble: not 0x1C
+        {intel, eax(6, 0x37), false},  // Silvermont: out of order
+        {intel, eax(6, 0x03), false},  // Pentium II
+        {intel, eax(6, 0x3A), false},
+        {intel, 0xF << 8 | 2 << 4, false},  // Pentium 4
+        {intel, 4 << 8, false},
+        {"AuthenticAMD", eax(5, 8), false},  // K6
+        {"AuthenticAMD", eax(6, 6), false},
+        {"CyrixInstead", eax(5, 2), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(__glOgPairsInOrder(c.vendor, c.leaf1Eax), c.pairs) << c.vendor << " " << std::hex << c.leaf1Eax;
+    // The switch: on and off as set; unset, the processor's answer.
+    const GLint saved = __glOgScheduleBlocks;
+    __glOgScheduleBlocks = 1;
+    EXPECT_TRUE(__glOgSchedules());
+    __glOgScheduleBlocks = 0;
+    EXPECT_FALSE(__glOgSchedules());
+    __glOgScheduleBlocks = -1;
+    const bool decided = __glOgSchedules();
+    EXPECT_EQ(__glOgScheduleBlocks, decided ? 1 : 0);
+    __glOgScheduleBlocks = saved;
+}
+
 // "__GL_FORCE_MMX" decides once per process; MMX spans need RGBA at 16 bits or fewer.
 TEST(OgProcessor, ForcedMmxAndSpanChoice) {
     struct { const char* force; int mmx; } cases[] = {{"0", 0}, {"1", 1}, {"2", 1}};

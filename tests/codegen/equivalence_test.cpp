@@ -542,6 +542,7 @@ TEST(Equivalence, ScheduledAndUnscheduledRoutinesDrawTheSame) {
     std::vector<GlOgPairInfo> run;
     written = &run;
     GLuint pairs[2] = {0, 0};
+    const GLint savedSchedule = __glOgScheduleBlocks;
     for (int fi : {0, 2, 4, 5})
         for (const Case& c : cases)
             for (RasterPath path : {PATH_GENERATED, PATH_NO_FILL})
@@ -563,7 +564,7 @@ TEST(Equivalence, ScheduledAndUnscheduledRoutinesDrawTheSame) {
                         __glOgEncodeHook = nullptr;
                         pairs[scheduled] += __glOgCountPairs(run.data(), (GLuint)run.size());
                     }
-                    __glOgScheduleBlocks = 1;
+                    __glOgScheduleBlocks = savedSchedule;
                     EXPECT_TRUE(im[1].drawn && im[1].guards);
                     EXPECT_EQ(im[0].wholeFill, im[1].wholeFill);
                     EXPECT_EQ(rasterDifference(im[1], im[0], sc.width, (f.bits + 7) / 8), "") << "scheduled vs in order";

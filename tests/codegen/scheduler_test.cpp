@@ -7,7 +7,19 @@
 #include "ogtest.h"
 #include "codegen/rasterasm.h"
 
-using OgScheduler = OgTest;
+// The generators' blocks placed whatever the processor.
+struct OgScheduler : OgTest {
+    GLint saved = 0;
+    void SetUp() override {
+        OgTest::SetUp();
+        saved = __glOgScheduleBlocks;
+        __glOgScheduleBlocks = 1;
+    }
+    void TearDown() override {
+        __glOgScheduleBlocks = saved;
+        OgTest::TearDown();
+    }
+};
 
 namespace {
 struct Block {

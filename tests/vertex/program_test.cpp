@@ -444,7 +444,7 @@ TEST_F(Programs, ScheduledAndUnscheduledProgramsAgree) {
         {"one light", [] { glEnable(GL_LIGHTING), glEnable(GL_LIGHT0), glRotatef(30, 1, 1, 0); }},
         {"two lights", [] { glEnable(GL_LIGHTING), glEnable(GL_LIGHT0), glEnable(GL_LIGHT3), glScalef(1, 2, 1); }},
     };
-    const GLint savedCache = __glOgCacheDisabled;
+    const GLint savedCache = __glOgCacheDisabled, savedSchedule = __glOgScheduleBlocks;
     __glOgCacheDisabled = 1;  // each lookup generates its program again
     for (const auto& c : cases) {
         std::vector<GlVertex> made[2];
@@ -461,7 +461,7 @@ TEST_F(Programs, ScheduledAndUnscheduledProgramsAgree) {
             glPopClientAttrib();
             glPopAttrib();
         }
-        __glOgScheduleBlocks = 1;
+        __glOgScheduleBlocks = savedSchedule;
         for (int i = 0; i < N + 3; i++) {
             const GlVertex &x = made[0][i], &y = made[1][i];
             EXPECT_EQ(x.flags, y.flags) << c.what << ", vertex " << i;
