@@ -177,6 +177,7 @@
     X(Pextrw2, MPEXTRW, 2, 0, 0, 0, DW)                                \
     X(Pextrw3, MPEXTRW, 3, 0, 0, 0, DW)                                \
     X(Pshufw13, MSHUF, 0xDD, 0, 0, 0, DW)                              \
+    X(Pshufw3, MSHUF, 0xFF, 0, 0, 0, DW)                               \
     X(Shld16, SHLD, 16, 0, 0, 0, DR | DW | FW)                        \
     X(Maskmovq, MMX, 0xF7, 0, 0, 0, DR | BAR)
 

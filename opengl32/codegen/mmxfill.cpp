@@ -16,6 +16,8 @@ GLint __glOgMmxRowsClipped;
 
 GLushort __glMmxDitherLanesStorage[9][4][4][4];
 const GLushort (&__glMmxDitherLanes)[9][4][4][4] = __glMmxDitherLanesStorage;
+GLushort __glMmxDitherLanesUpStorage[9][4][4][4];
+const GLushort (&__glMmxDitherLanesUp)[9][4][4][4] = __glMmxDitherLanesUpStorage;
 
 namespace {
 
@@ -25,7 +27,8 @@ const bool tablesBuilt = [] {
             for (int x = 0; x < 4; x++)
                 for (int l = 0; l < 4; l++)
                     __glMmxDitherLanesStorage[n][r][x][l] =
-                        (GLushort)(__glDitherMatrix4x4[r][(x + l) & 3] * 4096 >> (n + 1));
+                        (GLushort)(__glDitherMatrix4x4[r][(x + l) & 3] * 4096 >> (n + 1)),
+                    __glMmxDitherLanesUpStorage[n][r][x][l] = (GLushort)(__glMmxDitherLanesStorage[n][r][x][l] << 1);
     return true;
 }();
 

@@ -187,6 +187,7 @@ static inline GLuint __glMmxLevelBlend(GLuint a, GLuint b, GLint f) {
 // lanes at or after j (0xFFFF words); the byte masks of the lanes at or
 // after j and of the first n lanes.
 extern const GLushort (&__glMmxDitherLanes)[9][4][4][4];
+extern const GLushort (&__glMmxDitherLanesUp)[9][4][4][4];  // the same shifted left by 1
 extern const GLushort __glMmxLaneIndex[4][4];
 extern const GLushort __glMmxLanesFrom[4][4];
 extern const GLuint __glMmxHeadMasks[4], __glMmxTailMasks[5];

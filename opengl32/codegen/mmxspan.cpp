@@ -126,6 +126,9 @@ struct Mmx : GlOgRasterEmit {
     // The group's pixels as the blend reads them: at EDI in the partial-group
     // subroutine, else the loop's.
     bool atEdi = false;
+    // An untextured, unblended group packs green in MM3, not MM1 (the partial
+    // group's mask there).
+    bool greenMm3 = false;
     GlOgNode* destination(GLint extra = 0) { return atEdi ? A.m(EDI, extra) : pixels(extra); }
     // Blending: the source channel c (top bit 14; untextured its lanes, else
     // kept in the scratch), its destination channel, the source alpha.
@@ -226,7 +229,7 @@ void texelChannels(Mmx& m, GlOgNode* first);
 void texel(Mmx& m, GlOgNode* r, GlOgNode* at);
 void __glGenMmxStepGroup(Mmx& m, bool newDepthGroup);
 void __glOgMmxSplat(Mmx& m, GlOgNode* r, GlOgNode* from);
-void depthWordsOf(Mmx& m, GlOgNode* r, GlOgNode* high);
+void depthWordsOf(Mmx& m, GlOgNode* r, GlOgNode* high, GlOgNode* low = nullptr);
 void newDepthGroup(Mmx& m);
 void wholeGroup(Mmx& m, const GlOgMmxSubroutines& subs, bool passed = false);
 void blockDepthTest(Mmx& m, int from, int groups, GlOgNode* failed);
@@ -270,11 +273,9 @@ void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*of
     A.Pslld(MM(1), A.i(2));
     A.Punpckldq(MM(0), MM(1));
     __glOgMmxBiasNeg32(m, MM(0), MM(1), 16);
-    A.Psrad(MM(0), A.i(16));
-    A.Packssdw(MM(0), MM(0));
-    A.Pshufw1(MM(1), MM(0));
+    A.Pshufw3(MM(1), MM(0));
     A.Movq(A.a(step), MM(1));
-    A.Pshufw0(MM(0), MM(0));
+    A.Pshufw1(MM(0), MM(0));
     if (!offsets) {
         A.Movq(MM(1), MM(0));
         if (laneZero) A.Pmullw(MM(1), A.a(__glMmxLaneIndex[0]));
@@ -317,39 +318,32 @@ void stepLanePair(Mmx& m, const LaneStep& a, const LaneStep& b) {
     A.Punpckldq(MM(0), MM(1));
     A.Movq(MM(1), MM(0));
     A.Pslld(MM(1), A.i(2));
-    __glOgMmxBiasNeg32(m, MM(0), MM(2), 16);
-    __glOgMmxBiasNeg32(m, MM(1), MM(2), 16);
-    A.Psrad(MM(0), A.i(16));
-    A.Psrad(MM(1), A.i(16));
-    A.Packssdw(MM(0), MM(0));  // a, b, a, b
-    A.Packssdw(MM(1), MM(1));  // 4a, 4b, 4a, 4b
+    __glOgMmxBiasNeg32(m, MM(0), MM(2), 16);  // a, b
+    __glOgMmxBiasNeg32(m, MM(1), MM(2), 16);  // 4a, 4b
     const LaneStep* const s[2] = {&a, &b};
     for (int i = 0; i < 2; i++) {
-        if (i) A.Pshufw1(MM(2), MM(1));
-        else A.Pshufw0(MM(2), MM(1));
+        if (i) A.Pshufw3(MM(2), MM(1));
+        else A.Pshufw1(MM(2), MM(1));
         if (s[i]->up) A.Psllw(MM(2), A.i(s[i]->up));
         A.Movq(A.a(s[i]->step), MM(2));
     }
-    A.Pshufw0(MM(2), MM(0));
+    A.Pshufw1(MM(2), MM(0));
     laneOffsets(m, a.offsets, MM(2), MM(1));
-    A.Pshufw1(MM(0), MM(0));
+    A.Pshufw3(MM(0), MM(0));
     laneOffsets(m, b.offsets, MM(0), MM(1));
 }
 
 // A 16.16 value shifted left into r as four equal lanes: its integer
-// part toward zero, or its high half. `work` changed.
+// part toward zero, or its high half. `work` changed. (Toward zero: the
+// high word of the value biased by __glOgMmxBiasNeg32, which a signed
+// shift by 16 and a saturating pack would give alike: the shifted value
+// always lies within 16 bits.)
 void startLanes(Mmx& m, GlOgNode* r, GlOgNode* src, GLint shift, bool toZero, GlOgNode* work) {
     GlOgAsm& A = m.A;
     A.Movd(r, src);
     if (shift) A.Pslld(r, A.i(shift));
-    if (toZero) {
-        __glOgMmxBiasNeg32(m, r, work, 16);
-        A.Psrad(r, A.i(16));
-        A.Packssdw(r, r);
-        A.Pshufw0(r, r);
-    } else {
-        A.Pshufw1(r, r);
-    }
+    if (toZero) __glOgMmxBiasNeg32(m, r, work, 16);
+    A.Pshufw1(r, r);
 }
 
 // r's lanes moved from top bit `from` to channel c's field, masked.
@@ -727,11 +721,12 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
     }
     if (!f.tex && f.blend) return __glGenMmxBlendPack(m);
     if (!f.tex) {
+        GlOgNode* green = m.greenMm3 ? MM(3) : MM(1);
         A.Movq(MM(0), MM(5));
-        A.Movq(MM(1), MM(6));
+        A.Movq(green, MM(6));
         A.Movq(MM(2), MM(7));
         const GLint tops[3] = {14 + m.up(0), 14 + m.up(1), 14 + m.up(2)};
-        return packTops(m, MM(0), MM(1), MM(2), tops);
+        return packTops(m, MM(0), green, MM(2), tops);
     }
     texels(m);
     // Red in MM0, green in MM2, blue in MM1, at top bit 14 (modulated: the
@@ -1398,11 +1393,11 @@ void __glOgMmxSplat(Mmx& m, GlOgNode* r, GlOgNode* from) {
     A.Pshufw0(r, r);
 }
 
-// The 16-bit words of four walked values, lanes 0 and 1 in r and 2 and 3
-// in `high` (changed): their high halves, into r.
-void depthWordsOf(Mmx& m, GlOgNode* r, GlOgNode* high) {
+// The 16-bit words of four walked values, lanes 0 and 1 in r (or in
+// `low`) and 2 and 3 in `high` (changed): their high halves, into r.
+void depthWordsOf(Mmx& m, GlOgNode* r, GlOgNode* high, GlOgNode* low) {
     GlOgAsm& A = m.A;
-    A.Pshufw13(r, r);
+    A.Pshufw13(r, low ? low : r);
     A.Pshufw13(high, high);
     A.Punpckldq(r, high);
 }
@@ -2181,11 +2176,12 @@ void partialWords(Mmx& m, GlOgNode* mask) {
         A.Maskmovq(MM(4), MM(1));
         A.Mov(EDI, EAX);
     }
-    A.Movq(MM(3), MM(1));
     m.atEdi = true;
+    m.greenMm3 = true;  // the mask kept in MM1
     GlOgNode* r = __glGenMmxPixelGroup(m);
+    m.greenMm3 = false;
     m.atEdi = false;
-    A.Maskmovq(r, MM(3));
+    A.Maskmovq(r, MM(1));
 }
 
 void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
@@ -2233,14 +2229,11 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (paired) {
             GlOgNode* ra = reg(pa), *rb = reg(pb);
             A.Movd(ra, m.fr(values[pa]));
-            A.Movd(rb, m.fr(values[pb]));
-            A.Punpckldq(ra, rb);
+            A.Punpckldq(ra, m.fr(values[pb]));
             if (f.shift(pa)) A.Pslld(ra, A.i(f.shift(pa)));
             __glOgMmxBiasNeg32(m, ra, MM(1), 16);
-            A.Psrad(ra, A.i(16));
-            A.Packssdw(ra, ra);
-            A.Pshufw1(rb, ra);
-            A.Pshufw0(ra, ra);
+            A.Pshufw3(rb, ra);
+            A.Pshufw1(ra, ra);
         }
         for (int c = 0; c < 3; c++) {
             GlOgNode* r = reg(c);
@@ -2262,8 +2255,12 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     }
     if ((f.tex || f.blend) && f.dither)
         for (int c = 0; c < 3; c++) {
-            A.Movq(MM(0), ditherRow(c));
-            if (m.up(c)) A.Psllw(MM(0), A.i(m.up(c)));
+            if (m.up(c) == 1) {
+                A.Movq(MM(0), A.ax(__glMmxDitherLanesUp[f.bits[c]][0][0], EDX, 8));
+            } else {
+                A.Movq(MM(0), ditherRow(c));
+                if (m.up(c)) A.Psllw(MM(0), A.i(m.up(c)));
+            }
             A.Movq(A.a(X->dither[c]), MM(0));
         }
     if (f.tex) {
@@ -2355,8 +2352,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Movq(A.a(&X->zHigh32[0]), MM(0));
             A.Movq(A.a(&X->zHigh32[2]), MM(1));
         } else {
-            A.Movq(MM(4), MM(0));
-            depthWordsOf(m, MM(4), MM(1));
+            depthWordsOf(m, MM(4), MM(1), MM(0));
         }
         // EDX = lanes to the span's end, j + n (ESI the span's pixels
         // still, but for a mipmap's levels).
