@@ -480,7 +480,7 @@ void __glGenMmxTriangleCode(Mmx& m) {
         // The walked values (__glDepthWalkValue) read at run time: zXor =
         // -mirror, zAdd = depthMax + 2^shift when mirrored, else 0, the
         // generation in both lanes of zGeneration; ECX the step (negated
-        // when mirrored), zLine32 (l - j) of it. The 16-bit words are the
+        // when mirrored), zLane32 (l - j) of it. The 16-bit words are the
         // high halves of the walked values; they and 32-bit values have no
         // clear generations (never mirrored).
         const GlDepthBuffer* db = &gc->fb.depth;
@@ -501,23 +501,24 @@ void __glGenMmxTriangleCode(Mmx& m) {
         } else {
             A.Mov(ECX, m.fr(GL_OG_SPAN_Z_STEP));
         }
-        // 0, 1, 2, 3 steps, then -1, -2, -3 (wrapping as the sums do).
-        A.Mov(A.a(&X->zLine32[3]), A.i(0));
-        A.Mov(A.a(&X->zLine32[4]), ECX);
-        A.Lea(EDX, A.mx(ECX, ECX, 1));
-        A.Mov(A.a(&X->zLine32[5]), EDX);
-        A.Lea(EAX, A.mx(ECX, ECX, 2));
-        A.Mov(A.a(&X->zLine32[6]), EAX);
-        A.Neg(EAX);
-        A.Mov(A.a(&X->zLine32[0]), EAX);
-        A.Neg(EDX);
-        A.Mov(A.a(&X->zLine32[1]), EDX);
-        A.Add(EDX, ECX);
-        A.Mov(A.a(&X->zLine32[2]), EDX);
+        // Lanes 0 and 1 (MM1) and 2 and 3 (MM2) less j steps, for j 0 to 3
+        // (wrapping as the sums do); four steps.
+        A.Mov(A.a(&X->zStep32), ECX);
         A.Movd(MM(0), ECX);
-        A.Pslld(MM(0), A.i(2));
         A.Punpckldq(MM(0), MM(0));
-        A.Movq(A.a(X->zStep32x4), MM(0));
+        A.Movq(MM(1), MM(0));
+        A.Pslld(MM(1), A.i(2));
+        A.Movq(A.a(X->zStep32x4), MM(1));
+        A.Movq(MM(1), MM(0));
+        A.Psllq(MM(1), A.i(32));
+        A.Movq(MM(2), MM(0));
+        A.Pslld(MM(2), A.i(1));
+        A.Paddd(MM(2), MM(1));
+        for (int j = 0; j < 4; j++) {
+            if (j) A.Psubd(MM(1), MM(0)), A.Psubd(MM(2), MM(0));
+            A.Movq(A.a(X->zLane32[0][j]), MM(1));
+            A.Movq(A.a(X->zLane32[1][j]), MM(2));
+        }
     }
     if (f.tex) {
         // Level 0 and the palette of the bound texture.
@@ -1793,7 +1794,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
         A.place(first);
         A.Mov(A.a(&X->runTop), EAX);
         // The step's size times the run's pixels less one; EDX its sign.
-        A.Mov(EAX, A.a(&X->zLine32[4]));
+        A.Mov(EAX, A.a(&X->zStep32));
         A.Cdq();
         A.Xor(EAX, EDX);
         A.Sub(EAX, EDX);
@@ -1970,7 +1971,7 @@ void runInLine(Mmx& m, bool afterHead, GlOgNode* run, GlOgNode* written, GlOgNod
         GlOgNode* down = A.label(), *top = A.label();
         A.Lea(ECX, A.mx(nullptr, EBX, (GLuint)(4 / u)));
         A.Not(ECX);
-        A.Imul(ECX, A.a(&X->zLine32[4]));
+        A.Imul(ECX, A.a(&X->zStep32));
         A.Jo(failed);
         A.Mov(EAX, A.a(&X->z32[0]));
         if (afterHead) A.Add(EAX, A.a(&X->zStep32x4[0]));
@@ -2189,7 +2190,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     if (f.depth == 1) return;  // GL_NEVER: nothing drawn, nothing written
-    A.Mov(A.a(&X->savedCount), ESI);
+    if (!f.depth || f.mip) A.Mov(A.a(&X->savedCount), ESI);  // (read for the span's end)
     if (f.mip) spanLevels(m);
     // EDI the group of the first pixel, ECX its lane j.
     A.Mov(EDI, m.fr(GL_OG_SPAN_DEST));
@@ -2320,11 +2321,9 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         // value of lane 0 of the first group (16-bit: MM4 its words).
         // 16-bit words: the later groups of 32 need neither the offsets nor
         // the lanes from j (their values run on unbroken).
-        A.Mov(EDX, ECX);
-        A.Neg(EDX);
         if (m.depth32()) {
             for (int h = 0; h < 2; h++) {
-                A.Movq(MM(0), A.ax(&X->zLine32[3 + 2 * h], EDX, 4));
+                A.Movq(MM(0), A.ax(X->zLane32[h], ECX, 8));
                 A.Movq(A.a(&X->zOffset32[2 * h]), MM(0));
             }
             A.Mov(EAX, m.fr(GL_OG_SPAN_Z));
@@ -2340,7 +2339,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             }
             A.Punpckldq(MM(0), MM(0));
             A.Movq(MM(1), MM(0));
-            for (int h = 0; h < 2; h++) A.Paddd(MM(h), A.ax(&X->zLine32[3 + 2 * h], EDX, 4));
+            for (int h = 0; h < 2; h++) A.Paddd(MM(h), A.ax(X->zLane32[h], ECX, 8));
         }
         A.Movq(A.a(&X->z32[0]), MM(0));
         A.Movq(A.a(&X->z32[2]), MM(1));
@@ -2366,6 +2365,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Add(EDX, ECX);
     }
     GlOgNode* noHead = A.label(), *end = A.label(), *tail = A.label(), *loopDone = A.label();
+    std::function<void()> shortGroups;  // the groups after the head of a span of three at most
     GlOgNode* body[8];
     const int copies = __glMmxLoopCopies(f);
     const bool blocks = f.depth != 0;  // copy 0 starts a group of 32
@@ -2460,19 +2460,24 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                     A.Mov(EDX, A.a(&X->count));
                 }
             };
-            A.Cmp(EDX, A.i(12));
-            A.Jg(longer);
+            // (The middle and last groups at the routine's end, running
+            // into it.)
+            GlOgNode* middle = A.label();
             A.Cmp(EDX, A.i(8));
             A.Jle(last);
-            nextGroup(true);
-            partialGroup(A.a(&__glMmxTailMasks[4]));
-            A.Add(EDI, A.i(m.groupBytes()));
-            A.Add(ESI, A.i(m.depthGroupBytes()));
-            A.Sub(EDX, A.i(4));
-            A.place(last);
-            nextGroup(false);
-            partialGroup(A.ax((const void*)((uintptr_t)__glMmxTailMasks - 16), EDX, 4));
-            A.Jmp(end);
+            A.Cmp(EDX, A.i(12));
+            A.Jle(middle);
+            shortGroups = [&m, &A, nextGroup, partialGroup, middle, last] {
+                A.place(middle);
+                nextGroup(true);
+                partialGroup(A.a(&__glMmxTailMasks[4]));
+                A.Add(EDI, A.i(m.groupBytes()));
+                A.Add(ESI, A.i(m.depthGroupBytes()));
+                A.Sub(EDX, A.i(4));
+                A.place(last);
+                nextGroup(false);
+                partialGroup(A.ax((const void*)((uintptr_t)__glMmxTailMasks - 16), EDX, 4));
+            };
             A.place(longer);
             if (countLater) A.Mov(A.a(&X->count), EDX);
         }
@@ -2705,10 +2710,10 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     A.Jmp(end);
     for (auto& e : m.cold) e();
     m.cold.clear();
+    if (shortGroups) shortGroups();
     A.place(end);
     A.Emms();
     if (f.tex) A.Mov(EBP, ESP);  // (the texels': untextured, EBP is the frame still)
-    A.Mov(ESI, A.a(&X->savedCount));
 }
 
 // ---- The subroutines (no frame: ESP is a return address off).

@@ -126,8 +126,9 @@ struct GlOgMmxFillScratch {
     // (l - j) and four of the step; the walked value of a depth v is (v ^
     // zXor) + zAdd.
     GLuint z32[4], zNext32[4], zOffset32[4], zHigh32[4], zStep32x4[2];
-    // (i - 3) x the depth step: lane l of a span from lane j adds zLine32[3 - j + l].
-    GLuint zLine32[8];
+    // The depth step; (l - j) x it, lane l of a span from lane j at zLane32[l >> 1][j][l & 1].
+    GLuint zLane32[2][4][2];
+    GLuint zStep32, pad0;
     // 16-bit words: the words of the groups of a block and of the one after
     // it (their walked values in z32 as the block starts).
     GLushort blockWords[9][4];
@@ -402,7 +403,7 @@ inline int __glOgEmitMmxDepth(GlOgAsm& A, GLuint func, bool write, GlOgNode* Z, 
 // The MMX fill (mmxspan.cpp): whether it takes the key; its work once per
 // triangle (the frame's steps set; ends with emms); a whole span (ESI its
 // pixels, ESP and EBP the frame at its first pixel; ends with emms, EBP the
-// frame again, ESI kept); the subroutines both call, emitted once after
+// frame again, ESI changed); the subroutines both call, emitted once after
 // the walker.
 bool __glOgMmxBodyTakes(const GlOgRasterKey* k);
 // The texel loads of an MMX fill over 3-byte texels address level 0 by their
