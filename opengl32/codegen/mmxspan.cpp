@@ -129,6 +129,8 @@ struct Mmx : GlOgRasterEmit {
     // An untextured, unblended group packs green in MM3, not MM1 (the partial
     // group's mask there).
     bool greenMm3 = false;
+    // The filtered texels in line, not by a call of their subroutine.
+    bool filterInLine = false;
     GlOgNode* destination(GLint extra = 0) { return atEdi ? A.m(EDI, extra) : pixels(extra); }
     // Blending: the source channel c (top bit 14; untextured its lanes, else
     // kept in the scratch), its destination channel, the source alpha.
@@ -221,6 +223,7 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m);
 GlOgNode* __glGenMmxBlendPack(Mmx& m);
 bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c);
 void texels(Mmx& m);
+void filterTexels(Mmx& m, bool magnified = false, bool ret = true);
 void nearestTexels(Mmx& m);
 GlOgNode* indexedTexels(Mmx& m);
 void indexedTexel(Mmx& m, GlOgNode* r, GlOgNode* at, bool unpack, int corner = 0);
@@ -897,6 +900,7 @@ void texels(Mmx& m) {
         const bool keep = m.blueInMm4 && (f.linear || (f.magApart() && f.magLinear));
         if (keep) m.A.Movq(m.A.a(m.X->texSave[2]), MM(4));
         if (f.magApart()) m.A.Call(m.A.a(&m.X->filterProc));
+        else if (m.filterInLine) filterTexels(m, false, false);
         else m.A.Call(m.filter);
         if (keep) m.A.Movq(MM(4), m.A.a(m.X->texSave[2]));
         return;
@@ -1293,7 +1297,7 @@ void nearestTexels(Mmx& m) { nearestLevel(m, LevelOps{m, 0}, 0); }
 // magnification filter through site set 2. The lanes of the group's colour
 // kept (MM3 and MM5, MM4 where the unchecked block holds blue in it). Ends
 // with a return.
-void filterTexels(Mmx& m, bool magnified = false) {
+void filterTexels(Mmx& m, bool magnified, bool ret) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
@@ -1344,7 +1348,7 @@ void filterTexels(Mmx& m, bool magnified = false) {
         }
     }
     for (int c = 0; c < saved; c++) A.Movq(kept[c], A.a(X->texSave[c]));
-    A.Ret();
+    if (ret) A.Ret();
 }
 
 // ---- The lanes of the next group.
@@ -2807,8 +2811,11 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (!passWords) A.Mov(A.a(&X->laneMask), EDX);
         m.atEdi = true;
         GlOgNode* r = MM(0);
+        // Bilinear texels of one level in line (short spans are mostly partial groups).
+        m.filterInLine = f.linear && !f.mip;
         if (m.groupCalled() && !f.blend) A.Call(subs.group), m.high = MM(1);  // the colour reads no destination
         else r = __glGenMmxPixelGroup(m);
+        m.filterInLine = false;
         m.atEdi = false;
         if (f.bytes == 2) {
             // The live lanes' bytes stored under their mask at EDI (the group is
