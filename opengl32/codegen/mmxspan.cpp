@@ -2811,8 +2811,10 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (!passWords) A.Mov(A.a(&X->laneMask), EDX);
         m.atEdi = true;
         GlOgNode* r = MM(0);
-        // Bilinear texels of one level in line (short spans are mostly partial groups).
-        m.filterInLine = f.linear && !f.mip;
+        // Bilinear texels of one level in line (short spans are mostly
+        // partial groups), where the routine has room: two-byte pixels over
+        // 16-bit words, unblended.
+        m.filterInLine = f.linear && !f.mip && f.bytes == 2 && f.depth && !m.depth32() && !f.blend;
         if (m.groupCalled() && !f.blend) A.Call(subs.group), m.high = MM(1);  // the colour reads no destination
         else r = __glGenMmxPixelGroup(m);
         m.filterInLine = false;
