@@ -184,12 +184,13 @@ static inline GLuint __glMmxLevelBlend(GLuint a, GLuint b, GLint f) {
 
 // Tables of the routine and the twin: dither lanes by channel bits, row
 // (y & 3) and the x of lane 0 (& 3); lane index offsets l - j by j; the
-// lanes at or after j (0xFFFF words); the byte masks of the lanes at or
-// after j and of the first n lanes.
+// lanes at or after j and the first n lanes (0xFFFF words); the byte masks
+// of the lanes at or after j and of the first n lanes.
 extern const GLushort (&__glMmxDitherLanes)[9][4][4][4];
 extern const GLushort (&__glMmxDitherLanesUp)[9][4][4][4];  // the same shifted left by 1
 extern const GLushort __glMmxLaneIndex[4][4];
 extern const GLushort __glMmxLanesFrom[4][4];
+extern const GLushort __glMmxLanesBelow[5][4];
 extern const GLuint __glMmxHeadMasks[4], __glMmxTailMasks[5];
 // Perspective with q varying: the first sub-span's pixels by the lane of the
 // span's first pixel (it ends on a group boundary), then 16 a sub-span.

@@ -2164,13 +2164,18 @@ bool partialInLine(const Mmx& m) {
 }
 
 // That partial group: EDI its pixels, ESI its depth words, `mask` (a
-// register or memory operand) the byte mask of its live lanes. EAX, MM0 to
+// register or memory operand) the byte mask of its live lanes, or with
+// `wordMask` their word mask (a quadword in memory, or MM2). EAX, MM0 to
 // MM3 changed; EBX, ECX, EDX, EBP and the lanes kept.
-void partialWords(Mmx& m, GlOgNode* mask) {
+void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
-    A.Movd(MM(2), mask);
-    A.Punpcklbw(MM(2), MM(2));
+    if (!wordMask) {
+        A.Movd(MM(2), mask);
+        A.Punpcklbw(MM(2), MM(2));
+    } else if (mask != MM(2)) {
+        A.Movq(MM(2), mask);
+    }
     const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(ESI, 0); }, MM(0), MM(1));
     if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
     else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
@@ -2187,6 +2192,13 @@ void partialWords(Mmx& m, GlOgNode* mask) {
     m.greenMm3 = false;
     m.atEdi = false;
     A.Maskmovq(r, MM(1));
+}
+
+// The partial-group subroutine of 16-bit words and two-byte pixels takes
+// the word mask of its live lanes in MM2 (the others the byte mask in EDX).
+bool partialWordMask(const Mmx& m) {
+    const GlMmxFill& f = m.f;
+    return f.depth && !m.depth32() && f.bytes == 2 && !partialInLine(m);
 }
 
 void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
@@ -2412,18 +2424,25 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Cmp(EDX, A.i(words ? 13 : 4));
         A.Jge(noHead);
         A.place(head);
-        A.Mov(EAX, A.ax(__glMmxHeadMasks, ECX, 4));
-        A.Cmp(EDX, A.i(4));
-        A.Jge(masked);
-        A.And(EAX, A.ax(__glMmxTailMasks, EDX, 4));
+        if (partialInLine(m) || partialWordMask(m)) {  // the word mask in MM2
+            A.Movq(MM(2), A.ax(__glMmxLanesFrom[0], ECX, 8));
+            A.Cmp(EDX, A.i(4));
+            A.Jge(masked);
+            A.Pand(MM(2), A.ax(__glMmxLanesBelow[0], EDX, 8));
+        } else {
+            A.Mov(EAX, A.ax(__glMmxHeadMasks, ECX, 4));
+            A.Cmp(EDX, A.i(4));
+            A.Jge(masked);
+            A.And(EAX, A.ax(__glMmxTailMasks, EDX, 4));
+        }
         A.place(masked);
         // (Spans of two groups, the head in line, need no count.)
         const bool countLater = words && partialInLine(m);
         if (!countLater) A.Mov(A.a(&X->count), EDX);
         if (partialInLine(m)) {
-            partialWords(m, EAX);
+            partialWords(m, MM(2), true);
         } else {
-            A.Mov(EDX, EAX);
+            if (!partialWordMask(m)) A.Mov(EDX, EAX);
             A.Call(subs.partial);
         }
         if (!words) __glGenMmxStepGroup(m, false);
@@ -2455,11 +2474,12 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                 __glGenMmxStepGroup(m, false);
                 m.depthAhead = false;
             };
-            const auto partialGroup = [&](GlOgNode* mask) {
+            const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask) {
                 if (partialInLine(m)) {
-                    partialWords(m, mask);
+                    partialWords(m, wordMask, true);
                 } else {
-                    A.Mov(EDX, mask);
+                    if (partialWordMask(m)) A.Movq(MM(2), wordMask);
+                    else A.Mov(EDX, mask);
                     A.Call(subs.partial);
                     A.Mov(EDX, A.a(&X->count));
                 }
@@ -2474,13 +2494,14 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             shortGroups = [&m, &A, nextGroup, partialGroup, middle, last] {
                 A.place(middle);
                 nextGroup(true);
-                partialGroup(A.a(&__glMmxTailMasks[4]));
+                partialGroup(A.a(&__glMmxTailMasks[4]), A.a(__glMmxLanesFrom[0]));
                 A.Add(EDI, A.i(m.groupBytes()));
                 A.Add(ESI, A.i(m.depthGroupBytes()));
                 A.Sub(EDX, A.i(4));
                 A.place(last);
                 nextGroup(false);
-                partialGroup(A.ax((const void*)((uintptr_t)__glMmxTailMasks - 16), EDX, 4));
+                partialGroup(A.ax((const void*)((uintptr_t)__glMmxTailMasks - 16), EDX, 4),
+                             A.ax((const void*)((uintptr_t)__glMmxLanesBelow - 32), EDX, 8));
             };
             A.place(longer);
             if (countLater) A.Mov(A.a(&X->count), EDX);
@@ -2706,9 +2727,10 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     A.And(EDX, A.i(3));
     A.Je(end);
     if (partialInLine(m)) {
-        partialWords(m, A.ax(__glMmxTailMasks, EDX, 4));
+        partialWords(m, A.ax(__glMmxLanesBelow[0], EDX, 8), true);
     } else {
-        A.Mov(EDX, A.ax(__glMmxTailMasks, EDX, 4));
+        if (partialWordMask(m)) A.Movq(MM(2), A.ax(__glMmxLanesBelow[0], EDX, 8));
+        else A.Mov(EDX, A.ax(__glMmxTailMasks, EDX, 4));
         A.Call(subs.partial);
     }
     A.Jmp(end);
@@ -2736,7 +2758,8 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Ret();
     }
     // Partial group: EDI its pixels, ESI its depth words, EDX the byte
-    // mask of its live lanes. EBX, EBP and the lanes kept.
+    // mask of its live lanes (partialWordMask: MM2 their word mask). EBX,
+    // EBP and the lanes kept.
     A.place(subs.partial);
     if (partialInLine(m)) {
         partialWords(m, EDX);
@@ -2746,8 +2769,10 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             // 16-bit words: the four lanes' test at once; the passing live lanes
             // (MM1) take their words under the mask. The group's eight bytes
             // are readable (the buffer's storage has slack before and a spare row after).
-            A.Movd(MM(2), EDX);
-            A.Punpcklbw(MM(2), MM(2));
+            if (!partialWordMask(m)) {
+                A.Movd(MM(2), EDX);
+                A.Punpcklbw(MM(2), MM(2));
+            }
             const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(ESI, 0); }, MM(0), MM(1));
             if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
             else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
