@@ -632,52 +632,109 @@ struct Gen : GlOgRasterEmit {
     }
 
     // ---- setupGradients(gc, A, B, C): single precision.
-    // A vertex field, or with byColor a colour component: through the
-    // colour pointers in EAX, ECX and EDX, or of the front colours in place.
-    void gradientOf(GLint field, bool byColor, GLfloat* dx, GLfloat* dy) {
-        const bool front = byColor && frontColorsOnly();
-        const GLint at = front ? __glOgVertexField(gc, VX_FRONT) + field : field;
-        const auto vA = [&] { return front ? A.m(ESI, at) : byColor ? A.m(EAX, at) : vx(ESI, at); };
-        const auto vB = [&] { return front ? A.m(EDI, at) : byColor ? A.m(ECX, at) : vx(EDI, at); };
-        const auto vC = [&] { return front ? A.m(EBX, at) : byColor ? A.m(EDX, at) : vx(EBX, at); };
-        const GLfloat* p = S->plane;
-        // vA - vC and vB - vC once for both.
+    // One value's gradients, dx = dA p0 - dB p1 and dy = dB p2 - dA p3 (dA =
+    // vA - vC, dB = vB - vC): a vertex field, or with byColor a colour
+    // component, through the colour pointers in EAX, ECX and EDX or of the
+    // front colours in place.
+    struct Gradient {
+        GLint field;
+        bool byColor;
+        GLfloat *dx, *dy;
+    };
+    // The factors p0 .. p3 in S->plane, or (`stacked`) on the x87 stack as
+    // p1, p0, p3, p2 from st(0) down, which the `last` value consumes (the
+    // factors are floats and their products the same in either place: all
+    // lie far inside the float range for vertices in the guard band).
+    void gradientOf(const Gradient& g, bool stacked, bool last) {
+        const bool front = g.byColor && frontColorsOnly();
+        const GLint at = front ? __glOgVertexField(gc, VX_FRONT) + g.field : g.field;
+        const auto vA = [&] { return front ? A.m(ESI, at) : g.byColor ? A.m(EAX, at) : vx(ESI, at); };
+        const auto vB = [&] { return front ? A.m(EDI, at) : g.byColor ? A.m(ECX, at) : vx(EDI, at); };
+        const auto vC = [&] { return front ? A.m(EBX, at) : g.byColor ? A.m(EDX, at) : vx(EBX, at); };
+        // dA and dB once for both: dB, dA on top of the factors.
         A.FldS(vA());
         A.FsubS(vC());
         A.FldS(vB());
         A.FsubS(vC());
+        if (last && stacked) {
+            // Each factor times its difference in place: p1, p0, p3, p2 to
+            // dB p1, dA p0, dA p3, dB p2; then the two differences.
+            A.FmulTo(ST(2));
+            A.Fmulp(ST(5));
+            A.FmulTo(ST(2));
+            A.Fmulp(ST(3));
+            A.Fsubp(ST(1));
+            A.FstpS(a(g.dx));
+            A.Fsubp(ST(1));
+            A.FstpS(a(g.dy));
+            return;
+        }
+        const GLfloat* p = S->plane;
+        // A factor below the two differences and what the step put on them.
+        const auto factor = [&](int i, int above) {
+            static const int kStacked[4] = {1, 0, 3, 2};  // st(2 + n) holds p[kStacked[n]]
+            int n = 0;
+            while (kStacked[n] != i) n++;
+            return stacked ? ST(2 + n + above) : a(&p[i]);
+        };
         A.FldS(ST(1));
-        A.FmulS(a(&p[0]));
+        A.FmulS(factor(0, 1));
         A.FldS(ST(1));
-        A.FmulS(a(&p[1]));
+        A.FmulS(factor(1, 2));
         A.Fsubp(ST(1));
-        A.FstpS(a(dx));
-        A.FmulS(a(&p[2]));
+        A.FstpS(a(g.dx));
+        A.FmulS(factor(2, 0));
         A.Fxch(ST(1));
-        A.FmulS(a(&p[3]));
+        A.FmulS(factor(3, 0));
         A.Fsubp(ST(1));
-        A.FstpS(a(dy));
+        A.FstpS(a(g.dy));
     }
     // Single precision on entry: the register entry's word, set again after
     // every call out.
     void gradients() {
-        // k = 1 / area (kept in st(0) until the last factor).
-        A.FldS(a(&K.oneF));
-        A.FdivS(a(&st->area));
-        const GLfloat* factors[4] = {&st->dyBC, &st->dyAC, &st->dxAC, &st->dxBC};
-        for (int i = 0; i < 4; i++) {
-            if (i < 3) A.FldS(ST(0));
-            A.FmulS(a(factors[i]));
-            A.FstpS(a(&S->plane[i]));
-        }
+        std::vector<Gradient> values;
         const int nc = colorCount();
+        for (int i = 0; i < nc; i++) values.push_back({4 * i, true, &st->colorDx[i], &st->colorDy[i]});
+        if (F() & GL_RF_TEXTURE)
+            for (int i = 0; i < 3; i++)
+                values.push_back({VX_TEX + 4 * kTexIndex[i], false, &st->textureDx[i], &st->textureDy[i]});
+        const size_t beforeLod = values.size();
+        if ((F() & GL_RF_TEXTURE) && k->texLod) values.push_back({VX_TEX_LOD, false, &st->textureDx[3], &st->textureDy[3]});
+        if (F() & GL_RF_DEPTH_TEST) values.push_back({VX_Z, false, &st->zDxF, &st->zDyF});  // zDx by the start values (zDxInt)
+        if (F() & GL_RF_FOG_FRAGMENT)
+            values.push_back({k->fogNicest ? VX_EYE_Z : VX_FOG, false, &st->fogDx, &st->fogDy});
+        // The factors stay on the x87 stack unless a procedure is called
+        // between the values (the level of detail's).
+        const bool stacked = !k->texLod || !(F() & GL_RF_TEXTURE);
+        // k = 1 / area times dyBC, dyAC, dxAC and dxBC.
+        if (!values.empty()) {
+            A.FldS(a(&K.oneF));
+            A.FdivS(a(&st->area));
+        }
+        if (values.empty()) {
+        } else if (stacked) {
+            A.FldS(ST(0));
+            A.FmulS(a(&st->dxBC));  // p3
+            A.FldS(ST(1));
+            A.FmulS(a(&st->dyBC));  // p0
+            A.FldS(ST(2));
+            A.FmulS(a(&st->dxAC));  // p2
+            A.Fxch(ST(3));
+            A.FmulS(a(&st->dyAC));  // p1
+        } else {
+            const GLfloat* factors[4] = {&st->dyBC, &st->dyAC, &st->dxAC, &st->dxBC};
+            for (int i = 0; i < 4; i++) {
+                if (i < 3) A.FldS(ST(0));
+                A.FmulS(a(factors[i]));
+                A.FstpS(a(&S->plane[i]));
+            }
+        }
         if (nc) {
             if (!frontColorsOnly()) {
                 A.Mov(EAX, vx(ESI, VX_COLOR));
                 A.Mov(ECX, vx(EDI, VX_COLOR));
                 A.Mov(EDX, vx(EBX, VX_COLOR));
             }
-            for (int i = 0; i < nc; i++) gradientOf(4 * i, true, &st->colorDx[i], &st->colorDy[i]);
         } else {
             // The provoking vertex's colour, or C's.
             GlOgNode* have = A.label(true);
@@ -693,21 +750,11 @@ struct Gen : GlOgRasterEmit {
                 A.Mov(a(&st->spanColor[i]), ECX);
             }
         }
-        if (F() & GL_RF_TEXTURE) {
-            for (int i = 0; i < 3; i++)
-                gradientOf(VX_TEX + 4 * kTexIndex[i], false, &st->textureDx[i], &st->textureDy[i]);
-            // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A, B, C;
-            // 0 gradients without a call when the procedure is the one of no
-            // level of detail (one filter, no mipmaps: nothing reads it). The
-            // vertices' values are then left as they are: the start values
-            // take 0 for them, and every other set-up writes its own before
-            // reading them.
-            GlOgNode* vs[3] = {ESI, EDI, EBX};
-            if (!k->texLod) {
-                A.Mov(a(&st->textureDx[3]), A.i(0));
-                A.Mov(a(&st->textureDy[3]), A.i(0));
-            } else {
-                for (GlOgNode* v : vs) {
+        for (size_t i = 0; i < values.size(); i++) {
+            if (i == beforeLod && (F() & GL_RF_TEXTURE) && k->texLod) {
+                // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A,
+                // B, C, from the texture gradients.
+                for (GlOgNode* v : {ESI, EDI, EBX}) {
                     callerCw();
                     A.Push(vx(v, VX_TEX + 12));
                     A.Push(vx(v, VX_TEX + 4));
@@ -720,13 +767,18 @@ struct Gen : GlOgRasterEmit {
                     A.FmulS(vx(v, VX_TEX + 12));
                     A.FstpS(vx(v, VX_TEX_LOD));
                 }
-                gradientOf(VX_TEX_LOD, false, &st->textureDx[3], &st->textureDy[3]);
             }
+            gradientOf(values[i], stacked, i + 1 == values.size());
         }
-        if (F() & GL_RF_DEPTH_TEST) {
-            gradientOf(VX_Z, false, &st->zDxF, &st->zDyF);  // zDx by the start values (zDxInt)
+        // 0 level-of-detail gradients without a call when the procedure is
+        // the one of no level of detail (one filter, no mipmaps: nothing
+        // reads it). The vertices' values are then left as they are: the
+        // start values take 0 for them, and every other set-up writes its
+        // own before reading them.
+        if ((F() & GL_RF_TEXTURE) && !k->texLod) {
+            A.Mov(a(&st->textureDx[3]), A.i(0));
+            A.Mov(a(&st->textureDy[3]), A.i(0));
         }
-        if (F() & GL_RF_FOG_FRAGMENT) gradientOf(k->fogNicest ? VX_EYE_Z : VX_FOG, false, &st->fogDx, &st->fogDy);
     }
 
     // zDx = clampToInt(zDxF), zDx32 = zDx << 5, under the truncating word: a

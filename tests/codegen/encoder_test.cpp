@@ -160,6 +160,8 @@ TEST_F(OgEncoder, X87Instructions) {
         C(__glOgFmulS(gc, abs(0x2000)), {0xD8, 0x0D, 0x00, 0x20, 0x00, 0x00}),
         C(__glOgFmulS(gc, OG_ST(1)), {0xD8, 0xC9}),
         C(__glOgFmulp(gc, OG_ST(1)), {0xDE, 0xC9}),
+        C(__glOgFmulTo(gc, OG_ST(3)), {0xDC, 0xCB}),
+        C(__glOgFmulTo(gc, at(OG_ESI)), {}),
         C(__glOgFaddS(gc, at(OG_ESI)), {0xD8, 0x06}),
         C(__glOgFaddp(gc, OG_ST(2)), {0xDE, 0xC2}),
         C(__glOgFsubS(gc, at(OG_ESI)), {0xD8, 0x26}),
