@@ -15,7 +15,8 @@
 // through it, EAX = 0 for a triangle rejected before its face colours were
 // set (nothing to restore), else 1. Completion and the other C++ procedures
 // run under the caller's x87 control word, the arithmetic under the set-up's
-// own words, and the stub restores the caller's word.
+// own words; every road back to the stub (the walker's too) is under the
+// caller's word again.
 
 #include <functional>
 #include <initializer_list>
@@ -1168,8 +1169,7 @@ struct Gen : GlOgRasterEmit {
         A.Sub(ESP, A.i((GLint)((sizeof(GlSpan) + 7) & ~7u)));
         A.And(ESP, A.i(-8));
         A.Call(regEntry);
-        A.Mov(ESP, a(&g->ogSavedStack));
-        callerCw();
+        A.Mov(ESP, a(&g->ogSavedStack));  // the caller's word again on every road back
         // restoreColors once the face colours were set (a smooth one-sided
         // triangle set none).
         if (!frontColorsOnly()) {
@@ -1300,6 +1300,7 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, A.i(1));
         A.JmpIndirect(a(&g->ogReturnAddress));
         A.place(early);
+        callerCw();
         A.Xor(EAX, EAX);
         A.JmpIndirect(a(&g->ogReturnAddress));
         A.place(oneRow);
