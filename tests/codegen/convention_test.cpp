@@ -86,7 +86,9 @@ TEST(RasterConvention, ControlWordAndMmxStateAsTheCallerHadThem) {
             const GlContext* gc = __glCurrentContext();
             EXPECT_TRUE(gltestFastTriangles(gc));
             EXPECT_TRUE(__glOgRecordOf(gc, GL_OG_CACHE_SETUP, (const void*)gc->procs.renderTriangle));
-            if (!c.state) EXPECT_NE(ctx.pixel(12, 12), 0u);
+            if (!c.state) {
+                EXPECT_NE(ctx.pixel(12, 12), 0u);
+            }
         }
         __glOgHasMmx = savedMmx;
     }
