@@ -193,12 +193,12 @@ struct Gen : GlOgRasterEmit {
         A.Fdivp(ST(1));
         A.FstpS(a(to));
     }
-    // st(0) = first + 1 - yV (kept in `to` too), under double precision.
+    // st(0) = first + 1 - yV (kept in `to` too, if given), under double precision.
     void rowOffset(GlOgNode* v, double* to) {
         A.Fild32(a(&S->first));
         A.FaddD(a(&K.one));
         A.FsubS(vx(v, VX_Y));
-        A.FstD(a(to));
+        if (to) A.FstD(a(to));
     }
 
     // The face of (a, b, c) into ECX (__glTriangleFace), the sorted area's
@@ -993,9 +993,10 @@ struct Gen : GlOgRasterEmit {
         slopeTo(ESI, EDI, &S->slopeShort);
         slopeOf(&st->dxAC, &st->dyAC, &S->slope);
         cw(GL_OG_CW_DOUBLE);
-        // xs of the right edge on top of the left one's.
-        const auto upperStarts = [&](GLfloat* leftSlope, GLfloat* rightSlope) {
-            rowOffset(ESI, &S->dyFirst);  // st(0) = dyFirst
+        // xs of the right edge on top of the left one's; dyFirst kept for
+        // the start values at A after the lower part's (long edge right).
+        const auto upperStarts = [&](GLfloat* leftSlope, GLfloat* rightSlope, bool keepDy) {
+            rowOffset(ESI, keepDy ? &S->dyFirst : nullptr);  // st(0) = dyFirst
             A.FstS(a(&S->startDy));
             A.FldS(ST(0));
             A.FmulS(a(leftSlope));
@@ -1008,7 +1009,7 @@ struct Gen : GlOgRasterEmit {
         A.Cmp(a(&st->area), A.i(0));
         A.Jle(longRight);
         {   // The long edge is the left one: start values at A.
-            upperStarts(&S->slope, &S->slopeShort);
+            upperStarts(&S->slope, &S->slopeShort, false);
             edgeAt(&st->rightEdge, &S->slopeShort);
             edgeAt(&st->leftEdge, &S->slope);
             startAtEdge(ESI);
@@ -1019,7 +1020,7 @@ struct Gen : GlOgRasterEmit {
         A.place(longRight);
         {   // The long edge is the right one: start values at B for the lower
             // part (made first, then kept in its record), at A for the upper.
-            upperStarts(&S->slopeShort, &S->slope);
+            upperStarts(&S->slopeShort, &S->slope, true);
             edgeAt(&st->rightEdge, &S->slope);
             edgeAt(&st->leftEdge, &S->slopeShort);
             A.Sbb(EBP, EBP);  // the carry kept while the lower rows are tested
