@@ -21,14 +21,18 @@ void makeLine(Line* l, const uint8_t* pattern, GLint period) {
     for (GLint i = period; i < 96; i++) l->bytes[i] = l->bytes[i - period];
 }
 
-// `blocks` aligned vectors v from q.
+// Sixteen aligned vectors v from q.
+inline void store16(__m128i* q, __m128i v) {
+    _mm_store_si128(q, v), _mm_store_si128(q + 1, v), _mm_store_si128(q + 2, v), _mm_store_si128(q + 3, v);
+    _mm_store_si128(q + 4, v), _mm_store_si128(q + 5, v), _mm_store_si128(q + 6, v), _mm_store_si128(q + 7, v);
+    _mm_store_si128(q + 8, v), _mm_store_si128(q + 9, v), _mm_store_si128(q + 10, v), _mm_store_si128(q + 11, v);
+    _mm_store_si128(q + 12, v), _mm_store_si128(q + 13, v), _mm_store_si128(q + 14, v), _mm_store_si128(q + 15, v);
+}
+
+// `blocks` aligned vectors v from q: a kilobyte a step while one remains.
 inline void storeVectors(__m128i* q, size_t blocks, __m128i v) {
-    for (; blocks >= 16; blocks -= 16, q += 16) {
-        _mm_store_si128(q, v), _mm_store_si128(q + 1, v), _mm_store_si128(q + 2, v), _mm_store_si128(q + 3, v);
-        _mm_store_si128(q + 4, v), _mm_store_si128(q + 5, v), _mm_store_si128(q + 6, v), _mm_store_si128(q + 7, v);
-        _mm_store_si128(q + 8, v), _mm_store_si128(q + 9, v), _mm_store_si128(q + 10, v), _mm_store_si128(q + 11, v);
-        _mm_store_si128(q + 12, v), _mm_store_si128(q + 13, v), _mm_store_si128(q + 14, v), _mm_store_si128(q + 15, v);
-    }
+    for (; blocks >= 64; blocks -= 64, q += 64) store16(q, v), store16(q + 16, v), store16(q + 32, v), store16(q + 48, v);
+    for (; blocks >= 16; blocks -= 16, q += 16) store16(q, v);
     for (; blocks; blocks--) _mm_store_si128(q++, v);
 }
 

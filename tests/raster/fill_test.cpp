@@ -15,8 +15,9 @@ struct FillCase {
     int size;
 };
 
-// Every start offset 0..15, widths around the 16-byte blocks, and a gap:
-// pixels inside the rows hold the value, every other byte keeps its guard.
+// Every start offset 0..15, widths around the 16-byte blocks and past the
+// kilobyte steps, and a gap: pixels inside the rows hold the value, every
+// other byte keeps its guard.
 // Without a context the C++ fill runs; with one, on an MMX processor, the
 // 32-bit fill runs the generated doubleword fill.
 TEST(Fill, WritesExactlyTheRowsAtEveryAlignment) {
@@ -26,7 +27,7 @@ TEST(Fill, WritesExactlyTheRowsAtEveryAlignment) {
     for (GlContext* gc : {(GlContext*)nullptr, context})
         for (const FillCase& c : cases)
             for (int offset = 0; offset < 16; offset += c.size)
-                for (int pixels : {0, 1, 3, 7, 8, 17, 40})
+                for (int pixels : {0, 1, 3, 7, 8, 17, 40, 300})
                     for (int gap : {0, 5 * c.size}) {
                         const int rows = 3;
                         const int rowBytes = pixels * c.size, stride = rowBytes + gap;
