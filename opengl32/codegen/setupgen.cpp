@@ -1020,15 +1020,16 @@ struct Gen : GlOgRasterEmit {
         A.place(longRight);
         {   // The long edge is the right one: start values at B for the lower
             // part (made first, then kept in its record), at A for the upper.
+            // The lower part's rows tested first: without any, the upper
+            // part's left edge is made last.
+            A.Mov(a(&S->lower.replacesLeft), A.i(1));
+            GlOgNode* noLower = A.label();
+            A.Mov(EAX, a(&S->lower0));
+            A.Cmp(EAX, a(&S->lower1));
+            A.Jge(noLower);
             upperStarts(&S->slopeShort, &S->slope, true);
             edgeAt(&st->rightEdge, &S->slope);
             edgeAt(&st->leftEdge, &S->slopeShort);
-            A.Sbb(EBP, EBP);  // the carry kept while the lower rows are tested
-            A.Mov(a(&S->lower.replacesLeft), A.i(1));
-            GlOgNode* noLower = A.label();
-            A.Mov(ECX, a(&S->lower0));
-            A.Cmp(ECX, a(&S->lower1));
-            A.Jge(noLower);
             lowerEdge(&S->lower.edge, true, false);
             startAtEdge(EDI);
             keepLowerStart();
@@ -1038,7 +1039,9 @@ struct Gen : GlOgRasterEmit {
             startAt(ESI, &st->leftEdge);
             A.Jmp(upperDone);
             A.place(noLower);
-            A.Neg(EBP);  // the carry again
+            upperStarts(&S->slopeShort, &S->slope, false);
+            edgeAt(&st->rightEdge, &S->slope);
+            edgeAt(&st->leftEdge, &S->slopeShort);
             startAtEdge(ESI);
         }
         A.place(upperDone);
