@@ -160,7 +160,7 @@ struct Gen : GlOgRasterEmit {
         A.Jge(lower);
         slopeTo(ESI, EDI, &S->slopeShort);
         cw(GL_OG_CW_DOUBLE);
-        rowOffset(ESI, &S->dyFirst);
+        rowOffset(ESI, &S->first, &S->dyFirst);
         A.FldS(ST(0));
         A.FmulS(a(&S->slopeShort));
         A.FaddS(vx(ESI, VX_X));
@@ -168,8 +168,8 @@ struct Gen : GlOgRasterEmit {
         A.place(lower);
         slopeTo(EDI, EBX, &S->slopeShort);
         cw(GL_OG_CW_DOUBLE);
-        rowOffset(ESI, &S->dyFirst);
-        rowOffset(EDI, &S->dyB);
+        rowOffset(ESI, &S->first, &S->dyFirst);
+        rowOffset(EDI, &S->first, &S->dyB);
         A.FmulS(a(&S->slopeShort));
         A.FaddS(vx(EDI, VX_X));
         A.place(have);
@@ -193,9 +193,9 @@ struct Gen : GlOgRasterEmit {
         A.Fdivp(ST(1));
         A.FstpS(a(to));
     }
-    // st(0) = first + 1 - yV (kept in `to` too, if given), under double precision.
-    void rowOffset(GlOgNode* v, double* to) {
-        A.Fild32(a(&S->first));
+    // st(0) = row + 1 - yV (kept in `to` too, if given), under double precision.
+    void rowOffset(GlOgNode* v, const GLint* row, double* to) {
+        A.Fild32(a(row));
         A.FaddD(a(&K.one));
         A.FsubS(vx(v, VX_Y));
         if (to) A.FstD(a(to));
@@ -811,11 +811,11 @@ struct Gen : GlOgRasterEmit {
         A.Mov(a(&st->zDx32), EAX);
     }
 
-    // xs = (double)xV + (double)*slope x dy, dy = row + 1 - yV (row: S->first
-    // unless given), left in st(0) for edgeAt; with `startDy`, S->startDy =
-    // dy. Under double precision.
+    // xs = (double)xV + (double)*slope x dy, dy = row + 1 - yV (the part's
+    // first row), left in st(0) for edgeAt; with `startDy`, S->startDy = dy.
+    // Under double precision.
     void edgeStart(GlOgNode* v, const GLfloat* slope, const GLint* row, bool startDy) {
-        A.Fild32(a(row ? row : &S->first));
+        A.Fild32(a(row));
         A.FaddD(a(&K.one));
         A.FsubS(vx(v, VX_Y));
         if (startDy) A.FstS(a(&S->startDy));
@@ -953,10 +953,9 @@ struct Gen : GlOgRasterEmit {
         A.Cmp(EAX, ECX);
         A.Jl(upperRows);
         {   // No upper rows: the lower part's edges and start values go to
-            // the live state, and its rows (from first = lower0) are walked
-            // as the only part: upper0 .. upper1 = lower0 .. lower1, the
-            // lower part empty.
-            A.Mov(a(&S->first), EDX);
+            // the live state, and its rows (from the first, lower0) are
+            // walked as the only part: upper0 .. upper1 = lower0 .. lower1,
+            // the lower part empty.
             A.Mov(a(&S->upper0), EDX);
             A.Mov(EAX, a(&S->lower1));
             A.Mov(a(&S->upper1), EAX);
@@ -970,8 +969,8 @@ struct Gen : GlOgRasterEmit {
                 GlOgNode* const v[2] = {ESI, EDI};  // long, short
                 GLfloat* const slope[2] = {&S->slope, &S->slopeShort};
                 const int l = longLeft ? 0 : 1;
-                edgeStart(v[l], slope[l], nullptr, true);
-                edgeStart(v[1 - l], slope[1 - l], nullptr, false);
+                edgeStart(v[l], slope[l], &S->upper0, true);
+                edgeStart(v[1 - l], slope[1 - l], &S->upper0, false);
                 cw(GL_OG_CW_DOUBLE_CHOP);
                 edgeAt(&st->rightEdge, slope[1 - l]);
                 edgeAt(&st->leftEdge, slope[l]);
@@ -988,7 +987,6 @@ struct Gen : GlOgRasterEmit {
         A.place(upperRows);
         A.Mov(a(&S->upper1), ECX);
         A.Mov(a(&S->lower0), EDX);
-        A.Mov(a(&S->first), EAX);
         // sAB under single precision, sAC; both edges' x from A at dyFirst.
         slopeTo(ESI, EDI, &S->slopeShort);
         slopeOf(&st->dxAC, &st->dyAC, &S->slope);
@@ -996,7 +994,7 @@ struct Gen : GlOgRasterEmit {
         // xs of the right edge on top of the left one's; dyFirst kept for
         // the start values at A after the lower part's (long edge right).
         const auto upperStarts = [&](GLfloat* leftSlope, GLfloat* rightSlope, bool keepDy) {
-            rowOffset(ESI, keepDy ? &S->dyFirst : nullptr);  // st(0) = dyFirst
+            rowOffset(ESI, &S->upper0, keepDy ? &S->dyFirst : nullptr);  // st(0) = dyFirst
             A.FstS(a(&S->startDy));
             A.FldS(ST(0));
             A.FmulS(a(leftSlope));
