@@ -13,10 +13,10 @@
 // sets ogReturnAddress to the routine's start and goes on into the register
 // entry with the sorted vertices in ESI, EDI and EBX. Every path leaves
 // through ogReturnAddress, EAX = 0 for a triangle rejected before its face
-// colours were set (nothing to restore), else 1. Completion and the other C++ procedures
-// run under the caller's x87 control word, the arithmetic under the set-up's
-// own words; every road back to the stub (the walker's too) is under the
-// caller's word again.
+// colours were set (nothing to restore), else 1. Completion and the other
+// C++ procedures run under the caller's x87 control word, the arithmetic
+// under the set-up's own words; every road back to the stub (the walker's
+// too) is under the caller's word again.
 
 #include <functional>
 #include <initializer_list>
