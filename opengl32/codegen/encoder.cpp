@@ -192,6 +192,7 @@ static uint8_t* encodeMov(uint8_t* out, const GlOgNode* dst, const GlOgNode* src
 static uint8_t* encodeAlu(uint8_t* out, const GlOgOpInfo& t, GLuint op, const GlOgNode* dst,
                           const GlOgNode* src) {
     if (isKind(src, GL_OG_IMM)) {
+        if (op == GL_OG_Xchg) return out;
         const int32_t v = src->imm.value;
         if (isKind(dst, GL_OG_REG8)) {
             out = opRm(out, 0x80, t.a, dst);
@@ -294,7 +295,7 @@ static inline __attribute__((always_inline)) uint8_t* encodeFast(uint8_t* out, G
         return nullptr;
     case GL_OG_F_ALU:
         if (sk == GL_OG_IMM) {
-            if (dk != GL_OG_REG32 && dk != GL_OG_MEM) return nullptr;
+            if ((dk != GL_OG_REG32 && dk != GL_OG_MEM) || op == GL_OG_Xchg) return nullptr;
             const int32_t v = src->imm.value;
             if (op == GL_OG_Cmp && fits8(v)) {
                 *out = 0x83;

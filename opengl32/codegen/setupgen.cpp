@@ -8,14 +8,15 @@
 // Entry stub: (context, a, b, c) on the stack; it sorts the vertices and
 // returns at once for a triangle that covers no pixel centre (within one
 // pixel row or column, no row in the clip box, or one row whose span is
-// empty), before anything else is set up. Otherwise it keeps its stack pointer in ogSavedStack, reserves the
-// walker's frame (a GlSpan, 8-aligned) and calls the register entry with the
-// sorted vertices in ESI, EDI and EBX. The register entry keeps its return
-// address in ogReturnAddress; every path leaves
-// through it, EAX = 0 for a triangle rejected before its face colours were
-// set (nothing to restore), else 1. Completion and the other C++ procedures
-// run under the caller's x87 control word, the arithmetic under the set-up's
-// own words, and the stub restores the caller's word.
+// empty), before anything else is set up. Otherwise it keeps its stack
+// pointer in ogSavedStack, reserves the walker's frame (a GlSpan, 8-aligned),
+// sets ogReturnAddress to the routine's start and goes on into the register
+// entry with the sorted vertices in ESI, EDI and EBX. Every path leaves
+// through ogReturnAddress, EAX = 0 for a triangle rejected before its face
+// colours were set (nothing to restore), else 1. Completion and the other
+// C++ procedures run under the caller's x87 control word, the arithmetic
+// under the set-up's own words; every road back to the stub (the walker's
+// too) is under the caller's word again.
 
 #include <functional>
 #include <initializer_list>
@@ -120,9 +121,7 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, vx(p, VX_Y));
         A.Cmp(EAX, vx(q, VX_Y));
         A.Jle(keep);
-        A.Mov(EAX, p);
-        A.Mov(p, q);
-        A.Mov(q, EAX);
+        A.Xchg(p, q);
         A.place(keep);
     }
 
@@ -161,7 +160,7 @@ struct Gen : GlOgRasterEmit {
         A.Jge(lower);
         slopeTo(ESI, EDI, &S->slopeShort);
         cw(GL_OG_CW_DOUBLE);
-        rowOffset(ESI, &S->dyFirst);
+        rowOffset(ESI, &S->first, &S->dyFirst);
         A.FldS(ST(0));
         A.FmulS(a(&S->slopeShort));
         A.FaddS(vx(ESI, VX_X));
@@ -169,8 +168,8 @@ struct Gen : GlOgRasterEmit {
         A.place(lower);
         slopeTo(EDI, EBX, &S->slopeShort);
         cw(GL_OG_CW_DOUBLE);
-        rowOffset(ESI, &S->dyFirst);
-        rowOffset(EDI, &S->dyB);
+        rowOffset(ESI, &S->first, &S->dyFirst);
+        rowOffset(EDI, &S->first, &S->dyB);
         A.FmulS(a(&S->slopeShort));
         A.FaddS(vx(EDI, VX_X));
         A.place(have);
@@ -194,12 +193,12 @@ struct Gen : GlOgRasterEmit {
         A.Fdivp(ST(1));
         A.FstpS(a(to));
     }
-    // st(0) = first + 1 - yV (kept in `to` too), under double precision.
-    void rowOffset(GlOgNode* v, double* to) {
-        A.Fild32(a(&S->first));
+    // st(0) = row + 1 - yV (kept in `to` too, if given), under double precision.
+    void rowOffset(GlOgNode* v, const GLint* row, double* to) {
+        A.Fild32(a(row));
         A.FaddD(a(&K.one));
         A.FsubS(vx(v, VX_Y));
-        A.FstD(a(to));
+        if (to) A.FstD(a(to));
     }
 
     // The face of (a, b, c) into ECX (__glTriangleFace), the sorted area's
@@ -332,8 +331,10 @@ struct Gen : GlOgRasterEmit {
     // setupEdge(e, xs, *slope) into the edge at EDX, xs in st(0) (popped),
     // under the truncating word, which it keeps (a subroutine of the
     // routine for each slope, S->slope and S->slopeShort). A slope within
-    // 2^30 (its pattern) is d itself; a larger one or not a number takes
-    // the limits' subroutine.
+    // 2^30 (its truncation) is d itself; a larger one or not a number takes
+    // the limits' subroutine. It returns the edge's little step in EAX and
+    // the carry set when the big step is the one to the right (EBP changed):
+    // what the start values of a left edge begin with (startAtEdge).
     void edgeAt(GlEdge* edge, GLfloat* slope) {
         A.Mov(EDX, A.i((GLint)(uintptr_t)edge));
         A.Call(slope == &S->slope ? edgeSub : edgeShortSub);
@@ -353,26 +354,29 @@ struct Gen : GlOgRasterEmit {
         // (+0 and -0 count as positive); fractionStep = trunc((slope -
         // littleStep) 2^31), the same as the negated truncation of
         // (littleStep - slope) 2^31 of a negative slope (exact differences).
+        // The slope lies within 2^30 when its truncation does (the floats
+        // next to 2^30 are 128 apart); one beyond 2^31 or not a number
+        // truncates to 0x80000000, outside too.
         GlOgNode *limits = A.label(true), *bigSet = A.label(true);
-        A.Mov(EAX, a(slope));
-        A.And(EAX, A.i(0x7FFFFFFF));
-        A.Cmp(EAX, A.i(0x4E800000));
-        A.Ja(limits);
         A.FldS(a(slope));
         A.Fist32(e(EDGE_LITTLE));  // the slope stays for its fraction
         A.Mov(EAX, e(EDGE_LITTLE));
-        A.Cmp(a(slope), A.i((GLint)0x80000001u));
-        A.Lea(ECX, A.m(EAX, 1));
+        A.Lea(ECX, A.m(EAX, 0x40000000));
+        A.Cmp(ECX, A.i((GLint)0x80000000u));
+        A.Ja(limits);
+        A.Cmp(a(slope), A.i((GLint)0x80000001u));  // the carry: +0 up to +infinity
+        A.Lea(EBP, A.m(EAX, 1));
         A.Jb(bigSet);
-        A.Lea(ECX, A.m(EAX, -1));
+        A.Lea(EBP, A.m(EAX, -1));
         A.place(bigSet);
-        A.Mov(e(EDGE_BIG), ECX);
-        A.Fild32(e(EDGE_LITTLE));
+        A.Mov(e(EDGE_BIG), EBP);
+        A.Fild32(e(EDGE_LITTLE));  // the x87 leaves the flags
         A.Fsubp(ST(1));
         A.FmulD(a(&K.fractionOne));
         A.Fistp32(e(EDGE_FRACTION_STEP));
         A.Ret();
         A.place(limits);
+        A.FstpS(ST(0));
         A.Mov(ECX, A.i((GLint)(uintptr_t)slope));
         A.Jmp(limitsSub);
     }
@@ -436,26 +440,33 @@ struct Gen : GlOgRasterEmit {
         A.Neg(EAX);
         A.Mov(e(EDGE_FRACTION_STEP), EAX);
         A.place(done);
+        bigFlag();
         A.Ret();
     }
+    // EAX the little step of the edge at EDX, the carry set when its big
+    // step is the one to the right (big - little 1, not -1); EBP changed.
+    void bigFlag() {
+        A.Mov(EAX, A.m(EDX, EDGE_LITTLE));
+        A.Mov(EBP, A.m(EDX, EDGE_BIG));
+        A.Sub(EBP, EAX);
+        A.Cmp(EBP, A.i((GLint)0x80000000u));
+    }
 
-    // The left edge (at ECX) of the start values.
-    GlOgNode* left(GLint field) { return A.m(ECX, field); }
+    // The left edge (at EDX) of the start values.
+    GlOgNode* left(GLint field) { return A.m(EDX, field); }
 
-    // setupLeftEdgeSteps from the left edge's steps: the little ones here
-    // (the depth one kept in EAX), the big ones (one element more in the
-    // slope's direction) by bigEdgeSteps once the direction is known.
+    // setupLeftEdgeSteps from the left edge's steps, its little step in EAX:
+    // the little ones here (the depth one kept in EAX), the big ones (one
+    // element more in the slope's direction) by bigEdgeSteps.
     void leftEdgeSteps(const StartTarget& t) {
-        const GLint LITTLE = offsetof(GlEdge, littleStep);
         if (F() & GL_RF_STENCIL) {
             const GlBufferObject* b = &gc->fb.stencil.buf;
-            A.Mov(EAX, left(LITTLE));
-            A.Add(EAX, a(&b->stride));
-            A.Mov(a(t.stencilLittleStep), EAX);
+            A.Mov(EBP, EAX);
+            A.Add(EBP, a(&b->stride));
+            A.Mov(a(t.stencilLittleStep), EBP);
         }
         if (F() & GL_RF_DEPTH) {
             const GlBufferObject* b = &gc->fb.depth.buf;
-            A.Mov(EAX, left(LITTLE));
             A.Imul(EAX, A.i((GLint)k->depthBytes));
             A.Add(EAX, a(&b->stride));
             A.Mov(a(t.depthLittleStep), EAX);
@@ -496,40 +507,32 @@ struct Gen : GlOgRasterEmit {
         A.FstpS(a(big));
     }
     GLint valueField;  // the field startValue reads through valueAt / colorAt
-    GlOgNode* valueAt() { return vx(EDX, valueField); }
+    GlOgNode* valueAt() { return vx(ECX, valueField); }
     // A smooth one-sided triangle's colours are its vertices' front colours:
-    // read in place.
+    // read in place; else through the colour pointer in EDX.
     GlOgNode* colorAt() {
-        return frontColorsOnly() ? A.m(EDX, __glOgVertexField(gc, VX_FRONT) + valueField) : A.m(ECX, valueField);
+        return frontColorsOnly() ? A.m(ECX, __glOgVertexField(gc, VX_FRONT) + valueField) : A.m(EDX, valueField);
     }
-    GlOgNode* fogAt() { return vx(EDX, k->fogNicest ? VX_EYE_Z : VX_FOG); }
+    GlOgNode* fogAt() { return vx(ECX, k->fogNicest ? VX_EYE_Z : VX_FOG); }
 
-    // __glSetSpanStartValues(gc, V (EDX, kept), dx, dy) into t, the left edge
-    // at ECX: dx = (float)(left.x + 1 - xV), dy in S->startDy. The values
-    // for a big step right of the little one, and for one left of it (the
-    // second part returns through the subroutine's end).
+    // __glSetSpanStartValues(gc, V (ECX, kept), dx, dy) into t, the left edge
+    // at EDX: dx = (float)(left.x + 1 - xV), dy in S->startDy.
     void startDx() {
         A.Fild32(left(offsetof(GlEdge, x)));
         A.FaddD(a(&K.one));
-        A.FsubS(vx(EDX, VX_X));
+        A.FsubS(vx(ECX, VX_X));
         A.FstpS(a(&S->startDx));
     }
-    void startValues(const StartTarget& t) {
+    // The same with the edge's steps, EAX its little step, under double
+    // precision (set here); bigRight: its big step is the one to the right.
+    void startValues(const StartTarget& t, bool bigRight) {
+        cw(GL_OG_CW_DOUBLE);
+        leftEdgeSteps(t);
         startDx();
         A.Fild32(left(offsetof(GlEdge, littleStep)));
         A.FstpS(a(&S->little));
-        // EBP (free once the vertices are complete) for the test: EAX holds
-        // the depth little step.
-        GlOgNode* bigLeft = A.label();
-        A.Mov(EBP, left(offsetof(GlEdge, bigStep)));
-        A.Cmp(EBP, left(offsetof(GlEdge, littleStep)));
-        A.Jle(bigLeft);
-        bigEdgeSteps(t, true);
-        startValuesFor(t, true, true);
-        A.Ret();
-        A.place(bigLeft);
-        bigEdgeSteps(t, false);
-        startValuesFor(t, false, true);
+        bigEdgeSteps(t, bigRight);
+        startValuesFor(t, bigRight, true);
     }
     // The start values into t, and with `steps` their little and big steps.
     void startValuesFor(const StartTarget& t, bool bigRight, bool steps) {
@@ -599,7 +602,7 @@ struct Gen : GlOgRasterEmit {
         if (singles) cw(GL_OG_CW_SINGLE);
         else if (F() & GL_RF_DEPTH_TEST) cw(GL_OG_CW_DOUBLE);
         const int nc = colorCount();
-        if (nc && !frontColorsOnly()) A.Mov(ECX, vx(EDX, VX_COLOR));
+        if (nc && !frontColorsOnly()) A.Mov(EDX, vx(ECX, VX_COLOR));  // the edge no longer read
         for (int i = 0; i < nc; i++) {
             valueField = 4 * i;
             startValue(&Gen::colorAt, &st->colorDx[i], &st->colorDy[i], &t.spanColor[i], &t.colorLittleStep[i],
@@ -621,63 +624,120 @@ struct Gen : GlOgRasterEmit {
             startValue(&Gen::fogAt, &st->fogDx, &st->fogDy, t.spanFog, t.fogLittleStep, t.fogBigStep, bigRight, steps);
     }
 
-    // st(0) = z + dx zDxF + dy zDyF of the vertex at EDX, double precision.
+    // st(0) = z + dx zDxF + dy zDyF of the vertex at ECX, double precision.
     void spanDepth() {
         A.FldS(a(&S->startDx));
         A.FmulS(a(&st->zDxF));
-        A.FaddS(vx(EDX, VX_Z));  // z + dx zDxF: one sum either way round
+        A.FaddS(vx(ECX, VX_Z));  // z + dx zDxF: one sum either way round
         A.FldS(a(&S->startDy));
         A.FmulS(a(&st->zDyF));
         A.Faddp(ST(1));
     }
 
     // ---- setupGradients(gc, A, B, C): single precision.
-    // A vertex field, or with byColor a colour component: through the
-    // colour pointers in EAX, ECX and EDX, or of the front colours in place.
-    void gradientOf(GLint field, bool byColor, GLfloat* dx, GLfloat* dy) {
-        const bool front = byColor && frontColorsOnly();
-        const GLint at = front ? __glOgVertexField(gc, VX_FRONT) + field : field;
-        const auto vA = [&] { return front ? A.m(ESI, at) : byColor ? A.m(EAX, at) : vx(ESI, at); };
-        const auto vB = [&] { return front ? A.m(EDI, at) : byColor ? A.m(ECX, at) : vx(EDI, at); };
-        const auto vC = [&] { return front ? A.m(EBX, at) : byColor ? A.m(EDX, at) : vx(EBX, at); };
-        const GLfloat* p = S->plane;
-        // vA - vC and vB - vC once for both.
+    // One value's gradients, dx = dA p0 - dB p1 and dy = dB p2 - dA p3 (dA =
+    // vA - vC, dB = vB - vC): a vertex field, or with byColor a colour
+    // component, through the colour pointers in EAX, ECX and EDX or of the
+    // front colours in place.
+    struct Gradient {
+        GLint field;
+        bool byColor;
+        GLfloat *dx, *dy;
+    };
+    // The factors p0 .. p3 in S->plane, or (`stacked`) on the x87 stack as
+    // p1, p0, p3, p2 from st(0) down, which the `last` value consumes (the
+    // factors are floats and their products the same in either place: all
+    // lie far inside the float range for vertices in the guard band).
+    void gradientOf(const Gradient& g, bool stacked, bool last) {
+        const bool front = g.byColor && frontColorsOnly();
+        const GLint at = front ? __glOgVertexField(gc, VX_FRONT) + g.field : g.field;
+        const auto vA = [&] { return front ? A.m(ESI, at) : g.byColor ? A.m(EAX, at) : vx(ESI, at); };
+        const auto vB = [&] { return front ? A.m(EDI, at) : g.byColor ? A.m(ECX, at) : vx(EDI, at); };
+        const auto vC = [&] { return front ? A.m(EBX, at) : g.byColor ? A.m(EDX, at) : vx(EBX, at); };
+        // dA and dB once for both: dB, dA on top of the factors.
         A.FldS(vA());
         A.FsubS(vC());
         A.FldS(vB());
         A.FsubS(vC());
+        if (last && stacked) {
+            // Each factor times its difference in place: p1, p0, p3, p2 to
+            // dB p1, dA p0, dA p3, dB p2; then the two differences.
+            A.FmulTo(ST(2));
+            A.Fmulp(ST(5));
+            A.FmulTo(ST(2));
+            A.Fmulp(ST(3));
+            A.Fsubp(ST(1));
+            A.FstpS(a(g.dx));
+            A.Fsubp(ST(1));
+            A.FstpS(a(g.dy));
+            return;
+        }
+        const GLfloat* p = S->plane;
+        // A factor below the two differences and what the step put on them.
+        const auto factor = [&](int i, int above) {
+            static const int kStacked[4] = {1, 0, 3, 2};  // st(2 + n) holds p[kStacked[n]]
+            int n = 0;
+            while (kStacked[n] != i) n++;
+            return stacked ? ST(2 + n + above) : a(&p[i]);
+        };
         A.FldS(ST(1));
-        A.FmulS(a(&p[0]));
+        A.FmulS(factor(0, 1));
         A.FldS(ST(1));
-        A.FmulS(a(&p[1]));
+        A.FmulS(factor(1, 2));
         A.Fsubp(ST(1));
-        A.FstpS(a(dx));
-        A.FmulS(a(&p[2]));
+        A.FstpS(a(g.dx));
+        A.FmulS(factor(2, 0));
         A.Fxch(ST(1));
-        A.FmulS(a(&p[3]));
+        A.FmulS(factor(3, 0));
         A.Fsubp(ST(1));
-        A.FstpS(a(dy));
+        A.FstpS(a(g.dy));
     }
     // Single precision on entry: the register entry's word, set again after
     // every call out.
     void gradients() {
-        // k = 1 / area (kept in st(0) until the last factor).
-        A.FldS(a(&K.oneF));
-        A.FdivS(a(&st->area));
-        const GLfloat* factors[4] = {&st->dyBC, &st->dyAC, &st->dxAC, &st->dxBC};
-        for (int i = 0; i < 4; i++) {
-            if (i < 3) A.FldS(ST(0));
-            A.FmulS(a(factors[i]));
-            A.FstpS(a(&S->plane[i]));
-        }
+        std::vector<Gradient> values;
         const int nc = colorCount();
+        for (int i = 0; i < nc; i++) values.push_back({4 * i, true, &st->colorDx[i], &st->colorDy[i]});
+        if (F() & GL_RF_TEXTURE)
+            for (int i = 0; i < 3; i++)
+                values.push_back({VX_TEX + 4 * kTexIndex[i], false, &st->textureDx[i], &st->textureDy[i]});
+        const size_t beforeLod = values.size();
+        if ((F() & GL_RF_TEXTURE) && k->texLod) values.push_back({VX_TEX_LOD, false, &st->textureDx[3], &st->textureDy[3]});
+        if (F() & GL_RF_DEPTH_TEST) values.push_back({VX_Z, false, &st->zDxF, &st->zDyF});  // zDx by the start values (zDxInt)
+        if (F() & GL_RF_FOG_FRAGMENT)
+            values.push_back({k->fogNicest ? VX_EYE_Z : VX_FOG, false, &st->fogDx, &st->fogDy});
+        // The factors stay on the x87 stack unless a procedure is called
+        // between the values (the level of detail's).
+        const bool stacked = !k->texLod || !(F() & GL_RF_TEXTURE);
+        // k = 1 / area times dyBC, dyAC, dxAC and dxBC.
+        if (!values.empty()) {
+            A.FldS(a(&K.oneF));
+            A.FdivS(a(&st->area));
+        }
+        if (values.empty()) {
+        } else if (stacked) {
+            A.FldS(ST(0));
+            A.FmulS(a(&st->dxBC));  // p3
+            A.FldS(ST(1));
+            A.FmulS(a(&st->dyBC));  // p0
+            A.FldS(ST(2));
+            A.FmulS(a(&st->dxAC));  // p2
+            A.Fxch(ST(3));
+            A.FmulS(a(&st->dyAC));  // p1
+        } else {
+            const GLfloat* factors[4] = {&st->dyBC, &st->dyAC, &st->dxAC, &st->dxBC};
+            for (int i = 0; i < 4; i++) {
+                if (i < 3) A.FldS(ST(0));
+                A.FmulS(a(factors[i]));
+                A.FstpS(a(&S->plane[i]));
+            }
+        }
         if (nc) {
             if (!frontColorsOnly()) {
                 A.Mov(EAX, vx(ESI, VX_COLOR));
                 A.Mov(ECX, vx(EDI, VX_COLOR));
                 A.Mov(EDX, vx(EBX, VX_COLOR));
             }
-            for (int i = 0; i < nc; i++) gradientOf(4 * i, true, &st->colorDx[i], &st->colorDy[i]);
         } else {
             // The provoking vertex's colour, or C's.
             GlOgNode* have = A.label(true);
@@ -693,21 +753,11 @@ struct Gen : GlOgRasterEmit {
                 A.Mov(a(&st->spanColor[i]), ECX);
             }
         }
-        if (F() & GL_RF_TEXTURE) {
-            for (int i = 0; i < 3; i++)
-                gradientOf(VX_TEX + 4 * kTexIndex[i], false, &st->textureDx[i], &st->textureDy[i]);
-            // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A, B, C;
-            // 0 gradients without a call when the procedure is the one of no
-            // level of detail (one filter, no mipmaps: nothing reads it). The
-            // vertices' values are then left as they are: the start values
-            // take 0 for them, and every other set-up writes its own before
-            // reading them.
-            GlOgNode* vs[3] = {ESI, EDI, EBX};
-            if (!k->texLod) {
-                A.Mov(a(&st->textureDx[3]), A.i(0));
-                A.Mov(a(&st->textureDy[3]), A.i(0));
-            } else {
-                for (GlOgNode* v : vs) {
+        for (size_t i = 0; i < values.size(); i++) {
+            if (i == beforeLod && (F() & GL_RF_TEXTURE) && k->texLod) {
+                // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A,
+                // B, C, from the texture gradients.
+                for (GlOgNode* v : {ESI, EDI, EBX}) {
                     callerCw();
                     A.Push(vx(v, VX_TEX + 12));
                     A.Push(vx(v, VX_TEX + 4));
@@ -720,49 +770,52 @@ struct Gen : GlOgRasterEmit {
                     A.FmulS(vx(v, VX_TEX + 12));
                     A.FstpS(vx(v, VX_TEX_LOD));
                 }
-                gradientOf(VX_TEX_LOD, false, &st->textureDx[3], &st->textureDy[3]);
             }
+            gradientOf(values[i], stacked, i + 1 == values.size());
         }
-        if (F() & GL_RF_DEPTH_TEST) {
-            gradientOf(VX_Z, false, &st->zDxF, &st->zDyF);  // zDx by the start values (zDxInt)
+        // 0 level-of-detail gradients without a call when the procedure is
+        // the one of no level of detail (one filter, no mipmaps: nothing
+        // reads it). The vertices' values are then left as they are: the
+        // start values take 0 for them, and every other set-up writes its
+        // own before reading them.
+        if ((F() & GL_RF_TEXTURE) && !k->texLod) {
+            A.Mov(a(&st->textureDx[3]), A.i(0));
+            A.Mov(a(&st->textureDy[3]), A.i(0));
         }
-        if (F() & GL_RF_FOG_FRAGMENT) gradientOf(k->fogNicest ? VX_EYE_Z : VX_FOG, false, &st->fogDx, &st->fogDy);
     }
 
     // zDx = clampToInt(zDxF), zDx32 = zDx << 5, under the truncating word: a
     // float below 2^31 in magnitude truncates as it is; else INT_MAX for a
-    // positive one, INT_MIN for a negative one or not a number.
+    // positive one, INT_MIN for a negative one or not a number. Those
+    // truncate to 0x80000000 (-2^31 too, which the limits keep).
     void zDxInt() {
         GlOgNode* converted = A.label(), *limits = A.label();
-        A.Mov(EAX, a(&st->zDxF));
-        A.And(EAX, A.i(0x7FFFFFFF));
-        A.Cmp(EAX, A.i(0x4F000000));
-        A.Jae(limits);
         A.FldS(a(&st->zDxF));
         A.Fistp32(a(&st->zDx));
+        A.Mov(EAX, a(&st->zDx));
+        A.Cmp(EAX, A.i((GLint)0x80000000u));
+        A.Je(limits);
         A.place(converted);
         cold.push_back([=] {
             GlOgNode* store = A.label(true);
-            A.place(limits);
-            A.Mov(EAX, a(&st->zDxF));
-            A.Mov(ECX, A.i(0x7FFFFFFF));
-            A.Cmp(EAX, A.i(0x7F800000));
+            A.place(limits);  // EAX alone: ECX holds the vertex
+            A.Cmp(a(&st->zDxF), A.i(0x7F800000));
+            A.Mov(EAX, A.i(0x7FFFFFFF));
             A.Jbe(store);
-            A.Mov(ECX, A.i((GLint)0x80000000u));
+            A.Mov(EAX, A.i((GLint)0x80000000u));
             A.place(store);
-            A.Mov(a(&st->zDx), ECX);
+            A.Mov(a(&st->zDx), EAX);
             A.Jmp(converted);
         });
-        A.Mov(EAX, a(&st->zDx));
         A.Shl(EAX, A.i(5));
         A.Mov(a(&st->zDx32), EAX);
     }
 
-    // xs = (double)xV + (double)*slope x dy, dy = row + 1 - yV (row: S->first
-    // unless given), left in st(0) for edgeAt; with `startDy`, S->startDy =
-    // dy. Under double precision.
+    // xs = (double)xV + (double)*slope x dy, dy = row + 1 - yV (the part's
+    // first row), left in st(0) for edgeAt; with `startDy`, S->startDy = dy.
+    // Under double precision.
     void edgeStart(GlOgNode* v, const GLfloat* slope, const GLint* row, bool startDy) {
-        A.Fild32(a(row ? row : &S->first));
+        A.Fild32(a(row));
         A.FaddD(a(&K.one));
         A.FsubS(vx(v, VX_Y));
         if (startDy) A.FstS(a(&S->startDy));
@@ -863,14 +916,14 @@ struct Gen : GlOgRasterEmit {
         A.Cmp(a(&st->area), A.i(0));
         A.Jg(atA);
         A.FldD(a(&S->dyB));
-        A.Mov(EDX, EDI);
+        A.Mov(ECX, EDI);
         A.Jmp(started);
         A.place(atA);
         A.FldD(a(&S->dyFirst));
-        A.Mov(EDX, ESI);
+        A.Mov(ECX, ESI);
         A.place(started);
         A.FstpS(a(&S->startDy));
-        A.Mov(ECX, A.i((GLint)(uintptr_t)&st->leftEdge));
+        A.Mov(EDX, A.i((GLint)(uintptr_t)&st->leftEdge));
         A.Call(rowStartSub);
     }
 
@@ -890,6 +943,8 @@ struct Gen : GlOgRasterEmit {
         // either precision), then under double precision the row offsets
         // and the edges' x at the first row, left on the x87 stack; under
         // chop the edges, then the start values (startSub sets its words).
+        // The left edge is made last where its start values follow at once
+        // (startAtEdge).
         // longEdgeLeft = area > 0: a positive pattern (the area of vertices
         // that passed the guard band, or lie in a viewport inside the clip
         // box, is a number).
@@ -898,10 +953,9 @@ struct Gen : GlOgRasterEmit {
         A.Cmp(EAX, ECX);
         A.Jl(upperRows);
         {   // No upper rows: the lower part's edges and start values go to
-            // the live state, and its rows (from first = lower0) are walked
-            // as the only part: upper0 .. upper1 = lower0 .. lower1, the
-            // lower part empty.
-            A.Mov(a(&S->first), EDX);
+            // the live state, and its rows (from the first, lower0) are
+            // walked as the only part: upper0 .. upper1 = lower0 .. lower1,
+            // the lower part empty.
             A.Mov(a(&S->upper0), EDX);
             A.Mov(EAX, a(&S->lower1));
             A.Mov(a(&S->upper1), EAX);
@@ -909,14 +963,18 @@ struct Gen : GlOgRasterEmit {
             slopeOf(&st->dxAC, &st->dyAC, &S->slope);
             slopeOf(&st->dxBC, &st->dyBC, &S->slopeShort);
             cw(GL_OG_CW_DOUBLE);
-            // The long edge left: start values at A; right: at B.
+            // The long edge left: start values at A; right: at B. The
+            // right edge's x on top, made first.
             const auto lowerOnly = [&](bool longLeft) {
-                edgeStart(ESI, &S->slope, nullptr, longLeft);
-                edgeStart(EDI, &S->slopeShort, nullptr, !longLeft);
+                GlOgNode* const v[2] = {ESI, EDI};  // long, short
+                GLfloat* const slope[2] = {&S->slope, &S->slopeShort};
+                const int l = longLeft ? 0 : 1;
+                edgeStart(v[l], slope[l], &S->upper0, true);
+                edgeStart(v[1 - l], slope[1 - l], &S->upper0, false);
                 cw(GL_OG_CW_DOUBLE_CHOP);
-                edgeAt(longLeft ? &st->rightEdge : &st->leftEdge, &S->slopeShort);
-                edgeAt(longLeft ? &st->leftEdge : &st->rightEdge, &S->slope);
-                startAt(longLeft ? ESI : EDI, &st->leftEdge);
+                edgeAt(&st->rightEdge, slope[1 - l]);
+                edgeAt(&st->leftEdge, slope[l]);
+                startAtEdge(v[l]);
                 A.Jmp(upperDone);
             };
             GlOgNode* lowerLongRight = A.label();
@@ -929,63 +987,74 @@ struct Gen : GlOgRasterEmit {
         A.place(upperRows);
         A.Mov(a(&S->upper1), ECX);
         A.Mov(a(&S->lower0), EDX);
-        A.Mov(a(&S->first), EAX);
         // sAB under single precision, sAC; both edges' x from A at dyFirst.
         slopeTo(ESI, EDI, &S->slopeShort);
         slopeOf(&st->dxAC, &st->dyAC, &S->slope);
         cw(GL_OG_CW_DOUBLE);
-        const auto upperStarts = [&] {
-            rowOffset(ESI, &S->dyFirst);  // st(0) = dyFirst
+        // xs of the right edge on top of the left one's; dyFirst kept for
+        // the start values at A after the lower part's (long edge right).
+        const auto upperStarts = [&](GLfloat* leftSlope, GLfloat* rightSlope, bool keepDy) {
+            rowOffset(ESI, &S->upper0, keepDy ? &S->dyFirst : nullptr);  // st(0) = dyFirst
             A.FstS(a(&S->startDy));
             A.FldS(ST(0));
-            A.FmulS(a(&S->slope));
+            A.FmulS(a(leftSlope));
             A.FaddS(vx(ESI, VX_X));
             A.Fxch(ST(1));
-            A.FmulS(a(&S->slopeShort));
-            A.FaddS(vx(ESI, VX_X));  // xs of AB, then of AC
+            A.FmulS(a(rightSlope));
+            A.FaddS(vx(ESI, VX_X));
             cw(GL_OG_CW_DOUBLE_CHOP);
         };
         A.Cmp(a(&st->area), A.i(0));
         A.Jle(longRight);
         {   // The long edge is the left one: start values at A.
-            upperStarts();
+            upperStarts(&S->slope, &S->slopeShort, false);
             edgeAt(&st->rightEdge, &S->slopeShort);
             edgeAt(&st->leftEdge, &S->slope);
-            lowerEdge(&S->lower.edge, false);
+            startAtEdge(ESI);
+            lowerEdge(&S->lower.edge, false, true);
             A.Mov(a(&S->lower.replacesLeft), A.i(0));
-            startAt(ESI, &st->leftEdge);
             A.Jmp(upperDone);
         }
         A.place(longRight);
         {   // The long edge is the right one: start values at B for the lower
             // part (made first, then kept in its record), at A for the upper.
-            upperStarts();
-            edgeAt(&st->leftEdge, &S->slopeShort);
-            edgeAt(&st->rightEdge, &S->slope);
+            // The lower part's rows tested first: without any, the upper
+            // part's left edge is made last.
             A.Mov(a(&S->lower.replacesLeft), A.i(1));
             GlOgNode* noLower = A.label();
             A.Mov(EAX, a(&S->lower0));
             A.Cmp(EAX, a(&S->lower1));
             A.Jge(noLower);
-            lowerEdge(&S->lower.edge, true);
-            startAt(EDI, &S->lower.edge);
+            upperStarts(&S->slopeShort, &S->slope, true);
+            edgeAt(&st->rightEdge, &S->slope);
+            edgeAt(&st->leftEdge, &S->slopeShort);
+            lowerEdge(&S->lower.edge, true, false);
+            startAtEdge(EDI);
             keepLowerStart();
             // startDy of A again (the word rounds to nearest after startSub).
             A.FldD(a(&S->dyFirst));
             A.FstpS(a(&S->startDy));
-            A.place(noLower);
             startAt(ESI, &st->leftEdge);
+            A.Jmp(upperDone);
+            A.place(noLower);
+            upperStarts(&S->slopeShort, &S->slope, false);
+            edgeAt(&st->rightEdge, &S->slope);
+            edgeAt(&st->leftEdge, &S->slopeShort);
+            startAtEdge(ESI);
         }
         A.place(upperDone);
     }
 
-    // The lower short edge (B to C) into e from row lower0, under chop on
-    // entry and exit; with `startDy`, S->startDy = dyB.
-    void lowerEdge(GlEdge* e, bool startDy) {
+    // The lower short edge (B to C) into e from row lower0 (`test`: if the
+    // lower part has rows), under chop on entry and exit; with `startDy`,
+    // S->startDy = dyB.
+    void lowerEdge(GlEdge* e, bool startDy, bool test) {
         GlOgNode* skip = A.label();
-        A.Mov(EAX, a(&S->lower0));
-        A.Cmp(EAX, a(&S->lower1));
-        A.Jge(skip);
+        if (test) {
+            A.Mov(EAX, a(&S->lower0));
+            A.Cmp(EAX, a(&S->lower1));
+            A.Jge(skip);
+        }
         cw(GL_OG_CW_DOUBLE);
         slopeOf(&st->dxBC, &st->dyBC, &S->slopeShort);
         edgeStart(EDI, &S->slopeShort, &S->lower0, startDy);
@@ -998,14 +1067,21 @@ struct Gen : GlOgRasterEmit {
     GlOgNode* edgeShortSub;
     GlOgNode* limitsSub;
     GlOgNode* startSub;
+    GlOgNode* startEdgeSub;
     GlOgNode* gradientSub;
     GlOgNode* rowStartSub;
     std::vector<std::function<void()>> cold;  // emitted at the routine's end
     // The left-edge steps and start values of the live state at vertex v
     // (a subroutine of the routine) from the edge; S->startDy set.
     void startAt(GlOgNode* v, const GlEdge* edge) {
-        A.Mov(EDX, v);
-        A.Mov(ECX, A.i((GLint)(uintptr_t)edge));
+        A.Mov(ECX, v);
+        A.Mov(EDX, A.i((GLint)(uintptr_t)edge));
+        A.Call(startEdgeSub);
+    }
+    // ... from the edge the edge subroutine has just made (EDX, EAX and the
+    // carry as it leaves them).
+    void startAtEdge(GlOgNode* v) {
+        A.Mov(ECX, v);
         A.Call(startSub);
     }
     void copy(const void* from, void* to, GLuint bytes) {
@@ -1055,14 +1131,21 @@ struct Gen : GlOgRasterEmit {
         setupEdge(&S->slopeShort);
         A.place(limitsSub);
         edgeLimits();
+        // EDX the edge, ECX the vertex, S->startDy set (a triangle of one
+        // row takes rowStartSub from oneRowTriangle): from the edge's words,
+        // or (startSub) from the registers and carry the edge subroutine
+        // leaves.
+        A.place(startEdgeSub);
+        bigFlag();
         A.place(startSub);
-        // ECX the edge, EDX the vertex, S->startDy set (a triangle of one
-        // row takes rowStartSub from oneRowTriangle).
-        cw(GL_OG_CW_DOUBLE);
-        leftEdgeSteps(live());
-        startValues(live());
+        GlOgNode* bigLeft = A.label();
+        A.Jae(bigLeft);
+        startValues(live(), true);
         A.Ret();
-        // The start values alone (S->startDy set, ECX the left edge, EDX the vertex).
+        A.place(bigLeft);
+        startValues(live(), false);
+        A.Ret();
+        // The start values alone (S->startDy set, EDX the left edge, ECX the vertex).
         A.place(rowStartSub);
         cw(GL_OG_CW_DOUBLE);
         startDx();
@@ -1095,31 +1178,13 @@ struct Gen : GlOgRasterEmit {
 
     uint8_t* generate() {
         GlOgGen* g = &gc->og.gen;
-        GlOgNode* regEntry = A.label(), *tested = A.label();
-        // The entry for triangles known to lie in no single pixel row or
-        // column, and its address in the word before the routine's entry
-        // (__glOgSetupTestedEntry). The stub's coverage tests and the set-up
-        // in the frame follow its sort; the routine's entry sorts, makes the
-        // row and column tests and jumps to them.
-        uint8_t* testedEntry = A.out;
+        GlOgNode* tested = A.label();
         GlOgNode* nothing = A.label(), *empty = A.label();
-        sortedVertices();
-        A.place(tested);
-        A.Fnstcw(a(&S->callerCW));
-        coverage(empty);
-        A.Mov(a(&g->ogSavedStack), ESP);
-        // The vertices as passed, for the colours of other than a smooth one-sided triangle.
-        for (int i = 0; i < 3 && !frontColorsOnly(); i++) {
-            A.Mov(EAX, A.m(ESP, 24 + 4 * i));
-            A.Mov(a(i == 0 ? &S->a : i == 1 ? &S->b : &S->c), EAX);
-        }
-        A.Sub(ESP, A.i((GLint)((sizeof(GlSpan) + 7) & ~7u)));
-        A.And(ESP, A.i(-8));
-        A.Call(regEntry);
-        A.Mov(ESP, a(&g->ogSavedStack));
-        callerCw();
-        // restoreColors once the face colours were set (a smooth one-sided
-        // triangle set none).
+        // Where the register entry returns (ogReturnAddress): the stack as
+        // the stub had it, the face colours restored once they were set (a
+        // smooth one-sided triangle set none).
+        uint8_t* back = A.out;
+        A.Mov(ESP, a(&g->ogSavedStack));  // the caller's word again on every road back
         if (!frontColorsOnly()) {
             A.Test(EAX, EAX);
             A.Je(nothing);
@@ -1142,7 +1207,11 @@ struct Gen : GlOgRasterEmit {
         callerCw();
         A.place(nothing);
         popAndReturn();
-        if (uint8_t* word = A.reserve(4, 4)) memcpy(word, &testedEntry, 4);
+        // The entry for triangles known to lie in no single pixel row or
+        // column, its address in the word before the routine's entry
+        // (__glOgSetupTestedEntry): it sorts and goes on as the stub does
+        // after its row and column tests.
+        uint8_t* word = A.reserve(4, 4);
         uint8_t* entry = A.out;
         // Stub: the sort and the row and column tests.
         sortedVertices();
@@ -1175,9 +1244,23 @@ struct Gen : GlOgRasterEmit {
         A.Jb(nothing);
         A.Jmp(tested);
 
-        // Register entry: the sorted vertices in ESI, EDI, EBX.
-        A.place(regEntry);
-        A.Pop(a(&g->ogReturnAddress));
+        uint8_t* testedEntry = A.out;
+        if (word) memcpy(word, &testedEntry, 4);
+        sortedVertices();
+        A.place(tested);
+        A.Fnstcw(a(&S->callerCW));
+        coverage(empty);
+        A.Mov(a(&g->ogSavedStack), ESP);
+        // The vertices as passed, for the colours of other than a smooth one-sided triangle.
+        for (int i = 0; i < 3 && !frontColorsOnly(); i++) {
+            A.Mov(EAX, A.m(ESP, 24 + 4 * i));
+            A.Mov(a(i == 0 ? &S->a : i == 1 ? &S->b : &S->c), EAX);
+        }
+        A.Sub(ESP, A.i((GLint)((sizeof(GlSpan) + 7) & ~7u)));
+        A.And(ESP, A.i(-8));
+        A.Mov(a(&g->ogReturnAddress), A.i((GLint)(uintptr_t)back));
+
+        // The register entry, in line: the sorted vertices in ESI, EDI, EBX.
         GlOgNode* early = A.label(), *reject = A.label();
         cw(GL_OG_CW_SINGLE);
         // Deltas and twice the signed area, dxAC dyBC - dxBC dyAC (each
@@ -1248,6 +1331,7 @@ struct Gen : GlOgRasterEmit {
         A.Mov(EAX, A.i(1));
         A.JmpIndirect(a(&g->ogReturnAddress));
         A.place(early);
+        callerCw();
         A.Xor(EAX, EAX);
         A.JmpIndirect(a(&g->ogReturnAddress));
         A.place(oneRow);
@@ -1299,7 +1383,7 @@ extern "C" GlTriangleProc GLPROC __glGenSetupProc(GlContext* gc, GLuint mode) {
     if (c.hit) return (GlTriangleProc)__glOgHitEntry(&c);
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Gen g{{gc, &k, A, __glOgScratch(gc), &gc->span}, 0, A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), {}};
+    Gen g{{gc, &k, A, __glOgScratch(gc), &gc->span}, 0, A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), {}};
     uint8_t* entry = g.generate();
     return (GlTriangleProc)__glOgFinish(gc, &c, &A, entry, (void*)__glGenericTriangle);
 }

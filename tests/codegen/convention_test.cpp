@@ -27,11 +27,21 @@ TEST(RasterConvention, ControlWordAndMmxStateAsTheCallerHadThem) {
     const struct {
         const char* name;
         bool texture, perspective, mmx;
+        void (*state)();
     } cases[] = {
-        {"MMX fill", false, false, true},
-        {"x86 fill", false, false, false},
-        {"chain with a perspective textured stage", true, true, true},
-        {"chain with an affine textured stage", true, false, false},
+        {"MMX fill", false, false, true, nullptr},
+        {"x86 fill", false, false, false, nullptr},
+        {"chain with a perspective textured stage", true, true, true, nullptr},
+        {"chain with an affine textured stage", true, false, false, nullptr},
+        {"flat shading and fog", false, false, true, [] { glShadeModel(GL_FLAT), glEnable(GL_FOG); }},
+        {"stencil and blending", false, false, false,
+         [] {
+             glEnable(GL_STENCIL_TEST), glStencilOp(GL_KEEP, GL_INCR, GL_INCR);
+             glEnable(GL_BLEND), glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+         }},
+        {"back faces culled", false, false, true, [] { glEnable(GL_CULL_FACE), glCullFace(GL_BACK); }},
+        // A viewport left of the window: vertices beyond the guard band.
+        {"viewport beyond the guard band", false, false, true, [] { glViewport(-6000, 0, 2048, 32); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -52,25 +62,33 @@ TEST(RasterConvention, ControlWordAndMmxStateAsTheCallerHadThem) {
                 glHint(GL_PERSPECTIVE_CORRECTION_HINT, c.perspective ? GL_NICEST : GL_FASTEST);
                 glEnable(GL_TEXTURE_2D);
             }
+            if (c.state) c.state();
             const uint16_t saved = controlWord();
             // Extended precision, rounding toward zero: neither the word the
             // generated code works under nor the platform default.
             const uint16_t odd = 0x0F7F;
-            for (int pass = 0; pass < 2; pass++) {
+            // A triangle of many rows, a back face, one of one row, one of
+            // no area, one far off: each road out of the set-up.
+            const float triangles[][6] = {{1, 1, 39, 3, 12, 31},           {1, 1, 12, 31, 39, 3},
+                                          {2, 10.2f, 30, 10.9f, 9, 10.4f}, {1, 1, 20, 16, 39, 31},
+                                          {1, 1, 5000, 2, 3, 6000}};
+            for (const auto& t : triangles) {
                 setControlWord(odd);
                 glBegin(GL_TRIANGLES);
-                glColor3f(1, 0.5f, 0.25f), glTexCoord4f(0, 0, 0, 1), glVertex2f(1, 1);
-                glColor3f(0.2f, 1, 0.5f), glTexCoord4f(2, 0, 0, 2), glVertex2f(39, 3);
-                glColor3f(0.5f, 0.3f, 1), glTexCoord4f(0, 1, 0, 1), glVertex2f(12, 31);
+                glColor4f(1, 0.5f, 0.25f, 0.5f), glTexCoord4f(0, 0, 0, 1), glVertex2f(t[0], t[1]);
+                glColor4f(0.2f, 1, 0.5f, 0.5f), glTexCoord4f(2, 0, 0, 2), glVertex2f(t[2], t[3]);
+                glColor4f(0.5f, 0.3f, 1, 0.5f), glTexCoord4f(0, 1, 0, 1), glVertex2f(t[4], t[5]);
                 glEnd();
-                EXPECT_EQ(controlWord(), odd);
+                EXPECT_EQ(controlWord(), odd) << "triangle from (" << t[0] << ", " << t[1] << ")";
                 EXPECT_EQ(tagWord(), 0xFFFF) << "the x87 registers are empty";
             }
             setControlWord(saved);
             const GlContext* gc = __glCurrentContext();
             EXPECT_TRUE(gltestFastTriangles(gc));
             EXPECT_TRUE(__glOgRecordOf(gc, GL_OG_CACHE_SETUP, (const void*)gc->procs.renderTriangle));
-            EXPECT_NE(ctx.pixel(12, 12), 0u);
+            if (!c.state) {
+                EXPECT_NE(ctx.pixel(12, 12), 0u);
+            }
         }
         __glOgHasMmx = savedMmx;
     }
