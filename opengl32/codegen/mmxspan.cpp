@@ -2165,8 +2165,8 @@ bool partialInLine(const Mmx& m) {
 
 // That partial group: EDI its pixels, ESI its depth words, `mask` (a
 // register or memory operand) the byte mask of its live lanes, or with
-// `wordMask` their word mask (a quadword in memory, or MM2). EAX, MM0 to
-// MM3 changed; EBX, ECX, EDX, EBP and the lanes kept.
+// `wordMask` their word mask (a quadword in memory, or MM2). MM0 to MM3
+// changed; the general registers and the lanes kept.
 void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -2181,10 +2181,9 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false) {
     else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
     else A.Pandn(MM(1), MM(2));
     if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
-        A.Mov(EAX, EDI);
-        A.Mov(EDI, ESI);
+        A.Xchg(EDI, ESI);
         A.Maskmovq(MM(4), MM(1));
-        A.Mov(EDI, EAX);
+        A.Xchg(EDI, ESI);
     }
     m.atEdi = true;
     m.greenMm3 = true;  // the mask kept in MM1
@@ -2778,10 +2777,9 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
             else A.Pandn(MM(1), MM(2));
             if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
-                A.Mov(EAX, EDI);
-                A.Mov(EDI, ESI);
+                A.Xchg(EDI, ESI);
                 A.Maskmovq(MM(4), MM(1));
-                A.Mov(EDI, EAX);
+                A.Xchg(EDI, ESI);
             }
             if (f.bytes == 2) {  // the pixels' mask (none passing: nothing stored)
                 A.Movq(A.a(X->passWords), MM(1));
