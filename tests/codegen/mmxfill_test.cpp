@@ -1718,4 +1718,127 @@ TEST(MmxFill, AffineRoadOnlyForEqualQ) {
         }
 }
 
+// The states of the bench scenes get the whole walker: the MMX fill with its
+// unclipped rows fits the walker's cache entry (a walker that does not fit
+// falls back to clipping every row, then to calling its twin, drawing the
+// same pixels more slowly). Each state's triangles on a 5-6-5 and an
+// x8r8g8b8 DIB with 16-bit depth; the walker drawing them is read back.
+void roomTexture(GLenum minFilter, GLenum magFilter) {
+    std::vector<GLubyte> level(256 * 256 * 3);
+    for (int n = 256, k = 0; n >= 1; n /= 2, k++) {
+        for (size_t i = 0; i < (size_t)n * n * 3; i++) level[i] = (GLubyte)(i * 37 % 251 + k);
+        glTexImage2D(GL_TEXTURE_2D, k, GL_RGB, n, n, 0, GL_RGB, GL_UNSIGNED_BYTE, level.data());
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLint)magFilter);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void roomVertex(float r, float g, float s, float t, float x, float y, float z) {
+    glColor4f(r, g, 0.5f, 0.5f), glTexCoord2f(s, t), glVertex3f(x, y, z);
+}
+
+// Two triangles covering the view at z under glFrustum (the filter scenes),
+// or under the identity (z 0 to 0.6: the triangle scenes).
+void roomPair(float z) {
+    const float x = z ? -z : 1, y = z ? -0.75f * z : 1;
+    glBegin(GL_TRIANGLES);
+    roomVertex(1, 0, 0, 0, -x, -y, z ? z : 0.2f), roomVertex(0, 1, 4, 0, x, -y, z ? z : 0.4f);
+    roomVertex(0, 0, 4, 4, x, y, z ? z : 0.6f), roomVertex(1, 0, 0, 0, -x, -y, z ? z : 0.2f);
+    roomVertex(0, 0, 4, 4, x, y, z ? z : 0.6f), roomVertex(1, 1, 0, 4, -x, y, z ? z : 0.4f);
+    glEnd();
+}
+
+void roomFrustum() {
+    glMatrixMode(GL_PROJECTION);
+    glFrustum(-1, 1, -0.75, 0.75, 1, 100);
+    glMatrixMode(GL_MODELVIEW);
+    glDepthFunc(GL_LEQUAL);
+}
+
+TEST(MmxFill, BenchStatesGetTheWholeWalker) {
+    struct RoomCase {
+        const char* name;
+        GLenum minFilter, magFilter;  // 0: untextured
+        std::function<void()> set, draw;
+    };
+    const auto filtered = [](GLenum f) {
+        const GLenum mag = f == GL_NEAREST || f == GL_NEAREST_MIPMAP_NEAREST ? GL_NEAREST : GL_LINEAR;
+        return RoomCase{"", f, mag, roomFrustum, [] { roomPair(-1.99f); }};
+    };
+    const auto quads = [] {
+        glMatrixMode(GL_PROJECTION);
+        glOrtho(0, 160, 0, 120, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glDepthFunc(GL_LEQUAL);
+    };
+    const auto drawQuads = [] {
+        glBegin(GL_QUADS);
+        for (int j = 0; j < 12; j++)
+            for (int i = 0; i < 16; i++) {
+                const float x = i * 10.0f, y = j * 10.0f, s = i / 64.0f, t = j / 48.0f, d = 1 / 64.0f;
+                roomVertex(s, t, s, t, x, y, 0), roomVertex(s + d, t, s + d, t, x + 10, y, 0);
+                roomVertex(s + d, t + d, s + d, t + d, x + 10, y + 10, 0), roomVertex(s, t + d, s, t + d, x, y + 10, 0);
+            }
+        glEnd();
+    };
+    std::vector<RoomCase> cases = {
+        {"triangles", 0, 0, [] {}, [] { roomPair(0); }},
+        {"textured", GL_NEAREST, GL_NEAREST, [] {}, [] { roomPair(0); }},
+        {"quads", 0, 0, quads, drawQuads},
+        {"quads GL_LINEAR", GL_LINEAR, GL_LINEAR, quads, drawQuads},
+        {"blended GL_LINEAR", GL_LINEAR, GL_LINEAR,
+         [] { roomFrustum(), glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), glEnable(GL_BLEND); },
+         [] { roomPair(-1.99f); }},
+        {"floor", GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, roomFrustum,
+         [] {
+             glBegin(GL_QUAD_STRIP);
+             for (int i = 0; i <= 8; i++)
+                 for (int k = 0; k <= 1; k++)
+                     roomVertex(0.5f + i / 16.0f, 1 - k / 4.0f, 0.5f * i, 0.5f * k, -20 + 5.0f * i, -1, -1 - 3.0f * k);
+             glEnd();
+         }},
+    };
+    const GLenum filters[] = {GL_NEAREST,
+                              GL_LINEAR,
+                              GL_NEAREST_MIPMAP_NEAREST,
+                              GL_LINEAR_MIPMAP_NEAREST,
+                              GL_NEAREST_MIPMAP_LINEAR,
+                              GL_LINEAR_MIPMAP_LINEAR};
+    const char* const filterNames[] = {"GL_NEAREST",
+                                       "GL_LINEAR",
+                                       "GL_NEAREST_MIPMAP_NEAREST",
+                                       "GL_LINEAR_MIPMAP_NEAREST",
+                                       "GL_NEAREST_MIPMAP_LINEAR",
+                                       "GL_LINEAR_MIPMAP_LINEAR"};
+    for (int i = 0; i < 6; i++) {
+        cases.push_back(filtered(filters[i]));
+        cases.back().name = filterNames[i];
+    }
+    for (const RasterFormat* f : {&kRasterFormats[2], &kRasterFormats[0]})
+        for (const RoomCase& c : cases) {
+            SCOPED_TRACE(std::string(f->name) + ", " + c.name);
+            GltestTrianglePath choice(false);
+            GltestDibContext dib(160, 120, f->bits, false, 16, false, f->masks);
+            ASSERT_NE(dib.rc, nullptr);
+            glEnable(GL_DEPTH_TEST);
+            glShadeModel(GL_SMOOTH);
+            if (c.minFilter) roomTexture(c.minFilter, c.magFilter);
+            c.set();
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            c.draw();
+            glFinish();
+            const GlContext* gc = __glCurrentContext();
+            const GlOgRasterKey* walker =
+                (const GlOgRasterKey*)__glOgRecordOf(gc, GL_OG_CACHE_SPAN, (const void*)gc->procs.spanRoutine);
+            ASSERT_NE(walker, nullptr) << "a generated walker";
+            EXPECT_EQ(walker->mode, 0u);
+            EXPECT_TRUE(walker->fill[FILL_MMX] && __glOgMmxBodyTakes(walker)) << "the MMX fill";
+            EXPECT_EQ(walker->fill[FILL_ROWS_CLIPPED], 0u) << "the unclipped rows fit";
+            EXPECT_EQ(walker->fill[FILL_TWIN], 0u) << "the fill in line";
+            EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+        }
+}
+
 }  // namespace
