@@ -1312,7 +1312,8 @@ struct Gen : GlOgRasterEmit {
         A.Je(oneRow);
         setupTriangle();
         A.place(walk);
-        callerCw();
+        // The walker is entered in double precision (its first conversions').
+        cw(GL_OG_CW_DOUBLE);
         // Lock the draw buffers for the walk when the drawable asks for it.
         GlOgNode* unlocked = A.label(true);
         A.Cmp(a(&gc->procs.lockDrawBuffers), A.i(0));
@@ -1321,9 +1322,11 @@ struct Gen : GlOgRasterEmit {
         A.Inc(a(&S->lockCount));
         A.Cmp(a(&S->lockCount), A.i(1));
         A.Jne(unlocked);
+        callerCw();
         A.Push(A.i((GLint)(uintptr_t)gc));
         A.Call(EAX);
         A.Add(ESP, A.i(4));
+        cw(GL_OG_CW_DOUBLE);
         A.place(unlocked);
         A.JmpIndirect(a(&gc->procs.spanRoutine));
         A.place(reject);

@@ -3,8 +3,9 @@
 // __glWalkTriangleEmit does, makes each row's span as __glEmitSpanChunks
 // does (cut to the clip box, start values converted to 16.16 in double
 // precision) and then, in mode 1, runs the span chain group by group, or, in
-// mode 0, the span body generated for the state (spanbody.cpp). It leaves
-// through ogReturnAddress with EAX = 1.
+// mode 0, the span body generated for the state (spanbody.cpp). It is
+// entered with the x87 in double precision and leaves through
+// ogReturnAddress with EAX = 1 and the caller's control word.
 //
 // Registers: EBP the GlSpan frame the set-up reserved; ESI the pixels of the
 // span left; EDI and EBX free. The chain keeps EBX, ESI, EDI and EBP.
@@ -90,7 +91,8 @@ struct Walk : GlOgRasterEmit {
         }
         // (No float here when the colour steps come late and neither fog nor texture is on.)
         const bool x87 = !lateSteps() || (CF() & (GL_RF_FOG_FRAGMENT | GL_RF_TEXTURE));
-        if (x87) cw(GL_OG_CW_DOUBLE);
+        // (Entered in double precision: without float here the caller's word again.)
+        if (!x87 && !keepCw) callerCw();
         if (lateSteps()) A.Mov(a(&S->colorStepsSet), A.i(0));
         else colorSteps();
         // Depth (its steps with the late colour steps: a pixel alone reads none).
