@@ -435,13 +435,17 @@ struct Walk : GlOgRasterEmit {
             __glOgFixed16(A, S);
             A.Mov(sp(GL_OG_SPAN_FOG), EAX);
         }
-        if (CF() & GL_RF_TEXTURE) textureStarts(texAt);
+        // (An affine triangle's unclipped rows come to `texAt` in the caller's word: `ready`.)
+        GlOgNode* ready = A.label();
+        if (CF() & GL_RF_TEXTURE) textureStarts(texAt, ready);
         if (x87) callerCw();
+        A.place(ready);
     }
 
     // The span's texture values from the row's, S->skip pixels on (double precision).
-    // `texAt` (the MMX fill): the values of a span at skip 0 (double precision).
-    void textureStarts(GlOgNode* texAt) {
+    // `texAt` (the MMX fill): the values of a span at skip 0 (double
+    // precision; an affine triangle's in the caller's word, on to `ready`).
+    void textureStarts(GlOgNode* texAt, GlOgNode* ready) {
         {
             // Floats: t + (float)skip x d, each product rounded to a float
             // (the MMX fill at skip 0: t itself).
@@ -459,7 +463,7 @@ struct Walk : GlOgRasterEmit {
                 A.place(texAt);
                 if (mmxAffine()) {  // the unclipped rows: s and t in the frame
                     A.Cmp(a(&S->affine), A.i(0));
-                    A.Jne(affineDone);
+                    A.Jne(ready);
                 }
                 for (int i = 0; i < floats; i++) {
                     A.Mov(EAX, a(&st->spanTexture[i]));
@@ -1010,9 +1014,16 @@ struct Walk : GlOgRasterEmit {
             A.Mov(sp(fields[i]), EAX);
         }
         // The rows (textured: in double precision up to the span, which
-        // ends in the caller's).
+        // ends in the caller's; an affine triangle's in the caller's word
+        // throughout, its rows stepped in integers).
         const bool tex = (F() & GL_RF_TEXTURE) != 0;
+        GlOgNode* affine = A.label(true);
+        if (tex && mmxAffine()) {
+            A.Cmp(a(&S->affine), A.i(0));
+            A.Jne(affine);
+        }
         if (tex) cw(GL_OG_CW_DOUBLE);
+        A.place(affine);
         GlOgNode* row = A.label(), *last = A.label();
         A.Jmp(row);
         A.place(noSpan);

@@ -28,11 +28,17 @@ TEST(RasterConvention, ControlWordAndMmxStateAsTheCallerHadThem) {
         const char* name;
         bool texture, perspective, mmx;
         void (*state)();
+        float q = 2;  // the second vertex's (1: q equal at the corners, the MMX fill's affine rows)
     } cases[] = {
         {"MMX fill", false, false, true, nullptr},
         {"x86 fill", false, false, false, nullptr},
         {"chain with a perspective textured stage", true, true, true, nullptr},
         {"chain with an affine textured stage", true, false, false, nullptr},
+        {"MMX fill, perspective texture", true, true, true, nullptr},
+        {"MMX fill, perspective texture of equal q", true, true, true, nullptr, 1},
+        {"MMX fill, perspective bilinear texture of equal q", true, true, true,
+         [] { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR),
+              glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR); }, 1},
         {"flat shading and fog", false, false, true, [] { glShadeModel(GL_FLAT), glEnable(GL_FOG); }},
         {"stencil and blending", false, false, false,
          [] {
@@ -76,7 +82,7 @@ TEST(RasterConvention, ControlWordAndMmxStateAsTheCallerHadThem) {
                 setControlWord(odd);
                 glBegin(GL_TRIANGLES);
                 glColor4f(1, 0.5f, 0.25f, 0.5f), glTexCoord4f(0, 0, 0, 1), glVertex2f(t[0], t[1]);
-                glColor4f(0.2f, 1, 0.5f, 0.5f), glTexCoord4f(2, 0, 0, 2), glVertex2f(t[2], t[3]);
+                glColor4f(0.2f, 1, 0.5f, 0.5f), glTexCoord4f(c.q, 0, 0, c.q), glVertex2f(t[2], t[3]);
                 glColor4f(0.5f, 0.3f, 1, 0.5f), glTexCoord4f(0, 1, 0, 1), glVertex2f(t[4], t[5]);
                 glEnd();
                 EXPECT_EQ(controlWord(), odd) << "triangle from (" << t[0] << ", " << t[1] << ")";
