@@ -1312,8 +1312,6 @@ struct Gen : GlOgRasterEmit {
         A.Je(oneRow);
         setupTriangle();
         A.place(walk);
-        // The walker is entered in double precision (its first conversions').
-        cw(GL_OG_CW_DOUBLE);
         // Lock the draw buffers for the walk when the drawable asks for it.
         GlOgNode* unlocked = A.label(true);
         A.Cmp(a(&gc->procs.lockDrawBuffers), A.i(0));
@@ -1326,8 +1324,9 @@ struct Gen : GlOgRasterEmit {
         A.Push(A.i((GLint)(uintptr_t)gc));
         A.Call(EAX);
         A.Add(ESP, A.i(4));
-        cw(GL_OG_CW_DOUBLE);
         A.place(unlocked);
+        // The walker is entered in double precision (its first conversions').
+        cw(GL_OG_CW_DOUBLE);
         A.JmpIndirect(a(&gc->procs.spanRoutine));
         A.place(reject);
         callerCw();

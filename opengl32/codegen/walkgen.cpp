@@ -436,10 +436,10 @@ struct Walk : GlOgRasterEmit {
             A.Mov(sp(GL_OG_SPAN_FOG), EAX);
         }
         // (An affine triangle's unclipped rows come to `texAt` in the caller's word: `ready`.)
-        GlOgNode* ready = A.label();
+        GlOgNode* ready = (CF() & GL_RF_TEXTURE) && mmxAffine() ? A.label() : nullptr;
         if (CF() & GL_RF_TEXTURE) textureStarts(texAt, ready);
         if (x87) callerCw();
-        A.place(ready);
+        if (ready) A.place(ready);
     }
 
     // The span's texture values from the row's, S->skip pixels on (double precision).
@@ -1017,13 +1017,13 @@ struct Walk : GlOgRasterEmit {
         // ends in the caller's; an affine triangle's in the caller's word
         // throughout, its rows stepped in integers).
         const bool tex = (F() & GL_RF_TEXTURE) != 0;
-        GlOgNode* affine = A.label(true);
-        if (tex && mmxAffine()) {
+        GlOgNode* affine = tex && mmxAffine() ? A.label(true) : nullptr;
+        if (affine) {
             A.Cmp(a(&S->affine), A.i(0));
             A.Jne(affine);
         }
         if (tex) cw(GL_OG_CW_DOUBLE);
-        A.place(affine);
+        if (affine) A.place(affine);
         GlOgNode* row = A.label(), *last = A.label();
         A.Jmp(row);
         A.place(noSpan);
