@@ -71,6 +71,26 @@ struct Programs : ::testing::Test {
     }
     void TearDown() override { delete t; }
 
+    // Texture coordinates with q around 1 and s, t, r of both signs.
+    static void texCoords(float tex[N][4]) {
+        for (int i = 0; i < N; i++)
+            for (int c = 0; c < 4; c++)
+                tex[i][c] = c == 3 ? 1.0f + 0.25f * (float)(i % 3 - 1) : 0.3f * (float)(i % 7) - 0.4f * (float)c;
+    }
+    // A 16x8 2-D and a 32-texel 1-D texture without mipmaps, filtered
+    // GL_LINEAR; their texels.
+    static const GLubyte* linearTextures() {
+        static GLubyte texels[16 * 8 * 4];
+        for (int i = 0; i < (int)sizeof texels; i++) texels[i] = (GLubyte)(i * 29);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        for (GLenum t : {GL_TEXTURE_1D, GL_TEXTURE_2D}) {
+            glTexParameteri(t, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(t, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
+        return texels;
+    }
+
     // Validates with a draw of nothing visible, then compares the program
     // with the C++ routine over every element.
     void compare(int size, const std::string& what) {
@@ -157,17 +177,9 @@ TEST_F(Programs, ClipCodesWindowAndOneOverWOfEveryClass) {
 // texture work it leaves them to completion.
 TEST_F(Programs, TextureCoordinatesTakenAsGiven) {
     float tex[N][4];
-    for (int i = 0; i < N; i++)
-        for (int c = 0; c < 4; c++) tex[i][c] = c == 3 ? 1.0f + 0.25f * (float)(i % 3 - 1) : 0.3f * (float)(i % 7) - 0.4f * (float)c;
+    texCoords(tex);
     tex[3][0] = 3e38f, tex[4][1] = 1e-39f, tex[5][3] = 0.0f, tex[6][0] = NaN;
-    static GLubyte texels[16 * 8 * 4];
-    for (int i = 0; i < (int)sizeof texels; i++) texels[i] = (GLubyte)(i * 29);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    for (GLenum t : {GL_TEXTURE_1D, GL_TEXTURE_2D}) {
-        glTexParameteri(t, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(t, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    }
+    const GLubyte* texels = linearTextures();
     glVertexPointer(4, GL_FLOAT, 0, pos);
     glEnableClientState(GL_VERTEX_ARRAY);
     glTexCoordPointer(4, GL_FLOAT, 0, tex);
@@ -179,7 +191,7 @@ TEST_F(Programs, TextureCoordinatesTakenAsGiven) {
     } cases[] = {
         {"2-D, linear", [] { glEnable(GL_TEXTURE_2D); }, 1, 2},
         {"1-D, linear", [] { glEnable(GL_TEXTURE_1D); }, 1, 1},
-        {"2-D, mipmapped", [] {
+        {"2-D, mipmapped", [texels] {
              glEnable(GL_TEXTURE_2D);
              for (int l = 1, w = 8, h = 4; l <= 4; l++, w /= 2, h = h > 1 ? h / 2 : 1)
                  glTexImage2D(GL_TEXTURE_2D, l, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
@@ -232,15 +244,11 @@ TEST_F(Programs, TextureCoordinatesTakenAsGiven) {
 // as given, a signalling NaN among them, which the division quiets.
 TEST_F(Programs, TwoComponentTextureCoordinatesUnderThePlanarTest) {
     float tex[N][4];
-    for (int i = 0; i < N; i++)
-        for (int c = 0; c < 4; c++) tex[i][c] = c == 3 ? 1.0f + 0.25f * (float)(i % 3 - 1) : 0.3f * (float)(i % 7) - 0.4f * (float)c;
+    texCoords(tex);
     const uint32_t signalling = 0x7FA00001u;
     memcpy(&tex[0][3], &signalling, 4), memcpy(&tex[1][1], &signalling, 4), memcpy(&tex[15][0], &signalling, 4);
     tex[3][0] = 3e38f, tex[4][1] = 1e-39f, tex[5][3] = -0.0f;
-    static GLubyte texels[16 * 8 * 4];
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    glTexImage1D(GL_TEXTURE_1D, 0, GL_RGBA, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
-    for (GLenum t : {GL_TEXTURE_1D, GL_TEXTURE_2D}) glTexParameteri(t, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    linearTextures();
     glVertexPointer(2, GL_FLOAT, 16, pos);
     glEnableClientState(GL_VERTEX_ARRAY);
     glTexCoordPointer(4, GL_FLOAT, 0, tex);
