@@ -930,14 +930,14 @@ struct Gen : GlOgRasterEmit {
     void setupTriangle() {
         // Rows: iy = trunc(y), taken before the guard (coverage), which
         // also set upper0 = max(iyA, cy0) and lower1 = min(iyC, cy1), at
-        // least two rows apart here: one part or both have rows. upper1 =
-        // min(iyB, cy1), lower0 = max(iyB, cy0).
+        // least two rows apart here (cy0 <= upper0 < lower1 <= cy1): one
+        // part or both have rows. upper1 = min(iyB, cy1), lower0 =
+        // max(iyB, cy0). The vertices lie in the guard band, where iyA <=
+        // iyB <= iyC. So the upper part has rows when upper0 < iyB, and
+        // then lower0 = iyB; without them max(iyB, cy0) is upper0 already.
         A.Mov(a(&st->rasterFlags), A.i((GLint)k->rasterFlags));
         A.Call(gradientSub);
-        A.Mov(ECX, a(&S->iy[1]));
-        min(ECX, &st->clipBox[3]);
         A.Mov(EDX, a(&S->iy[1]));
-        max(EDX, &st->clipBox[1]);
         // The control word: single precision after the gradients; the
         // slopes (quotients of floats stored as floats: the same under
         // either precision), then under double precision the row offsets
@@ -949,14 +949,12 @@ struct Gen : GlOgRasterEmit {
         // that passed the guard band, or lie in a viewport inside the clip
         // box, is a number).
         GlOgNode* longRight = A.label(), *upperDone = A.label(), *upperRows = A.label();
-        A.Mov(EAX, a(&S->upper0));
-        A.Cmp(EAX, ECX);
+        A.Cmp(a(&S->upper0), EDX);
         A.Jl(upperRows);
         {   // No upper rows: the lower part's edges and start values go to
-            // the live state, and its rows (from the first, lower0) are
-            // walked as the only part: upper0 .. upper1 = lower0 .. lower1,
-            // the lower part empty.
-            A.Mov(a(&S->upper0), EDX);
+            // the live state, and its rows (from the first, lower0 =
+            // upper0) are walked as the only part: upper0 .. upper1 =
+            // lower0 .. lower1, the lower part empty.
             A.Mov(EAX, a(&S->lower1));
             A.Mov(a(&S->upper1), EAX);
             A.Mov(a(&S->lower0), EAX);
@@ -985,8 +983,10 @@ struct Gen : GlOgRasterEmit {
             lowerOnly(false);
         }
         A.place(upperRows);
+        A.Mov(a(&S->lower0), EDX);  // iyB, kept in EDX for the lower part's test
+        A.Mov(ECX, EDX);
+        min(ECX, &st->clipBox[3]);
         A.Mov(a(&S->upper1), ECX);
-        A.Mov(a(&S->lower0), EDX);
         // sAB under single precision, sAC; both edges' x from A at dyFirst.
         slopeTo(ESI, EDI, &S->slopeShort);
         slopeOf(&st->dxAC, &st->dyAC, &S->slope);
@@ -1011,24 +1011,22 @@ struct Gen : GlOgRasterEmit {
             edgeAt(&st->rightEdge, &S->slopeShort);
             edgeAt(&st->leftEdge, &S->slope);
             startAtEdge(ESI);
-            lowerEdge(&S->lower.edge, false, true);
-            A.Mov(a(&S->lower.replacesLeft), A.i(0));
+            lowerEdge(false, true);
             A.Jmp(upperDone);
         }
         A.place(longRight);
         {   // The long edge is the right one: start values at B for the lower
             // part (made first, then kept in its record), at A for the upper.
             // The lower part's rows tested first: without any, the upper
-            // part's left edge is made last.
-            A.Mov(a(&S->lower.replacesLeft), A.i(1));
+            // part's left edge is made last. (The walker reads the lower
+            // part's record only when it has rows.)
             GlOgNode* noLower = A.label();
-            A.Mov(EAX, a(&S->lower0));
-            A.Cmp(EAX, a(&S->lower1));
+            A.Cmp(EDX, a(&S->lower1));
             A.Jge(noLower);
             upperStarts(&S->slopeShort, &S->slope, true);
             edgeAt(&st->rightEdge, &S->slope);
             edgeAt(&st->leftEdge, &S->slopeShort);
-            lowerEdge(&S->lower.edge, true, false);
+            lowerEdge(true, false);
             startAtEdge(EDI);
             keepLowerStart();
             // startDy of A again (the word rounds to nearest after startSub).
@@ -1045,21 +1043,23 @@ struct Gen : GlOgRasterEmit {
         A.place(upperDone);
     }
 
-    // The lower short edge (B to C) into e from row lower0 (`test`: if the
-    // lower part has rows), under chop on entry and exit; with `startDy`,
-    // S->startDy = dyB.
-    void lowerEdge(GlEdge* e, bool startDy, bool test) {
+    // The lower short edge (B to C) into the lower part's record from row
+    // lower0 (`test`: if the lower part has rows), under chop on entry and
+    // exit; with `startDy` (the long edge right), S->startDy = dyB. The
+    // record's replacesLeft: the short edge is the left one.
+    void lowerEdge(bool startDy, bool test) {
         GlOgNode* skip = A.label();
         if (test) {
             A.Mov(EAX, a(&S->lower0));
             A.Cmp(EAX, a(&S->lower1));
             A.Jge(skip);
         }
+        A.Mov(a(&S->lower.replacesLeft), A.i(startDy ? 1 : 0));
         cw(GL_OG_CW_DOUBLE);
         slopeOf(&st->dxBC, &st->dyBC, &S->slopeShort);
         edgeStart(EDI, &S->slopeShort, &S->lower0, startDy);
         cw(GL_OG_CW_DOUBLE_CHOP);
-        edgeAt(e, &S->slopeShort);
+        edgeAt(&S->lower.edge, &S->slopeShort);
         A.place(skip);
     }
 
@@ -1284,17 +1284,16 @@ struct Gen : GlOgRasterEmit {
         // The sorted vertices stay in ESI, EDI and EBX: the face and the
         // completion (C++ procedures) keep them.
         // The face decides culling and, two-sided, the colours: without
-        // either it is not needed.
-        GlOgNode* noFace = A.label();
-        if (!(F() & GL_RF_TWO_SIDED)) {
-            A.Movzx8(EAX, a(&gc->cullFaceCode));
-            A.Cmp(EAX, A.i(2));
-            A.Je(noFace);
+        // either it is not needed. The culled face is 2 (none) exactly
+        // without GL_RF_CULL (both faces culled take no set-up): the
+        // flags and the face bytes come from the same enables, and
+        // pickCullAndFillProcs, which sets the bytes, picks the set-up.
+        const bool cull = (F() & GL_RF_CULL) != 0;
+        if (cull || (F() & GL_RF_TWO_SIDED)) face();
+        if (cull) {
+            A.Cmp(CL, a(&gc->cullFaceCode));
+            A.Je(early);
         }
-        face();
-        A.Cmp(CL, a(&gc->cullFaceCode));
-        A.Je(early);
-        A.place(noFace);
         faceColors();
         if (k->flatFog) {
             callerCw();
