@@ -32,6 +32,8 @@ struct GlOgRasterKey {
     // The set-up's part: texturing with a level of detail that decides
     // something (procs.texLodPolygon not __glTexLodPolygonNone).
     GLuint texLod;
+    // A smooth one-sided triangle's completion: triangleNeeds | faceNeeds[0].
+    GLuint needs;
     // The walker's part.
     GLuint mode;         // 0 whole fill, 1 the chain per group of 32 pixels
     GLuint fill[20];     // mode 0: what the span body reads (spanbody.cpp)

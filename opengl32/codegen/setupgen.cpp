@@ -252,17 +252,18 @@ struct Gen : GlOgRasterEmit {
         if (frontColorsOnly()) {
             // Smooth, the front colours, which the set-up reads in place
             // (the colour pointers, at the front colours outside a set-up,
-            // stay); completion for triangleNeeds | faceNeeds[0], the
-            // three flag words' common bits tested first.
-            A.Mov(EBP, a(&gc->faceNeeds[0]));
-            A.Or(EBP, a(&gc->triangleNeeds));
+            // stay); completion for triangleNeeds | faceNeeds[0] (the
+            // key's needs), the three flag words' common bits tested
+            // first. Nothing to complete: no test.
+            if (!k->needs) return;
             GlOgNode* allDone = A.label();
             A.Mov(EAX, vx(ESI, VX_FLAGS));
             A.And(EAX, vx(EDI, VX_FLAGS));
             A.And(EAX, vx(EBX, VX_FLAGS));
             A.Not(EAX);
-            A.Test(EAX, EBP);
+            A.Test(EAX, A.i((GLint)k->needs));
             A.Je(allDone);
+            A.Mov(EBP, A.i((GLint)k->needs));
             for (GlOgNode* v : {ESI, EDI, EBX}) complete(v);
             A.place(allDone);
             return;
@@ -1379,6 +1380,9 @@ extern "C" GlTriangleProc GLPROC __glGenSetupProc(GlContext* gc, GLuint mode) {
     k.mode = walker && walker->mode == 0 ? 0 : 1;
     memset(k.fill, 0, sizeof k.fill);
     k.texLod = (k.rasterFlags & GL_RF_TEXTURE) && gc->procs.texLodPolygon != __glTexLodPolygonNone;
+    // The masks change only where the triangle procedures are picked again
+    // (validation derives them before it picks them).
+    if ((k.rasterFlags & GL_RF_SMOOTH) && !(k.rasterFlags & GL_RF_TWO_SIDED)) k.needs = gc->triangleNeeds | gc->faceNeeds[0];
     GlOgClaim c;
     __glOgClaim(gc, GL_OG_CACHE_SETUP, (GLint)(k.rasterFlags & 0x7FFFFFFF), &k, sizeof k, &c);
     if (c.hit) return (GlTriangleProc)__glOgHitEntry(&c);
