@@ -34,6 +34,8 @@ struct GlOgRasterKey {
     GLuint texLod;
     // A smooth one-sided triangle's completion: triangleNeeds | faceNeeds[0].
     GLuint needs;
+    // The draw buffers lock (procs.lockDrawBuffers set).
+    GLuint lock;
     // The walker's part.
     GLuint mode;         // 0 whole fill, 1 the chain per group of 32 pixels
     GLuint fill[20];     // mode 0: what the span body reads (spanbody.cpp)

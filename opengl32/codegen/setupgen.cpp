@@ -1312,19 +1312,20 @@ struct Gen : GlOgRasterEmit {
         A.Je(oneRow);
         setupTriangle();
         A.place(walk);
-        // Lock the draw buffers for the walk when the drawable asks for it.
-        GlOgNode* unlocked = A.label(true);
-        A.Cmp(a(&gc->procs.lockDrawBuffers), A.i(0));
-        A.Je(unlocked);
-        A.Mov(EAX, a(&gc->procs.lockDrawBuffers));
-        A.Inc(a(&S->lockCount));
-        A.Cmp(a(&S->lockCount), A.i(1));
-        A.Jne(unlocked);
-        callerCw();
-        A.Push(A.i((GLint)(uintptr_t)gc));
-        A.Call(EAX);
-        A.Add(ESP, A.i(4));
-        A.place(unlocked);
+        // Lock the draw buffers for the walk when the drawable asks for it
+        // (the key's lock).
+        if (k->lock) {
+            GlOgNode* unlocked = A.label(true);
+            A.Mov(EAX, a(&gc->procs.lockDrawBuffers));
+            A.Inc(a(&S->lockCount));
+            A.Cmp(a(&S->lockCount), A.i(1));
+            A.Jne(unlocked);
+            callerCw();
+            A.Push(A.i((GLint)(uintptr_t)gc));
+            A.Call(EAX);
+            A.Add(ESP, A.i(4));
+            A.place(unlocked);
+        }
         // The walker is entered in double precision (its first conversions').
         cw(GL_OG_CW_DOUBLE);
         A.JmpIndirect(a(&gc->procs.spanRoutine));
@@ -1380,9 +1381,11 @@ extern "C" GlTriangleProc GLPROC __glGenSetupProc(GlContext* gc, GLuint mode) {
     k.mode = walker && walker->mode == 0 ? 0 : 1;
     memset(k.fill, 0, sizeof k.fill);
     k.texLod = (k.rasterFlags & GL_RF_TEXTURE) && gc->procs.texLodPolygon != __glTexLodPolygonNone;
-    // The masks change only where the triangle procedures are picked again
-    // (validation derives them before it picks them).
+    // The masks and the lock procedure change only where the triangle
+    // procedures are picked again (validation sets them before it picks
+    // those).
     if ((k.rasterFlags & GL_RF_SMOOTH) && !(k.rasterFlags & GL_RF_TWO_SIDED)) k.needs = gc->triangleNeeds | gc->faceNeeds[0];
+    k.lock = gc->procs.lockDrawBuffers != nullptr;
     GlOgClaim c;
     __glOgClaim(gc, GL_OG_CACHE_SETUP, (GLint)(k.rasterFlags & 0x7FFFFFFF), &k, sizeof k, &c);
     if (c.hit) return (GlTriangleProc)__glOgHitEntry(&c);
