@@ -255,15 +255,15 @@ struct Gen : GlOgRasterEmit {
             // stay); completion for triangleNeeds | faceNeeds[0] (the
             // key's needs), the three flag words' common bits tested
             // first. Nothing to complete: no test.
-            if (!k->needs) return;
+            if (!k->setup.needs) return;
             GlOgNode* allDone = A.label();
             A.Mov(EAX, vx(ESI, VX_FLAGS));
             A.And(EAX, vx(EDI, VX_FLAGS));
             A.And(EAX, vx(EBX, VX_FLAGS));
             A.Not(EAX);
-            A.Test(EAX, A.i((GLint)k->needs));
+            A.Test(EAX, A.i((GLint)k->setup.needs));
             A.Je(allDone);
-            A.Mov(EBP, A.i((GLint)k->needs));
+            A.Mov(EBP, A.i((GLint)k->setup.needs));
             for (GlOgNode* v : {ESI, EDI, EBX}) complete(v);
             A.place(allDone);
             return;
@@ -869,8 +869,9 @@ struct Gen : GlOgRasterEmit {
     // within the depth range): no test then.
     void guardBand(GlOgNode* reject) {
         GlOgNode* guarded = A.label();
-        A.Movzx8(EAX, a(&st->windowInside));
-        A.Test(EAX, EAX);
+        // The byte tested in its aligned word.
+        const uintptr_t inside = (uintptr_t)&st->windowInside;
+        A.Test(A.a((const void*)(inside & ~(uintptr_t)3)), A.i((GLint)(0xFFu << 8 * (inside & 3))));
         A.Jne(guarded);
         cw(GL_OG_CW_SINGLE);
         for (int i = 0; i < 4; i++) {
@@ -896,7 +897,6 @@ struct Gen : GlOgRasterEmit {
         A.Mov(a(&S->upper1), EAX);
         A.Mov(a(&S->lower0), EAX);
         A.Mov(a(&S->lower1), EAX);
-        A.Mov(a(&st->rasterFlags), A.i((GLint)k->rasterFlags));
         A.Call(gradientSub);
         // The long edge is the left one when the area is positive.
         GlOgNode* longLeft = A.label(true), *atA = A.label(true), *started = A.label(true);
@@ -936,7 +936,8 @@ struct Gen : GlOgRasterEmit {
         // max(iyB, cy0). The vertices lie in the guard band, where iyA <=
         // iyB <= iyC. So the upper part has rows when upper0 < iyB, and
         // then lower0 = iyB; without them max(iyB, cy0) is upper0 already.
-        A.Mov(a(&st->rasterFlags), A.i((GLint)k->rasterFlags));
+        // (The span state's rasterFlags are the C++ set-up's: only its own
+        // procedures read them, after it wrote them.)
         A.Call(gradientSub);
         A.Mov(EDX, a(&S->iy[1]));
         // The control word: single precision after the gradients; the
@@ -1279,8 +1280,7 @@ struct Gen : GlOgRasterEmit {
         A.Fmulp(ST(1));
         A.Fsubp(ST(1));
         A.FstpS(a(&st->area));
-        A.Mov(EAX, a(&st->area));
-        A.Add(EAX, EAX);
+        A.Test(a(&st->area), A.i(0x7FFFFFFF));  // +0 or -0
         A.Je(early);
         // The sorted vertices stay in ESI, EDI and EBX: the face and the
         // completion (C++ procedures) keep them.
@@ -1314,7 +1314,7 @@ struct Gen : GlOgRasterEmit {
         A.place(walk);
         // Lock the draw buffers for the walk when the drawable asks for it
         // (the key's lock).
-        if (k->lock) {
+        if (k->setup.lock) {
             GlOgNode* unlocked = A.label(true);
             A.Mov(EAX, a(&gc->procs.lockDrawBuffers));
             A.Inc(a(&S->lockCount));
@@ -1384,8 +1384,9 @@ extern "C" GlTriangleProc GLPROC __glGenSetupProc(GlContext* gc, GLuint mode) {
     // The masks and the lock procedure change only where the triangle
     // procedures are picked again (validation sets them before it picks
     // those).
-    if ((k.rasterFlags & GL_RF_SMOOTH) && !(k.rasterFlags & GL_RF_TWO_SIDED)) k.needs = gc->triangleNeeds | gc->faceNeeds[0];
-    k.lock = gc->procs.lockDrawBuffers != nullptr;
+    if ((k.rasterFlags & GL_RF_SMOOTH) && !(k.rasterFlags & GL_RF_TWO_SIDED))
+        k.setup.needs = gc->triangleNeeds | gc->faceNeeds[0];
+    k.setup.lock = gc->procs.lockDrawBuffers != nullptr;
     GlOgClaim c;
     __glOgClaim(gc, GL_OG_CACHE_SETUP, (GLint)(k.rasterFlags & 0x7FFFFFFF), &k, sizeof k, &c);
     if (c.hit) return (GlTriangleProc)__glOgHitEntry(&c);
