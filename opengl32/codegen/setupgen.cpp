@@ -137,7 +137,7 @@ struct Gen : GlOgRasterEmit {
             A.FldS(vx(vs[i], VX_Y));
             A.Fistp32(a(&S->iy[i]));
         }
-        // first = max(iyA, cy0); rows = min(iyC, cy1) - first.
+        // upper0 = max(iyA, cy0); rows = min(iyC, cy1) - upper0.
         GlOgNode* more = A.label(), *lower = A.label(true), *have = A.label(true);
         A.Mov(EAX, a(&S->iy[0]));
         max(EAX, &st->clipBox[1]);
@@ -150,8 +150,8 @@ struct Gen : GlOgRasterEmit {
         A.Mov(a(&S->rows), ECX);
         A.Cmp(ECX, A.i(1));
         A.Jne(more);
-        A.Mov(a(&S->first), EAX);
-        // The long edge: xA + (float)((xA - xC) / (yA - yC)) x (first + 1 - yA);
+        // One row, upper0 (EAX). The long edge: xA + (float)((xA - xC) /
+        // (yA - yC)) x (upper0 + 1 - yA);
         // the short one from A to B in the upper part, from B to C (from its
         // row offset) in the lower part. Both slopes first, then both x.
         cw(GL_OG_CW_SINGLE);
@@ -160,7 +160,7 @@ struct Gen : GlOgRasterEmit {
         A.Jge(lower);
         slopeTo(ESI, EDI, &S->slopeShort);
         cw(GL_OG_CW_DOUBLE);
-        rowOffset(ESI, &S->first, &S->dyFirst);
+        rowOffset(ESI, &S->upper0, &S->dyFirst);
         A.FldS(ST(0));
         A.FmulS(a(&S->slopeShort));
         A.FaddS(vx(ESI, VX_X));
@@ -168,8 +168,8 @@ struct Gen : GlOgRasterEmit {
         A.place(lower);
         slopeTo(EDI, EBX, &S->slopeShort);
         cw(GL_OG_CW_DOUBLE);
-        rowOffset(ESI, &S->first, &S->dyFirst);
-        rowOffset(EDI, &S->first, &S->dyB);
+        rowOffset(ESI, &S->upper0, &S->dyFirst);
+        rowOffset(EDI, &S->upper0, &S->dyB);
         A.FmulS(a(&S->slopeShort));
         A.FaddS(vx(EDI, VX_X));
         A.place(have);
@@ -891,12 +891,10 @@ struct Gen : GlOgRasterEmit {
     // fraction there has no carry), the gradients and the start values at
     // the row's left end; the rows as the walker takes one part of one row.
     void oneRowTriangle() {
-        A.Mov(EAX, a(&S->first));
-        A.Mov(a(&S->upper0), EAX);
-        A.Inc(EAX);
+        // upper0 and lower1 = upper0 + 1 as the coverage test set them.
+        A.Mov(EAX, a(&S->lower1));
         A.Mov(a(&S->upper1), EAX);
         A.Mov(a(&S->lower0), EAX);
-        A.Mov(a(&S->lower1), EAX);
         A.Call(gradientSub);
         // The long edge is the left one when the area is positive.
         GlOgNode* longLeft = A.label(true), *atA = A.label(true), *started = A.label(true);
@@ -911,7 +909,7 @@ struct Gen : GlOgRasterEmit {
         A.Mov(a(&st->rightEdge.x), ECX);
         // Start values at A from dyFirst, except for a row of the lower part
         // whose left edge is the short one: at B from dyB.
-        A.Mov(EAX, a(&S->first));
+        A.Mov(EAX, a(&S->upper0));
         A.Cmp(EAX, a(&S->iy[1]));
         A.Jl(atA);
         A.Cmp(a(&st->area), A.i(0));
@@ -986,9 +984,17 @@ struct Gen : GlOgRasterEmit {
         }
         A.place(upperRows);
         A.Mov(a(&S->lower0), EDX);  // iyB, kept in EDX for the lower part's test
-        A.Mov(ECX, EDX);
-        min(ECX, &st->clipBox[3]);
-        A.Mov(a(&S->upper1), ECX);
+        GlOgNode* clipped = A.label(), *upper1Set = A.label();
+        A.Cmp(EDX, a(&st->clipBox[3]));
+        A.Jg(clipped);
+        A.Mov(a(&S->upper1), EDX);
+        A.place(upper1Set);
+        cold.push_back([=] {
+            A.place(clipped);
+            A.Mov(EAX, a(&st->clipBox[3]));
+            A.Mov(a(&S->upper1), EAX);
+            A.Jmp(upper1Set);
+        });
         // sAB under single precision, sAC; both edges' x from A at dyFirst.
         slopeTo(ESI, EDI, &S->slopeShort);
         slopeOf(&st->dxAC, &st->dyAC, &S->slope);
