@@ -896,27 +896,27 @@ struct Gen : GlOgRasterEmit {
         A.Mov(a(&S->upper1), EAX);
         A.Mov(a(&S->lower0), EAX);
         A.Call(gradientSub);
-        // The long edge is the left one when the area is positive.
+        // The long edge (rowX[0]) is the left one when the area is
+        // positive. Start values at A from dyFirst, except for a row of the
+        // lower part whose left edge is the short one: at B from dyB.
         GlOgNode* longLeft = A.label(true), *atA = A.label(true), *started = A.label(true);
-        A.Mov(EAX, a(&S->rowX[0]));
-        A.Mov(ECX, a(&S->rowX[1]));
+        const auto edgesX = [&](int left) {
+            A.Mov(EAX, a(&S->rowX[left]));
+            A.Mov(a(&st->leftEdge.x), EAX);
+            A.Mov(EAX, a(&S->rowX[1 - left]));
+            A.Mov(a(&st->rightEdge.x), EAX);
+        };
         A.Cmp(a(&st->area), A.i(0));
         A.Jg(longLeft);
-        A.Mov(EAX, ECX);
-        A.Mov(ECX, a(&S->rowX[0]));
-        A.place(longLeft);
-        A.Mov(a(&st->leftEdge.x), EAX);
-        A.Mov(a(&st->rightEdge.x), ECX);
-        // Start values at A from dyFirst, except for a row of the lower part
-        // whose left edge is the short one: at B from dyB.
+        edgesX(1);
         A.Mov(EAX, a(&S->upper0));
         A.Cmp(EAX, a(&S->iy[1]));
         A.Jl(atA);
-        A.Cmp(a(&st->area), A.i(0));
-        A.Jg(atA);
         A.FldD(a(&S->dyB));
         A.Mov(ECX, EDI);
         A.Jmp(started);
+        A.place(longLeft);
+        edgesX(0);
         A.place(atA);
         A.FldD(a(&S->dyFirst));
         A.Mov(ECX, ESI);
