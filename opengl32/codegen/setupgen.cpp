@@ -9,10 +9,11 @@
 // returns at once for a triangle that covers no pixel centre (within one
 // pixel row or column, no row in the clip box, or one row whose span is
 // empty), before anything else is set up. Otherwise it keeps its stack
-// pointer in ogSavedStack, reserves the walker's frame (a GlSpan, 8-aligned),
-// sets ogReturnAddress to the routine's start and goes on into the register
-// entry with the sorted vertices in ESI, EDI and EBX. Every path leaves
-// through ogReturnAddress, EAX = 0 for a triangle rejected before its face
+// pointer in ogSavedStack, reserves the walker's frame (a GlSpan, 8-aligned)
+// and goes on into the register entry with the sorted vertices in ESI, EDI
+// and EBX. Every path leaves through ogReturnAddress (the routine's start,
+// set when the routine is picked: only the picked set-up runs, and only a
+// set-up enters the walker), EAX = 0 for a triangle rejected before its face
 // colours were set (nothing to restore), else 1. Completion and the other
 // C++ procedures run under the caller's x87 control word, the arithmetic
 // under the set-up's own words; every road back to the stub (the walker's
@@ -1191,7 +1192,7 @@ struct Gen : GlOgRasterEmit {
         // Where the register entry returns (ogReturnAddress): the stack as
         // the stub had it, the face colours restored once they were set (a
         // smooth one-sided triangle set none).
-        uint8_t* back = A.out;
+        // (At the claim's code, where __glGenSetupProc points it.)
         A.Mov(ESP, a(&g->ogSavedStack));  // the caller's word again on every road back
         if (!frontColorsOnly()) {
             A.Test(EAX, EAX);
@@ -1266,7 +1267,6 @@ struct Gen : GlOgRasterEmit {
         }
         A.Sub(ESP, A.i((GLint)((sizeof(GlSpan) + 7) & ~7u)));
         A.And(ESP, A.i(-8));
-        A.Mov(a(&g->ogReturnAddress), A.i((GLint)(uintptr_t)back));
 
         // The register entry, in line: the sorted vertices in ESI, EDI, EBX.
         GlOgNode* early = A.label(), *reject = A.label();
@@ -1395,6 +1395,8 @@ extern "C" GlTriangleProc GLPROC __glGenSetupProc(GlContext* gc, GLuint mode) {
     k.setup.lock = gc->procs.lockDrawBuffers != nullptr;
     GlOgClaim c;
     __glOgClaim(gc, GL_OG_CACHE_SETUP, (GLint)(k.rasterFlags & 0x7FFFFFFF), &k, sizeof k, &c);
+    // The routine's road back starts its code (generate()).
+    gc->og.gen.ogReturnAddress = c.code;
     if (c.hit) return (GlTriangleProc)__glOgHitEntry(&c);
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
