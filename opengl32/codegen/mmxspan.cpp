@@ -2166,8 +2166,10 @@ bool partialInLine(const Mmx& m) {
 // That partial group: EDI its pixels, ESI its depth words, `mask` (a
 // register or memory operand) the byte mask of its live lanes, or with
 // `wordMask` their word mask (a quadword in memory, or MM2). MM0 to MM3
-// changed; the general registers and the lanes kept.
-void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false) {
+// changed; the general registers and the lanes kept. `in` and `out`: EDI
+// holds the depth words (1, ESI the pixels) as the group starts and as it
+// ends, so that a run of groups swaps the two once a group.
+void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int out = 0) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     if (!wordMask) {
@@ -2176,21 +2178,36 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false) {
     } else if (mask != MM(2)) {
         A.Movq(MM(2), mask);
     }
-    const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(ESI, 0); }, MM(0), MM(1));
+    GlOgNode* const words = in ? EDI : ESI;
+    const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(words, 0); }, MM(0), MM(1));
     if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
     else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
     else A.Pandn(MM(1), MM(2));
-    if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
+    // The words stored under the mask before the colour, unless that costs
+    // a swap more (MM1 and MM4 outlast the pixel group).
+    const bool write = f.depthWrite && f.depth - 1 != 2;  // (GL_EQUAL: a passing lane holds its word)
+    const bool wordsFirst = write && (in || !out);
+    int at = in;
+    const auto swap = [&] {
         A.Xchg(EDI, ESI);
+        at ^= 1;
+    };
+    if (wordsFirst) {
+        if (!at) swap();
         A.Maskmovq(MM(4), MM(1));
-        A.Xchg(EDI, ESI);
     }
     m.atEdi = true;
     m.greenMm3 = true;  // the mask kept in MM1
     GlOgNode* r = __glGenMmxPixelGroup(m);
     m.greenMm3 = false;
     m.atEdi = false;
+    if (at) swap();
     A.Maskmovq(r, MM(1));
+    if (write && !wordsFirst) {
+        swap();
+        A.Maskmovq(MM(4), MM(1));
+    }
+    if (at != out) swap();
 }
 
 // The partial-group subroutine of 16-bit words and two-byte pixels takes
@@ -2438,15 +2455,19 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         // (Spans of two groups, the head in line, need no count.)
         const bool countLater = words && partialInLine(m);
         if (!countLater) A.Mov(A.a(&X->count), EDX);
+        // In line, the head leaves EDI at the depth words and ESI at the
+        // pixels (the short groups after it take them so; longer spans swap back).
+        const bool swapped = partialInLine(m);
+        GlOgNode* const pixelsAt = swapped ? ESI : EDI, *wordsAt = swapped ? EDI : ESI;
         if (partialInLine(m)) {
-            partialWords(m, MM(2), true);
+            partialWords(m, MM(2), true, 0, 1);
         } else {
             if (!partialWordMask(m)) A.Mov(EDX, EAX);
             A.Call(subs.partial);
         }
         if (!words) __glGenMmxStepGroup(m, false);
-        A.Add(EDI, A.i(m.groupBytes()));
-        if (f.depth) A.Add(ESI, A.i(m.depthGroupBytes()));
+        A.Add(pixelsAt, A.i(m.groupBytes()));
+        if (f.depth) A.Add(wordsAt, A.i(m.depthGroupBytes()));
         if (!partialInLine(m)) A.Mov(EDX, A.a(&X->count));
         A.Cmp(EDX, A.i(4));
         A.Jle(end);
@@ -2473,9 +2494,9 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                 __glGenMmxStepGroup(m, false);
                 m.depthAhead = false;
             };
-            const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask) {
+            const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask, int out) {
                 if (partialInLine(m)) {
-                    partialWords(m, wordMask, true);
+                    partialWords(m, wordMask, true, 1, out);
                 } else {
                     if (partialWordMask(m)) A.Movq(MM(2), wordMask);
                     else A.Mov(EDX, mask);
@@ -2490,19 +2511,20 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Jle(last);
             A.Cmp(EDX, A.i(12));
             A.Jle(middle);
-            shortGroups = [&m, &A, nextGroup, partialGroup, middle, last] {
+            shortGroups = [&m, &A, nextGroup, partialGroup, middle, last, pixelsAt, wordsAt] {
                 A.place(middle);
                 nextGroup(true);
-                partialGroup(A.a(&__glMmxTailMasks[4]), A.a(__glMmxLanesFrom[0]));
-                A.Add(EDI, A.i(m.groupBytes()));
-                A.Add(ESI, A.i(m.depthGroupBytes()));
+                partialGroup(A.a(&__glMmxTailMasks[4]), A.a(__glMmxLanesFrom[0]), 1);
+                A.Add(pixelsAt, A.i(m.groupBytes()));
+                A.Add(wordsAt, A.i(m.depthGroupBytes()));
                 A.Sub(EDX, A.i(4));
                 A.place(last);
                 nextGroup(false);
                 partialGroup(A.ax((const void*)((uintptr_t)__glMmxTailMasks - 16), EDX, 4),
-                             A.ax((const void*)((uintptr_t)__glMmxLanesBelow - 32), EDX, 8));
+                             A.ax((const void*)((uintptr_t)__glMmxLanesBelow - 32), EDX, 8), 0);
             };
             A.place(longer);
+            if (swapped) A.Xchg(EDI, ESI);
             if (countLater) A.Mov(A.a(&X->count), EDX);
         }
         if (words && m.runs()) {
