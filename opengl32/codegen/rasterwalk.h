@@ -242,11 +242,14 @@ struct GlOgRasterScratch {
     // fractions and fraction steps doubled (the carry out of bit 31 is the
     // big step), the x step without the carry, the mask that turns the
     // carry into -1 for the little step and 0 for the big one, the rows
-    // left, the colour and depth address steps (little, big), whether
-    // the rows walked are these, and the right edge's x without the bias.
+    // left, the colour and depth address steps (little, big), where the
+    // span's code goes on (the next row of these rows or of the clipping
+    // ones), and the right edge's x without the bias.
     struct {
         GLuint fraction[2], fractionStep[2];
-        GLint base[2], select, rows, on, right;
+        GLint base[2], select, rows;
+        const uint8_t* back;
+        GLint right;
         GLint destStep[2], depthStep[2];
     } fast;
     // The perspective MMX fill's triangle whose q is constant (affine): s/q
