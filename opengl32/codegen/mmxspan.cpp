@@ -2363,13 +2363,14 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             depthLanes32(m);
         } else {
             if (storesWalked(m)) {
-                A.Movd(MM(0), m.fr(GL_OG_SPAN_Z));
+                static_assert(GL_OG_SPAN_Z_STEP == GL_OG_SPAN_Z + 4, "z read as a quadword");
+                A.Pshufw10(MM(0), m.fr(GL_OG_SPAN_Z));
             } else {
                 A.Mov(EAX, m.fr(GL_OG_SPAN_Z));
                 storedDepth(m);
                 A.Movd(MM(0), EAX);
+                A.Punpckldq(MM(0), MM(0));
             }
-            A.Punpckldq(MM(0), MM(0));
             A.Movq(MM(1), MM(0));
             for (int h = 0; h < 2; h++) A.Paddd(MM(h), A.ax(X->zLane32[h], ECX, 8));
         }

@@ -1574,7 +1574,7 @@ void noteOp(GlContext*, const uint8_t*, const uint8_t*, GLuint op, const GlOgNod
 }
 bool usesMmxExtensions(const std::vector<GLuint>& ops) {
     for (GLuint op : ops)
-        if (op == GL_OG_Pshufw0 || op == GL_OG_Pshufw1 || op == GL_OG_Pshufw3 || op == GL_OG_Pshufw13 || (op >= GL_OG_Pextrw0 && op <= GL_OG_Pextrw3) ||
+        if (op == GL_OG_Pshufw0 || op == GL_OG_Pshufw1 || op == GL_OG_Pshufw10 || op == GL_OG_Pshufw3 || op == GL_OG_Pshufw13 || (op >= GL_OG_Pextrw0 && op <= GL_OG_Pextrw3) ||
             op == GL_OG_Pmulhuw || op == GL_OG_Pminub || op == GL_OG_Pminsw || op == GL_OG_Maskmovq)
             return true;
     return false;
