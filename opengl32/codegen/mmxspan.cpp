@@ -2760,7 +2760,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     m.cold.clear();
     if (shortGroups) shortGroups();
     A.place(end);
-    A.Emms();
+    if (!subs.mmxKept) A.Emms();
     if (f.tex) A.Mov(EBP, ESP);  // (the texels': untextured, EBP is the frame still)
 }
 

@@ -439,6 +439,9 @@ struct GlOgMmxSubroutines {
     GlOgTexelSites* sitesMag;  // of level 0 magnified (magApart)
     const GlOgMmxLevel* levels;  // the mipmap's levels (__glOgMmxLevelCount)
     void** filterProcs;          // the addresses of filter and filterMag (magApart)
+    // The span leaves the MMX state to the walker, which clears it (emms)
+    // once its rows end: rows that convert no float between spans.
+    bool mmxKept = false;
 };
 // The key's fill reads its texels through texel-load displacements (3-byte
 // texels, and the filtered ones).

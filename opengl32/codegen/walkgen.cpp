@@ -870,6 +870,7 @@ struct Walk : GlOgRasterEmit {
             A.callAbs((const void*)__glMmxFillSpan);
             A.Add(ESP, A.i(16));
         } else {
+            mmxSubs.mmxKept = mmxKept();
             __glGenMmxSpanProc(gc, k, A, mmxSubs);
         }
     }
@@ -889,6 +890,11 @@ struct Walk : GlOgRasterEmit {
         }
         backFields.erase(std::remove_if(backFields.begin(), backFields.end(), [](auto& b) { return !b.second; }),
                          backFields.end());
+    }
+    // The MMX fill's spans leave the MMX state (mmxKept) to the walker's end
+    // of a part: untextured without fog, no float converted between them.
+    bool mmxKept() const {
+        return mmxFill() && !k->fill[FILL_TWIN] && !((F() | CF()) & (GL_RF_TEXTURE | GL_RF_FOG_FRAGMENT));
     }
     // ---- The MMX fill's rows of a part whose spans the clip box does not
     // cut (to `slow` otherwise): the frame's fields are the row's values,
@@ -1436,6 +1442,7 @@ struct Walk : GlOgRasterEmit {
         A.place(part);
         walkPart(partEnd, done);
         A.place(partEnd);
+        if (mmxKept()) A.Emms();
         A.Cmp(a(&S->walkLower), A.i(0));
         A.Jne(done);
         A.Jmp(lower);
@@ -1455,6 +1462,7 @@ struct Walk : GlOgRasterEmit {
         A.Mov(a(&S->y1), EAX);
         A.Jmp(part);
         A.place(done);
+        if (mmxKept()) A.Emms();
         // Unlock the draw buffers when the set-up locked them.
         GlOgNode* unlocked = A.label(true);
         A.Cmp(a(&gc->procs.lockDrawBuffers), A.i(0));
