@@ -129,6 +129,9 @@ struct Mmx : GlOgRasterEmit {
     // An untextured, unblended group packs green in MM3, not MM1 (the partial
     // group's mask there).
     bool greenMm3 = false;
+    // The group is the span's last: the pixel group packs the colour lanes
+    // in their own registers (untextured, unblended).
+    bool lanesFree = false;
     // The filtered texels in line, not by a call of their subroutine.
     bool filterInLine = false;
     GlOgNode* destination(GLint extra = 0) { return atEdi ? A.m(EDI, extra) : pixels(extra); }
@@ -724,6 +727,10 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
         return MM(7);
     }
     if (!f.tex && f.blend) return __glGenMmxBlendPack(m);
+    if (!f.tex && m.lanesFree) {
+        const GLint tops[3] = {14 + m.up(0), 14 + m.up(1), 14 + m.up(2)};
+        return packTops(m, MM(5), MM(6), MM(7), tops);
+    }
     if (!f.tex) {
         GlOgNode* green = m.greenMm3 ? MM(3) : MM(1);
         A.Movq(MM(0), MM(5));
@@ -2168,8 +2175,9 @@ bool partialInLine(const Mmx& m) {
 // `wordMask` their word mask (a quadword in memory, or MM2). MM0 to MM3
 // changed; the general registers and the lanes kept. `in` and `out`: EDI
 // holds the depth words (1, ESI the pixels) as the group starts and as it
-// ends, so that a run of groups swaps the two once a group.
-void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int out = 0) {
+// ends, so that a run of groups swaps the two once a group. `last`: the
+// span's last group, its colour lanes packed where they are.
+void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int out = 0, bool last = false) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     if (!wordMask) {
@@ -2198,7 +2206,9 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int
     }
     m.atEdi = true;
     m.greenMm3 = true;  // the mask kept in MM1
+    m.lanesFree = last;
     GlOgNode* r = __glGenMmxPixelGroup(m);
+    m.lanesFree = false;
     m.greenMm3 = false;
     m.atEdi = false;
     if (at) swap();
@@ -2495,9 +2505,11 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                 __glGenMmxStepGroup(m, false);
                 m.depthAhead = false;
             };
-            const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask, int out) {
+            // (In line: EDI at the depth words as they start; the last
+            // group leaves them there no more and packs the lanes in place.)
+            const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask, bool lastGroup) {
                 if (partialInLine(m)) {
-                    partialWords(m, wordMask, true, 1, out);
+                    partialWords(m, wordMask, true, 1, lastGroup ? 0 : 1, lastGroup);
                 } else {
                     if (partialWordMask(m)) A.Movq(MM(2), wordMask);
                     else A.Mov(EDX, mask);
@@ -2515,14 +2527,14 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             shortGroups = [&m, &A, nextGroup, partialGroup, middle, last, pixelsAt, wordsAt] {
                 A.place(middle);
                 nextGroup(true);
-                partialGroup(A.a(&__glMmxTailMasks[4]), A.a(__glMmxLanesFrom[0]), 1);
+                partialGroup(A.a(&__glMmxTailMasks[4]), A.a(__glMmxLanesFrom[0]), false);
                 A.Add(pixelsAt, A.i(m.groupBytes()));
                 A.Add(wordsAt, A.i(m.depthGroupBytes()));
                 A.Sub(EDX, A.i(4));
                 A.place(last);
                 nextGroup(false);
                 partialGroup(A.ax((const void*)((uintptr_t)__glMmxTailMasks - 16), EDX, 4),
-                             A.ax((const void*)((uintptr_t)__glMmxLanesBelow - 32), EDX, 8), 0);
+                             A.ax((const void*)((uintptr_t)__glMmxLanesBelow - 32), EDX, 8), true);
             };
             A.place(longer);
             if (swapped) A.Xchg(EDI, ESI);
@@ -2749,7 +2761,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     A.And(EDX, A.i(3));
     A.Je(end);
     if (partialInLine(m)) {
-        partialWords(m, A.ax(__glMmxLanesBelow[0], EDX, 8), true);
+        partialWords(m, A.ax(__glMmxLanesBelow[0], EDX, 8), true, 0, 0, true);
     } else {
         if (partialWordMask(m)) A.Movq(MM(2), A.ax(__glMmxLanesBelow[0], EDX, 8));
         else A.Mov(EDX, A.ax(__glMmxTailMasks, EDX, 4));
