@@ -2451,7 +2451,17 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Cmp(EDX, A.i(words ? 13 : 4));
         A.Jge(noHead);
         A.place(head);
-        if (partialInLine(m) || partialWordMask(m)) {  // the word mask in MM2
+        if (partialInLine(m)) {
+            // A span that ends in the head: the group alone, its lanes
+            // packed in place; others on at `masked`, their head after.
+            masked = A.label();
+            A.Movq(MM(2), A.ax(__glMmxLanesFrom[0], ECX, 8));
+            A.Cmp(EDX, A.i(4));
+            A.Jg(masked);
+            A.Pand(MM(2), A.ax(__glMmxLanesBelow[0], EDX, 8));
+            partialWords(m, MM(2), true, 0, 1, true);
+            A.Jmp(end);
+        } else if (partialWordMask(m)) {  // the word mask in MM2
             A.Movq(MM(2), A.ax(__glMmxLanesFrom[0], ECX, 8));
             A.Cmp(EDX, A.i(4));
             A.Jge(masked);
@@ -2479,9 +2489,11 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (!words) __glGenMmxStepGroup(m, false);
         A.Add(pixelsAt, A.i(m.groupBytes()));
         if (f.depth) A.Add(wordsAt, A.i(m.depthGroupBytes()));
-        if (!partialInLine(m)) A.Mov(EDX, A.a(&X->count));
-        A.Cmp(EDX, A.i(4));
-        A.Jle(end);
+        if (!partialInLine(m)) {
+            A.Mov(EDX, A.a(&X->count));
+            A.Cmp(EDX, A.i(4));
+            A.Jle(end);
+        }
         if (words) {
             // Three groups at most (j + n up to 12): each one's words from
             // the walked values of the group before (X->z32), its lanes
