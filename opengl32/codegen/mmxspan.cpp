@@ -2384,8 +2384,12 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Movq(MM(1), MM(0));
             for (int h = 0; h < 2; h++) A.Paddd(MM(h), A.ax(X->zLane32[h], ECX, 8));
         }
-        A.Movq(A.a(&X->z32[0]), MM(0));
-        A.Movq(A.a(&X->z32[2]), MM(1));
+        // (In line, partial groups of 16-bit words store them once the span
+        // proves longer than its head.)
+        if (!partialInLine(m)) {
+            A.Movq(A.a(&X->z32[0]), MM(0));
+            A.Movq(A.a(&X->z32[2]), MM(1));
+        }
         if (m.depth32()) {
             A.Movq(MM(0), A.ax(__glMmxLanesFrom[0], ECX, 8));
             A.Movq(MM(1), MM(0));
@@ -2393,6 +2397,10 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Punpckhwd(MM(1), MM(1));
             A.Movq(A.a(&X->zHigh32[0]), MM(0));
             A.Movq(A.a(&X->zHigh32[2]), MM(1));
+        } else if (partialInLine(m)) {
+            A.Pshufw13(MM(4), MM(0));
+            A.Pshufw13(MM(3), MM(1));
+            A.Punpckldq(MM(4), MM(3));
         } else {
             depthWordsOf(m, MM(4), MM(1), MM(0));
         }
@@ -2461,6 +2469,9 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Pand(MM(2), A.ax(__glMmxLanesBelow[0], EDX, 8));
             partialWords(m, MM(2), true, 0, 1, true);
             A.Jmp(end);
+            A.place(masked);
+            A.Movq(A.a(&X->z32[0]), MM(0));
+            A.Movq(A.a(&X->z32[2]), MM(1));
         } else if (partialWordMask(m)) {  // the word mask in MM2
             A.Movq(MM(2), A.ax(__glMmxLanesFrom[0], ECX, 8));
             A.Cmp(EDX, A.i(4));
@@ -2472,7 +2483,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Jge(masked);
             A.And(EAX, A.ax(__glMmxTailMasks, EDX, 4));
         }
-        A.place(masked);
+        if (!partialInLine(m)) A.place(masked);
         // (Spans of two groups, the head in line, need no count.)
         const bool countLater = words && partialInLine(m);
         if (!countLater) A.Mov(A.a(&X->count), EDX);
@@ -2595,6 +2606,10 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         }
     }
     A.place(noHead);
+    if (partialInLine(m)) {
+        A.Movq(A.a(&X->z32[0]), MM(0));
+        A.Movq(A.a(&X->z32[2]), MM(1));
+    }
     A.Mov(A.a(&X->count), EDX);
     if (m.runs()) {
         GlOgNode* longer = A.label(), *written = A.label();
