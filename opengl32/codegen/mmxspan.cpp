@@ -2416,6 +2416,11 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Add(EDX, ECX);
     }
     GlOgNode* noHead = A.label(), *end = A.label(), *tail = A.label(), *loopDone = A.label();
+    // Out to the span's end, or on through the walker's word when nothing follows there.
+    const auto leave = [&] {
+        if (subs.mmxKept && subs.onward && !f.tex) A.JmpIndirect(A.a(subs.onward));
+        else A.Jmp(end);
+    };
     std::function<void()> shortGroups;  // the groups after the head of a span of three at most
     GlOgNode* body[8];
     const int copies = __glMmxLoopCopies(f);
@@ -2468,7 +2473,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Jg(masked);
             A.Pand(MM(2), A.ax(__glMmxLanesBelow[0], EDX, 8));
             partialWords(m, MM(2), true, 0, 1, true);
-            A.Jmp(end);
+            leave();
             A.place(masked);
             A.Movq(A.a(&X->z32[0]), MM(0));
             A.Movq(A.a(&X->z32[2]), MM(1));
@@ -2794,7 +2799,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         else A.Mov(EDX, A.ax(__glMmxTailMasks, EDX, 4));
         A.Call(subs.partial);
     }
-    A.Jmp(end);
+    leave();
     for (auto& e : m.cold) e();
     m.cold.clear();
     if (shortGroups) shortGroups();

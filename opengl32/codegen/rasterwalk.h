@@ -442,6 +442,9 @@ struct GlOgMmxSubroutines {
     // The span leaves the MMX state to the walker, which clears it (emms)
     // once its rows end: rows that convert no float between spans.
     bool mmxKept = false;
+    // With mmxKept: the word through which the walker goes on after the
+    // span (its jumps to the span's end leave through it), or null.
+    const void* onward = nullptr;
 };
 // The key's fill reads its texels through texel-load displacements (3-byte
 // texels, and the filtered ones).

@@ -871,6 +871,7 @@ struct Walk : GlOgRasterEmit {
             A.Add(ESP, A.i(16));
         } else {
             mmxSubs.mmxKept = mmxKept();
+            mmxSubs.onward = fastRows() ? &S->fast.back : nullptr;  // (what follows the span)
             __glGenMmxSpanProc(gc, k, A, mmxSubs);
         }
     }
