@@ -405,9 +405,9 @@ inline int __glOgEmitMmxDepth(GlOgAsm& A, GLuint func, bool write, GlOgNode* Z, 
 
 // The MMX fill (mmxspan.cpp): whether it takes the key; its work once per
 // triangle (the frame's steps set; ends with emms); a whole span (ESI its
-// pixels, ESP and EBP the frame at its first pixel; ends with emms, EBP the
-// frame again, ESI changed); the subroutines both call, emitted once after
-// the walker.
+// pixels, ESP and EBP the frame at its first pixel; ends with emms unless
+// the walker clears the MMX state itself (mmxKept), EBP the frame again, ESI
+// changed); the subroutines both call, emitted once after the walker.
 bool __glOgMmxBodyTakes(const GlOgRasterKey* k);
 // The texel loads of an MMX fill over 3-byte texels address level 0 by their
 // 32-bit displacements (index x 3 + base): `base` the level address they
