@@ -2459,10 +2459,18 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     {
         const bool words = f.depth && !m.depth32();
         GlOgNode* head = A.label(), *masked = A.label(true);
-        A.Test(ECX, ECX);
-        A.Jne(head);
-        A.Cmp(EDX, A.i(words ? 13 : 4));
-        A.Jge(noHead);
+        // (In line, short spans, the most, first.)
+        if (partialInLine(m)) {
+            A.Cmp(EDX, A.i(words ? 13 : 4));
+            A.Jl(head);
+            A.Test(ECX, ECX);
+            A.Je(noHead);
+        } else {
+            A.Test(ECX, ECX);
+            A.Jne(head);
+            A.Cmp(EDX, A.i(words ? 13 : 4));
+            A.Jge(noHead);
+        }
         A.place(head);
         if (partialInLine(m)) {
             // A span that ends in the head: the group alone, its lanes
