@@ -92,8 +92,9 @@ extern "C" void GLPROC __glInitVertexArrayState(GlContext* gc) {
     a->fetchIndex = __glFetchCurrentIndex;
     a->fetchTexCoord = __glFetchCurrentTexCoord;
     a->fetchEdgeFlag = __glFetchCurrentEdgeFlag;
-    // A failure leaves no buffer: draws then record GL_OUT_OF_MEMORY.
-    __glEnsureArrayVertices(gc, 0, GL_ARRAY_BATCH + 2);
+    // Room for a batch and its carried vertices, and for the vertex cache's
+    // entries. A failure leaves no buffer: draws then record GL_OUT_OF_MEMORY.
+    __glEnsureArrayVertices(gc, 0, GL_ARRAY_BATCH + 2 > GL_VCACHE_ENTRIES ? GL_ARRAY_BATCH + 2 : GL_VCACHE_ENTRIES);
 }
 
 extern "C" void GLPROC __glFreeVertexArrayState(GlContext* gc) {

@@ -20,7 +20,7 @@ template <int N, GLuint What>
 static inline void storeEntry(GlContext* gc, GlVertexCache* vc, GlVertex* e, GLfloat x, GLfloat y, GLfloat z,
                               GLfloat w) {
     vc->next = e + 1;
-    vc->sizesSeen |= 1u << (N - 2);
+    if (N > 2) vc->sizesSeen |= 1u << (N - 2);
     e->edgeFlag = (uint8_t)gc->current.edgeFlag;
     e->flags = (GLuint)(N - 1) << 10;
     e->obj[0] = x;
@@ -61,6 +61,26 @@ static inline __attribute__((always_inline)) void early(GLfloat (&c)[N]) {
     for (size_t i = 0; i < N; i++) __asm__("" : "+x"(c[i]));
 }
 
+// A coordinate to float. Integers and doubles convert from their stack
+// word in one instruction: the compiler's conversion first clears the
+// register (a dependency that only some processors have).
+template <class T>
+static inline __attribute__((always_inline)) GLfloat toFloat(const T& v) {
+    return (GLfloat)v;
+}
+template <>
+inline __attribute__((always_inline)) GLfloat toFloat<GLint>(const GLint& v) {
+    GLfloat f;
+    __asm__("cvtsi2ss %1, %0" : "=x"(f) : "m"(v));
+    return f;
+}
+template <>
+inline __attribute__((always_inline)) GLfloat toFloat<GLdouble>(const GLdouble& v) {
+    GLfloat f;
+    __asm__("cvtsd2ss %1, %0" : "=x"(f) : "m"(v));
+    return f;
+}
+
 // Every glVertex form of a gather set, converted as the immediate entries
 // convert (doubles rounded to float, integers by value). A full cache (or
 // a call outside glBegin/glEnd) jumps to the form's flush, which takes the
@@ -69,26 +89,26 @@ template <GLuint What>
 struct CacheForms {
     template <class T>
     static void GLIMM v2(T x, T y) {
-        GLfloat c[2] = {(GLfloat)x, (GLfloat)y};
+        GLfloat c[2] = {toFloat(x), toFloat(y)};
         early(c);
         if (!cacheStore<2, What>(c[0], c[1], 0.0f, 1.0f)) return full2(x, y);
     }
     template <class T>
     static void GLIMM v3(T x, T y, T z) {
-        GLfloat c[3] = {(GLfloat)x, (GLfloat)y, (GLfloat)z};
+        GLfloat c[3] = {toFloat(x), toFloat(y), toFloat(z)};
         early(c);
         if (!cacheStore<3, What>(c[0], c[1], c[2], 1.0f)) return full3(x, y, z);
     }
     template <class T>
     static void GLIMM v4(T x, T y, T z, T w) {
-        GLfloat c[4] = {(GLfloat)x, (GLfloat)y, (GLfloat)z, (GLfloat)w};
+        GLfloat c[4] = {toFloat(x), toFloat(y), toFloat(z), toFloat(w)};
         early(c);
         if (!cacheStore<4, What>(c[0], c[1], c[2], c[3])) return full4(x, y, z, w);
     }
     template <int N, class T>
     static void GLIMM vv(const T* v) {
         GLfloat c[N];
-        for (int i = 0; i < N; i++) c[i] = (GLfloat)v[i];
+        for (int i = 0; i < N; i++) c[i] = toFloat(v[i]);
         early(c);
         if (!cacheStore<N, What>(c[0], c[1], N >= 3 ? c[2 % N] : 0.0f, N == 4 ? c[3 % N] : 1.0f))
             return fullv<N>(v);

@@ -179,13 +179,45 @@ static inline bool colorEntry(T r, T g, T b, T a = 0) {
     }
 GL_COLOR_FORMS(GLbyte, b)
 GL_COLOR_FORMS(GLdouble, d)
-GL_COLOR_FORMS(GLfloat, f)
 GL_COLOR_FORMS(GLint, i)
 GL_COLOR_FORMS(GLshort, s)
 GL_COLOR_FORMS(GLubyte, ub)
 GL_COLOR_FORMS(GLuint, ui)
 GL_COLOR_FORMS(GLushort, us)
 #undef GL_COLOR_FORMS
+
+// The float forms whose four words lie in memory (glColor3f's three
+// arguments and the word above them) load them at once.
+template <bool AlphaOne>
+static inline bool colorWords(const GLfloat* c) {
+    GlContext* gc = __glCurrentContext();
+    if (gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
+    __glStoreColorWords<AlphaOne>(gc->current.color, gc->current.scaledColor, c, __glColorScales(gc));
+    return true;
+}
+__attribute__((noinline)) static void GLIMM color3f(GLfloat r, GLfloat g, GLfloat b) {
+    colorEntry<false, GLfloat, false>(r, g, b);
+}
+__attribute__((noinline)) static void GLIMM color3fv(const GLfloat* v) {
+    colorEntry<false, GLfloat, false>(v[0], v[1], v[2]);
+}
+__attribute__((noinline)) static void GLIMM color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    colorEntry<false, GLfloat>(r, g, b, a);
+}
+__attribute__((noinline)) static void GLIMM color4fv(const GLfloat* v) { colorEntry<false, GLfloat>(v[0], v[1], v[2], v[3]); }
+extern "C" void GLIMM __glImmColor3f(GLfloat r, GLfloat g, GLfloat b) {
+    if (!colorWords<true>(&r)) return color3f(r, g, b);
+}
+// Three words only: the fourth may lie past the caller's memory.
+extern "C" void GLIMM __glImmColor3fv(const GLfloat* v) {
+    if (!colorEntry<true, GLfloat, false>(v[0], v[1], v[2])) return color3fv(v);
+}
+extern "C" void GLIMM __glImmColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    if (!colorWords<false>(&r)) return color4f(r, g, b, a);
+}
+extern "C" void GLIMM __glImmColor4fv(const GLfloat* v) {
+    if (!colorWords<false>(v)) return color4fv(v);
+}
 
 #define GL_INDEX_FORMS(T, s)                                                                           \
     extern "C" void GLIMM __glImmIndex##s(T c) { __glCurrentContext()->current.index = (GLfloat)c; }   \
@@ -218,6 +250,21 @@ static inline void texCoordEntry(T s, T t, T r, T q) {
     GLfloat* c = __glCurrentContext()->current.texCoord;
     c[0] = (GLfloat)s, c[1] = (GLfloat)t, c[2] = (GLfloat)r, c[3] = (GLfloat)q;
 }
+// s and t as two words (glTexCoord2f's arguments, a glTexCoord2fv vector),
+// r 0 and q 1 beside them: one 16-byte store.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+static inline void texCoordWords2(const GLfloat* st) {
+    alignas(16) static const GLfloat rq[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    GLfloat* c = __glCurrentContext()->current.texCoord;
+    __asm__("movsd %1, %%xmm0\n\t"
+            "movhps %2, %%xmm0\n\t"
+            "movups %%xmm0, %0"
+            : "=m"(*(GLfloat(*)[4])c)
+            : "m"(*(const GLfloat(*)[2])st), "m"(*(const GLfloat(*)[2])(rq + 2))
+            : "xmm0");
+}
+#pragma GCC diagnostic pop
 #define GL_TEXCOORD_FORMS(T, s)                                                                          \
     extern "C" void GLIMM __glImmTexCoord1##s(T a) { texCoordEntry<T>(a, 0, 0, 1); }                      \
     extern "C" void GLIMM __glImmTexCoord2##s(T a, T b) { texCoordEntry<T>(a, b, 0, 1); }                 \
@@ -228,7 +275,17 @@ static inline void texCoordEntry(T s, T t, T r, T q) {
     extern "C" void GLIMM __glImmTexCoord3##s##v(const T* v) { texCoordEntry<T>(v[0], v[1], v[2], 1); }   \
     extern "C" void GLIMM __glImmTexCoord4##s##v(const T* v) { texCoordEntry<T>(v[0], v[1], v[2], v[3]); }
 GL_TEXCOORD_FORMS(GLdouble, d)
-GL_TEXCOORD_FORMS(GLfloat, f)
+#define GL_TEXCOORD_FORMS_BUT_2(T, s)                                                                    \
+    extern "C" void GLIMM __glImmTexCoord1##s(T a) { texCoordEntry<T>(a, 0, 0, 1); }                      \
+    extern "C" void GLIMM __glImmTexCoord3##s(T a, T b, T c) { texCoordEntry<T>(a, b, c, 1); }            \
+    extern "C" void GLIMM __glImmTexCoord4##s(T a, T b, T c, T d) { texCoordEntry<T>(a, b, c, d); }       \
+    extern "C" void GLIMM __glImmTexCoord1##s##v(const T* v) { texCoordEntry<T>(v[0], 0, 0, 1); }         \
+    extern "C" void GLIMM __glImmTexCoord3##s##v(const T* v) { texCoordEntry<T>(v[0], v[1], v[2], 1); }   \
+    extern "C" void GLIMM __glImmTexCoord4##s##v(const T* v) { texCoordEntry<T>(v[0], v[1], v[2], v[3]); }
+GL_TEXCOORD_FORMS_BUT_2(GLfloat, f)
+#undef GL_TEXCOORD_FORMS_BUT_2
+extern "C" void GLIMM __glImmTexCoord2f(GLfloat a, GLfloat) { texCoordWords2(&a); }
+extern "C" void GLIMM __glImmTexCoord2fv(const GLfloat* v) { texCoordWords2(v); }
 GL_TEXCOORD_FORMS(GLint, i)
 GL_TEXCOORD_FORMS(GLshort, s)
 #undef GL_TEXCOORD_FORMS

@@ -173,6 +173,43 @@ TEST_F(Batches, EveryVertexFormStoresItsConvertedCoordinates) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// Quads, a quad strip and a polygon of 2 x GL_VCACHE_ENTRIES + 8 vertices,
+// each with its own glColor3f and glTexCoord2f: across the cache's flushes
+// they draw the pixels they draw without it, flat (the provoking vertex's
+// colour) and smooth.
+TEST_F(Batches, PrimitivesAcrossFlushesDrawAsWithoutTheCache) {
+    const int n = 2 * GL_VCACHE_ENTRIES + 8;
+    const auto vertex = [](GLenum mode, int i, int n) {
+        glColor3f((GLfloat)(i * 37 % 11) / 10.0f, (GLfloat)(i * 13 % 7) / 6.0f, (GLfloat)(i % 3) / 2.0f);
+        glTexCoord2f((GLfloat)i * 0.125f, 1.0f - (GLfloat)i * 0.0625f);
+        if (mode == GL_QUADS) {
+            const int q = i / 4, c = i % 4;  // quads in rows of eight, corners counterclockwise
+            const GLfloat x = -1.0f + 0.25f * (GLfloat)(q % 8), y = -1.0f + 0.25f * (GLfloat)(q / 8);
+            glVertex2f(x + (c == 1 || c == 2 ? 0.2f : 0.0f), y + (c >= 2 ? 0.2f : 0.0f));
+        } else if (mode == GL_QUAD_STRIP) {
+            glVertex2f(-1.0f + 2.0f * (GLfloat)(i / 2) / (GLfloat)(n / 2), (i & 1) ? 0.9f : -0.9f + 0.02f * (GLfloat)(i % 5));
+        } else {
+            const float a = 6.2831853f * (float)i / (float)n;
+            glVertex2f(cosf(a), sinf(a));
+        }
+    };
+    for (GLenum shade : {GL_FLAT, GL_SMOOTH})
+        for (GLenum mode : {GL_QUADS, GL_QUAD_STRIP, GL_POLYGON}) {
+            glShadeModel(shade);
+            const auto prim = [&] {
+                glBegin(mode);
+                for (int i = 0; i < n; i++) vertex(mode, i, n);
+                glEnd();
+            };
+            setVertexCache(false);
+            const auto want = draw(prim);
+            setVertexCache(true);
+            EXPECT_EQ(draw(prim), want) << "mode " << mode << ", shade model " << shade;
+        }
+    glShadeModel(GL_SMOOTH);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // A flush of a primitive after the first takes the preparation of the one
 // before unless a lighting change came between: a material whose specular
 // or diffuse term changes after several flushes lights the vertices after
@@ -183,12 +220,14 @@ TEST(VertexCacheFlushes, MaterialChangesAfterSeveralFlushes) {
         const GLfloat black[4] = {0, 0, 0, 1}, grey[4] = {0.5f, 0.5f, 0.5f, 1}, green[4] = {0.1f, 0.6f, 0.2f, 1};
         glMaterialfv(GL_FRONT, GL_SPECULAR, black);
         glMaterialfv(GL_FRONT, GL_DIFFUSE, grey);
+        // Four flushes and a part; the changes after the second and the third.
+        const int e = GL_VCACHE_ENTRIES, n = 4 * e + 16;
         glBegin(GL_TRIANGLE_STRIP);
-        for (int i = 0; i < 160; i++) {
-            if (i == 90) glMaterialfv(GL_FRONT, GL_SPECULAR, grey), glMaterialf(GL_FRONT, GL_SHININESS, 8);
-            if (i == 130) glMaterialfv(GL_FRONT, GL_DIFFUSE, green);
+        for (int i = 0; i < n; i++) {
+            if (i == 5 * e / 2) glMaterialfv(GL_FRONT, GL_SPECULAR, grey), glMaterialf(GL_FRONT, GL_SHININESS, 8);
+            if (i == 7 * e / 2 + 4) glMaterialfv(GL_FRONT, GL_DIFFUSE, green);
             // Over the window's pixels.
-            const float x = 0.4f * (float)(i / 2), y = (i & 1) ? 28.0f : 4.0f;
+            const float x = 64.0f / (float)n * (float)(i / 2), y = (i & 1) ? 28.0f : 4.0f;
             glNormal3f(0.02f * x - 0.3f, 0.01f * y - 0.15f, 1.0f);
             glVertex3f(x, y, 0);
         }
