@@ -292,10 +292,20 @@ static void assembleQuads(GlContext* gc, const V& at, const GlPiece& p) {
 
 // Consecutive slots (the vertex cache's pieces, array batches): one pointer
 // steps through the quads.
+// A quad that crosses a clip plane is rare: out of line, its flags read again.
+__attribute__((noinline)) static void clippedQuad(GlContext* gc, GlVertex* v) {
+    if (v[0].flags & v[1].flags & v[2].flags & v[3].flags & GL_VX_CLIPPED) return;
+    __glClipArrayQuad(gc, v, v + 1, v + 2, v + 3);
+}
 template <>
 void assembleQuads<GlSlots>(GlContext* gc, const GlSlots& at, const GlPiece& p) {
     GlVertex* v = at.base + p.fresh;
-    for (GLint n = p.end > p.fresh ? (p.end - p.fresh) / 4 : 0; n > 0; n--, v += 4) arrayQuad(gc, v, v + 1, v + 2, v + 3);
+    for (GLint n = p.end > p.fresh ? (p.end - p.fresh) / 4 : 0; n > 0; n--, v += 4) {
+        gc->lineResetPending = 0;
+        gc->provokingVertex = v + 3;
+        if ((v[0].flags | v[1].flags | v[2].flags | v[3].flags) & GL_VX_CLIPPED) clippedQuad(gc, v);
+        else __glQuadTriangles(gc, v, v + 1, v + 2, v + 3);
+    }
 }
 
 // Each new pair (c, d) after (a, b) is the quad a, b, d, c.

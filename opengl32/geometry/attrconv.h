@@ -105,11 +105,25 @@ static inline void __glCopy16(void* to, const void* from) {
     __asm__("movups %1, %%xmm7\n\tmovups %%xmm7, %0" : "=m"(*(char(*)[16])to) : "m"(*(const char(*)[16])from) : "xmm7");
 }
 
+// 8 and 12 bytes through xmm6 (eight at once, as __glCopy16).
+static inline void __glCopy8(void* to, const void* from) {
+    __asm__("movsd %1, %%xmm6\n\tmovsd %%xmm6, %0" : "=m"(*(char(*)[8])to) : "m"(*(const char(*)[8])from) : "xmm6");
+}
+static inline void __glCopy12(void* to, const void* from) {
+    __asm__("movsd %2, %%xmm6\n\t"
+            "movsd %%xmm6, %0\n\t"
+            "movss %3, %%xmm6\n\t"
+            "movss %%xmm6, %1"
+            : "=m"(*(char(*)[8])to), "=m"(*(char(*)[4])((char*)to + 8))
+            : "m"(*(const char(*)[8])from), "m"(*(const char(*)[4])((const char*)from + 8))
+            : "xmm6");
+}
+
 // The current attributes into a vertex, by a mask of GL_GATHER_* bits.
 enum { GL_GATHER_NORMAL = 1, GL_GATHER_COLOR = 2, GL_GATHER_INDEX = 4, GL_GATHER_TEX = 8 };
 template <int What>
 static inline void __glGatherCurrent(const GlContext* gc, GlVertex* v) {
-    if (What & GL_GATHER_NORMAL) memcpy(v->normal, gc->current.normal, 12);
+    if (What & GL_GATHER_NORMAL) __glCopy12(v->normal, gc->current.normal);
     if (What & GL_GATHER_COLOR) __glCopy16(v->frontColor, gc->current.scaledColor);
     if (What & GL_GATHER_INDEX) v->frontColor[0] = gc->current.index;
     if (What & GL_GATHER_TEX) __glCopy16(v->texCoord, gc->current.texCoord);

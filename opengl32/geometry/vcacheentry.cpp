@@ -5,6 +5,7 @@
 // jump.
 
 #include <array>
+#include <type_traits>
 #include <utility>
 #include "vcache.h"
 #include "attrconv.h"
@@ -28,6 +29,22 @@ static inline void storeEntry(GlContext* gc, GlVertexCache* vc, GlVertex* e, GLf
     e->obj[2] = N >= 3 ? z : 0.0f;
     e->obj[3] = N == 4 ? w : 1.0f;
     __glGatherCurrent<What>(gc, e);
+}
+
+// A float vector's words copied as they are: x and y at once.
+template <int N, GLuint What>
+static inline void storeEntryWords(GlContext* gc, GlVertexCache* vc, GlVertex* e, const GLfloat* v) {
+    // The words first: the pointer's register then serves the rest.
+    if (N == 2) __glCopy8(e->obj, v);
+    else if (N == 3) __glCopy12(e->obj, v);
+    else __glCopy16(e->obj, v);
+    if (N == 2) e->obj[2] = 0.0f;
+    if (N < 4) e->obj[3] = 1.0f;
+    e->flags = (GLuint)(N - 1) << 10;
+    __glGatherCurrent<What>(gc, e);
+    e->edgeFlag = (uint8_t)gc->current.edgeFlag;
+    if (N > 2) vc->sizesSeen |= 1u << (N - 2);
+    vc->next = e + 1;
 }
 
 // Stores the vertex; false when the cache is full or outside glBegin/glEnd
@@ -107,6 +124,13 @@ struct CacheForms {
     }
     template <int N, class T>
     static void GLIMM vv(const T* v) {
+        if constexpr (std::is_same<T, GLfloat>::value) {
+            GlContext* gc = __glCurrentContext();
+            GlVertexCache* vc = &gc->vcache;
+            GlVertex* const e = vc->next;
+            if (e == vc->full) return fullv<N>(v);
+            return storeEntryWords<N, What>(gc, vc, e, v);
+        }
         GLfloat c[N];
         for (int i = 0; i < N; i++) c[i] = toFloat(v[i]);
         early(c);

@@ -240,7 +240,12 @@ static inline void normalEntry(T x, T y, T z) {
     extern "C" void GLIMM __glImmNormal3##s##v(const T* v) { normalEntry<T>(v[0], v[1], v[2]); }
 GL_NORMAL_FORMS(GLbyte, b)
 GL_NORMAL_FORMS(GLdouble, d)
-GL_NORMAL_FORMS(GLfloat, f)
+// The float forms copy their three words (glNormal3f's arguments).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+extern "C" void GLIMM __glImmNormal3f(GLfloat x, GLfloat, GLfloat) { __glCopy12(__glCurrentContext()->current.normal, &x); }
+#pragma GCC diagnostic pop
+extern "C" void GLIMM __glImmNormal3fv(const GLfloat* v) { __glCopy12(__glCurrentContext()->current.normal, v); }
 GL_NORMAL_FORMS(GLint, i)
 GL_NORMAL_FORMS(GLshort, s)
 #undef GL_NORMAL_FORMS

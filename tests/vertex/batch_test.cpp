@@ -155,6 +155,8 @@ TEST_F(Batches, EveryVertexFormStoresItsConvertedCoordinates) {
         {"4dv", [&] { glVertex4dv(d); }, 4, {(GLfloat)d[0], (GLfloat)d[1], (GLfloat)d[2], (GLfloat)d[3]}},
         {"2fv", [&] { glVertex2fv(f); }, 2, {f[0], f[1]}},
         {"3f", [&] { glVertex3f(f[0], f[1], f[2]); }, 3, {f[0], f[1], f[2]}},
+        {"2f", [&] { glVertex2f(f[0], f[1]); }, 2, {f[0], f[1]}},
+        {"3fv", [&] { glVertex3fv(f); }, 3, {f[0], f[1], f[2]}},
         {"4fv", [&] { glVertex4fv(f); }, 4, {f[0], f[1], f[2], f[3]}},
     };
     setVertexCache(true);
@@ -207,6 +209,40 @@ TEST_F(Batches, PrimitivesAcrossFlushesDrawAsWithoutTheCache) {
             EXPECT_EQ(draw(prim), want) << "mode " << mode << ", shade model " << shade;
         }
     glShadeModel(GL_SMOOTH);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Under lighting an entry takes the current normal as glNormal3f and
+// glNormal3fv left it (glGet shows the same words), whatever the vertex form.
+TEST_F(Batches, EntriesTakeTheCurrentNormal) {
+    const GLfloat n[3] = {-0.0f, 1e-39f, 0.6f}, m[3] = {0.25f, -2.0f, 3e30f};
+    const GLfloat p[4] = {0.5f, -0.25f, 0.125f, 1.0f};
+    setVertexCache(true);
+    glEnable(GL_LIGHTING);
+    const struct {
+        const char* what;
+        std::function<void()> normal, vertex;
+        const GLfloat* want;
+    } cases[] = {
+        {"glNormal3f, glVertex3fv", [&] { glNormal3f(n[0], n[1], n[2]); }, [&] { glVertex3fv(p); }, n},
+        {"glNormal3fv, glVertex2fv", [&] { glNormal3fv(m); }, [&] { glVertex2fv(p); }, m},
+        {"glNormal3fv, glVertex4fv", [&] { glNormal3fv(n); }, [&] { glVertex4fv(p); }, n},
+        {"glNormal3f, glVertex3f", [&] { glNormal3f(m[0], m[1], m[2]); }, [&] { glVertex3f(p[0], p[1], p[2]); }, m},
+    };
+    for (const auto& c : cases) {
+        glNormal3f(7, 7, 7);
+        glBegin(GL_POINTS);
+        GlVertex* e = gc->vcache.next;
+        c.normal();
+        c.vertex();
+        ASSERT_EQ(gc->vcache.next, e + 1) << c.what;
+        EXPECT_EQ(memcmp(e->normal, c.want, 12), 0) << c.what;
+        glEnd();
+        GLfloat got[3];
+        glGetFloatv(GL_CURRENT_NORMAL, got);
+        EXPECT_EQ(memcmp(got, c.want, 12), 0) << c.what;
+    }
+    glDisable(GL_LIGHTING);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
