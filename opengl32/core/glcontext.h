@@ -251,7 +251,7 @@ struct GlVertexCache {
     GLuint sizesSeen;      // 0x2, 0x4: three-, four-component vertices (two-component ones set nothing)
     GLint carried;         // leading entries an earlier flush of the primitive showed
     GLint position;        // the primitive's vertex number of entry `carried`
-    GLuint gather;         // GL_GATHER_* bits of the current attributes an entry takes
+    GLuint gather;         // GL_GATHER_* bits of the current attributes an entry takes (and whether its edge flag)
     // The draw preparation of the primitive's last flush, for a vertex size
     // (0: none): the next flush takes it again unless a lighting change came.
     GLint preparedSize;

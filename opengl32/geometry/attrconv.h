@@ -120,7 +120,9 @@ static inline void __glCopy12(void* to, const void* from) {
 }
 
 // The current attributes into a vertex, by a mask of GL_GATHER_* bits.
-enum { GL_GATHER_NORMAL = 1, GL_GATHER_COLOR = 2, GL_GATHER_INDEX = 4, GL_GATHER_TEX = 8 };
+// GL_GATHER_NO_EDGE (the vertex cache's entries only): the entry leaves
+// the vertex's edge flag alone, as nothing reads it (filled polygons).
+enum { GL_GATHER_NORMAL = 1, GL_GATHER_COLOR = 2, GL_GATHER_INDEX = 4, GL_GATHER_TEX = 8, GL_GATHER_NO_EDGE = 16 };
 template <int What>
 static inline void __glGatherCurrent(const GlContext* gc, GlVertex* v) {
     if (What & GL_GATHER_NORMAL) __glCopy12(v->normal, gc->current.normal);

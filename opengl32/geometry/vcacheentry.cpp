@@ -4,9 +4,7 @@
 // need none), so that an entry makes no frame and a full cache's flush is a
 // jump.
 
-#include <array>
 #include <type_traits>
-#include <utility>
 #include "vcache.h"
 #include "attrconv.h"
 #include "geometry.h"
@@ -22,7 +20,7 @@ static inline void storeEntry(GlContext* gc, GlVertexCache* vc, GlVertex* e, GLf
                               GLfloat w) {
     vc->next = e + 1;
     if (N > 2) vc->sizesSeen |= 1u << (N - 2);
-    e->edgeFlag = (uint8_t)gc->current.edgeFlag;
+    if (!(What & GL_GATHER_NO_EDGE)) e->edgeFlag = (uint8_t)gc->current.edgeFlag;
     e->flags = (GLuint)(N - 1) << 10;
     e->obj[0] = x;
     e->obj[1] = y;
@@ -42,7 +40,7 @@ static inline void storeEntryWords(GlContext* gc, GlVertexCache* vc, GlVertex* e
     if (N < 4) e->obj[3] = 1.0f;
     e->flags = (GLuint)(N - 1) << 10;
     __glGatherCurrent<What>(gc, e);
-    e->edgeFlag = (uint8_t)gc->current.edgeFlag;
+    if (!(What & GL_GATHER_NO_EDGE)) e->edgeFlag = (uint8_t)gc->current.edgeFlag;
     if (N > 2) vc->sizesSeen |= 1u << (N - 2);
     vc->next = e + 1;
 }
@@ -165,12 +163,21 @@ const GlEntryProc CacheForms<What>::table[GL_VCACHE_FORMS] = {
     (GlEntryProc)v4<GLint>,    (GlEntryProc)vv<4, GLint>,    (GlEntryProc)v4<GLshort>, (GlEntryProc)vv<4, GLshort>,
 };
 
-template <GLuint... What>
-static constexpr std::array<const GlEntryProc*, sizeof...(What)> cacheEntryTable(std::integer_sequence<GLuint, What...>) {
-    return {{CacheForms<What>::table...}};
+// By gather bits: the sets validation makes, with the edge flag and, for
+// the unlit ones, without it. Sets it never makes (no attribute, colour and
+// index together) take the set of all, which is right for any.
+template <GLuint W>
+static constexpr const GlEntryProc* forms() {
+    return CacheForms<W>::table;
 }
-static constexpr auto cacheEntries = cacheEntryTable(std::make_integer_sequence<GLuint, 16>());
-static_assert((GL_GATHER_NORMAL | GL_GATHER_COLOR | GL_GATHER_INDEX | GL_GATHER_TEX) < 16, "gather bits");
+static const GlEntryProc* const cacheEntries[32] = {
+    forms<15>(), forms<1>(),  forms<2>(),      forms<3>(),  forms<4>(),      forms<5>(),  forms<15>(), forms<15>(),
+    forms<8>(),  forms<9>(),  forms<10>(),     forms<11>(), forms<12>(),     forms<13>(), forms<15>(), forms<15>(),
+    forms<15>(), forms<1>(),  forms<2 | 16>(), forms<3>(),  forms<4 | 16>(), forms<5>(),  forms<15>(), forms<15>(),
+    forms<8 | 16>(), forms<9>(), forms<10 | 16>(), forms<11>(), forms<12 | 16>(), forms<13>(), forms<15>(), forms<15>(),
+};
+static_assert((GL_GATHER_NORMAL | GL_GATHER_COLOR | GL_GATHER_INDEX | GL_GATHER_TEX) == 15 && GL_GATHER_NO_EDGE == 16,
+              "gather bits");
 static_assert(GL_SLOT_Vertex4sv - GL_SLOT_Vertex2d + 1 == GL_VCACHE_FORMS, "the vertex slots");
 
-const GlEntryProc* __glVcacheEntries(GLuint gather) { return cacheEntries[gather & 15]; }
+const GlEntryProc* __glVcacheEntries(GLuint gather) { return cacheEntries[gather & 31]; }

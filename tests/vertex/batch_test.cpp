@@ -2,7 +2,9 @@
 // batch size of private setting 0x6403, arrays without a pointer, index
 // copies too large for memory, "__GL_VCACHE", vertices outside primitives,
 // mixed vertex sizes, and the round-robin replacement of programs.
+#include <math.h>
 #include <string.h>
+#include "geometry/attrconv.h"
 #include "roadtest.h"
 
 using namespace road;
@@ -209,6 +211,44 @@ TEST_F(Batches, PrimitivesAcrossFlushesDrawAsWithoutTheCache) {
             EXPECT_EQ(draw(prim), want) << "mode " << mode << ", shade model " << shade;
         }
     glShadeModel(GL_SMOOTH);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Edge flags, some off, in quads, triangles and a polygon across a flush:
+// outlines and points after filled primitives (whose entries leave the
+// flag, so the slots keep an older pattern) and feedback draw as without
+// the cache.
+TEST_F(Batches, EdgeFlagsAfterFilledPrimitives) {
+    const int n = GL_VCACHE_ENTRIES + 12;
+    const auto prim = [n](GLenum mode, int pattern) {
+        return [=] {
+            glBegin(mode);
+            for (int i = 0; i < n; i++) {
+                glEdgeFlag((i + pattern) % 3 != 0);
+                const float a = 6.2831853f * (float)i / (float)n, r = mode == GL_POLYGON ? 1.0f : 0.3f + 0.6f * (float)(i % 4) / 3.0f;
+                glVertex2f(r * cosf(a), r * sinf(a));
+            }
+            glEnd();
+        };
+    };
+    const struct {
+        GLenum polygonMode;
+        bool noEdge;
+    } steps[] = {{GL_LINE, false}, {GL_FILL, true}, {GL_LINE, false}, {GL_POINT, false}, {GL_FILL, true}, {GL_LINE, false}};
+    int pattern = 0;
+    for (const auto& step : steps)
+        for (GLenum mode : {GL_QUADS, GL_TRIANGLES, GL_POLYGON}) {
+            glPolygonMode(GL_FRONT_AND_BACK, step.polygonMode);
+            const auto draw1 = prim(mode, pattern++);
+            setVertexCache(false);
+            const auto want = draw(draw1);
+            const auto fb = feedback(draw1);
+            setVertexCache(true);
+            EXPECT_EQ(draw(draw1), want) << "polygon mode " << step.polygonMode << ", mode " << mode;
+            EXPECT_EQ((gc->vcache.gather & GL_GATHER_NO_EDGE) != 0, step.noEdge) << "polygon mode " << step.polygonMode;
+            EXPECT_EQ(feedback(draw1), fb) << "polygon mode " << step.polygonMode << ", mode " << mode;
+        }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
