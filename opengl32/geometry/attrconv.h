@@ -51,52 +51,42 @@ static inline void __glClampScaleColor4(GLfloat* out, const GLfloat* c, const GL
             : "xmm0", "xmm1", "xmm2");
 }
 
-// The current colour from the four words at c, as given and clamped and
-// scaled (as __glClampScaleColor4). AlphaOne: the fourth word is not read
-// as alpha but replaced by 1 in the register (glColor3f passes the address
-// of its first argument: the word above its three is the caller's).
-// (The words past an argument are read on purpose: no bounds warning.)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"
-template <bool AlphaOne>
+// The current colour, stored as given and clamped and scaled as
+// __glClampScaleColor4 gives it: from four words in memory, or from four
+// separate words (the arguments of glColor3f and glColor4f). In registers
+// the compiler does not see, as __glCopy16 below.
+#define GL_STORE_COLOR_XMM0                \
+    "movups %%xmm0, %0\n\t"                \
+    "movaps %3, %%xmm1\n\t"                \
+    "minps %%xmm0, %%xmm1\n\t"             \
+    "xorps %%xmm2, %%xmm2\n\t"             \
+    "maxps %%xmm1, %%xmm2\n\t"             \
+    "movups %2, %%xmm1\n\t"                \
+    "mulps %%xmm1, %%xmm2\n\t"             \
+    "xorps %%xmm1, %%xmm1\n\t"             \
+    "addps %%xmm1, %%xmm2\n\t"             \
+    "movups %%xmm2, %1"
+alignas(16) static const GLfloat __glOnes4[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 static inline void __glStoreColorWords(GLfloat* color, GLfloat* scaled, const GLfloat* c, const GLfloat* scale) {
-    alignas(16) static const GLfloat ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    alignas(16) static const GLfloat zeros[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    alignas(16) static const GLuint rgbMask[4] = {~0u, ~0u, ~0u, 0u};
-    alignas(16) static const GLfloat alphaOne[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    if (AlphaOne)
-        __asm__("movups %2, %%xmm0\n\t"
-                "andps %5, %%xmm0\n\t"
-                "orps %6, %%xmm0\n\t"
-                "movups %%xmm0, %0\n\t"
-                "movaps %4, %%xmm1\n\t"
-                "minps %%xmm0, %%xmm1\n\t"
-                "xorps %%xmm2, %%xmm2\n\t"
-                "maxps %%xmm1, %%xmm2\n\t"
-                "movups %3, %%xmm0\n\t"
-                "mulps %%xmm0, %%xmm2\n\t"
-                "addps %7, %%xmm2\n\t"
-                "movups %%xmm2, %1"
-                : "=m"(*(GLfloat(*)[4])color), "=m"(*(GLfloat(*)[4])scaled)
-                : "m"(*(const GLfloat(*)[4])c), "m"(*(const GLfloat(*)[4])scale), "m"(ones), "m"(rgbMask),
-                  "m"(alphaOne), "m"(zeros)
-                : "xmm0", "xmm1", "xmm2");
-    else
-        __asm__("movups %2, %%xmm0\n\t"
-                "movups %%xmm0, %0\n\t"
-                "movaps %4, %%xmm1\n\t"
-                "minps %%xmm0, %%xmm1\n\t"
-                "xorps %%xmm2, %%xmm2\n\t"
-                "maxps %%xmm1, %%xmm2\n\t"
-                "movups %3, %%xmm0\n\t"
-                "mulps %%xmm0, %%xmm2\n\t"
-                "addps %5, %%xmm2\n\t"
-                "movups %%xmm2, %1"
-                : "=m"(*(GLfloat(*)[4])color), "=m"(*(GLfloat(*)[4])scaled)
-                : "m"(*(const GLfloat(*)[4])c), "m"(*(const GLfloat(*)[4])scale), "m"(ones), "m"(zeros)
-                : "xmm0", "xmm1", "xmm2");
+    __asm__("movups %4, %%xmm0\n\t" GL_STORE_COLOR_XMM0
+            : "=m"(*(GLfloat(*)[4])color), "=m"(*(GLfloat(*)[4])scaled)
+            : "m"(*(const GLfloat(*)[4])scale), "m"(__glOnes4), "m"(*(const GLfloat(*)[4])c)
+            : "xmm0", "xmm1", "xmm2");
 }
-#pragma GCC diagnostic pop
+static inline void __glStoreColorComponents(GLfloat* color, GLfloat* scaled, const GLfloat& r, const GLfloat& g,
+                                            const GLfloat& b, const GLfloat& a, const GLfloat* scale) {
+    __asm__("movss %4, %%xmm0\n\t"
+            "movss %5, %%xmm1\n\t"
+            "unpcklps %%xmm1, %%xmm0\n\t"
+            "movss %6, %%xmm1\n\t"
+            "movss %7, %%xmm2\n\t"
+            "unpcklps %%xmm2, %%xmm1\n\t"
+            "movlhps %%xmm1, %%xmm0\n\t" GL_STORE_COLOR_XMM0
+            : "=m"(*(GLfloat(*)[4])color), "=m"(*(GLfloat(*)[4])scaled)
+            : "m"(*(const GLfloat(*)[4])scale), "m"(__glOnes4), "m"(r), "m"(g), "m"(b), "m"(a)
+            : "xmm0", "xmm1", "xmm2");
+}
+#undef GL_STORE_COLOR_XMM0
 
 // 16 bytes through xmm7, a mode the compiler does not see: a vector move in
 // a procedure with a tail call makes it keep an argument pointer for a

@@ -68,26 +68,23 @@ TEST(CurrentColor, FourLaneClampIsTheScalarOne) {
     }
 }
 
-// The current colour from four words in memory: stored as given and
-// clamped and scaled as the four-lane clamp does; the three-component road
-// takes 1 for the fourth word whatever it holds.
+// The current colour from four words or four components: stored as given
+// and clamped and scaled as the four-lane clamp does.
 TEST(CurrentColor, ColourWordsAreTheFourLaneClamp) {
     const GLfloat values[] = {-0.0f, 0.0f, 1e-40f, 0.5f, 1.0f, 1.00000012f, -1.0f, 1e30f, INFINITY, -INFINITY, NAN};
     const GLfloat scales[4] = {255.0f, 31.0f, 63.0f, 15.0f};
-    const GLfloat above[] = {NAN, -3.0f, 0.25f};
     for (GLfloat v : values)
-        for (GLfloat a : above) {
+        for (GLfloat a : {NAN, -3.0f, 0.25f}) {
             const GLfloat in[4] = {v, 0.75f, v, a};
             GLfloat color[4], scaled[4], want[4];
-            __glStoreColorWords<false>(color, scaled, in, scales);
+            __glStoreColorWords(color, scaled, in, scales);
             __glClampScaleColor4(want, in, scales);
             EXPECT_EQ(memcmp(color, in, 16), 0) << v << " " << a;
             EXPECT_EQ(memcmp(scaled, want, 16), 0) << v << " " << a;
-            const GLfloat three[4] = {v, 0.75f, v, 1.0f};
-            __glStoreColorWords<true>(color, scaled, in, scales);
-            __glClampScaleColor4(want, three, scales);
-            EXPECT_EQ(memcmp(color, three, 16), 0) << v << " " << a << ", three";
-            EXPECT_EQ(memcmp(scaled, want, 16), 0) << v << " " << a << ", three";
+            memset(color, 0, 16), memset(scaled, 0, 16);
+            __glStoreColorComponents(color, scaled, in[0], in[1], in[2], in[3], scales);
+            EXPECT_EQ(memcmp(color, in, 16), 0) << v << " " << a << ", components";
+            EXPECT_EQ(memcmp(scaled, want, 16), 0) << v << " " << a << ", components";
         }
 }
 
