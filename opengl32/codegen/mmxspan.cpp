@@ -206,8 +206,11 @@ struct Mmx : GlOgRasterEmit {
 void __glOgMmxBiasNeg32(Mmx& m, GlOgNode* r, GlOgNode* work, GLint s);
 void __glGenMmxTexelPair(Mmx& m, GlOgNode* r);
 void __glGenMmxGroupCount(Mmx& m, bool afterHead, GlOgNode* none);
-void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*offsets)[4], bool laneZero = false);
-void laneOffsets(Mmx& m, GLushort (*offsets)[4]);
+void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*offsets)[4], bool laneZero = false,
+               GLushort bias = 0);
+void laneOffsets(Mmx& m, GLushort (*offsets)[4], GLushort bias = 0);
+void texStartLanes(Mmx& m);
+GLushort texBias(const Mmx& m, int i);
 void startLanes(Mmx& m, GlOgNode* r, GlOgNode* src, GLint shift, bool toZero, GlOgNode* work);
 void toField(Mmx& m, GlOgNode* r, int c, GLint from);
 GlOgNode* pack(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, GLint top);
@@ -265,10 +268,11 @@ void __glOgMmxBiasNeg32(Mmx& m, GlOgNode* r, GlOgNode* work, GLint s) {
 }
 
 // The step lanes of a 16.16 step shifted left by `shift`: four steps in
-// `step`, the lane offsets (l - j) x one step in offsets[j] (every j),
+// `step`, the lane offsets (l - j) x one step less `bias` in offsets[j] (every j),
 // or when offsets is null for one j only in MM1: the span's (ECX), or 0.
 // MM0, MM1.
-void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*offsets)[4], bool laneZero) {
+void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*offsets)[4], bool laneZero,
+               GLushort bias) {
     GlOgAsm& A = m.A;
     A.Movd(MM(0), src);
     if (shift) A.Pslld(MM(0), A.i(shift));
@@ -285,22 +289,24 @@ void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*of
         else A.Pmullw(MM(1), A.ax(__glMmxLaneIndex[0], ECX, 8));
         return;
     }
-    laneOffsets(m, offsets);
+    laneOffsets(m, offsets, bias);
 }
 
-// offsets[j] = (l - j) x the step in `step` (16-bit lanes, wrapping as the
-// products do): lane l x step, then one step less for each j. `work`.
-void laneOffsets(Mmx& m, GLushort (*offsets)[4], GlOgNode* step, GlOgNode* work) {
+// offsets[j] = (l - j) x the step in `step` less `bias` (16-bit lanes,
+// wrapping as the products do): lane l x step, then one step less for each
+// j. `work`.
+void laneOffsets(Mmx& m, GLushort (*offsets)[4], GlOgNode* step, GlOgNode* work, GLushort bias = 0) {
     GlOgAsm& A = m.A;
     A.Movq(work, step);
     A.Pmullw(work, A.a(__glMmxLaneIndex[0]));
+    if (bias) A.Psubw(work, A.q4(bias));
     A.Movq(A.a(offsets[0]), work);
     for (int j = 1; j < 4; j++) {
         A.Psubw(work, step);
         A.Movq(A.a(offsets[j]), work);
     }
 }
-void laneOffsets(Mmx& m, GLushort (*offsets)[4]) { laneOffsets(m, offsets, MM(0), MM(1)); }
+void laneOffsets(Mmx& m, GLushort (*offsets)[4], GLushort bias) { laneOffsets(m, offsets, MM(0), MM(1), bias); }
 
 // stepLanes of two steps at once (each with every j), the two in the halves
 // of one register until their words are taken; `up` shifts a group step
@@ -311,6 +317,7 @@ struct LaneStep {
     GLushort* step;
     GLushort (*offsets)[4];
     GLint up;
+    GLushort bias = 0;  // taken from the offsets
 };
 void stepLanePair(Mmx& m, const LaneStep& a, const LaneStep& b) {
     GlOgAsm& A = m.A;
@@ -331,9 +338,9 @@ void stepLanePair(Mmx& m, const LaneStep& a, const LaneStep& b) {
         A.Movq(A.a(s[i]->step), MM(2));
     }
     A.Pshufw1(MM(2), MM(0));
-    laneOffsets(m, a.offsets, MM(2), MM(1));
+    laneOffsets(m, a.offsets, MM(2), MM(1), a.bias);
     A.Pshufw3(MM(0), MM(0));
-    laneOffsets(m, b.offsets, MM(0), MM(1));
+    laneOffsets(m, b.offsets, MM(0), MM(1), b.bias);
 }
 
 // A 16.16 value shifted left into r as four equal lanes: its integer
@@ -410,7 +417,8 @@ GlOgNode* packTops(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, const
 // The format of the perspective fill's s and t step lanes (X->step and
 // X->offsets from the span's steps): never 0.
 GLint texStepTag(const Mmx& m) {
-    return 1 | m.f.widthLog2 << 8 | m.f.heightLog2 << 16 | (m.interleaved() ? 1 << 24 : 0);
+    return 1 | m.f.widthLog2 << 8 | m.f.heightLog2 << 16 | (m.interleaved() ? 1 << 24 : 0) |
+           (m.biasedTexLanes() ? 1 << 25 : 0);
 }
 
 // MM6 (s lanes) and MM7 (t lanes) of a square level interleaved; with
@@ -430,13 +438,40 @@ void interleaveTexLanes(Mmx& m, bool steps) {
     }
 }
 
-// MM6 and MM7, s and t lanes just made, less half a texel of level 0
-// (biasedTexLanes; the lanes wrap as they step, so the bias holds along the span).
+// Half a texel of level 0 on side i (s 0, t 1) where the lanes carry it
+// (biasedTexLanes; the lanes wrap as they step, so the bias holds along the
+// span), else 0. The span's lane offsets X->offsets of s and t hold it.
+GLushort texBias(const Mmx& m, int i) {
+    return m.biasedTexLanes() ? (GLushort)(0x8000 >> (i ? m.f.heightLog2 : m.f.widthLog2)) : 0;
+}
+
+// MM6 and MM7, s and t lanes just made from lane offsets without the bias,
+// less half a texel of level 0 (texBias).
 void texLanesBiased(Mmx& m) {
     GlOgAsm& A = m.A;
     if (!m.biasedTexLanes()) return;
-    A.Psubw(MM(6), A.q4((GLushort)(0x8000 >> m.f.widthLog2)));
-    A.Psubw(MM(7), A.q4((GLushort)(0x8000 >> m.f.heightLog2)));
+    A.Psubw(MM(6), A.q4(texBias(m, 0)));
+    A.Psubw(MM(7), A.q4(texBias(m, 1)));
+}
+
+// The span's s and t lanes (MM6, MM7) from the frame at lane j (ECX): the
+// high halves of s and t shifted left by 16 - log2 side (s and t side by
+// side: one load and one shift for a square level), plus X->offsets (the
+// bias in them).
+void texStartLanes(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    const GLint ws = 16 - f.widthLog2, hs = 16 - f.heightLog2;
+    if (ws == hs && GL_OG_SPAN_T == GL_OG_SPAN_S + 4) {
+        A.Movq(MM(6), m.fr(GL_OG_SPAN_S));
+        if (ws) A.Pslld(MM(6), A.i(ws));
+        A.Pshufw3(MM(7), MM(6));
+        A.Pshufw1(MM(6), MM(6));
+    } else {
+        startLanes(m, MM(6), m.fr(GL_OG_SPAN_S), ws, false, MM(1));
+        startLanes(m, MM(7), m.fr(GL_OG_SPAN_T), hs, false, MM(1));
+    }
+    for (int i = 0; i < 2; i++) A.Paddw(MM(6 + i), A.ax(m.X->offsets[GL_MMX_S + i][0], ECX, 8));
 }
 
 // ---- Once per triangle.
@@ -704,8 +739,8 @@ void texSteps(Mmx& m) {
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     m.A.Mov(m.A.a(&X->texStepTag), m.A.i(0));  // the perspective fill's step lanes lost
-    stepLanePair(m, LaneStep{GL_OG_SPAN_S_STEP, 16 - f.widthLog2, X->step[GL_MMX_S], X->offsets[GL_MMX_S], 0},
-                 LaneStep{GL_OG_SPAN_T_STEP, 16 - f.heightLog2, X->step[GL_MMX_T], X->offsets[GL_MMX_T], 0});
+    stepLanePair(m, LaneStep{GL_OG_SPAN_S_STEP, 16 - f.widthLog2, X->step[GL_MMX_S], X->offsets[GL_MMX_S], 0, texBias(m, 0)},
+                 LaneStep{GL_OG_SPAN_T_STEP, 16 - f.heightLog2, X->step[GL_MMX_T], X->offsets[GL_MMX_T], 0, texBias(m, 1)});
     if (m.interleaved()) {
         GlOgAsm& A = m.A;
         A.Movq(MM(0), A.a(X->step[GL_MMX_S]));
@@ -2281,38 +2316,31 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         }
     if (f.tex) {
         // s and t; under perspective their steps are the span's.
-        const GLint from[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T}, steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
+        const GLint steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
         // Under perspective the steps are the span's: their lanes made again
         // only when they differ from those the scratch holds.
         GlOgNode* made = A.label(), *ready = A.label();
+        // (-1, the part's steps fixed, first: the affine rows' spans.)
         if (f.perspective) {
             GlOgNode* same = A.label();
             A.Cmp(A.a(&X->texStepValid), A.i(0));
-            A.Je(made);
             A.Jl(same);
+            A.Je(made);
             for (int i = 0; i < 2; i++) {
                 A.Mov(EAX, m.fr(steps[i]));
                 A.Cmp(EAX, A.a(&X->texStepKey[i]));
                 A.Jne(made);
             }
             A.place(same);
-            for (int i = 0; i < 2; i++) {
-                startLanes(m, MM(6 + i), m.fr(from[i]), 16 - (i ? f.heightLog2 : f.widthLog2), false, MM(1));
-                A.Paddw(MM(6 + i), A.ax(X->offsets[GL_MMX_S + i][0], ECX, 8));
-            }
-            texLanesBiased(m);
+            texStartLanes(m);
             interleaveTexLanes(m, false);
             A.Jmp(ready);
             A.place(made);
+            for (int i = 0; i < 2; i++)
+                stepLanes(m, m.fr(steps[i]), 16 - (i ? f.heightLog2 : f.widthLog2), X->step[GL_MMX_S + i],
+                          X->offsets[GL_MMX_S + i], false, texBias(m, i));
         }
-        for (int i = 0; i < 2; i++) {
-            const GLint shift = 16 - (i ? f.heightLog2 : f.widthLog2);
-            GlOgNode* r = MM(6 + i);
-            if (f.perspective) stepLanes(m, m.fr(steps[i]), shift, X->step[GL_MMX_S + i], X->offsets[GL_MMX_S + i]);
-            startLanes(m, r, m.fr(from[i]), shift, false, MM(1));
-            A.Paddw(r, A.ax(X->offsets[GL_MMX_S + i][0], ECX, 8));
-        }
-        texLanesBiased(m);
+        texStartLanes(m);
         interleaveTexLanes(m, f.perspective);
         if (f.perspective) {
             for (int i = 0; i < 2; i++) A.Mov(EAX, m.fr(steps[i])), A.Mov(A.a(&X->texStepKey[i]), EAX);
