@@ -1192,13 +1192,17 @@ void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     // u = s and t less half a texel (MM0, MM2); the fractions fs (MM1) and
     // ft (MM3), each of a share taken as fs' and ft' = f x share >> 8 (MM5,
     // MM3; fs' is fs and ft' ft for 256 and 257).
+    // (Lanes biased already: u is MM6 and MM7, their columns and rows taken
+    // interleaved straight from them.)
     const bool biased = m.biasedTexLanes() && L.n < 0;
-    A.Movq(MM(0), MM(6));
-    if (!biased) A.Psubw(MM(0), L.half(0));
-    A.Movq(MM(2), MM(7));
-    if (!biased) A.Psubw(MM(2), L.half(1));
-    texelFraction(m, L, MM(1), MM(0), 0);
-    texelFraction(m, L, MM(3), MM(2), 1);
+    if (!biased) {
+        A.Movq(MM(0), MM(6));
+        A.Psubw(MM(0), L.half(0));
+        A.Movq(MM(2), MM(7));
+        A.Psubw(MM(2), L.half(1));
+    }
+    texelFraction(m, L, MM(1), biased ? MM(6) : MM(0), 0);
+    texelFraction(m, L, MM(3), biased ? MM(7) : MM(2), 1);
     A.Movq(MM(5), MM(1));
     if (share) {
         A.Pmullw(MM(3), A.a(share));
@@ -1219,11 +1223,28 @@ void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     A.Psubw(MM(5), MM(1));
     A.Movq(A.a(X->texWeight[w + 1]), MM(5));
     // Columns and rows, interleaved, times (bytes, row bytes).
-    A.Psrlw(MM(0), L.toSide(0));
-    A.Psrlw(MM(2), L.toSide(1));
-    A.Movq(MM(1), MM(0));
-    A.Punpcklwd(MM(0), MM(2));
-    A.Punpckhwd(MM(1), MM(2));
+    if (biased) {
+        // u interleaved, then each word to its side: one shift for a square
+        // level, else the high half of u x 2^(log2 side).
+        A.Movq(MM(0), MM(6));
+        A.Punpcklwd(MM(0), MM(7));
+        A.Movq(MM(1), MM(6));
+        A.Punpckhwd(MM(1), MM(7));
+        if (f.widthLog2 == f.heightLog2) {
+            A.Psrlw(MM(0), L.toSide(0));
+            A.Psrlw(MM(1), L.toSide(0));
+        } else {
+            const GLushort w = (GLushort)(1 << f.widthLog2), h = (GLushort)(1 << f.heightLog2);
+            A.Pmulhuw(MM(0), A.q(w, h, w, h));
+            A.Pmulhuw(MM(1), A.q(w, h, w, h));
+        }
+    } else {
+        A.Psrlw(MM(0), L.toSide(0));
+        A.Psrlw(MM(2), L.toSide(1));
+        A.Movq(MM(1), MM(0));
+        A.Punpcklwd(MM(0), MM(2));
+        A.Punpckhwd(MM(1), MM(2));
+    }
     A.Pmaddwd(MM(0), L.madd());
     A.Pmaddwd(MM(1), L.madd());
 }
@@ -1252,6 +1273,32 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end) {
     m.siteSet = set;
     m.paddedLoads = true;
     for (int k = 0; k < 4; k++) {
+        const auto weight = [&] { return A.a(X->texWeight[w + k]); };  // operands live one instruction
+        const bool first = begin && !k, last = end && k == 3;
+        if (first) {
+            // Straight into the sums: red and green bytes in MM4, blue and alpha in MM5.
+            indexedTexel(m, MM(5), EAX, false, k);
+            indexedTexel(m, MM(5), ECX, true, k);
+            indexedTexel(m, MM(2), EDX, false, k);
+            indexedTexel(m, MM(2), EBP, true, k);
+            A.Movq(MM(4), MM(5));
+            A.Punpcklwd(MM(4), MM(2));
+            A.Punpckhwd(MM(5), MM(2));
+            if (f.texAlpha) {
+                A.Movq(MM(2), MM(5));
+                A.Punpckhbw(MM(2), A.q4(0));
+                A.Pmullw(MM(2), weight());
+                A.Movq(A.a(X->texSum[3]), MM(2));
+            }
+            A.Movq(MM(3), MM(4));
+            A.Punpcklbw(MM(3), A.q4(0));
+            A.Pmullw(MM(3), weight());
+            A.Punpckhbw(MM(4), A.q4(0));
+            A.Pmullw(MM(4), weight());
+            A.Punpcklbw(MM(5), A.q4(0));
+            A.Pmullw(MM(5), weight());
+            continue;
+        }
         indexedTexel(m, MM(1), EAX, false, k);
         indexedTexel(m, MM(1), ECX, true, k);
         indexedTexel(m, MM(2), EDX, false, k);
@@ -1260,13 +1307,11 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end) {
         A.Movq(MM(0), MM(1));
         A.Punpcklwd(MM(0), MM(2));
         A.Punpckhwd(MM(1), MM(2));
-        const auto weight = [&] { return A.a(X->texWeight[w + k]); };  // operands live one instruction
-        const bool first = begin && !k, last = end && k == 3;
         if (f.texAlpha) {
             A.Movq(MM(2), MM(1));
             A.Punpckhbw(MM(2), A.q4(0));
             A.Pmullw(MM(2), weight());
-            if (!first) A.Paddw(MM(2), A.a(X->texSum[3]));
+            A.Paddw(MM(2), A.a(X->texSum[3]));
             A.Movq(A.a(X->texSum[3]), MM(2));
         }
         if (last) {
@@ -1282,19 +1327,16 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end) {
             A.Paddw(MM(1), MM(5));
             continue;
         }
-        GlOgNode* red = first ? MM(3) : MM(2);
-        A.Movq(red, MM(0));
-        A.Punpcklbw(red, A.q4(0));
-        A.Pmullw(red, weight());
-        if (!first) A.Paddw(MM(3), red);
+        A.Movq(MM(2), MM(0));
+        A.Punpcklbw(MM(2), A.q4(0));
+        A.Pmullw(MM(2), weight());
+        A.Paddw(MM(3), MM(2));
         A.Punpckhbw(MM(0), A.q4(0));
         A.Pmullw(MM(0), weight());
-        if (first) A.Movq(MM(4), MM(0));
-        else A.Paddw(MM(4), MM(0));
+        A.Paddw(MM(4), MM(0));
         A.Punpcklbw(MM(1), A.q4(0));
         A.Pmullw(MM(1), weight());
-        if (first) A.Movq(MM(5), MM(1));
-        else A.Paddw(MM(5), MM(1));
+        A.Paddw(MM(5), MM(1));
     }
     m.siteSet = 0;
     m.paddedLoads = false;
@@ -2318,11 +2360,10 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         // s and t; under perspective their steps are the span's.
         const GLint steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
         // Under perspective the steps are the span's: their lanes made again
-        // only when they differ from those the scratch holds.
-        GlOgNode* made = A.label(), *ready = A.label();
-        // (-1, the part's steps fixed, first: the affine rows' spans.)
+        // (out of line) only when they differ from those the scratch holds;
+        // -1, the part's steps fixed, first: the affine rows' spans.
         if (f.perspective) {
-            GlOgNode* same = A.label();
+            GlOgNode* made = A.label(), *same = A.label(), *ready = A.label();
             A.Cmp(A.a(&X->texStepValid), A.i(0));
             A.Jl(same);
             A.Je(made);
@@ -2334,27 +2375,32 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.place(same);
             texStartLanes(m);
             interleaveTexLanes(m, false);
-            A.Jmp(ready);
-            A.place(made);
-            for (int i = 0; i < 2; i++)
-                stepLanes(m, m.fr(steps[i]), 16 - (i ? f.heightLog2 : f.widthLog2), X->step[GL_MMX_S + i],
-                          X->offsets[GL_MMX_S + i], false, texBias(m, i));
-        }
-        texStartLanes(m);
-        interleaveTexLanes(m, f.perspective);
-        if (f.perspective) {
-            for (int i = 0; i < 2; i++) A.Mov(EAX, m.fr(steps[i])), A.Mov(A.a(&X->texStepKey[i]), EAX);
-            // -1 with the part's steps fixed, else 1 (a walker of mipmaps
-            // or blending has no affine rows: never fixed).
-            if (!f.mip && !f.blend) {
-                A.Mov(EAX, A.a(&X->texStepsFixed));
-                A.Neg(EAX);
-                A.Or(EAX, A.i(1));
-                A.Mov(A.a(&X->texStepValid), EAX);
-            } else {
-                A.Mov(A.a(&X->texStepValid), A.i(1));
-            }
             A.place(ready);
+            m.cold.push_back([&m, &A, made, ready, steps] {
+                const GlMmxFill& f = m.f;
+                GlOgMmxFillScratch* X = m.X;
+                A.place(made);
+                for (int i = 0; i < 2; i++)
+                    stepLanes(m, m.fr(steps[i]), 16 - (i ? f.heightLog2 : f.widthLog2), X->step[GL_MMX_S + i],
+                              X->offsets[GL_MMX_S + i], false, texBias(m, i));
+                texStartLanes(m);
+                interleaveTexLanes(m, true);
+                for (int i = 0; i < 2; i++) A.Mov(EAX, m.fr(steps[i])), A.Mov(A.a(&X->texStepKey[i]), EAX);
+                // -1 with the part's steps fixed, else 1 (a walker of mipmaps
+                // or blending has no affine rows: never fixed).
+                if (!f.mip && !f.blend) {
+                    A.Mov(EAX, A.a(&X->texStepsFixed));
+                    A.Neg(EAX);
+                    A.Or(EAX, A.i(1));
+                    A.Mov(A.a(&X->texStepValid), EAX);
+                } else {
+                    A.Mov(A.a(&X->texStepValid), A.i(1));
+                }
+                A.Jmp(ready);
+            });
+        } else {
+            texStartLanes(m);
+            interleaveTexLanes(m, false);
         }
         if (!m.sites) A.Mov(EBP, A.a(&X->texels));
     }
