@@ -129,8 +129,16 @@ struct Mmx : GlOgRasterEmit {
     // An untextured, unblended group packs green in MM3, not MM1 (the partial
     // group's mask there).
     bool greenMm3 = false;
-    // The filtered texels in line, not by a call of their subroutine.
+    // The filtered texels in line, not by a call of their subroutine (the
+    // partial-group subroutine's, filterInPartial; they address the fourth
+    // lane by EBX, free there, and keep EDX).
     bool filterInLine = false;
+    // Bilinear texels of one level in the partial-group subroutine (short
+    // spans are mostly partial groups), where the routine has room: two-byte
+    // pixels over 16-bit words, unblended.
+    bool filterInPartial() const { return f.linear && !f.mip && f.bytes == 2 && f.depth && !depth32() && !f.blend; }
+    // The register of the fourth lane's texel offsets.
+    GlOgNode* fourthLane() const { return filterInLine ? EBX : EDX; }
     GlOgNode* destination(GLint extra = 0) { return atEdi ? A.m(EDI, extra) : pixels(extra); }
     // Blending: the source channel c (top bit 14; untextured its lanes, else
     // kept in the scratch), its destination channel, the source alpha.
@@ -1249,13 +1257,14 @@ void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     A.Pmaddwd(MM(1), L.madd());
 }
 
-// The four lanes' offsets of MM0 and MM1 into EAX, ECX, EDX and EBP.
+// The four lanes' offsets of MM0 and MM1 into EAX, ECX, EDX (m.fourthLane)
+// and EBP.
 void squareOffsets(Mmx& m) {
     GlOgAsm& A = m.A;
     A.Movd(EAX, MM(0));
     A.Psrlq(MM(0), A.i(32));
     A.Movd(ECX, MM(0));
-    A.Movd(EDX, MM(1));
+    A.Movd(m.fourthLane(), MM(1));
     A.Psrlq(MM(1), A.i(32));
     A.Movd(EBP, MM(1));
 }
@@ -1279,7 +1288,7 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end) {
             // Straight into the sums: red and green bytes in MM4, blue and alpha in MM5.
             indexedTexel(m, MM(5), EAX, false, k);
             indexedTexel(m, MM(5), ECX, true, k);
-            indexedTexel(m, MM(2), EDX, false, k);
+            indexedTexel(m, MM(2), m.fourthLane(), false, k);
             indexedTexel(m, MM(2), EBP, true, k);
             A.Movq(MM(4), MM(5));
             A.Punpcklwd(MM(4), MM(2));
@@ -1301,7 +1310,7 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end) {
         }
         indexedTexel(m, MM(1), EAX, false, k);
         indexedTexel(m, MM(1), ECX, true, k);
-        indexedTexel(m, MM(2), EDX, false, k);
+        indexedTexel(m, MM(2), m.fourthLane(), false, k);
         indexedTexel(m, MM(2), EBP, true, k);
         // Red and green bytes of the four lanes in MM0, blue and alpha in MM1.
         A.Movq(MM(0), MM(1));
@@ -2277,6 +2286,10 @@ bool partialWordMask(const Mmx& m) {
     return f.depth && !m.depth32() && f.bytes == 2 && !partialInLine(m);
 }
 
+// The partial-group subroutine keeps EDX, the count of the span's lanes
+// (its word mask in MM2, its bilinear texels in line: filterInLine).
+bool partialKeepsCount(const Mmx& m) { return partialWordMask(m) && m.filterInPartial(); }
+
 void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -2521,7 +2534,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (!words) __glGenMmxStepGroup(m, false);
         A.Add(EDI, A.i(m.groupBytes()));
         if (f.depth) A.Add(ESI, A.i(m.depthGroupBytes()));
-        if (!partialInLine(m)) A.Mov(EDX, A.a(&X->count));
+        if (!partialInLine(m) && !partialKeepsCount(m)) A.Mov(EDX, A.a(&X->count));
         A.Cmp(EDX, A.i(4));
         A.Jle(end);
         if (words) {
@@ -2547,14 +2560,15 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                 __glGenMmxStepGroup(m, false);
                 m.depthAhead = false;
             };
-            const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask) {
+            // (The last group's count is read no more.)
+            const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask, bool last) {
                 if (partialInLine(m)) {
                     partialWords(m, wordMask, true);
                 } else {
                     if (partialWordMask(m)) A.Movq(MM(2), wordMask);
                     else A.Mov(EDX, mask);
                     A.Call(subs.partial);
-                    A.Mov(EDX, A.a(&X->count));
+                    if (!last && !partialKeepsCount(m)) A.Mov(EDX, A.a(&X->count));
                 }
             };
             // (The middle and last groups at the routine's end, running
@@ -2567,14 +2581,14 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             shortGroups = [&m, &A, nextGroup, partialGroup, middle, last] {
                 A.place(middle);
                 nextGroup(true);
-                partialGroup(A.a(&__glMmxTailMasks[4]), A.a(__glMmxLanesFrom[0]));
+                partialGroup(A.a(&__glMmxTailMasks[4]), A.a(__glMmxLanesFrom[0]), false);
                 A.Add(EDI, A.i(m.groupBytes()));
                 A.Add(ESI, A.i(m.depthGroupBytes()));
                 A.Sub(EDX, A.i(4));
                 A.place(last);
                 nextGroup(false);
                 partialGroup(A.ax((const void*)((uintptr_t)__glMmxTailMasks - 16), EDX, 4),
-                             A.ax((const void*)((uintptr_t)__glMmxLanesBelow - 32), EDX, 8));
+                             A.ax((const void*)((uintptr_t)__glMmxLanesBelow - 32), EDX, 8), true);
             };
             A.place(longer);
             if (countLater) A.Mov(A.a(&X->count), EDX);
@@ -2908,10 +2922,7 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (!passWords) A.Mov(A.a(&X->laneMask), EDX);
         m.atEdi = true;
         GlOgNode* r = MM(0);
-        // Bilinear texels of one level in line (short spans are mostly
-        // partial groups), where the routine has room: two-byte pixels over
-        // 16-bit words, unblended.
-        m.filterInLine = f.linear && !f.mip && f.bytes == 2 && f.depth && !m.depth32() && !f.blend;
+        m.filterInLine = m.filterInPartial();
         if (m.groupCalled() && !f.blend) A.Call(subs.group), m.high = MM(1);  // the colour reads no destination
         else r = __glGenMmxPixelGroup(m);
         m.filterInLine = false;
