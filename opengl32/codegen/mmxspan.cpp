@@ -1192,7 +1192,8 @@ void texelFraction(Mmx& m, LevelOps& L, GlOgNode* r, GlOgNode* u, int i) {
 // at `share` (a MIPMAP_LINEAR level's), else to 257 to modulate and 256 to
 // replace; the byte offsets of the squares' first texels in the level's
 // padded copy (column x bytes + row x row bytes), lanes 0 and 1 in MM0, 2
-// and 3 in MM1. MM0 to MM5 changed.
+// and 3 in MM1. MM0 to MM5 changed. Lanes biased already (level 0 alone):
+// biasedSquares and biasedWeights.
 void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -1200,17 +1201,12 @@ void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     // u = s and t less half a texel (MM0, MM2); the fractions fs (MM1) and
     // ft (MM3), each of a share taken as fs' and ft' = f x share >> 8 (MM5,
     // MM3; fs' is fs and ft' ft for 256 and 257).
-    // (Lanes biased already: u is MM6 and MM7, their columns and rows taken
-    // interleaved straight from them.)
-    const bool biased = m.biasedTexLanes() && L.n < 0;
-    if (!biased) {
-        A.Movq(MM(0), MM(6));
-        A.Psubw(MM(0), L.half(0));
-        A.Movq(MM(2), MM(7));
-        A.Psubw(MM(2), L.half(1));
-    }
-    texelFraction(m, L, MM(1), biased ? MM(6) : MM(0), 0);
-    texelFraction(m, L, MM(3), biased ? MM(7) : MM(2), 1);
+    A.Movq(MM(0), MM(6));
+    A.Psubw(MM(0), L.half(0));
+    A.Movq(MM(2), MM(7));
+    A.Psubw(MM(2), L.half(1));
+    texelFraction(m, L, MM(1), MM(0), 0);
+    texelFraction(m, L, MM(3), MM(2), 1);
     A.Movq(MM(5), MM(1));
     if (share) {
         A.Pmullw(MM(3), A.a(share));
@@ -1231,30 +1227,60 @@ void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     A.Psubw(MM(5), MM(1));
     A.Movq(A.a(X->texWeight[w + 1]), MM(5));
     // Columns and rows, interleaved, times (bytes, row bytes).
-    if (biased) {
-        // u interleaved, then each word to its side: one shift for a square
-        // level, else the high half of u x 2^(log2 side).
-        A.Movq(MM(0), MM(6));
-        A.Punpcklwd(MM(0), MM(7));
-        A.Movq(MM(1), MM(6));
-        A.Punpckhwd(MM(1), MM(7));
-        if (f.widthLog2 == f.heightLog2) {
-            A.Psrlw(MM(0), L.toSide(0));
-            A.Psrlw(MM(1), L.toSide(0));
-        } else {
-            const GLushort w = (GLushort)(1 << f.widthLog2), h = (GLushort)(1 << f.heightLog2);
-            A.Pmulhuw(MM(0), A.q(w, h, w, h));
-            A.Pmulhuw(MM(1), A.q(w, h, w, h));
-        }
-    } else {
+    A.Psrlw(MM(0), L.toSide(0));
+    A.Psrlw(MM(2), L.toSide(1));
+    A.Movq(MM(1), MM(0));
+    A.Punpcklwd(MM(0), MM(2));
+    A.Punpckhwd(MM(1), MM(2));
+    A.Pmaddwd(MM(0), L.madd());
+    A.Pmaddwd(MM(1), L.madd());
+}
+
+// Level 0's squares from lanes biased already (u is MM6 and MM7): their
+// byte offsets as bilinearWeights leaves them, u interleaved, then each word
+// to its side (one shift for a square level, else the high half of u x
+// 2^(log2 side)). MM0 and MM1 changed.
+void biasedSquares(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    LevelOps L{m, -1};
+    A.Movq(MM(0), MM(6));
+    A.Punpcklwd(MM(0), MM(7));
+    A.Movq(MM(1), MM(6));
+    A.Punpckhwd(MM(1), MM(7));
+    if (f.widthLog2 == f.heightLog2) {
         A.Psrlw(MM(0), L.toSide(0));
-        A.Psrlw(MM(2), L.toSide(1));
-        A.Movq(MM(1), MM(0));
-        A.Punpcklwd(MM(0), MM(2));
-        A.Punpckhwd(MM(1), MM(2));
+        A.Psrlw(MM(1), L.toSide(0));
+    } else {
+        const GLushort w = (GLushort)(1 << f.widthLog2), h = (GLushort)(1 << f.heightLog2);
+        A.Pmulhuw(MM(0), A.q(w, h, w, h));
+        A.Pmulhuw(MM(1), A.q(w, h, w, h));
     }
     A.Pmaddwd(MM(0), L.madd());
     A.Pmaddwd(MM(1), L.madd());
+}
+
+// Level 0's weights from lanes biased already, as bilinearWeights makes
+// them (sum 257 or 256), w01, w10 and w11 into X->texWeight[1 .. 3], w00
+// left in MM0 (the squares' offsets taken already). MM0, MM1, MM3 to MM5
+// changed.
+void biasedWeights(Mmx& m) {
+    GlOgAsm& A = m.A;
+    GlOgMmxFillScratch* X = m.X;
+    LevelOps L{m, -1};
+    texelFraction(m, L, MM(1), MM(6), 0);
+    texelFraction(m, L, MM(3), MM(7), 1);
+    A.Movq(MM(5), MM(1));
+    A.Pmullw(MM(1), MM(3));
+    A.Psrlw(MM(1), A.i(8));
+    A.Movq(A.a(X->texWeight[3]), MM(1));
+    A.Psubw(MM(3), MM(1));
+    A.Movq(A.a(X->texWeight[2]), MM(3));
+    A.Movq(MM(0), A.q4(m.f.tex == GL_MMX_TEX_REPLACE ? 256 : 257));
+    A.Psubw(MM(0), MM(5));
+    A.Psubw(MM(0), MM(3));
+    A.Psubw(MM(5), MM(1));
+    A.Movq(A.a(X->texWeight[1]), MM(5));
 }
 
 // The four lanes' offsets of MM0 and MM1 into EAX, ECX, EDX (m.fourthLane)
@@ -1274,15 +1300,17 @@ void squareOffsets(Mmx& m) {
 // X->texWeight[w .. w + 3]: the sums of red, green and blue begun (`begin`)
 // or added to in MM3, MM4 and MM5, the last corner's added in red in MM0,
 // green in MM2 and blue in MM1 (`end`, as texels() leaves the texels);
-// alpha's in X->texSum[3]. MM0 to MM2 changed.
-void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end) {
+// alpha's in X->texSum[3]; `w00`: the first weight in that register
+// (not MM1 to MM5). MM0 to MM2 changed.
+void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00 = nullptr) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     m.siteSet = set;
     m.paddedLoads = true;
     for (int k = 0; k < 4; k++) {
-        const auto weight = [&] { return A.a(X->texWeight[w + k]); };  // operands live one instruction
+        // (Operands live one instruction.)
+        const auto weight = [&] { return w00 && !k ? w00 : A.a(X->texWeight[w + k]); };
         const bool first = begin && !k, last = end && k == 3;
         if (first) {
             // Straight into the sums: red and green bytes in MM4, blue and alpha in MM5.
@@ -1411,6 +1439,11 @@ void filterTexels(Mmx& m, bool magnified, bool ret) {
         A.Mov(EDX, A.a(&X->texOffsets[2]));
         A.Mov(EBP, A.a(&X->texOffsets[3]));
         bilinearCorners(m, 1, 4, false, true);
+    } else if (linear && m.biasedTexLanes() && level(0).n < 0) {
+        biasedSquares(m);
+        squareOffsets(m);
+        biasedWeights(m);
+        bilinearCorners(m, set, 0, true, true, MM(0));
     } else if (linear) {
         bilinearWeights(m, level(0), nullptr, 0);
         squareOffsets(m);
