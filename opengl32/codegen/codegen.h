@@ -181,7 +181,8 @@
     X(Shld16, SHLD, 16, 0, 0, 0, DR | DW | FW)                        \
     X(Maskmovq, MMX, 0xF7, 0, 0, 0, DR | BAR)                          \
     X(FmulTo, X87, 0xDC, 0xC8, 0, 0, FPU) /* fmul st(i), st(0) */      \
-    X(Xchg, ALU, 0, 0x87, 0x87, 0, BAR) /* registers and memory, no immediate */
+    X(Xchg, ALU, 0, 0x87, 0x87, 0, BAR) /* registers and memory, no immediate */ \
+    X(Pshufw10, MSHUF, 0x44, 0, 0, 0, DW) /* the low doubleword twice */
 
 #define GL_OG_OP_ENUM(name, form, a, b, c, d, sched) GL_OG_##name,
 enum GlOgOp { GL_OG_OPS(GL_OG_OP_ENUM) GL_OG_OP_COUNT };

@@ -129,6 +129,9 @@ struct Mmx : GlOgRasterEmit {
     // An untextured, unblended group packs green in MM3, not MM1 (the partial
     // group's mask there).
     bool greenMm3 = false;
+    // The group is the span's last: the pixel group packs the colour lanes
+    // in their own registers (untextured, unblended).
+    bool lanesFree = false;
     // The filtered texels in line, not by a call of their subroutine (the
     // partial-group subroutine's, filterInPartial; they address the fourth
     // lane by EBX, free there, and keep EDX).
@@ -767,6 +770,10 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
         return MM(7);
     }
     if (!f.tex && f.blend) return __glGenMmxBlendPack(m);
+    if (!f.tex && m.lanesFree) {
+        const GLint tops[3] = {14 + m.up(0), 14 + m.up(1), 14 + m.up(2)};
+        return packTops(m, MM(5), MM(6), MM(7), tops);
+    }
     if (!f.tex) {
         GlOgNode* green = m.greenMm3 ? MM(3) : MM(1);
         A.Movq(MM(0), MM(5));
@@ -2285,8 +2292,11 @@ bool partialInLine(const Mmx& m) {
 // That partial group: EDI its pixels, ESI its depth words, `mask` (a
 // register or memory operand) the byte mask of its live lanes, or with
 // `wordMask` their word mask (a quadword in memory, or MM2). MM0 to MM3
-// changed; the general registers and the lanes kept.
-void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false) {
+// changed; the general registers and the lanes kept. `in` and `out`: EDI
+// holds the depth words (1, ESI the pixels) as the group starts and as it
+// ends, so that a run of groups swaps the two once a group. `last`: the
+// span's last group, its colour lanes packed where they are.
+void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int out = 0, bool last = false) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     if (!wordMask) {
@@ -2295,21 +2305,38 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false) {
     } else if (mask != MM(2)) {
         A.Movq(MM(2), mask);
     }
-    const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(ESI, 0); }, MM(0), MM(1));
+    GlOgNode* const words = in ? EDI : ESI;
+    const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(words, 0); }, MM(0), MM(1));
     if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
     else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
     else A.Pandn(MM(1), MM(2));
-    if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
+    // The words stored under the mask before the colour, unless that costs
+    // a swap more (MM1 and MM4 outlast the pixel group).
+    const bool write = f.depthWrite && f.depth - 1 != 2;  // (GL_EQUAL: a passing lane holds its word)
+    const bool wordsFirst = write && (in || !out);
+    int at = in;
+    const auto swap = [&] {
         A.Xchg(EDI, ESI);
+        at ^= 1;
+    };
+    if (wordsFirst) {
+        if (!at) swap();
         A.Maskmovq(MM(4), MM(1));
-        A.Xchg(EDI, ESI);
     }
     m.atEdi = true;
     m.greenMm3 = true;  // the mask kept in MM1
+    m.lanesFree = last;
     GlOgNode* r = __glGenMmxPixelGroup(m);
+    m.lanesFree = false;
     m.greenMm3 = false;
     m.atEdi = false;
+    if (at) swap();
     A.Maskmovq(r, MM(1));
+    if (write && !wordsFirst) {
+        swap();
+        A.Maskmovq(MM(4), MM(1));
+    }
+    if (at != out) swap();
 }
 
 // The partial-group subroutine of 16-bit words and two-byte pixels takes
@@ -2466,18 +2493,23 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             depthLanes32(m);
         } else {
             if (storesWalked(m)) {
-                A.Movd(MM(0), m.fr(GL_OG_SPAN_Z));
+                static_assert(GL_OG_SPAN_Z_STEP == GL_OG_SPAN_Z + 4, "z read as a quadword");
+                A.Pshufw10(MM(0), m.fr(GL_OG_SPAN_Z));
             } else {
                 A.Mov(EAX, m.fr(GL_OG_SPAN_Z));
                 storedDepth(m);
                 A.Movd(MM(0), EAX);
+                A.Punpckldq(MM(0), MM(0));
             }
-            A.Punpckldq(MM(0), MM(0));
             A.Movq(MM(1), MM(0));
             for (int h = 0; h < 2; h++) A.Paddd(MM(h), A.ax(X->zLane32[h], ECX, 8));
         }
-        A.Movq(A.a(&X->z32[0]), MM(0));
-        A.Movq(A.a(&X->z32[2]), MM(1));
+        // (In line, partial groups of 16-bit words store them once the span
+        // proves longer than its head.)
+        if (!partialInLine(m)) {
+            A.Movq(A.a(&X->z32[0]), MM(0));
+            A.Movq(A.a(&X->z32[2]), MM(1));
+        }
         if (m.depth32()) {
             A.Movq(MM(0), A.ax(__glMmxLanesFrom[0], ECX, 8));
             A.Movq(MM(1), MM(0));
@@ -2485,6 +2517,10 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Punpckhwd(MM(1), MM(1));
             A.Movq(A.a(&X->zHigh32[0]), MM(0));
             A.Movq(A.a(&X->zHigh32[2]), MM(1));
+        } else if (partialInLine(m)) {
+            A.Pshufw13(MM(4), MM(0));
+            A.Pshufw13(MM(3), MM(1));
+            A.Punpckldq(MM(4), MM(3));
         } else {
             depthWordsOf(m, MM(4), MM(1), MM(0));
         }
@@ -2500,6 +2536,11 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Add(EDX, ECX);
     }
     GlOgNode* noHead = A.label(), *end = A.label(), *tail = A.label(), *loopDone = A.label();
+    // Out to the span's end, or on through the walker's word when nothing follows there.
+    const auto leave = [&] {
+        if (subs.mmxKept && subs.onward && !f.tex) A.JmpIndirect(A.a(subs.onward));
+        else A.Jmp(end);
+    };
     std::function<void()> shortGroups;  // the groups after the head of a span of three at most
     GlOgNode* body[8];
     const int copies = __glMmxLoopCopies(f);
@@ -2538,12 +2579,33 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     {
         const bool words = f.depth && !m.depth32();
         GlOgNode* head = A.label(), *masked = A.label(true);
-        A.Test(ECX, ECX);
-        A.Jne(head);
-        A.Cmp(EDX, A.i(words ? 13 : 4));
-        A.Jge(noHead);
+        // (In line, short spans, the most, first.)
+        if (partialInLine(m)) {
+            A.Cmp(EDX, A.i(words ? 13 : 4));
+            A.Jl(head);
+            A.Test(ECX, ECX);
+            A.Je(noHead);
+        } else {
+            A.Test(ECX, ECX);
+            A.Jne(head);
+            A.Cmp(EDX, A.i(words ? 13 : 4));
+            A.Jge(noHead);
+        }
         A.place(head);
-        if (partialInLine(m) || partialWordMask(m)) {  // the word mask in MM2
+        if (partialInLine(m)) {
+            // A span that ends in the head: the group alone, its lanes
+            // packed in place; others on at `masked`, their head after.
+            masked = A.label();
+            A.Movq(MM(2), A.ax(__glMmxLanesFrom[0], ECX, 8));
+            A.Cmp(EDX, A.i(4));
+            A.Jg(masked);
+            A.Pand(MM(2), A.ax(__glMmxLanesBelow[0], EDX, 8));
+            partialWords(m, MM(2), true, 0, 1, true);
+            leave();
+            A.place(masked);
+            A.Movq(A.a(&X->z32[0]), MM(0));
+            A.Movq(A.a(&X->z32[2]), MM(1));
+        } else if (partialWordMask(m)) {  // the word mask in MM2
             A.Movq(MM(2), A.ax(__glMmxLanesFrom[0], ECX, 8));
             A.Cmp(EDX, A.i(4));
             A.Jge(masked);
@@ -2554,22 +2616,28 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Jge(masked);
             A.And(EAX, A.ax(__glMmxTailMasks, EDX, 4));
         }
-        A.place(masked);
+        if (!partialInLine(m)) A.place(masked);
         // (Spans of two groups, the head in line, need no count.)
         const bool countLater = words && partialInLine(m);
         if (!countLater) A.Mov(A.a(&X->count), EDX);
+        // In line, the head leaves EDI at the depth words and ESI at the
+        // pixels (the short groups after it take them so; longer spans swap back).
+        const bool swapped = partialInLine(m);
+        GlOgNode* const pixelsAt = swapped ? ESI : EDI, *wordsAt = swapped ? EDI : ESI;
         if (partialInLine(m)) {
-            partialWords(m, MM(2), true);
+            partialWords(m, MM(2), true, 0, 1);
         } else {
             if (!partialWordMask(m)) A.Mov(EDX, EAX);
             A.Call(subs.partial);
         }
         if (!words) __glGenMmxStepGroup(m, false);
-        A.Add(EDI, A.i(m.groupBytes()));
-        if (f.depth) A.Add(ESI, A.i(m.depthGroupBytes()));
-        if (!partialInLine(m) && !partialKeepsCount(m)) A.Mov(EDX, A.a(&X->count));
-        A.Cmp(EDX, A.i(4));
-        A.Jle(end);
+        A.Add(pixelsAt, A.i(m.groupBytes()));
+        if (f.depth) A.Add(wordsAt, A.i(m.depthGroupBytes()));
+        if (!partialInLine(m)) {
+            if (!partialKeepsCount(m)) A.Mov(EDX, A.a(&X->count));
+            A.Cmp(EDX, A.i(4));
+            A.Jle(end);
+        }
         if (words) {
             // Three groups at most (j + n up to 12): each one's words from
             // the walked values of the group before (X->z32), its lanes
@@ -2593,15 +2661,17 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                 __glGenMmxStepGroup(m, false);
                 m.depthAhead = false;
             };
-            // (The last group's count is read no more.)
-            const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask, bool last) {
+            // (In line: EDI at the depth words as they start; the last
+            // group leaves them there no more and packs the lanes in place.
+            // Called: the last group's count is read no more.)
+            const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask, bool lastGroup) {
                 if (partialInLine(m)) {
-                    partialWords(m, wordMask, true);
+                    partialWords(m, wordMask, true, 1, lastGroup ? 0 : 1, lastGroup);
                 } else {
                     if (partialWordMask(m)) A.Movq(MM(2), wordMask);
                     else A.Mov(EDX, mask);
                     A.Call(subs.partial);
-                    if (!last && !partialKeepsCount(m)) A.Mov(EDX, A.a(&X->count));
+                    if (!lastGroup && !partialKeepsCount(m)) A.Mov(EDX, A.a(&X->count));
                 }
             };
             // (The middle and last groups at the routine's end, running
@@ -2611,12 +2681,12 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Jle(last);
             A.Cmp(EDX, A.i(12));
             A.Jle(middle);
-            shortGroups = [&m, &A, nextGroup, partialGroup, middle, last] {
+            shortGroups = [&m, &A, nextGroup, partialGroup, middle, last, pixelsAt, wordsAt] {
                 A.place(middle);
                 nextGroup(true);
                 partialGroup(A.a(&__glMmxTailMasks[4]), A.a(__glMmxLanesFrom[0]), false);
-                A.Add(EDI, A.i(m.groupBytes()));
-                A.Add(ESI, A.i(m.depthGroupBytes()));
+                A.Add(pixelsAt, A.i(m.groupBytes()));
+                A.Add(wordsAt, A.i(m.depthGroupBytes()));
                 A.Sub(EDX, A.i(4));
                 A.place(last);
                 nextGroup(false);
@@ -2624,6 +2694,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                              A.ax((const void*)((uintptr_t)__glMmxLanesBelow - 32), EDX, 8), true);
             };
             A.place(longer);
+            if (swapped) A.Xchg(EDI, ESI);
             if (countLater) A.Mov(A.a(&X->count), EDX);
         }
         if (words && m.runs()) {
@@ -2669,6 +2740,10 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         }
     }
     A.place(noHead);
+    if (partialInLine(m)) {
+        A.Movq(A.a(&X->z32[0]), MM(0));
+        A.Movq(A.a(&X->z32[2]), MM(1));
+    }
     A.Mov(A.a(&X->count), EDX);
     if (m.runs()) {
         GlOgNode* longer = A.label(), *written = A.label();
@@ -2847,18 +2922,18 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     A.And(EDX, A.i(3));
     A.Je(end);
     if (partialInLine(m)) {
-        partialWords(m, A.ax(__glMmxLanesBelow[0], EDX, 8), true);
+        partialWords(m, A.ax(__glMmxLanesBelow[0], EDX, 8), true, 0, 0, true);
     } else {
         if (partialWordMask(m)) A.Movq(MM(2), A.ax(__glMmxLanesBelow[0], EDX, 8));
         else A.Mov(EDX, A.ax(__glMmxTailMasks, EDX, 4));
         A.Call(subs.partial);
     }
-    A.Jmp(end);
+    leave();
     for (auto& e : m.cold) e();
     m.cold.clear();
     if (shortGroups) shortGroups();
     A.place(end);
-    A.Emms();
+    if (!subs.mmxKept) A.Emms();
     if (f.tex) A.Mov(EBP, ESP);  // (the texels': untextured, EBP is the frame still)
 }
 

@@ -242,11 +242,14 @@ struct GlOgRasterScratch {
     // fractions and fraction steps doubled (the carry out of bit 31 is the
     // big step), the x step without the carry, the mask that turns the
     // carry into -1 for the little step and 0 for the big one, the rows
-    // left, the colour and depth address steps (little, big), whether
-    // the rows walked are these, and the right edge's x without the bias.
+    // left, the colour and depth address steps (little, big), where the
+    // span's code goes on (the next row of these rows or of the clipping
+    // ones), and the right edge's x without the bias.
     struct {
         GLuint fraction[2], fractionStep[2];
-        GLint base[2], select, rows, on, right;
+        GLint base[2], select, rows;
+        const uint8_t* back;
+        GLint right;
         GLint destStep[2], depthStep[2];
     } fast;
     // The perspective MMX fill's triangle whose q is constant (affine): s/q
@@ -402,9 +405,9 @@ inline int __glOgEmitMmxDepth(GlOgAsm& A, GLuint func, bool write, GlOgNode* Z, 
 
 // The MMX fill (mmxspan.cpp): whether it takes the key; its work once per
 // triangle (the frame's steps set; ends with emms); a whole span (ESI its
-// pixels, ESP and EBP the frame at its first pixel; ends with emms, EBP the
-// frame again, ESI changed); the subroutines both call, emitted once after
-// the walker.
+// pixels, ESP and EBP the frame at its first pixel; ends with emms unless
+// the walker clears the MMX state itself (mmxKept), EBP the frame again, ESI
+// changed); the subroutines both call, emitted once after the walker.
 bool __glOgMmxBodyTakes(const GlOgRasterKey* k);
 // The texel loads of an MMX fill over 3-byte texels address level 0 by their
 // 32-bit displacements (index x 3 + base): `base` the level address they
@@ -436,6 +439,12 @@ struct GlOgMmxSubroutines {
     GlOgTexelSites* sitesMag;  // of level 0 magnified (magApart)
     const GlOgMmxLevel* levels;  // the mipmap's levels (__glOgMmxLevelCount)
     void** filterProcs;          // the addresses of filter and filterMag (magApart)
+    // The span leaves the MMX state to the walker, which clears it (emms)
+    // once its rows end: rows that convert no float between spans.
+    bool mmxKept = false;
+    // With mmxKept: the word through which the walker goes on after the
+    // span (its jumps to the span's end leave through it), or null.
+    const void* onward = nullptr;
 };
 // The key's fill reads its texels through texel-load displacements (3-byte
 // texels, and the filtered ones).

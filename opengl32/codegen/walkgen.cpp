@@ -10,7 +10,10 @@
 // Registers: EBP the GlSpan frame the set-up reserved; ESI the pixels of the
 // span left; EDI and EBX free. The chain keeps EBX, ESI, EDI and EBP.
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <vector>
 #include "codegen/mmxfill.h"
 #include "raster/chain.h"
 
@@ -815,16 +818,16 @@ struct Walk : GlOgRasterEmit {
         // Depth and stencil addresses at the left edge of the first row.
         if (F() & GL_RF_DEPTH) bufferAddress(&gc->fb.depth.buf, k->depthBytes, &st->depthAddress);
         if (F() & GL_RF_STENCIL) bufferAddress(&gc->fb.stencil.buf, 1, &st->stencilAddress);
-        // The fast rows share the span's code: after it the flag sends them back.
+        // The fast rows share the span's code: after it S->fast.back sends them back.
         GlOgNode* spanAt = A.label(), *texAt = A.label(), *fastNoSpan = A.label();
+        GlOgNode* row = A.label(), *noSpan = A.label();
         if (fastRows()) {
             GlOgNode* slow = A.label();
             fastPart(slow, exit, finished, (CF() & GL_RF_TEXTURE) ? texAt : spanAt, fastNoSpan);
             A.place(slow);
-            A.Mov(a(&S->fast.on), A.i(0));
+            backTo(noSpan);
         }
         // The part has a row (y < y1): the test comes after each.
-        GlOgNode* row = A.label(), *noSpan = A.label();
         A.place(row);
         A.Mov(EAX, a(&st->rightEdge.x));
         A.Cmp(EAX, a(&st->leftEdge.x));
@@ -840,14 +843,12 @@ struct Walk : GlOgRasterEmit {
                 A.Cmp(a(&S->pieceCut), A.i(0));
                 A.Jne(piece);
             }
-            if (fastRows()) {
-                A.Cmp(a(&S->fast.on), A.i(0));
-                A.Jne(fastNoSpan);
-            }
+            if (fastRows()) A.JmpIndirect(a(&S->fast.back));
         } else {
             groups(mode() == 1);
         }
         A.place(noSpan);
+        backPatch();
         A.Mov(EAX, a(&S->y));
         A.Inc(EAX);
         A.Cmp(EAX, a(&S->lower1));
@@ -869,10 +870,33 @@ struct Walk : GlOgRasterEmit {
             A.callAbs((const void*)__glMmxFillSpan);
             A.Add(ESP, A.i(16));
         } else {
+            mmxSubs.mmxKept = mmxKept();
+            mmxSubs.onward = fastRows() ? &S->fast.back : nullptr;  // (what follows the span)
             __glGenMmxSpanProc(gc, k, A, mmxSubs);
         }
     }
 
+    // S->fast.back = the address of `label`, placed later (backPatch writes
+    // it in once the label is placed).
+    void backTo(GlOgNode* label) {
+        A.alone(GL_OG_Mov, a(&S->fast.back), A.i(0x10000));
+        if (!A.failed) backFields.push_back({A.out - 4, label});
+    }
+    void backPatch() {
+        for (auto& [field, label] : backFields) {
+            if (A.failed || !A.addressOf(label)) continue;
+            const GLuint at = (GLuint)(uintptr_t)A.addressOf(label);
+            memcpy(field, &at, 4);
+            label = nullptr;
+        }
+        backFields.erase(std::remove_if(backFields.begin(), backFields.end(), [](auto& b) { return !b.second; }),
+                         backFields.end());
+    }
+    // The MMX fill's spans leave the MMX state (mmxKept) to the walker's end
+    // of a part: untextured without fog, no float converted between them.
+    bool mmxKept() const {
+        return mmxFill() && !k->fill[FILL_TWIN] && !((F() | CF()) & (GL_RF_TEXTURE | GL_RF_FOG_FRAGMENT));
+    }
     // ---- The MMX fill's rows of a part whose spans the clip box does not
     // cut (to `slow` otherwise): the frame's fields are the row's values,
     // stepped with the left edge; an edge's fraction carries out of bit 31
@@ -1006,7 +1030,7 @@ struct Walk : GlOgRasterEmit {
             A.Mov(sp(GL_OG_SPAN_DEPTH_ADDRESS), EAX);
         }
         A.Mov(a(&S->skip), A.i(0));
-        A.Mov(a(&R->on), A.i(1));
+        backTo(noSpan);
         // An affine triangle's s and t: the frame's, stepped with the rows.
         for (int i = 0; i < 2 && mmxAffine(); i++) {
             const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
@@ -1027,6 +1051,7 @@ struct Walk : GlOgRasterEmit {
         GlOgNode* row = A.label(), *last = A.label();
         A.Jmp(row);
         A.place(noSpan);
+        backPatch();
         A.Dec(a(&R->rows));
         A.Je(last);
         fastStep(false);
@@ -1418,6 +1443,7 @@ struct Walk : GlOgRasterEmit {
         A.place(part);
         walkPart(partEnd, done);
         A.place(partEnd);
+        if (mmxKept()) A.Emms();
         A.Cmp(a(&S->walkLower), A.i(0));
         A.Jne(done);
         A.Jmp(lower);
@@ -1437,6 +1463,7 @@ struct Walk : GlOgRasterEmit {
         A.Mov(a(&S->y1), EAX);
         A.Jmp(part);
         A.place(done);
+        if (mmxKept()) A.Emms();
         // Unlock the draw buffers when the set-up locked them.
         GlOgNode* unlocked = A.label(true);
         A.Cmp(a(&gc->procs.lockDrawBuffers), A.i(0));
@@ -1469,6 +1496,7 @@ struct Walk : GlOgRasterEmit {
     bool integer = false;  // emitting the x86 half of an MMX fill
     bool chainHalf = false;  // emitting the chain half of an x86 fill
     GlOgNode* fixed16Sub = nullptr;  // __glOgFixed16 as a subroutine (fixed16Run)
+    std::vector<std::pair<uint8_t*, GlOgNode*>> backFields{};  // (backTo)
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 // What generated rasterization leaves to the code around it: the caller's
-// x87 control word, an empty x87 register stack after the MMX fill (every
-// span ends with emms), and the registers C++ callers keep.
+// x87 control word, an empty x87 register stack after the MMX fill (a span
+// ends with emms, or the walker's part of untextured spans does), and the
+// registers C++ callers keep.
 
 #include <stdint.h>
 #include "rasterequiv.h"

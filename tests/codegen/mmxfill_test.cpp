@@ -958,6 +958,30 @@ TEST(MmxFill, ShortRowsAtEveryLane) {
                 }
 }
 
+// The short rows of the untextured fill under each depth state (the
+// groups of a short span keep the depth words and the pixels in EDI and ESI
+// by turns, its last group packs the colour lanes in place, and the MMX
+// state lasts from span to span): x8r8g8b8 and r5g6b5 over 16- and 32-bit
+// depth, unclipped and cut by the window's edge.
+TEST(MmxFill, ShortRowsUnderEachDepthState) {
+    for (const RasterFormat* f : {&kRasterFormats[2], &kRasterFormats[0]})
+        for (const FillCase& c : fillCases()) {
+            if (std::string(c.name).compare(0, 5, "blend") == 0) continue;
+            for (int depthBits : {16, 32})
+                for (float shift : {0.0f, -1.6f}) {
+                    RasterScene sc;
+                    sc.depthBits = depthBits;
+                    sc.width = 72;
+                    sc.height = 62;
+                    sc.state = c.set;
+                    sc.between = c.between;
+                    sc.vertices = shortRowQuads();
+                    for (RasterVertex& v : sc.vertices) v.x += shift;
+                    compareAll(*f, sc, std::string(c.name) + (shift ? ", cut" : ""), c.bound);
+                }
+        }
+}
+
 // The step lanes of s and t that the perspective fill keeps from triangle
 // to triangle while their steps stay equal are not those the fill without
 // perspective leaves: triangles of other steps drawn under GL_FASTEST between
@@ -1604,7 +1628,7 @@ void noteOp(GlContext*, const uint8_t*, const uint8_t*, GLuint op, const GlOgNod
 }
 bool usesMmxExtensions(const std::vector<GLuint>& ops) {
     for (GLuint op : ops)
-        if (op == GL_OG_Pshufw0 || op == GL_OG_Pshufw1 || op == GL_OG_Pshufw3 || op == GL_OG_Pshufw13 || (op >= GL_OG_Pextrw0 && op <= GL_OG_Pextrw3) ||
+        if (op == GL_OG_Pshufw0 || op == GL_OG_Pshufw1 || op == GL_OG_Pshufw10 || op == GL_OG_Pshufw3 || op == GL_OG_Pshufw13 || (op >= GL_OG_Pextrw0 && op <= GL_OG_Pextrw3) ||
             op == GL_OG_Pmulhuw || op == GL_OG_Pminub || op == GL_OG_Pminsw || op == GL_OG_Maskmovq)
             return true;
     return false;
