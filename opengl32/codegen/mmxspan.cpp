@@ -2291,8 +2291,8 @@ bool partialInLine(const Mmx& m) {
 
 // That partial group: EDI its pixels, ESI its depth words, `mask` (a
 // register or memory operand) the byte mask of its live lanes, or with
-// `wordMask` their word mask (a quadword in memory, or MM2). MM0 to MM3
-// changed; the general registers and the lanes kept. `in` and `out`: EDI
+// `wordMask` their word mask (a quadword in memory, or MM2; null: every
+// lane). MM0 to MM3 changed; the general registers and the lanes kept. `in` and `out`: EDI
 // holds the depth words (1, ESI the pixels) as the group starts and as it
 // ends, so that a run of groups swaps the two once a group. `last`: the
 // span's last group, its colour lanes packed where they are.
@@ -2302,14 +2302,23 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int
     if (!wordMask) {
         A.Movd(MM(2), mask);
         A.Punpcklbw(MM(2), MM(2));
-    } else if (mask != MM(2)) {
-        A.Movq(MM(2), mask);
+        mask = MM(2);
+    }
+    // A memory mask held past the depth test (operands live until the next
+    // instruction).
+    GlOgNode held, heldDisp;
+    if (mask && mask->kind == GL_OG_MEM) {
+        held = *mask;
+        if (held.mem.disp) heldDisp = *held.mem.disp, held.mem.disp = &heldDisp;
+        mask = &held;
     }
     GlOgNode* const words = in ? EDI : ESI;
     const int kind = __glOgEmitMmxDepth(A, f.depth - 1, false, MM(4), [&] { return A.m(words, 0); }, MM(0), MM(1));
-    if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
-    else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
-    else A.Pandn(MM(1), MM(2));
+    // (The word mask straight from memory; every lane's takes no pand.)
+    if (!mask && kind != GL_OG_D_PASS_MASK) mask = A.a(__glMmxLanesFrom[0]);
+    if (kind == GL_OG_D_NONE) A.Movq(MM(1), mask);
+    else if (kind == GL_OG_D_FAIL_MASK) A.Pandn(MM(1), mask);
+    else if (mask) A.Pand(MM(1), mask);
     // The words stored under the mask before the colour, unless that costs
     // a swap more (MM1 and MM4 outlast the pixel group).
     const bool write = f.depthWrite && f.depth - 1 != 2;  // (GL_EQUAL: a passing lane holds its word)
@@ -2666,7 +2675,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             // Called: the last group's count is read no more.)
             const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask, bool lastGroup) {
                 if (partialInLine(m)) {
-                    partialWords(m, wordMask, true, 1, lastGroup ? 0 : 1, lastGroup);
+                    partialWords(m, lastGroup ? wordMask : nullptr, true, 1, lastGroup ? 0 : 1, lastGroup);
                 } else {
                     if (partialWordMask(m)) A.Movq(MM(2), wordMask);
                     else A.Mov(EDX, mask);
