@@ -1169,9 +1169,13 @@ struct Walk : GlOgRasterEmit {
         A.Sub(EAX, A.i(gc->limits.windowBiasY));
         A.Imul(EAX, a(&b->stride));
         A.Mov(ECX, a(&st->leftEdge.x));
-        A.Sub(ECX, A.i(gc->limits.windowBiasX));
-        if (bytes != 1) A.Imul(ECX, A.i((GLint)bytes));
-        A.Add(EAX, ECX);
+        if (bytes == 1 || bytes == 2 || bytes == 4) {  // the bias in the displacement
+            A.Lea(EAX, A.mx(EAX, ECX, bytes, -(GLint)(gc->limits.windowBiasX * bytes)));
+        } else {
+            A.Sub(ECX, A.i(gc->limits.windowBiasX));
+            A.Imul(ECX, A.i((GLint)bytes));
+            A.Add(EAX, ECX);
+        }
         A.Add(EAX, a(&b->base));
         A.Mov(a(out), EAX);
     }
