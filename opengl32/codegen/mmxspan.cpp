@@ -132,8 +132,16 @@ struct Mmx : GlOgRasterEmit {
     // The group is the span's last: the pixel group packs the colour lanes
     // in their own registers (untextured, unblended).
     bool lanesFree = false;
-    // The filtered texels in line, not by a call of their subroutine.
+    // The filtered texels in line, not by a call of their subroutine (the
+    // partial-group subroutine's, filterInPartial; they address the fourth
+    // lane by EBX, free there, and keep EDX).
     bool filterInLine = false;
+    // Bilinear texels of one level in the partial-group subroutine (short
+    // spans are mostly partial groups), where the routine has room: two-byte
+    // pixels over 16-bit words, unblended.
+    bool filterInPartial() const { return f.linear && !f.mip && f.bytes == 2 && f.depth && !depth32() && !f.blend; }
+    // The register of the fourth lane's texel offsets.
+    GlOgNode* fourthLane() const { return filterInLine ? EBX : EDX; }
     GlOgNode* destination(GLint extra = 0) { return atEdi ? A.m(EDI, extra) : pixels(extra); }
     // Blending: the source channel c (top bit 14; untextured its lanes, else
     // kept in the scratch), its destination channel, the source alpha.
@@ -209,8 +217,11 @@ struct Mmx : GlOgRasterEmit {
 void __glOgMmxBiasNeg32(Mmx& m, GlOgNode* r, GlOgNode* work, GLint s);
 void __glGenMmxTexelPair(Mmx& m, GlOgNode* r);
 void __glGenMmxGroupCount(Mmx& m, bool afterHead, GlOgNode* none);
-void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*offsets)[4], bool laneZero = false);
-void laneOffsets(Mmx& m, GLushort (*offsets)[4]);
+void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*offsets)[4], bool laneZero = false,
+               GLushort bias = 0);
+void laneOffsets(Mmx& m, GLushort (*offsets)[4], GLushort bias = 0);
+void texStartLanes(Mmx& m);
+GLushort texBias(const Mmx& m, int i);
 void startLanes(Mmx& m, GlOgNode* r, GlOgNode* src, GLint shift, bool toZero, GlOgNode* work);
 void toField(Mmx& m, GlOgNode* r, int c, GLint from);
 GlOgNode* pack(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, GLint top);
@@ -268,10 +279,11 @@ void __glOgMmxBiasNeg32(Mmx& m, GlOgNode* r, GlOgNode* work, GLint s) {
 }
 
 // The step lanes of a 16.16 step shifted left by `shift`: four steps in
-// `step`, the lane offsets (l - j) x one step in offsets[j] (every j),
+// `step`, the lane offsets (l - j) x one step less `bias` in offsets[j] (every j),
 // or when offsets is null for one j only in MM1: the span's (ECX), or 0.
 // MM0, MM1.
-void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*offsets)[4], bool laneZero) {
+void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*offsets)[4], bool laneZero,
+               GLushort bias) {
     GlOgAsm& A = m.A;
     A.Movd(MM(0), src);
     if (shift) A.Pslld(MM(0), A.i(shift));
@@ -288,22 +300,24 @@ void stepLanes(Mmx& m, GlOgNode* src, GLint shift, GLushort* step, GLushort (*of
         else A.Pmullw(MM(1), A.ax(__glMmxLaneIndex[0], ECX, 8));
         return;
     }
-    laneOffsets(m, offsets);
+    laneOffsets(m, offsets, bias);
 }
 
-// offsets[j] = (l - j) x the step in `step` (16-bit lanes, wrapping as the
-// products do): lane l x step, then one step less for each j. `work`.
-void laneOffsets(Mmx& m, GLushort (*offsets)[4], GlOgNode* step, GlOgNode* work) {
+// offsets[j] = (l - j) x the step in `step` less `bias` (16-bit lanes,
+// wrapping as the products do): lane l x step, then one step less for each
+// j. `work`.
+void laneOffsets(Mmx& m, GLushort (*offsets)[4], GlOgNode* step, GlOgNode* work, GLushort bias = 0) {
     GlOgAsm& A = m.A;
     A.Movq(work, step);
     A.Pmullw(work, A.a(__glMmxLaneIndex[0]));
+    if (bias) A.Psubw(work, A.q4(bias));
     A.Movq(A.a(offsets[0]), work);
     for (int j = 1; j < 4; j++) {
         A.Psubw(work, step);
         A.Movq(A.a(offsets[j]), work);
     }
 }
-void laneOffsets(Mmx& m, GLushort (*offsets)[4]) { laneOffsets(m, offsets, MM(0), MM(1)); }
+void laneOffsets(Mmx& m, GLushort (*offsets)[4], GLushort bias) { laneOffsets(m, offsets, MM(0), MM(1), bias); }
 
 // stepLanes of two steps at once (each with every j), the two in the halves
 // of one register until their words are taken; `up` shifts a group step
@@ -314,6 +328,7 @@ struct LaneStep {
     GLushort* step;
     GLushort (*offsets)[4];
     GLint up;
+    GLushort bias = 0;  // taken from the offsets
 };
 void stepLanePair(Mmx& m, const LaneStep& a, const LaneStep& b) {
     GlOgAsm& A = m.A;
@@ -334,9 +349,9 @@ void stepLanePair(Mmx& m, const LaneStep& a, const LaneStep& b) {
         A.Movq(A.a(s[i]->step), MM(2));
     }
     A.Pshufw1(MM(2), MM(0));
-    laneOffsets(m, a.offsets, MM(2), MM(1));
+    laneOffsets(m, a.offsets, MM(2), MM(1), a.bias);
     A.Pshufw3(MM(0), MM(0));
-    laneOffsets(m, b.offsets, MM(0), MM(1));
+    laneOffsets(m, b.offsets, MM(0), MM(1), b.bias);
 }
 
 // A 16.16 value shifted left into r as four equal lanes: its integer
@@ -413,7 +428,8 @@ GlOgNode* packTops(Mmx& m, GlOgNode* red, GlOgNode* green, GlOgNode* blue, const
 // The format of the perspective fill's s and t step lanes (X->step and
 // X->offsets from the span's steps): never 0.
 GLint texStepTag(const Mmx& m) {
-    return 1 | m.f.widthLog2 << 8 | m.f.heightLog2 << 16 | (m.interleaved() ? 1 << 24 : 0);
+    return 1 | m.f.widthLog2 << 8 | m.f.heightLog2 << 16 | (m.interleaved() ? 1 << 24 : 0) |
+           (m.biasedTexLanes() ? 1 << 25 : 0);
 }
 
 // MM6 (s lanes) and MM7 (t lanes) of a square level interleaved; with
@@ -433,13 +449,40 @@ void interleaveTexLanes(Mmx& m, bool steps) {
     }
 }
 
-// MM6 and MM7, s and t lanes just made, less half a texel of level 0
-// (biasedTexLanes; the lanes wrap as they step, so the bias holds along the span).
+// Half a texel of level 0 on side i (s 0, t 1) where the lanes carry it
+// (biasedTexLanes; the lanes wrap as they step, so the bias holds along the
+// span), else 0. The span's lane offsets X->offsets of s and t hold it.
+GLushort texBias(const Mmx& m, int i) {
+    return m.biasedTexLanes() ? (GLushort)(0x8000 >> (i ? m.f.heightLog2 : m.f.widthLog2)) : 0;
+}
+
+// MM6 and MM7, s and t lanes just made from lane offsets without the bias,
+// less half a texel of level 0 (texBias).
 void texLanesBiased(Mmx& m) {
     GlOgAsm& A = m.A;
     if (!m.biasedTexLanes()) return;
-    A.Psubw(MM(6), A.q4((GLushort)(0x8000 >> m.f.widthLog2)));
-    A.Psubw(MM(7), A.q4((GLushort)(0x8000 >> m.f.heightLog2)));
+    A.Psubw(MM(6), A.q4(texBias(m, 0)));
+    A.Psubw(MM(7), A.q4(texBias(m, 1)));
+}
+
+// The span's s and t lanes (MM6, MM7) from the frame at lane j (ECX): the
+// high halves of s and t shifted left by 16 - log2 side (s and t side by
+// side: one load and one shift for a square level), plus X->offsets (the
+// bias in them).
+void texStartLanes(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    const GLint ws = 16 - f.widthLog2, hs = 16 - f.heightLog2;
+    if (ws == hs && GL_OG_SPAN_T == GL_OG_SPAN_S + 4) {
+        A.Movq(MM(6), m.fr(GL_OG_SPAN_S));
+        if (ws) A.Pslld(MM(6), A.i(ws));
+        A.Pshufw3(MM(7), MM(6));
+        A.Pshufw1(MM(6), MM(6));
+    } else {
+        startLanes(m, MM(6), m.fr(GL_OG_SPAN_S), ws, false, MM(1));
+        startLanes(m, MM(7), m.fr(GL_OG_SPAN_T), hs, false, MM(1));
+    }
+    for (int i = 0; i < 2; i++) A.Paddw(MM(6 + i), A.ax(m.X->offsets[GL_MMX_S + i][0], ECX, 8));
 }
 
 // ---- Once per triangle.
@@ -707,8 +750,8 @@ void texSteps(Mmx& m) {
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     m.A.Mov(m.A.a(&X->texStepTag), m.A.i(0));  // the perspective fill's step lanes lost
-    stepLanePair(m, LaneStep{GL_OG_SPAN_S_STEP, 16 - f.widthLog2, X->step[GL_MMX_S], X->offsets[GL_MMX_S], 0},
-                 LaneStep{GL_OG_SPAN_T_STEP, 16 - f.heightLog2, X->step[GL_MMX_T], X->offsets[GL_MMX_T], 0});
+    stepLanePair(m, LaneStep{GL_OG_SPAN_S_STEP, 16 - f.widthLog2, X->step[GL_MMX_S], X->offsets[GL_MMX_S], 0, texBias(m, 0)},
+                 LaneStep{GL_OG_SPAN_T_STEP, 16 - f.heightLog2, X->step[GL_MMX_T], X->offsets[GL_MMX_T], 0, texBias(m, 1)});
     if (m.interleaved()) {
         GlOgAsm& A = m.A;
         A.Movq(MM(0), A.a(X->step[GL_MMX_S]));
@@ -1156,7 +1199,8 @@ void texelFraction(Mmx& m, LevelOps& L, GlOgNode* r, GlOgNode* u, int i) {
 // at `share` (a MIPMAP_LINEAR level's), else to 257 to modulate and 256 to
 // replace; the byte offsets of the squares' first texels in the level's
 // padded copy (column x bytes + row x row bytes), lanes 0 and 1 in MM0, 2
-// and 3 in MM1. MM0 to MM5 changed.
+// and 3 in MM1. MM0 to MM5 changed. Lanes biased already (level 0 alone):
+// biasedSquares and biasedWeights.
 void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -1164,11 +1208,10 @@ void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     // u = s and t less half a texel (MM0, MM2); the fractions fs (MM1) and
     // ft (MM3), each of a share taken as fs' and ft' = f x share >> 8 (MM5,
     // MM3; fs' is fs and ft' ft for 256 and 257).
-    const bool biased = m.biasedTexLanes() && L.n < 0;
     A.Movq(MM(0), MM(6));
-    if (!biased) A.Psubw(MM(0), L.half(0));
+    A.Psubw(MM(0), L.half(0));
     A.Movq(MM(2), MM(7));
-    if (!biased) A.Psubw(MM(2), L.half(1));
+    A.Psubw(MM(2), L.half(1));
     texelFraction(m, L, MM(1), MM(0), 0);
     texelFraction(m, L, MM(3), MM(2), 1);
     A.Movq(MM(5), MM(1));
@@ -1200,13 +1243,61 @@ void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     A.Pmaddwd(MM(1), L.madd());
 }
 
-// The four lanes' offsets of MM0 and MM1 into EAX, ECX, EDX and EBP.
+// Level 0's squares from lanes biased already (u is MM6 and MM7): their
+// byte offsets as bilinearWeights leaves them, u interleaved, then each word
+// to its side (one shift for a square level, else the high half of u x
+// 2^(log2 side)). MM0 and MM1 changed.
+void biasedSquares(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    LevelOps L{m, -1};
+    A.Movq(MM(0), MM(6));
+    A.Punpcklwd(MM(0), MM(7));
+    A.Movq(MM(1), MM(6));
+    A.Punpckhwd(MM(1), MM(7));
+    if (f.widthLog2 == f.heightLog2) {
+        A.Psrlw(MM(0), L.toSide(0));
+        A.Psrlw(MM(1), L.toSide(0));
+    } else {
+        const GLushort w = (GLushort)(1 << f.widthLog2), h = (GLushort)(1 << f.heightLog2);
+        A.Pmulhuw(MM(0), A.q(w, h, w, h));
+        A.Pmulhuw(MM(1), A.q(w, h, w, h));
+    }
+    A.Pmaddwd(MM(0), L.madd());
+    A.Pmaddwd(MM(1), L.madd());
+}
+
+// Level 0's weights from lanes biased already, as bilinearWeights makes
+// them (sum 257 or 256), w01, w10 and w11 into X->texWeight[1 .. 3], w00
+// left in MM0 (the squares' offsets taken already). MM0, MM1, MM3 to MM5
+// changed.
+void biasedWeights(Mmx& m) {
+    GlOgAsm& A = m.A;
+    GlOgMmxFillScratch* X = m.X;
+    LevelOps L{m, -1};
+    texelFraction(m, L, MM(1), MM(6), 0);
+    texelFraction(m, L, MM(3), MM(7), 1);
+    A.Movq(MM(5), MM(1));
+    A.Pmullw(MM(1), MM(3));
+    A.Psrlw(MM(1), A.i(8));
+    A.Movq(A.a(X->texWeight[3]), MM(1));
+    A.Psubw(MM(3), MM(1));
+    A.Movq(A.a(X->texWeight[2]), MM(3));
+    A.Movq(MM(0), A.q4(m.f.tex == GL_MMX_TEX_REPLACE ? 256 : 257));
+    A.Psubw(MM(0), MM(5));
+    A.Psubw(MM(0), MM(3));
+    A.Psubw(MM(5), MM(1));
+    A.Movq(A.a(X->texWeight[1]), MM(5));
+}
+
+// The four lanes' offsets of MM0 and MM1 into EAX, ECX, EDX (m.fourthLane)
+// and EBP.
 void squareOffsets(Mmx& m) {
     GlOgAsm& A = m.A;
     A.Movd(EAX, MM(0));
     A.Psrlq(MM(0), A.i(32));
     A.Movd(ECX, MM(0));
-    A.Movd(EDX, MM(1));
+    A.Movd(m.fourthLane(), MM(1));
     A.Psrlq(MM(1), A.i(32));
     A.Movd(EBP, MM(1));
 }
@@ -1216,29 +1307,55 @@ void squareOffsets(Mmx& m) {
 // X->texWeight[w .. w + 3]: the sums of red, green and blue begun (`begin`)
 // or added to in MM3, MM4 and MM5, the last corner's added in red in MM0,
 // green in MM2 and blue in MM1 (`end`, as texels() leaves the texels);
-// alpha's in X->texSum[3]. MM0 to MM2 changed.
-void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end) {
+// alpha's in X->texSum[3]; `w00`: the first weight in that register
+// (not MM1 to MM5). MM0 to MM2 changed.
+void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00 = nullptr) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     m.siteSet = set;
     m.paddedLoads = true;
     for (int k = 0; k < 4; k++) {
+        // (Operands live one instruction.)
+        const auto weight = [&] { return w00 && !k ? w00 : A.a(X->texWeight[w + k]); };
+        const bool first = begin && !k, last = end && k == 3;
+        if (first) {
+            // Straight into the sums: red and green bytes in MM4, blue and alpha in MM5.
+            indexedTexel(m, MM(5), EAX, false, k);
+            indexedTexel(m, MM(5), ECX, true, k);
+            indexedTexel(m, MM(2), m.fourthLane(), false, k);
+            indexedTexel(m, MM(2), EBP, true, k);
+            A.Movq(MM(4), MM(5));
+            A.Punpcklwd(MM(4), MM(2));
+            A.Punpckhwd(MM(5), MM(2));
+            if (f.texAlpha) {
+                A.Movq(MM(2), MM(5));
+                A.Punpckhbw(MM(2), A.q4(0));
+                A.Pmullw(MM(2), weight());
+                A.Movq(A.a(X->texSum[3]), MM(2));
+            }
+            A.Movq(MM(3), MM(4));
+            A.Punpcklbw(MM(3), A.q4(0));
+            A.Pmullw(MM(3), weight());
+            A.Punpckhbw(MM(4), A.q4(0));
+            A.Pmullw(MM(4), weight());
+            A.Punpcklbw(MM(5), A.q4(0));
+            A.Pmullw(MM(5), weight());
+            continue;
+        }
         indexedTexel(m, MM(1), EAX, false, k);
         indexedTexel(m, MM(1), ECX, true, k);
-        indexedTexel(m, MM(2), EDX, false, k);
+        indexedTexel(m, MM(2), m.fourthLane(), false, k);
         indexedTexel(m, MM(2), EBP, true, k);
         // Red and green bytes of the four lanes in MM0, blue and alpha in MM1.
         A.Movq(MM(0), MM(1));
         A.Punpcklwd(MM(0), MM(2));
         A.Punpckhwd(MM(1), MM(2));
-        const auto weight = [&] { return A.a(X->texWeight[w + k]); };  // operands live one instruction
-        const bool first = begin && !k, last = end && k == 3;
         if (f.texAlpha) {
             A.Movq(MM(2), MM(1));
             A.Punpckhbw(MM(2), A.q4(0));
             A.Pmullw(MM(2), weight());
-            if (!first) A.Paddw(MM(2), A.a(X->texSum[3]));
+            A.Paddw(MM(2), A.a(X->texSum[3]));
             A.Movq(A.a(X->texSum[3]), MM(2));
         }
         if (last) {
@@ -1254,19 +1371,16 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end) {
             A.Paddw(MM(1), MM(5));
             continue;
         }
-        GlOgNode* red = first ? MM(3) : MM(2);
-        A.Movq(red, MM(0));
-        A.Punpcklbw(red, A.q4(0));
-        A.Pmullw(red, weight());
-        if (!first) A.Paddw(MM(3), red);
+        A.Movq(MM(2), MM(0));
+        A.Punpcklbw(MM(2), A.q4(0));
+        A.Pmullw(MM(2), weight());
+        A.Paddw(MM(3), MM(2));
         A.Punpckhbw(MM(0), A.q4(0));
         A.Pmullw(MM(0), weight());
-        if (first) A.Movq(MM(4), MM(0));
-        else A.Paddw(MM(4), MM(0));
+        A.Paddw(MM(4), MM(0));
         A.Punpcklbw(MM(1), A.q4(0));
         A.Pmullw(MM(1), weight());
-        if (first) A.Movq(MM(5), MM(1));
-        else A.Paddw(MM(5), MM(1));
+        A.Paddw(MM(5), MM(1));
     }
     m.siteSet = 0;
     m.paddedLoads = false;
@@ -1332,6 +1446,11 @@ void filterTexels(Mmx& m, bool magnified, bool ret) {
         A.Mov(EDX, A.a(&X->texOffsets[2]));
         A.Mov(EBP, A.a(&X->texOffsets[3]));
         bilinearCorners(m, 1, 4, false, true);
+    } else if (linear && m.biasedTexLanes() && level(0).n < 0) {
+        biasedSquares(m);
+        squareOffsets(m);
+        biasedWeights(m);
+        bilinearCorners(m, set, 0, true, true, MM(0));
     } else if (linear) {
         bilinearWeights(m, level(0), nullptr, 0);
         squareOffsets(m);
@@ -2227,6 +2346,10 @@ bool partialWordMask(const Mmx& m) {
     return f.depth && !m.depth32() && f.bytes == 2 && !partialInLine(m);
 }
 
+// The partial-group subroutine keeps EDX, the count of the span's lanes
+// (its word mask in MM2, its bilinear texels in line: filterInLine).
+bool partialKeepsCount(const Mmx& m) { return partialWordMask(m) && m.filterInPartial(); }
+
 void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -2308,52 +2431,49 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         }
     if (f.tex) {
         // s and t; under perspective their steps are the span's.
-        const GLint from[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T}, steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
+        const GLint steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
         // Under perspective the steps are the span's: their lanes made again
-        // only when they differ from those the scratch holds.
-        GlOgNode* made = A.label(), *ready = A.label();
+        // (out of line) only when they differ from those the scratch holds;
+        // -1, the part's steps fixed, first: the affine rows' spans.
         if (f.perspective) {
-            GlOgNode* same = A.label();
+            GlOgNode* made = A.label(), *same = A.label(), *ready = A.label();
             A.Cmp(A.a(&X->texStepValid), A.i(0));
-            A.Je(made);
             A.Jl(same);
+            A.Je(made);
             for (int i = 0; i < 2; i++) {
                 A.Mov(EAX, m.fr(steps[i]));
                 A.Cmp(EAX, A.a(&X->texStepKey[i]));
                 A.Jne(made);
             }
             A.place(same);
-            for (int i = 0; i < 2; i++) {
-                startLanes(m, MM(6 + i), m.fr(from[i]), 16 - (i ? f.heightLog2 : f.widthLog2), false, MM(1));
-                A.Paddw(MM(6 + i), A.ax(X->offsets[GL_MMX_S + i][0], ECX, 8));
-            }
-            texLanesBiased(m);
+            texStartLanes(m);
             interleaveTexLanes(m, false);
-            A.Jmp(ready);
-            A.place(made);
-        }
-        for (int i = 0; i < 2; i++) {
-            const GLint shift = 16 - (i ? f.heightLog2 : f.widthLog2);
-            GlOgNode* r = MM(6 + i);
-            if (f.perspective) stepLanes(m, m.fr(steps[i]), shift, X->step[GL_MMX_S + i], X->offsets[GL_MMX_S + i]);
-            startLanes(m, r, m.fr(from[i]), shift, false, MM(1));
-            A.Paddw(r, A.ax(X->offsets[GL_MMX_S + i][0], ECX, 8));
-        }
-        texLanesBiased(m);
-        interleaveTexLanes(m, f.perspective);
-        if (f.perspective) {
-            for (int i = 0; i < 2; i++) A.Mov(EAX, m.fr(steps[i])), A.Mov(A.a(&X->texStepKey[i]), EAX);
-            // -1 with the part's steps fixed, else 1 (a walker of mipmaps
-            // or blending has no affine rows: never fixed).
-            if (!f.mip && !f.blend) {
-                A.Mov(EAX, A.a(&X->texStepsFixed));
-                A.Neg(EAX);
-                A.Or(EAX, A.i(1));
-                A.Mov(A.a(&X->texStepValid), EAX);
-            } else {
-                A.Mov(A.a(&X->texStepValid), A.i(1));
-            }
             A.place(ready);
+            m.cold.push_back([&m, &A, made, ready, steps] {
+                const GlMmxFill& f = m.f;
+                GlOgMmxFillScratch* X = m.X;
+                A.place(made);
+                for (int i = 0; i < 2; i++)
+                    stepLanes(m, m.fr(steps[i]), 16 - (i ? f.heightLog2 : f.widthLog2), X->step[GL_MMX_S + i],
+                              X->offsets[GL_MMX_S + i], false, texBias(m, i));
+                texStartLanes(m);
+                interleaveTexLanes(m, true);
+                for (int i = 0; i < 2; i++) A.Mov(EAX, m.fr(steps[i])), A.Mov(A.a(&X->texStepKey[i]), EAX);
+                // -1 with the part's steps fixed, else 1 (a walker of mipmaps
+                // or blending has no affine rows: never fixed).
+                if (!f.mip && !f.blend) {
+                    A.Mov(EAX, A.a(&X->texStepsFixed));
+                    A.Neg(EAX);
+                    A.Or(EAX, A.i(1));
+                    A.Mov(A.a(&X->texStepValid), EAX);
+                } else {
+                    A.Mov(A.a(&X->texStepValid), A.i(1));
+                }
+                A.Jmp(ready);
+            });
+        } else {
+            texStartLanes(m);
+            interleaveTexLanes(m, false);
         }
         if (!m.sites) A.Mov(EBP, A.a(&X->texels));
     }
@@ -2514,7 +2634,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.Add(pixelsAt, A.i(m.groupBytes()));
         if (f.depth) A.Add(wordsAt, A.i(m.depthGroupBytes()));
         if (!partialInLine(m)) {
-            A.Mov(EDX, A.a(&X->count));
+            if (!partialKeepsCount(m)) A.Mov(EDX, A.a(&X->count));
             A.Cmp(EDX, A.i(4));
             A.Jle(end);
         }
@@ -2542,7 +2662,8 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                 m.depthAhead = false;
             };
             // (In line: EDI at the depth words as they start; the last
-            // group leaves them there no more and packs the lanes in place.)
+            // group leaves them there no more and packs the lanes in place.
+            // Called: the last group's count is read no more.)
             const auto partialGroup = [&](GlOgNode* mask, GlOgNode* wordMask, bool lastGroup) {
                 if (partialInLine(m)) {
                     partialWords(m, wordMask, true, 1, lastGroup ? 0 : 1, lastGroup);
@@ -2550,7 +2671,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                     if (partialWordMask(m)) A.Movq(MM(2), wordMask);
                     else A.Mov(EDX, mask);
                     A.Call(subs.partial);
-                    A.Mov(EDX, A.a(&X->count));
+                    if (!lastGroup && !partialKeepsCount(m)) A.Mov(EDX, A.a(&X->count));
                 }
             };
             // (The middle and last groups at the routine's end, running
@@ -2909,10 +3030,7 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (!passWords) A.Mov(A.a(&X->laneMask), EDX);
         m.atEdi = true;
         GlOgNode* r = MM(0);
-        // Bilinear texels of one level in line (short spans are mostly
-        // partial groups), where the routine has room: two-byte pixels over
-        // 16-bit words, unblended.
-        m.filterInLine = f.linear && !f.mip && f.bytes == 2 && f.depth && !m.depth32() && !f.blend;
+        m.filterInLine = m.filterInPartial();
         if (m.groupCalled() && !f.blend) A.Call(subs.group), m.high = MM(1);  // the colour reads no destination
         else r = __glGenMmxPixelGroup(m);
         m.filterInLine = false;

@@ -34,7 +34,15 @@ struct GlOgRasterKey {
     GLuint texLod;
     // The walker's part.
     GLuint mode;         // 0 whole fill, 1 the chain per group of 32 pixels
-    GLuint fill[20];     // mode 0: what the span body reads (spanbody.cpp)
+    union {
+        GLuint fill[20];  // mode 0: what the span body reads (spanbody.cpp)
+        // The set-up's key in the words the set-up leaves 0: a smooth
+        // one-sided triangle's completion (triangleNeeds | faceNeeds[0]),
+        // and whether the draw buffers lock (procs.lockDrawBuffers set).
+        struct {
+            GLuint needs, lock;
+        } setup;
+    };
 };
 
 // The words of GlOgRasterKey::fill: what the whole fill's span body reads.

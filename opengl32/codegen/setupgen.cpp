@@ -9,10 +9,11 @@
 // returns at once for a triangle that covers no pixel centre (within one
 // pixel row or column, no row in the clip box, or one row whose span is
 // empty), before anything else is set up. Otherwise it keeps its stack
-// pointer in ogSavedStack, reserves the walker's frame (a GlSpan, 8-aligned),
-// sets ogReturnAddress to the routine's start and goes on into the register
-// entry with the sorted vertices in ESI, EDI and EBX. Every path leaves
-// through ogReturnAddress, EAX = 0 for a triangle rejected before its face
+// pointer in ogSavedStack, reserves the walker's frame (a GlSpan, 8-aligned)
+// and goes on into the register entry with the sorted vertices in ESI, EDI
+// and EBX. Every path leaves through ogReturnAddress (the routine's start,
+// set when the routine is picked: only the picked set-up runs, and only a
+// set-up enters the walker), EAX = 0 for a triangle rejected before its face
 // colours were set (nothing to restore), else 1. Completion and the other
 // C++ procedures run under the caller's x87 control word, the arithmetic
 // under the set-up's own words; every road back to the stub (the walker's
@@ -137,7 +138,7 @@ struct Gen : GlOgRasterEmit {
             A.FldS(vx(vs[i], VX_Y));
             A.Fistp32(a(&S->iy[i]));
         }
-        // first = max(iyA, cy0); rows = min(iyC, cy1) - first.
+        // upper0 = max(iyA, cy0); rows = min(iyC, cy1) - upper0.
         GlOgNode* more = A.label(), *lower = A.label(true), *have = A.label(true);
         A.Mov(EAX, a(&S->iy[0]));
         max(EAX, &st->clipBox[1]);
@@ -150,8 +151,8 @@ struct Gen : GlOgRasterEmit {
         A.Mov(a(&S->rows), ECX);
         A.Cmp(ECX, A.i(1));
         A.Jne(more);
-        A.Mov(a(&S->first), EAX);
-        // The long edge: xA + (float)((xA - xC) / (yA - yC)) x (first + 1 - yA);
+        // One row, upper0 (EAX). The long edge: xA + (float)((xA - xC) /
+        // (yA - yC)) x (upper0 + 1 - yA);
         // the short one from A to B in the upper part, from B to C (from its
         // row offset) in the lower part. Both slopes first, then both x.
         cw(GL_OG_CW_SINGLE);
@@ -160,7 +161,7 @@ struct Gen : GlOgRasterEmit {
         A.Jge(lower);
         slopeTo(ESI, EDI, &S->slopeShort);
         cw(GL_OG_CW_DOUBLE);
-        rowOffset(ESI, &S->first, &S->dyFirst);
+        rowOffset(ESI, &S->upper0, &S->dyFirst);
         A.FldS(ST(0));
         A.FmulS(a(&S->slopeShort));
         A.FaddS(vx(ESI, VX_X));
@@ -168,8 +169,8 @@ struct Gen : GlOgRasterEmit {
         A.place(lower);
         slopeTo(EDI, EBX, &S->slopeShort);
         cw(GL_OG_CW_DOUBLE);
-        rowOffset(ESI, &S->first, &S->dyFirst);
-        rowOffset(EDI, &S->first, &S->dyB);
+        rowOffset(ESI, &S->upper0, &S->dyFirst);
+        rowOffset(EDI, &S->upper0, &S->dyB);
         A.FmulS(a(&S->slopeShort));
         A.FaddS(vx(EDI, VX_X));
         A.place(have);
@@ -252,17 +253,18 @@ struct Gen : GlOgRasterEmit {
         if (frontColorsOnly()) {
             // Smooth, the front colours, which the set-up reads in place
             // (the colour pointers, at the front colours outside a set-up,
-            // stay); completion for triangleNeeds | faceNeeds[0], the
-            // three flag words' common bits tested first.
-            A.Mov(EBP, a(&gc->faceNeeds[0]));
-            A.Or(EBP, a(&gc->triangleNeeds));
+            // stay); completion for triangleNeeds | faceNeeds[0] (the
+            // key's needs), the three flag words' common bits tested
+            // first. Nothing to complete: no test.
+            if (!k->setup.needs) return;
             GlOgNode* allDone = A.label();
             A.Mov(EAX, vx(ESI, VX_FLAGS));
             A.And(EAX, vx(EDI, VX_FLAGS));
             A.And(EAX, vx(EBX, VX_FLAGS));
             A.Not(EAX);
-            A.Test(EAX, EBP);
+            A.Test(EAX, A.i((GLint)k->setup.needs));
             A.Je(allDone);
+            A.Mov(EBP, A.i((GLint)k->setup.needs));
             for (GlOgNode* v : {ESI, EDI, EBX}) complete(v);
             A.place(allDone);
             return;
@@ -868,8 +870,9 @@ struct Gen : GlOgRasterEmit {
     // within the depth range): no test then.
     void guardBand(GlOgNode* reject) {
         GlOgNode* guarded = A.label();
-        A.Movzx8(EAX, a(&st->windowInside));
-        A.Test(EAX, EAX);
+        // The byte tested in its aligned word.
+        const uintptr_t inside = (uintptr_t)&st->windowInside;
+        A.Test(A.a((const void*)(inside & ~(uintptr_t)3)), A.i((GLint)(0xFFu << 8 * (inside & 3))));
         A.Jne(guarded);
         cw(GL_OG_CW_SINGLE);
         for (int i = 0; i < 4; i++) {
@@ -889,35 +892,32 @@ struct Gen : GlOgRasterEmit {
     // fraction there has no carry), the gradients and the start values at
     // the row's left end; the rows as the walker takes one part of one row.
     void oneRowTriangle() {
-        A.Mov(EAX, a(&S->first));
-        A.Mov(a(&S->upper0), EAX);
-        A.Inc(EAX);
+        // upper0 and lower1 = upper0 + 1 as the coverage test set them.
+        A.Mov(EAX, a(&S->lower1));
         A.Mov(a(&S->upper1), EAX);
         A.Mov(a(&S->lower0), EAX);
-        A.Mov(a(&S->lower1), EAX);
-        A.Mov(a(&st->rasterFlags), A.i((GLint)k->rasterFlags));
         A.Call(gradientSub);
-        // The long edge is the left one when the area is positive.
+        // The long edge (rowX[0]) is the left one when the area is
+        // positive. Start values at A from dyFirst, except for a row of the
+        // lower part whose left edge is the short one: at B from dyB.
         GlOgNode* longLeft = A.label(true), *atA = A.label(true), *started = A.label(true);
-        A.Mov(EAX, a(&S->rowX[0]));
-        A.Mov(ECX, a(&S->rowX[1]));
+        const auto edgesX = [&](int left) {
+            A.Mov(EAX, a(&S->rowX[left]));
+            A.Mov(a(&st->leftEdge.x), EAX);
+            A.Mov(EAX, a(&S->rowX[1 - left]));
+            A.Mov(a(&st->rightEdge.x), EAX);
+        };
         A.Cmp(a(&st->area), A.i(0));
         A.Jg(longLeft);
-        A.Mov(EAX, ECX);
-        A.Mov(ECX, a(&S->rowX[0]));
-        A.place(longLeft);
-        A.Mov(a(&st->leftEdge.x), EAX);
-        A.Mov(a(&st->rightEdge.x), ECX);
-        // Start values at A from dyFirst, except for a row of the lower part
-        // whose left edge is the short one: at B from dyB.
-        A.Mov(EAX, a(&S->first));
+        edgesX(1);
+        A.Mov(EAX, a(&S->upper0));
         A.Cmp(EAX, a(&S->iy[1]));
         A.Jl(atA);
-        A.Cmp(a(&st->area), A.i(0));
-        A.Jg(atA);
         A.FldD(a(&S->dyB));
         A.Mov(ECX, EDI);
         A.Jmp(started);
+        A.place(longLeft);
+        edgesX(0);
         A.place(atA);
         A.FldD(a(&S->dyFirst));
         A.Mov(ECX, ESI);
@@ -930,14 +930,15 @@ struct Gen : GlOgRasterEmit {
     void setupTriangle() {
         // Rows: iy = trunc(y), taken before the guard (coverage), which
         // also set upper0 = max(iyA, cy0) and lower1 = min(iyC, cy1), at
-        // least two rows apart here: one part or both have rows. upper1 =
-        // min(iyB, cy1), lower0 = max(iyB, cy0).
-        A.Mov(a(&st->rasterFlags), A.i((GLint)k->rasterFlags));
+        // least two rows apart here (cy0 <= upper0 < lower1 <= cy1): one
+        // part or both have rows. upper1 = min(iyB, cy1), lower0 =
+        // max(iyB, cy0). The vertices lie in the guard band, where iyA <=
+        // iyB <= iyC. So the upper part has rows when upper0 < iyB, and
+        // then lower0 = iyB; without them max(iyB, cy0) is upper0 already.
+        // (The span state's rasterFlags are the C++ set-up's: only its own
+        // procedures read them, after it wrote them.)
         A.Call(gradientSub);
-        A.Mov(ECX, a(&S->iy[1]));
-        min(ECX, &st->clipBox[3]);
         A.Mov(EDX, a(&S->iy[1]));
-        max(EDX, &st->clipBox[1]);
         // The control word: single precision after the gradients; the
         // slopes (quotients of floats stored as floats: the same under
         // either precision), then under double precision the row offsets
@@ -949,14 +950,12 @@ struct Gen : GlOgRasterEmit {
         // that passed the guard band, or lie in a viewport inside the clip
         // box, is a number).
         GlOgNode* longRight = A.label(), *upperDone = A.label(), *upperRows = A.label();
-        A.Mov(EAX, a(&S->upper0));
-        A.Cmp(EAX, ECX);
+        A.Cmp(a(&S->upper0), EDX);
         A.Jl(upperRows);
         {   // No upper rows: the lower part's edges and start values go to
-            // the live state, and its rows (from the first, lower0) are
-            // walked as the only part: upper0 .. upper1 = lower0 .. lower1,
-            // the lower part empty.
-            A.Mov(a(&S->upper0), EDX);
+            // the live state, and its rows (from the first, lower0 =
+            // upper0) are walked as the only part: upper0 .. upper1 =
+            // lower0 .. lower1, the lower part empty.
             A.Mov(EAX, a(&S->lower1));
             A.Mov(a(&S->upper1), EAX);
             A.Mov(a(&S->lower0), EAX);
@@ -985,8 +984,18 @@ struct Gen : GlOgRasterEmit {
             lowerOnly(false);
         }
         A.place(upperRows);
-        A.Mov(a(&S->upper1), ECX);
-        A.Mov(a(&S->lower0), EDX);
+        A.Mov(a(&S->lower0), EDX);  // iyB, kept in EDX for the lower part's test
+        GlOgNode* clipped = A.label(), *upper1Set = A.label();
+        A.Cmp(EDX, a(&st->clipBox[3]));
+        A.Jg(clipped);
+        A.Mov(a(&S->upper1), EDX);
+        A.place(upper1Set);
+        cold.push_back([=] {
+            A.place(clipped);
+            A.Mov(EAX, a(&st->clipBox[3]));
+            A.Mov(a(&S->upper1), EAX);
+            A.Jmp(upper1Set);
+        });
         // sAB under single precision, sAC; both edges' x from A at dyFirst.
         slopeTo(ESI, EDI, &S->slopeShort);
         slopeOf(&st->dxAC, &st->dyAC, &S->slope);
@@ -1011,24 +1020,22 @@ struct Gen : GlOgRasterEmit {
             edgeAt(&st->rightEdge, &S->slopeShort);
             edgeAt(&st->leftEdge, &S->slope);
             startAtEdge(ESI);
-            lowerEdge(&S->lower.edge, false, true);
-            A.Mov(a(&S->lower.replacesLeft), A.i(0));
+            lowerEdge(false, true);
             A.Jmp(upperDone);
         }
         A.place(longRight);
         {   // The long edge is the right one: start values at B for the lower
             // part (made first, then kept in its record), at A for the upper.
             // The lower part's rows tested first: without any, the upper
-            // part's left edge is made last.
-            A.Mov(a(&S->lower.replacesLeft), A.i(1));
+            // part's left edge is made last. (The walker reads the lower
+            // part's record only when it has rows.)
             GlOgNode* noLower = A.label();
-            A.Mov(EAX, a(&S->lower0));
-            A.Cmp(EAX, a(&S->lower1));
+            A.Cmp(EDX, a(&S->lower1));
             A.Jge(noLower);
             upperStarts(&S->slopeShort, &S->slope, true);
             edgeAt(&st->rightEdge, &S->slope);
             edgeAt(&st->leftEdge, &S->slopeShort);
-            lowerEdge(&S->lower.edge, true, false);
+            lowerEdge(true, false);
             startAtEdge(EDI);
             keepLowerStart();
             // startDy of A again (the word rounds to nearest after startSub).
@@ -1045,21 +1052,23 @@ struct Gen : GlOgRasterEmit {
         A.place(upperDone);
     }
 
-    // The lower short edge (B to C) into e from row lower0 (`test`: if the
-    // lower part has rows), under chop on entry and exit; with `startDy`,
-    // S->startDy = dyB.
-    void lowerEdge(GlEdge* e, bool startDy, bool test) {
+    // The lower short edge (B to C) into the lower part's record from row
+    // lower0 (`test`: if the lower part has rows), under chop on entry and
+    // exit; with `startDy` (the long edge right), S->startDy = dyB. The
+    // record's replacesLeft: the short edge is the left one.
+    void lowerEdge(bool startDy, bool test) {
         GlOgNode* skip = A.label();
         if (test) {
             A.Mov(EAX, a(&S->lower0));
             A.Cmp(EAX, a(&S->lower1));
             A.Jge(skip);
         }
+        A.Mov(a(&S->lower.replacesLeft), A.i(startDy ? 1 : 0));
         cw(GL_OG_CW_DOUBLE);
         slopeOf(&st->dxBC, &st->dyBC, &S->slopeShort);
         edgeStart(EDI, &S->slopeShort, &S->lower0, startDy);
         cw(GL_OG_CW_DOUBLE_CHOP);
-        edgeAt(e, &S->slopeShort);
+        edgeAt(&S->lower.edge, &S->slopeShort);
         A.place(skip);
     }
 
@@ -1183,7 +1192,7 @@ struct Gen : GlOgRasterEmit {
         // Where the register entry returns (ogReturnAddress): the stack as
         // the stub had it, the face colours restored once they were set (a
         // smooth one-sided triangle set none).
-        uint8_t* back = A.out;
+        // (At the claim's code, where __glGenSetupProc points it.)
         A.Mov(ESP, a(&g->ogSavedStack));  // the caller's word again on every road back
         if (!frontColorsOnly()) {
             A.Test(EAX, EAX);
@@ -1258,7 +1267,6 @@ struct Gen : GlOgRasterEmit {
         }
         A.Sub(ESP, A.i((GLint)((sizeof(GlSpan) + 7) & ~7u)));
         A.And(ESP, A.i(-8));
-        A.Mov(a(&g->ogReturnAddress), A.i((GLint)(uintptr_t)back));
 
         // The register entry, in line: the sorted vertices in ESI, EDI, EBX.
         GlOgNode* early = A.label(), *reject = A.label();
@@ -1278,23 +1286,21 @@ struct Gen : GlOgRasterEmit {
         A.Fmulp(ST(1));
         A.Fsubp(ST(1));
         A.FstpS(a(&st->area));
-        A.Mov(EAX, a(&st->area));
-        A.Add(EAX, EAX);
+        A.Test(a(&st->area), A.i(0x7FFFFFFF));  // +0 or -0
         A.Je(early);
         // The sorted vertices stay in ESI, EDI and EBX: the face and the
         // completion (C++ procedures) keep them.
         // The face decides culling and, two-sided, the colours: without
-        // either it is not needed.
-        GlOgNode* noFace = A.label();
-        if (!(F() & GL_RF_TWO_SIDED)) {
-            A.Movzx8(EAX, a(&gc->cullFaceCode));
-            A.Cmp(EAX, A.i(2));
-            A.Je(noFace);
+        // either it is not needed. The culled face is 2 (none) exactly
+        // without GL_RF_CULL (both faces culled take no set-up): the
+        // flags and the face bytes come from the same enables, and
+        // pickCullAndFillProcs, which sets the bytes, picks the set-up.
+        const bool cull = (F() & GL_RF_CULL) != 0;
+        if (cull || (F() & GL_RF_TWO_SIDED)) face();
+        if (cull) {
+            A.Cmp(CL, a(&gc->cullFaceCode));
+            A.Je(early);
         }
-        face();
-        A.Cmp(CL, a(&gc->cullFaceCode));
-        A.Je(early);
-        A.place(noFace);
         faceColors();
         if (k->flatFog) {
             callerCw();
@@ -1312,19 +1318,20 @@ struct Gen : GlOgRasterEmit {
         A.Je(oneRow);
         setupTriangle();
         A.place(walk);
-        // Lock the draw buffers for the walk when the drawable asks for it.
-        GlOgNode* unlocked = A.label(true);
-        A.Cmp(a(&gc->procs.lockDrawBuffers), A.i(0));
-        A.Je(unlocked);
-        A.Mov(EAX, a(&gc->procs.lockDrawBuffers));
-        A.Inc(a(&S->lockCount));
-        A.Cmp(a(&S->lockCount), A.i(1));
-        A.Jne(unlocked);
-        callerCw();
-        A.Push(A.i((GLint)(uintptr_t)gc));
-        A.Call(EAX);
-        A.Add(ESP, A.i(4));
-        A.place(unlocked);
+        // Lock the draw buffers for the walk when the drawable asks for it
+        // (the key's lock).
+        if (k->setup.lock) {
+            GlOgNode* unlocked = A.label(true);
+            A.Mov(EAX, a(&gc->procs.lockDrawBuffers));
+            A.Inc(a(&S->lockCount));
+            A.Cmp(a(&S->lockCount), A.i(1));
+            A.Jne(unlocked);
+            callerCw();
+            A.Push(A.i((GLint)(uintptr_t)gc));
+            A.Call(EAX);
+            A.Add(ESP, A.i(4));
+            A.place(unlocked);
+        }
         // The walker is entered in double precision (its first conversions').
         cw(GL_OG_CW_DOUBLE);
         A.JmpIndirect(a(&gc->procs.spanRoutine));
@@ -1380,8 +1387,16 @@ extern "C" GlTriangleProc GLPROC __glGenSetupProc(GlContext* gc, GLuint mode) {
     k.mode = walker && walker->mode == 0 ? 0 : 1;
     memset(k.fill, 0, sizeof k.fill);
     k.texLod = (k.rasterFlags & GL_RF_TEXTURE) && gc->procs.texLodPolygon != __glTexLodPolygonNone;
+    // The masks and the lock procedure change only where the triangle
+    // procedures are picked again (validation sets them before it picks
+    // those).
+    if ((k.rasterFlags & GL_RF_SMOOTH) && !(k.rasterFlags & GL_RF_TWO_SIDED))
+        k.setup.needs = gc->triangleNeeds | gc->faceNeeds[0];
+    k.setup.lock = gc->procs.lockDrawBuffers != nullptr;
     GlOgClaim c;
     __glOgClaim(gc, GL_OG_CACHE_SETUP, (GLint)(k.rasterFlags & 0x7FFFFFFF), &k, sizeof k, &c);
+    // The routine's road back starts its code (generate()).
+    gc->og.gen.ogReturnAddress = c.code;
     if (c.hit) return (GlTriangleProc)__glOgHitEntry(&c);
     GlOgAsm A;
     A.begin(gc, c.code, c.end);

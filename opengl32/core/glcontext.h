@@ -238,7 +238,7 @@ struct GlConstants {
 
 // The immediate-mode vertex cache: glBegin/glEnd vertices collect in the
 // array vertex buffer and are drawn in batches through the array routines.
-enum { GL_VCACHE_ENTRIES = 36 };
+enum { GL_VCACHE_ENTRIES = 96 };
 struct GlVertexCache {
     GlVertex* entries;   // the array vertex buffer
     GlVertex* next;      // the entry the next vertex fills (entries + the count of filled ones)
@@ -248,10 +248,10 @@ struct GlVertexCache {
     uint8_t pad[3];
     GLenum mode;
     GLint completedCount;  // entries below were completed early
-    GLuint sizesSeen;      // 0x1, 0x2, 0x4: two-, three-, four-component vertices
+    GLuint sizesSeen;      // 0x2, 0x4: three-, four-component vertices (two-component ones set nothing)
     GLint carried;         // leading entries an earlier flush of the primitive showed
     GLint position;        // the primitive's vertex number of entry `carried`
-    GLuint gather;         // GL_GATHER_* bits of the current attributes an entry takes
+    GLuint gather;         // GL_GATHER_* bits of the current attributes an entry takes (and whether its edge flag)
     // The draw preparation of the primitive's last flush, for a vertex size
     // (0: none): the next flush takes it again unless a lighting change came.
     GLint preparedSize;

@@ -92,8 +92,9 @@ extern "C" void GLPROC __glInitVertexArrayState(GlContext* gc) {
     a->fetchIndex = __glFetchCurrentIndex;
     a->fetchTexCoord = __glFetchCurrentTexCoord;
     a->fetchEdgeFlag = __glFetchCurrentEdgeFlag;
-    // A failure leaves no buffer: draws then record GL_OUT_OF_MEMORY.
-    __glEnsureArrayVertices(gc, 0, GL_ARRAY_BATCH + 2);
+    // Room for a batch and its carried vertices, and for the vertex cache's
+    // entries. A failure leaves no buffer: draws then record GL_OUT_OF_MEMORY.
+    __glEnsureArrayVertices(gc, 0, GL_ARRAY_BATCH + 2 > GL_VCACHE_ENTRIES ? GL_ARRAY_BATCH + 2 : GL_VCACHE_ENTRIES);
 }
 
 extern "C" void GLPROC __glFreeVertexArrayState(GlContext* gc) {
@@ -291,10 +292,38 @@ static void assembleQuads(GlContext* gc, const V& at, const GlPiece& p) {
 
 // Consecutive slots (the vertex cache's pieces, array batches): one pointer
 // steps through the quads.
+// A quad that crosses a clip plane is rare: out of line, its flags read again.
+__attribute__((noinline)) static void clippedQuad(GlContext* gc, GlVertex* v) {
+    if (v[0].flags & v[1].flags & v[2].flags & v[3].flags & GL_VX_CLIPPED) return;
+    __glClipArrayQuad(gc, v, v + 1, v + 2, v + 3);
+}
+// An unclipped quad under the plain triangle procedure (which may read the
+// edge flags): out of line.
+__attribute__((noinline)) static void plainQuad(GlContext* gc, GlVertex* v) {
+    __glQuadTriangles(gc, v, v + 1, v + 2, v + 3);
+}
+// The procedures are read again for each quad (a triangle may replace them).
 template <>
 void assembleQuads<GlSlots>(GlContext* gc, const GlSlots& at, const GlPiece& p) {
     GlVertex* v = at.base + p.fresh;
-    for (GLint n = p.end > p.fresh ? (p.end - p.fresh) / 4 : 0; n > 0; n--, v += 4) arrayQuad(gc, v, v + 1, v + 2, v + 3);
+    for (GLint n = p.end > p.fresh ? (p.end - p.fresh) / 4 : 0; n > 0; n--, v += 4) {
+        gc->lineResetPending = 0;
+        gc->provokingVertex = v + 3;
+        if ((v[0].flags | v[1].flags | v[2].flags | v[3].flags) & GL_VX_CLIPPED) {
+            clippedQuad(gc, v);
+            continue;
+        }
+        const GlTriangleProc plain = gc->procs.renderTriangle, tested = gc->quadTriangle;
+        if (tested == plain) {
+            plainQuad(gc, v);
+            continue;
+        }
+        // As __glQuadTriangles under a generated set-up.
+        const GlTriangleProc render =
+            (__glFloatBits(v[1].window[0]) ^ __glFloatBits(v[3].window[0])) >> 11 ? tested : plain;
+        render(gc, v + 3, v, v + 1);
+        render(gc, v + 3, v + 1, v + 2);
+    }
 }
 
 // Each new pair (c, d) after (a, b) is the quad a, b, d, c.

@@ -219,7 +219,12 @@ extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
             if (((tex & 0x4) && g[0].mode == GL_SPHERE_MAP) || ((tex & 0x8) && g[1].mode == GL_SPHERE_MAP)) index |= 1;
         }
     }
-    vc->gather = (gc->pixelFormat.rgba ? gatherRgba : gatherIndex)[index];
+    GLuint gather = (gc->pixelFormat.rgba ? gatherRgba : gatherIndex)[index];
+    // Edge flags are read by the outlines and points of the polygon modes,
+    // feedback and selection only.
+    if (gc->renderMode == GL_RENDER && gc->polygonModeFront == 2 && gc->polygonModeBack == 2)
+        gather |= GL_GATHER_NO_EDGE;
+    vc->gather = gather;
     const GlEntryProc* e = __glVcacheEntries(vc->gather);
     for (GlDispatchTable* t : tables)
         if (t->entry[GL_SLOT_Begin - GL_FIRST_SLOT] == hook) setVertexSlots(t, e);

@@ -4,8 +4,7 @@
 // need none), so that an entry makes no frame and a full cache's flush is a
 // jump.
 
-#include <array>
-#include <utility>
+#include <type_traits>
 #include "vcache.h"
 #include "attrconv.h"
 #include "geometry.h"
@@ -20,14 +19,30 @@ template <int N, GLuint What>
 static inline void storeEntry(GlContext* gc, GlVertexCache* vc, GlVertex* e, GLfloat x, GLfloat y, GLfloat z,
                               GLfloat w) {
     vc->next = e + 1;
-    vc->sizesSeen |= 1u << (N - 2);
-    e->edgeFlag = (uint8_t)gc->current.edgeFlag;
+    if (N > 2) vc->sizesSeen |= 1u << (N - 2);
+    if (!(What & GL_GATHER_NO_EDGE)) e->edgeFlag = (uint8_t)gc->current.edgeFlag;
     e->flags = (GLuint)(N - 1) << 10;
     e->obj[0] = x;
     e->obj[1] = y;
     e->obj[2] = N >= 3 ? z : 0.0f;
     e->obj[3] = N == 4 ? w : 1.0f;
     __glGatherCurrent<What>(gc, e);
+}
+
+// A float vector's words copied as they are: x and y at once.
+template <int N, GLuint What>
+static inline void storeEntryWords(GlContext* gc, GlVertexCache* vc, GlVertex* e, const GLfloat* v) {
+    // The words first: the pointer's register then serves the rest.
+    if (N == 2) __glCopy8(e->obj, v);
+    else if (N == 3) __glCopy12(e->obj, v);
+    else __glCopy16(e->obj, v);
+    if (N == 2) e->obj[2] = 0.0f;
+    if (N < 4) e->obj[3] = 1.0f;
+    e->flags = (GLuint)(N - 1) << 10;
+    __glGatherCurrent<What>(gc, e);
+    if (!(What & GL_GATHER_NO_EDGE)) e->edgeFlag = (uint8_t)gc->current.edgeFlag;
+    if (N > 2) vc->sizesSeen |= 1u << (N - 2);
+    vc->next = e + 1;
 }
 
 // Stores the vertex; false when the cache is full or outside glBegin/glEnd
@@ -61,6 +76,26 @@ static inline __attribute__((always_inline)) void early(GLfloat (&c)[N]) {
     for (size_t i = 0; i < N; i++) __asm__("" : "+x"(c[i]));
 }
 
+// A coordinate to float. Integers and doubles convert from their stack
+// word in one instruction: the compiler's conversion first clears the
+// register (a dependency that only some processors have).
+template <class T>
+static inline __attribute__((always_inline)) GLfloat toFloat(const T& v) {
+    return (GLfloat)v;
+}
+template <>
+inline __attribute__((always_inline)) GLfloat toFloat<GLint>(const GLint& v) {
+    GLfloat f;
+    __asm__("cvtsi2ss %1, %0" : "=x"(f) : "m"(v));
+    return f;
+}
+template <>
+inline __attribute__((always_inline)) GLfloat toFloat<GLdouble>(const GLdouble& v) {
+    GLfloat f;
+    __asm__("cvtsd2ss %1, %0" : "=x"(f) : "m"(v));
+    return f;
+}
+
 // Every glVertex form of a gather set, converted as the immediate entries
 // convert (doubles rounded to float, integers by value). A full cache (or
 // a call outside glBegin/glEnd) jumps to the form's flush, which takes the
@@ -69,26 +104,33 @@ template <GLuint What>
 struct CacheForms {
     template <class T>
     static void GLIMM v2(T x, T y) {
-        GLfloat c[2] = {(GLfloat)x, (GLfloat)y};
+        GLfloat c[2] = {toFloat(x), toFloat(y)};
         early(c);
         if (!cacheStore<2, What>(c[0], c[1], 0.0f, 1.0f)) return full2(x, y);
     }
     template <class T>
     static void GLIMM v3(T x, T y, T z) {
-        GLfloat c[3] = {(GLfloat)x, (GLfloat)y, (GLfloat)z};
+        GLfloat c[3] = {toFloat(x), toFloat(y), toFloat(z)};
         early(c);
         if (!cacheStore<3, What>(c[0], c[1], c[2], 1.0f)) return full3(x, y, z);
     }
     template <class T>
     static void GLIMM v4(T x, T y, T z, T w) {
-        GLfloat c[4] = {(GLfloat)x, (GLfloat)y, (GLfloat)z, (GLfloat)w};
+        GLfloat c[4] = {toFloat(x), toFloat(y), toFloat(z), toFloat(w)};
         early(c);
         if (!cacheStore<4, What>(c[0], c[1], c[2], c[3])) return full4(x, y, z, w);
     }
     template <int N, class T>
     static void GLIMM vv(const T* v) {
+        if constexpr (std::is_same<T, GLfloat>::value) {
+            GlContext* gc = __glCurrentContext();
+            GlVertexCache* vc = &gc->vcache;
+            GlVertex* const e = vc->next;
+            if (e == vc->full) return fullv<N>(v);
+            return storeEntryWords<N, What>(gc, vc, e, v);
+        }
         GLfloat c[N];
-        for (int i = 0; i < N; i++) c[i] = (GLfloat)v[i];
+        for (int i = 0; i < N; i++) c[i] = toFloat(v[i]);
         early(c);
         if (!cacheStore<N, What>(c[0], c[1], N >= 3 ? c[2 % N] : 0.0f, N == 4 ? c[3 % N] : 1.0f))
             return fullv<N>(v);
@@ -121,12 +163,21 @@ const GlEntryProc CacheForms<What>::table[GL_VCACHE_FORMS] = {
     (GlEntryProc)v4<GLint>,    (GlEntryProc)vv<4, GLint>,    (GlEntryProc)v4<GLshort>, (GlEntryProc)vv<4, GLshort>,
 };
 
-template <GLuint... What>
-static constexpr std::array<const GlEntryProc*, sizeof...(What)> cacheEntryTable(std::integer_sequence<GLuint, What...>) {
-    return {{CacheForms<What>::table...}};
+// By gather bits: the sets validation makes, with the edge flag and, for
+// the unlit ones, without it. Sets it never makes (no attribute, colour and
+// index together) take the set of all, which is right for any.
+template <GLuint W>
+static constexpr const GlEntryProc* forms() {
+    return CacheForms<W>::table;
 }
-static constexpr auto cacheEntries = cacheEntryTable(std::make_integer_sequence<GLuint, 16>());
-static_assert((GL_GATHER_NORMAL | GL_GATHER_COLOR | GL_GATHER_INDEX | GL_GATHER_TEX) < 16, "gather bits");
+static const GlEntryProc* const cacheEntries[32] = {
+    forms<15>(), forms<1>(),  forms<2>(),      forms<3>(),  forms<4>(),      forms<5>(),  forms<15>(), forms<15>(),
+    forms<8>(),  forms<9>(),  forms<10>(),     forms<11>(), forms<12>(),     forms<13>(), forms<15>(), forms<15>(),
+    forms<15>(), forms<1>(),  forms<2 | 16>(), forms<3>(),  forms<4 | 16>(), forms<5>(),  forms<15>(), forms<15>(),
+    forms<8 | 16>(), forms<9>(), forms<10 | 16>(), forms<11>(), forms<12 | 16>(), forms<13>(), forms<15>(), forms<15>(),
+};
+static_assert((GL_GATHER_NORMAL | GL_GATHER_COLOR | GL_GATHER_INDEX | GL_GATHER_TEX) == 15 && GL_GATHER_NO_EDGE == 16,
+              "gather bits");
 static_assert(GL_SLOT_Vertex4sv - GL_SLOT_Vertex2d + 1 == GL_VCACHE_FORMS, "the vertex slots");
 
-const GlEntryProc* __glVcacheEntries(GLuint gather) { return cacheEntries[gather & 15]; }
+const GlEntryProc* __glVcacheEntries(GLuint gather) { return cacheEntries[gather & 31]; }

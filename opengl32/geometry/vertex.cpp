@@ -179,13 +179,48 @@ static inline bool colorEntry(T r, T g, T b, T a = 0) {
     }
 GL_COLOR_FORMS(GLbyte, b)
 GL_COLOR_FORMS(GLdouble, d)
-GL_COLOR_FORMS(GLfloat, f)
 GL_COLOR_FORMS(GLint, i)
 GL_COLOR_FORMS(GLshort, s)
 GL_COLOR_FORMS(GLubyte, ub)
 GL_COLOR_FORMS(GLuint, ui)
 GL_COLOR_FORMS(GLushort, us)
 #undef GL_COLOR_FORMS
+
+// The float forms store and clamp all four components at once.
+static inline bool colorWords(const GLfloat* c) {
+    GlContext* gc = __glCurrentContext();
+    if (gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
+    __glStoreColorWords(gc->current.color, gc->current.scaledColor, c, __glColorScales(gc));
+    return true;
+}
+static inline bool colorComponents(const GLfloat& r, const GLfloat& g, const GLfloat& b, const GLfloat& a) {
+    GlContext* gc = __glCurrentContext();
+    if (gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
+    __glStoreColorComponents(gc->current.color, gc->current.scaledColor, r, g, b, a, __glColorScales(gc));
+    return true;
+}
+__attribute__((noinline)) static void GLIMM color3f(GLfloat r, GLfloat g, GLfloat b) {
+    colorEntry<false, GLfloat, false>(r, g, b);
+}
+__attribute__((noinline)) static void GLIMM color3fv(const GLfloat* v) {
+    colorEntry<false, GLfloat, false>(v[0], v[1], v[2]);
+}
+__attribute__((noinline)) static void GLIMM color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    colorEntry<false, GLfloat>(r, g, b, a);
+}
+__attribute__((noinline)) static void GLIMM color4fv(const GLfloat* v) { colorEntry<false, GLfloat>(v[0], v[1], v[2], v[3]); }
+extern "C" void GLIMM __glImmColor3f(GLfloat r, GLfloat g, GLfloat b) {
+    if (!colorComponents(r, g, b, __glOnes4[0])) return color3f(r, g, b);
+}
+extern "C" void GLIMM __glImmColor3fv(const GLfloat* v) {
+    if (!colorEntry<true, GLfloat, false>(v[0], v[1], v[2])) return color3fv(v);
+}
+extern "C" void GLIMM __glImmColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    if (!colorComponents(r, g, b, a)) return color4f(r, g, b, a);
+}
+extern "C" void GLIMM __glImmColor4fv(const GLfloat* v) {
+    if (!colorWords(v)) return color4fv(v);
+}
 
 #define GL_INDEX_FORMS(T, s)                                                                           \
     extern "C" void GLIMM __glImmIndex##s(T c) { __glCurrentContext()->current.index = (GLfloat)c; }   \
@@ -208,7 +243,8 @@ static inline void normalEntry(T x, T y, T z) {
     extern "C" void GLIMM __glImmNormal3##s##v(const T* v) { normalEntry<T>(v[0], v[1], v[2]); }
 GL_NORMAL_FORMS(GLbyte, b)
 GL_NORMAL_FORMS(GLdouble, d)
-GL_NORMAL_FORMS(GLfloat, f)
+extern "C" void GLIMM __glImmNormal3f(GLfloat x, GLfloat y, GLfloat z) { normalEntry<GLfloat>(x, y, z); }
+extern "C" void GLIMM __glImmNormal3fv(const GLfloat* v) { __glCopy12(__glCurrentContext()->current.normal, v); }
 GL_NORMAL_FORMS(GLint, i)
 GL_NORMAL_FORMS(GLshort, s)
 #undef GL_NORMAL_FORMS
@@ -217,6 +253,19 @@ template <class T>
 static inline void texCoordEntry(T s, T t, T r, T q) {
     GLfloat* c = __glCurrentContext()->current.texCoord;
     c[0] = (GLfloat)s, c[1] = (GLfloat)t, c[2] = (GLfloat)r, c[3] = (GLfloat)q;
+}
+// s and t with r 0 and q 1: one 16-byte store (in registers the compiler
+// does not see, as __glCopy16).
+static inline void texCoordWords2(const GLfloat& s, const GLfloat& t) {
+    alignas(16) static const GLfloat rq[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    __asm__("movss %1, %%xmm0\n\t"
+            "movss %2, %%xmm1\n\t"
+            "unpcklps %%xmm1, %%xmm0\n\t"
+            "movhps %3, %%xmm0\n\t"
+            "movups %%xmm0, %0"
+            : "=m"(*(GLfloat(*)[4])__glCurrentContext()->current.texCoord)
+            : "m"(s), "m"(t), "m"(*(const GLfloat(*)[2])(rq + 2))
+            : "xmm0", "xmm1");
 }
 #define GL_TEXCOORD_FORMS(T, s)                                                                          \
     extern "C" void GLIMM __glImmTexCoord1##s(T a) { texCoordEntry<T>(a, 0, 0, 1); }                      \
@@ -228,7 +277,17 @@ static inline void texCoordEntry(T s, T t, T r, T q) {
     extern "C" void GLIMM __glImmTexCoord3##s##v(const T* v) { texCoordEntry<T>(v[0], v[1], v[2], 1); }   \
     extern "C" void GLIMM __glImmTexCoord4##s##v(const T* v) { texCoordEntry<T>(v[0], v[1], v[2], v[3]); }
 GL_TEXCOORD_FORMS(GLdouble, d)
-GL_TEXCOORD_FORMS(GLfloat, f)
+#define GL_TEXCOORD_FORMS_BUT_2(T, s)                                                                    \
+    extern "C" void GLIMM __glImmTexCoord1##s(T a) { texCoordEntry<T>(a, 0, 0, 1); }                      \
+    extern "C" void GLIMM __glImmTexCoord3##s(T a, T b, T c) { texCoordEntry<T>(a, b, c, 1); }            \
+    extern "C" void GLIMM __glImmTexCoord4##s(T a, T b, T c, T d) { texCoordEntry<T>(a, b, c, d); }       \
+    extern "C" void GLIMM __glImmTexCoord1##s##v(const T* v) { texCoordEntry<T>(v[0], 0, 0, 1); }         \
+    extern "C" void GLIMM __glImmTexCoord3##s##v(const T* v) { texCoordEntry<T>(v[0], v[1], v[2], 1); }   \
+    extern "C" void GLIMM __glImmTexCoord4##s##v(const T* v) { texCoordEntry<T>(v[0], v[1], v[2], v[3]); }
+GL_TEXCOORD_FORMS_BUT_2(GLfloat, f)
+#undef GL_TEXCOORD_FORMS_BUT_2
+extern "C" void GLIMM __glImmTexCoord2f(GLfloat a, GLfloat b) { texCoordWords2(a, b); }
+extern "C" void GLIMM __glImmTexCoord2fv(const GLfloat* v) { texCoordWords2(v[0], v[1]); }
 GL_TEXCOORD_FORMS(GLint, i)
 GL_TEXCOORD_FORMS(GLshort, s)
 #undef GL_TEXCOORD_FORMS

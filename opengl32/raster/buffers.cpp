@@ -173,6 +173,10 @@ static int presentBuffers(GlContext* gc, BoundBuffer out[GL_DRAWABLE_BUFFERS]) {
 extern "C" void GLPROC __glAttachDrawable(GlContext* gc) {
     WglDrawable* d = gc->imports.getDrawableBuffer(gc);
     GlFramebuffer* fb = &gc->fb;
+    // Another drawable's buffers may lock where the last one's did not (or
+    // the reverse): the draw buffer's procedures, and the triangle
+    // procedures that lock with them, are picked again.
+    if (fb->drawable != d) gc->dirtyPickers |= GL_DIRTY_GENERIC;
     fb->drawable = d;
     if (!d) return;
     d->releaseHook = __glReleaseDrawableBuffers;

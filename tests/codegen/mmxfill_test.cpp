@@ -1015,6 +1015,36 @@ TEST(MmxFill, StepLanesAfterAFillWithoutPerspective) {
     }
 }
 
+// The bilinear fill's lane offsets of s and t carry half a texel, the
+// nearest fill's none: quads of equal steps on the affine road drawn with
+// one filter, then again with the other (each fill keeps the lanes it made
+// while the steps stay equal), both orders, on levels of unequal sides (a
+// square level's nearest lanes are interleaved: of another kind anyway).
+TEST(MmxFill, StepLanesOfTheOtherFilter) {
+    for (GLenum first : {GL_LINEAR, GL_NEAREST})
+        for (int side : {64, 256}) {
+            const GLenum second = first == GL_LINEAR ? GL_NEAREST : GL_LINEAR;
+            RasterScene sc;
+            sc.width = 72;
+            sc.height = 62;
+            sc.texCoords = true;
+            sc.state = [first, side] {
+                glDepthFunc(GL_LEQUAL);
+                loadTexture(kTexCases[0], side, true, first);
+                const std::vector<GLubyte> img = gltestNoise((size_t)side * side / 2 * 3, 17u);
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side / 2, 0, GL_RGB, GL_UNSIGNED_BYTE, img.data());
+            };
+            sc.between = [second] {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)second);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLint)second);
+            };
+            sc.vertices = shortRowQuads();
+            for (const RasterFormat* f : {&kRasterFormats[2], &kRasterFormats[0]})
+                compareAll(*f, sc, std::string(first == GL_LINEAR ? "linear, then nearest " : "nearest, then linear ") +
+                                       std::to_string(side), -1);
+        }
+}
+
 // Every texture case over the formats, with and without perspective and
 // dither; off the texel grid also flat, and with q varying (with and
 // without the depth test: the group loop in eight copies or four; over

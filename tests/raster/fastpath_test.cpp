@@ -264,6 +264,11 @@ const std::vector<Case>& cases() {
                  glFogf(GL_FOG_START, -1.0f), glFogf(GL_FOG_END, 1.0f), glFogf(GL_FOG_INDEX, 60.0f),
                  glHint(GL_FOG_HINT, GL_FASTEST);
          }, 2, true, false, false, true, nullptr},
+        // A scissor box narrowed, or the test turned on, after a draw inside the window.
+        {"scissor narrowed between draws", [] { glEnable(GL_SCISSOR_TEST), glScissor(0, 0, W, H); }, 1, true, false,
+         false, false, [] { glScissor(7, 5, 41, 30); }},
+        {"scissor enabled between draws", [] {}, 1, true, false, false, false,
+         [] { glEnable(GL_SCISSOR_TEST), glScissor(7, 5, 41, 30); }},
         {"colour mask red and blue", [] { glColorMask(1, 0, 1, 1); }, 1, false, false, true, false, nullptr},
         {"colour mask all off", [] { glColorMask(0, 0, 0, 0); }, 0, true, false, true, false, nullptr},
         {"index mask", [] { glIndexMask(0x3C); }, 1, false, false, false, true, nullptr},

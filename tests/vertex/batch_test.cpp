@@ -2,7 +2,9 @@
 // batch size of private setting 0x6403, arrays without a pointer, index
 // copies too large for memory, "__GL_VCACHE", vertices outside primitives,
 // mixed vertex sizes, and the round-robin replacement of programs.
+#include <math.h>
 #include <string.h>
+#include "geometry/attrconv.h"
 #include "roadtest.h"
 
 using namespace road;
@@ -155,6 +157,8 @@ TEST_F(Batches, EveryVertexFormStoresItsConvertedCoordinates) {
         {"4dv", [&] { glVertex4dv(d); }, 4, {(GLfloat)d[0], (GLfloat)d[1], (GLfloat)d[2], (GLfloat)d[3]}},
         {"2fv", [&] { glVertex2fv(f); }, 2, {f[0], f[1]}},
         {"3f", [&] { glVertex3f(f[0], f[1], f[2]); }, 3, {f[0], f[1], f[2]}},
+        {"2f", [&] { glVertex2f(f[0], f[1]); }, 2, {f[0], f[1]}},
+        {"3fv", [&] { glVertex3fv(f); }, 3, {f[0], f[1], f[2]}},
         {"4fv", [&] { glVertex4fv(f); }, 4, {f[0], f[1], f[2], f[3]}},
     };
     setVertexCache(true);
@@ -173,6 +177,115 @@ TEST_F(Batches, EveryVertexFormStoresItsConvertedCoordinates) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+// Quads, a quad strip and a polygon of 2 x GL_VCACHE_ENTRIES + 8 vertices,
+// each with its own glColor3f and glTexCoord2f: across the cache's flushes
+// they draw the pixels they draw without it, flat (the provoking vertex's
+// colour) and smooth.
+TEST_F(Batches, PrimitivesAcrossFlushesDrawAsWithoutTheCache) {
+    const int n = 2 * GL_VCACHE_ENTRIES + 8;
+    const auto vertex = [](GLenum mode, int i, int n) {
+        glColor3f((GLfloat)(i * 37 % 11) / 10.0f, (GLfloat)(i * 13 % 7) / 6.0f, (GLfloat)(i % 3) / 2.0f);
+        glTexCoord2f((GLfloat)i * 0.125f, 1.0f - (GLfloat)i * 0.0625f);
+        if (mode == GL_QUADS) {
+            const int q = i / 4, c = i % 4;  // quads in rows of eight, corners counterclockwise
+            const GLfloat x = -1.0f + 0.25f * (GLfloat)(q % 8), y = -1.0f + 0.25f * (GLfloat)(q / 8);
+            glVertex2f(x + (c == 1 || c == 2 ? 0.2f : 0.0f), y + (c >= 2 ? 0.2f : 0.0f));
+        } else if (mode == GL_QUAD_STRIP) {
+            glVertex2f(-1.0f + 2.0f * (GLfloat)(i / 2) / (GLfloat)(n / 2), (i & 1) ? 0.9f : -0.9f + 0.02f * (GLfloat)(i % 5));
+        } else {
+            const float a = 6.2831853f * (float)i / (float)n;
+            glVertex2f(cosf(a), sinf(a));
+        }
+    };
+    for (GLenum shade : {GL_FLAT, GL_SMOOTH})
+        for (GLenum mode : {GL_QUADS, GL_QUAD_STRIP, GL_POLYGON}) {
+            glShadeModel(shade);
+            const auto prim = [&] {
+                glBegin(mode);
+                for (int i = 0; i < n; i++) vertex(mode, i, n);
+                glEnd();
+            };
+            setVertexCache(false);
+            const auto want = draw(prim);
+            setVertexCache(true);
+            EXPECT_EQ(draw(prim), want) << "mode " << mode << ", shade model " << shade;
+        }
+    glShadeModel(GL_SMOOTH);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Edge flags, some off, in quads, triangles and a polygon across a flush:
+// outlines and points after filled primitives (whose entries leave the
+// flag, so the slots keep an older pattern) and feedback draw as without
+// the cache.
+TEST_F(Batches, EdgeFlagsAfterFilledPrimitives) {
+    const int n = GL_VCACHE_ENTRIES + 12;
+    const auto prim = [n](GLenum mode, int pattern) {
+        return [=] {
+            glBegin(mode);
+            for (int i = 0; i < n; i++) {
+                glEdgeFlag((i + pattern) % 3 != 0);
+                const float a = 6.2831853f * (float)i / (float)n, r = mode == GL_POLYGON ? 1.0f : 0.3f + 0.6f * (float)(i % 4) / 3.0f;
+                glVertex2f(r * cosf(a), r * sinf(a));
+            }
+            glEnd();
+        };
+    };
+    const struct {
+        GLenum polygonMode;
+        bool noEdge;
+    } steps[] = {{GL_LINE, false}, {GL_FILL, true}, {GL_LINE, false}, {GL_POINT, false}, {GL_FILL, true}, {GL_LINE, false}};
+    int pattern = 0;
+    for (const auto& step : steps)
+        for (GLenum mode : {GL_QUADS, GL_TRIANGLES, GL_POLYGON}) {
+            glPolygonMode(GL_FRONT_AND_BACK, step.polygonMode);
+            const auto draw1 = prim(mode, pattern++);
+            setVertexCache(false);
+            const auto want = draw(draw1);
+            const auto fb = feedback(draw1);
+            setVertexCache(true);
+            EXPECT_EQ(draw(draw1), want) << "polygon mode " << step.polygonMode << ", mode " << mode;
+            EXPECT_EQ((gc->vcache.gather & GL_GATHER_NO_EDGE) != 0, step.noEdge) << "polygon mode " << step.polygonMode;
+            EXPECT_EQ(feedback(draw1), fb) << "polygon mode " << step.polygonMode << ", mode " << mode;
+        }
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
+// Under lighting an entry takes the current normal as glNormal3f and
+// glNormal3fv left it (glGet shows the same words), whatever the vertex form.
+TEST_F(Batches, EntriesTakeTheCurrentNormal) {
+    const GLfloat n[3] = {-0.0f, 1e-39f, 0.6f}, m[3] = {0.25f, -2.0f, 3e30f};
+    const GLfloat p[4] = {0.5f, -0.25f, 0.125f, 1.0f};
+    setVertexCache(true);
+    glEnable(GL_LIGHTING);
+    const struct {
+        const char* what;
+        std::function<void()> normal, vertex;
+        const GLfloat* want;
+    } cases[] = {
+        {"glNormal3f, glVertex3fv", [&] { glNormal3f(n[0], n[1], n[2]); }, [&] { glVertex3fv(p); }, n},
+        {"glNormal3fv, glVertex2fv", [&] { glNormal3fv(m); }, [&] { glVertex2fv(p); }, m},
+        {"glNormal3fv, glVertex4fv", [&] { glNormal3fv(n); }, [&] { glVertex4fv(p); }, n},
+        {"glNormal3f, glVertex3f", [&] { glNormal3f(m[0], m[1], m[2]); }, [&] { glVertex3f(p[0], p[1], p[2]); }, m},
+    };
+    for (const auto& c : cases) {
+        glNormal3f(7, 7, 7);
+        glBegin(GL_POINTS);
+        GlVertex* e = gc->vcache.next;
+        c.normal();
+        c.vertex();
+        ASSERT_EQ(gc->vcache.next, e + 1) << c.what;
+        EXPECT_EQ(memcmp(e->normal, c.want, 12), 0) << c.what;
+        glEnd();
+        GLfloat got[3];
+        glGetFloatv(GL_CURRENT_NORMAL, got);
+        EXPECT_EQ(memcmp(got, c.want, 12), 0) << c.what;
+    }
+    glDisable(GL_LIGHTING);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // A flush of a primitive after the first takes the preparation of the one
 // before unless a lighting change came between: a material whose specular
 // or diffuse term changes after several flushes lights the vertices after
@@ -183,12 +296,14 @@ TEST(VertexCacheFlushes, MaterialChangesAfterSeveralFlushes) {
         const GLfloat black[4] = {0, 0, 0, 1}, grey[4] = {0.5f, 0.5f, 0.5f, 1}, green[4] = {0.1f, 0.6f, 0.2f, 1};
         glMaterialfv(GL_FRONT, GL_SPECULAR, black);
         glMaterialfv(GL_FRONT, GL_DIFFUSE, grey);
+        // Four flushes and a part; the changes after the second and the third.
+        const int e = GL_VCACHE_ENTRIES, n = 4 * e + 16;
         glBegin(GL_TRIANGLE_STRIP);
-        for (int i = 0; i < 160; i++) {
-            if (i == 90) glMaterialfv(GL_FRONT, GL_SPECULAR, grey), glMaterialf(GL_FRONT, GL_SHININESS, 8);
-            if (i == 130) glMaterialfv(GL_FRONT, GL_DIFFUSE, green);
+        for (int i = 0; i < n; i++) {
+            if (i == 5 * e / 2) glMaterialfv(GL_FRONT, GL_SPECULAR, grey), glMaterialf(GL_FRONT, GL_SHININESS, 8);
+            if (i == 7 * e / 2 + 4) glMaterialfv(GL_FRONT, GL_DIFFUSE, green);
             // Over the window's pixels.
-            const float x = 0.4f * (float)(i / 2), y = (i & 1) ? 28.0f : 4.0f;
+            const float x = 64.0f / (float)n * (float)(i / 2), y = (i & 1) ? 28.0f : 4.0f;
             glNormal3f(0.02f * x - 0.3f, 0.01f * y - 0.15f, 1.0f);
             glVertex3f(x, y, 0);
         }

@@ -68,6 +68,80 @@ TEST(CurrentColor, FourLaneClampIsTheScalarOne) {
     }
 }
 
+// The current colour from four words or four components: stored as given
+// and clamped and scaled as the four-lane clamp does.
+TEST(CurrentColor, ColourWordsAreTheFourLaneClamp) {
+    const GLfloat values[] = {-0.0f, 0.0f, 1e-40f, 0.5f, 1.0f, 1.00000012f, -1.0f, 1e30f, INFINITY, -INFINITY, NAN};
+    const GLfloat scales[4] = {255.0f, 31.0f, 63.0f, 15.0f};
+    for (GLfloat v : values)
+        for (GLfloat a : {NAN, -3.0f, 0.25f}) {
+            const GLfloat in[4] = {v, 0.75f, v, a};
+            GLfloat color[4], scaled[4], want[4];
+            __glStoreColorWords(color, scaled, in, scales);
+            __glClampScaleColor4(want, in, scales);
+            EXPECT_EQ(memcmp(color, in, 16), 0) << v << " " << a;
+            EXPECT_EQ(memcmp(scaled, want, 16), 0) << v << " " << a;
+            memset(color, 0, 16), memset(scaled, 0, 16);
+            __glStoreColorComponents(color, scaled, in[0], in[1], in[2], in[3], scales);
+            EXPECT_EQ(memcmp(color, in, 16), 0) << v << " " << a << ", components";
+            EXPECT_EQ(memcmp(scaled, want, 16), 0) << v << " " << a << ", components";
+        }
+}
+
+// Calls an entry of N float arguments with one more word pushed above them,
+// as a caller's own stack word lies there.
+template <int N>
+void callWithWordAbove(void(GLIMM* entry)(), const GLfloat (&words)[N + 1]) {
+    static_assert(N == 2 || N == 3, "two or three arguments");
+    if (N == 3)
+        __asm__ volatile("pushl 12(%1)\n\tpushl 8(%1)\n\tpushl 4(%1)\n\tpushl (%1)\n\tcall *%0\n\taddl $4, %%esp"
+                         :
+                         : "r"(entry), "r"(words)
+                         : "eax", "ecx", "edx", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+    else
+        __asm__ volatile("pushl 8(%1)\n\tpushl 4(%1)\n\tpushl (%1)\n\tcall *%0\n\taddl $4, %%esp"
+                         :
+                         : "r"(entry), "r"(words)
+                         : "eax", "ecx", "edx", "memory", "cc", "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+}
+
+// glColor3f and glTexCoord2f read their argument words together: the word
+// above them is not alpha or r, inside glBegin/glEnd and out, with the
+// cache on and off; glGet and a point's feedback show alpha 1, and r 0 and
+// q 1 after a glTexCoord4f.
+TEST(CurrentColor, ShortFormsIgnoreTheWordAboveTheirArguments) {
+    const GLfloat wordsAbove[] = {NAN, 0.25f, -7.0f};
+    for (bool cached : {true, false}) {
+        Target t(true, SIZE);
+        setVertexCache(cached);
+        for (GLfloat above : wordsAbove) {
+            for (bool inside : {false, true}) {
+                const std::string what = std::string(cached ? "cached" : "uncached") + (inside ? ", inside" : "") +
+                                         ", above " + std::to_string(above);
+                glColor4f(0.1f, 0.2f, 0.3f, 0.4f);
+                glTexCoord4f(9, 8, 7, 6);
+                if (inside) glBegin(GL_POINTS);
+                callWithWordAbove<3>((void(GLIMM*)())glColor3f, {0.5f, 2.0f, -1.0f, above});
+                callWithWordAbove<2>((void(GLIMM*)())glTexCoord2f, {0.75f, -3.0f, above});
+                if (inside) glVertex2i(SIZE / 2, SIZE / 2), glEnd();
+                EXPECT_EQ(currentColor(), (std::vector<GLfloat>{0.5f, 2.0f, -1.0f, 1.0f})) << what;
+                std::vector<GLfloat> tex(4);
+                glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex.data());
+                EXPECT_EQ(tex, (std::vector<GLfloat>{0.75f, -3.0f, 0.0f, 1.0f})) << what;
+                EXPECT_TRUE(sameColor(pointColor(), {0.5f, 1.0f, 0.0f, 1.0f})) << what;
+            }
+            glTexCoord4f(9, 8, 7, 6);
+            const GLfloat st[2] = {-0.5f, 4.0f};
+            glTexCoord2fv(st);
+            std::vector<GLfloat> tex(4);
+            glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex.data());
+            EXPECT_EQ(tex, (std::vector<GLfloat>{-0.5f, 4.0f, 0.0f, 1.0f})) << "glTexCoord2fv";
+        }
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        setVertexCache(true);
+    }
+}
+
 // glGet gives the colour as given; points and quads show it clamped, with
 // the vertex cache on and off and through colour material's procedure.
 TEST(CurrentColor, OutsideTheUnitRange) {
@@ -170,14 +244,16 @@ TEST(CurrentColor, PopAttribRestoresIt) {
         }
 }
 
-// Each of the 24 glVertex forms in a strip of 40 vertices (the cache is
-// flushed at the 37th) and outside glBegin/glEnd before and after it, with
+// Each of the 24 glVertex forms in a strip of four vertices more than the
+// cache holds (it is flushed at the first of them) and outside glBegin/glEnd before and after it, with
 // each of the 32 glColor forms in turn: the
 // feedback words through the cache equal those without it, and those with
 // colour material on (the colour through the state's procedure).
 TEST(VertexForms, EveryFormStoresThroughTheCache) {
     const double x0 = 1.25, y0 = 2.5;
-    const auto at = [=](int i, int c) { return c == 0 ? x0 + (i / 2) * 0.375 : c == 1 ? y0 + (i & 1) * 9.0 : c == 2 ? 0.125 * (i % 3) : 1.0 + (i % 2); };
+    const int n = GL_VCACHE_ENTRIES + 4;
+    const double dx = 0.375 * 40 / n;
+    const auto at = [=](int i, int c) { return c == 0 ? x0 + (i / 2) * dx : c == 1 ? y0 + (i & 1) * 9.0 : c == 2 ? 0.125 * (i % 3) : 1.0 + (i % 2); };
     const auto vertex = [&](int form, int i) {
         const int n = form / 8 + 2, type = form % 8 / 2;
         const bool vector = form & 1;
@@ -234,7 +310,7 @@ TEST(VertexForms, EveryFormStoresThroughTheCache) {
         return feedback([&] {
             vertex(form, 3);  // outside glBegin/glEnd: nothing
             glBegin(GL_TRIANGLE_STRIP);
-            for (int i = 0; i < 40; i++) color((form + i) % 32, i), vertex(form, i);
+            for (int i = 0; i < n; i++) color((form + i) % 32, i), vertex(form, i);
             glEnd();
             vertex(form, 5);
         });
@@ -243,7 +319,7 @@ TEST(VertexForms, EveryFormStoresThroughTheCache) {
         setVertexCache(false);
         const auto want = strip(form);
         setVertexCache(true);
-        EXPECT_GT(want.size(), 38u * 30) << form;
+        EXPECT_GT(want.size(), (size_t)(n - 2) * 30) << form;
         EXPECT_EQ(strip(form), want) << "glVertex form " << form;
         glEnable(GL_COLOR_MATERIAL);
         EXPECT_EQ(strip(form), want) << "glVertex form " << form << ", colour material";

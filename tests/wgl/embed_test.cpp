@@ -122,6 +122,58 @@ TEST(Embedding, ContextRendersIntoClientMemory) {
               0);
 }
 
+// A surface's lock procedures, counted.
+int locks, unlocks;
+void GLPROC countLock(GlDrawableBuffer*, WglDrawable*) { locks++; }
+void GLPROC countUnlock(GlDrawableBuffer*, WglDrawable*) { unlocks++; }
+
+// A context that drew on a surface without lock procedures, made current on
+// one with them (nothing else of the state changed): its triangles lock the
+// buffer while they draw, and unlock it as often.
+TEST(Embedding, TrianglesLockTheSurfaceThatAsksForIt) {
+    EXPECT_EQ(wglxInChild([] {
+                  enum { W = 16, H = 8 };
+                  std::vector<uint32_t> plainPixels(2 * W * H), lockedPixels(2 * W * H);
+                  MglPelluxVisual visual = {};
+                  visual.depth = 32;
+                  visual.redMask = visual.greenMask = visual.blueMask = 0xFF;
+                  visual.redShift = 16, visual.greenShift = 8, visual.blueShift = 0;
+                  MglPelluxAttributes a = {1, 16, 0, 0};
+                  mglPelluxChooseVisual(&visual, &a);
+                  MglPelluxContext* context = mglPelluxCreateContext(&visual, &a);
+                  CHECK(1, context != nullptr);
+                  MglPelluxSurfaceDesc desc = {};
+                  desc.width = W, desc.height = H, desc.stride = W * 4;
+                  MglPelluxSurface* plain = mglPelluxCreateSurface(&desc, nullptr);
+                  desc.lock = countLock, desc.unlock = countUnlock;
+                  MglPelluxSurface* locked = mglPelluxCreateSurface(&desc, nullptr);
+                  CHECK(2, plain && locked);
+                  CHECK(3, mglPelluxSetSurfacePtr(plain, &plainPixels[0], &plainPixels[W * H]) == 1);
+                  CHECK(4, mglPelluxSetSurfacePtr(locked, &lockedPixels[0], &lockedPixels[W * H]) == 1);
+                  const auto triangle = [] {
+                      glBegin(GL_TRIANGLES);
+                      glColor3f(1, 0, 0), glVertex2f(-1, -1);
+                      glColor3f(0, 1, 0), glVertex2f(1, -1);
+                      glColor3f(0, 0, 1), glVertex2f(0, 1);
+                      glEnd();
+                      glFinish();
+                  };
+                  CHECK(5, mglPelluxMakeCurrent(context, plain) == 1);
+                  glDrawBuffer(GL_FRONT);
+                  triangle();
+                  CHECK(6, locks == 0 && plainPixels[W / 2 + W * H / 2] != 0);
+                  CHECK(7, mglPelluxMakeCurrent(context, locked) == 1);
+                  triangle();
+                  CHECK(8, locks > 0 && locks == unlocks);
+                  CHECK(9, lockedPixels[W / 2 + W * H / 2] != 0);
+                  CHECK(10, mglPelluxMakeCurrent(nullptr, nullptr) == 1);
+                  CHECK(11, mglPelluxDeleteSurface(plain) == 1 && mglPelluxDeleteSurface(locked) == 1);
+                  CHECK(12, mglPelluxDeleteContext(context) == 1);
+                  return 0;
+              }),
+              0);
+}
+
 // The client's present procedure: what it was called with.
 struct Present {
     GLint x, y, width, height;
