@@ -302,9 +302,12 @@ void __glOgFixed16(GlOgAsm& A, GlOgRasterScratch* scratch);
 // fistp (rounding alike); when one lies outside -2^30 .. 2^30 (16384.0, far
 // beyond a colour) or was not converted, all go through __glOgFixed16
 // again, in line or by calls of `sub` when given (a subroutine of
-// __glOgFixed16 and a return). EAX, EDX changed.
+// __glOgFixed16 and a return). EAX, EDX changed. `pairs` (bit i: to(i + 1)
+// is the dword after to(i)): the range tested by MMX, two values at a
+// load; MM0 and MM1 changed, the MMX state the caller's to clear (the road
+// that converts again clears it first).
 void __glOgFixed16Run(GlOgAsm& A, GlOgRasterScratch* scratch, int n, const std::function<void(int)>& load,
-                      const std::function<GlOgNode*(int)>& to, GlOgNode* sub = nullptr);
+                      const std::function<GlOgNode*(int)>& to, GlOgNode* sub = nullptr, GLuint pairs = 0);
 
 // What the set-up and walker generators share while they emit: the context,
 // the key, the emitter, the scratch record and the live span state.

@@ -210,9 +210,10 @@ struct Walk : GlOgRasterEmit {
         }
     }
     // Its slow road calls fixed16Sub, placed after the walker's exit.
-    void fixed16Run(int n, const std::function<void(int)>& load, const std::function<GlOgNode*(int)>& to) {
+    void fixed16Run(int n, const std::function<void(int)>& load, const std::function<GlOgNode*(int)>& to,
+                    GLuint pairs = 0) {
         if (n && !fixed16Sub) fixed16Sub = A.label();
-        __glOgFixed16Run(A, S, n, load, to, fixed16Sub);
+        __glOgFixed16Run(A, S, n, load, to, fixed16Sub, pairs);
     }
     // ST(0), an alpha of the fragment, to the chain's 0 .. 255 or (mmx) the
     // MMX fill's 0 .. 256.
@@ -1180,9 +1181,13 @@ struct Walk : GlOgRasterEmit {
         A.Sub(EAX, A.i(gc->limits.windowBiasY));
         A.Imul(EAX, a(&b->stride));
         A.Mov(ECX, a(&st->leftEdge.x));
-        A.Sub(ECX, A.i(gc->limits.windowBiasX));
-        if (bytes != 1) A.Imul(ECX, A.i((GLint)bytes));
-        A.Add(EAX, ECX);
+        if (bytes == 1 || bytes == 2 || bytes == 4) {  // the bias in the displacement
+            A.Lea(EAX, A.mx(EAX, ECX, bytes, -(GLint)(gc->limits.windowBiasX * bytes)));
+        } else {
+            A.Sub(ECX, A.i(gc->limits.windowBiasX));
+            A.Imul(ECX, A.i((GLint)bytes));
+            A.Add(EAX, ECX);
+        }
         A.Add(EAX, a(&b->base));
         A.Mov(a(out), EAX);
     }
@@ -1276,33 +1281,31 @@ struct Walk : GlOgRasterEmit {
     // for a triangle of one row, whose edges are never stepped: the rows
     // upper0 .. lower1 - 1 of both parts are one range). `cwSet`: the x87
     // already in double precision.
-    void mmxRows(bool cwSet = false) {
+    // The steps of a triangle of one row are converted too, unread; all
+    // values in one run, its range tested by MMX (MMX state clear after:
+    // `mmxNext`, the lanes' MMX code follows and clears it).
+    void mmxRows(bool cwSet = false, bool mmxNext = false) {
         if (!cwSet) cw(GL_OG_CW_DOUBLE);
         const int channels = mmxChannels();
+        const int steps = colorCount() ? 2 * channels : 0;
+        // i < channels the rows' values, then the steps little and big.
+        const auto field = [&](int i) -> GLint* {
+            return i < channels ? &S->mmxRow[i] : &S->mmxRowStep[(i - channels) >> 1][(i - channels) & 1];
+        };
+        GLuint pairs = 0;
+        for (int i = 0; i + 1 < channels + steps; i++)
+            if (field(i + 1) == field(i) + 1) pairs |= 1u << i;
         fixed16Run(
-            channels,
-            [&](int c) {
-                A.FldS(a(&st->spanColor[c]));
+            channels + steps,
+            [&](int i) {
+                const int c = i < channels ? i : (i - channels) >> 1;
+                if (i < channels) A.FldS(a(&st->spanColor[c]));
+                else A.FldS(a((i - channels) & 1 ? &st->colorBigStep[c] : &st->colorLittleStep[c]));
                 if (c == 3) scaleAlpha(true);
-                A.FaddD(c == 3 ? a(&kMmxAlpha[1]) : a(&kBias[k->dither ? 1 : 0]));
+                if (i < channels) A.FaddD(c == 3 ? a(&kMmxAlpha[1]) : a(&kBias[k->dither ? 1 : 0]));
             },
-            [&](int c) { return a(&S->mmxRow[c]); });
-        if (colorCount()) {
-            GlOgNode* oneRow = A.label();
-            A.Mov(EAX, a(&S->lower1));
-            A.Sub(EAX, a(&S->upper0));
-            A.Cmp(EAX, A.i(1));
-            A.Je(oneRow);
-            fixed16Run(
-                2 * channels,
-                [&](int i) {
-                    const int c = i >> 1;
-                    A.FldS(a(i & 1 ? &st->colorBigStep[c] : &st->colorLittleStep[c]));
-                    if (c == 3) scaleAlpha(true);
-                },
-                [&](int i) { return a(&S->mmxRowStep[i >> 1][i & 1]); });
-            A.place(oneRow);
-        }
+            [&](int i) { return a(field(i)); }, pairs);
+        if (!mmxNext && pairs) A.Emms();
         callerCw();
     }
 
@@ -1441,7 +1444,7 @@ struct Walk : GlOgRasterEmit {
         A.Mov(EBP, ESP);
         // The MMX fill's rows converted under the constants' control word, its lanes after.
         triangleConstants(mmxFill());
-        if (mmxFill()) mmxRows(true);
+        if (mmxFill()) mmxRows(true, !k->fill[FILL_TWIN]);
         if (mmxFill() && !k->fill[FILL_TWIN]) __glGenMmxTriangle(gc, k, A, mmxSubs);
         if (mmxAffine()) affineRows();
         // One row loop for both parts: S->walkLower says which one ends.
@@ -1520,6 +1523,8 @@ struct Walk : GlOgRasterEmit {
 // 1.5 x 2^36 + 2^15: v added to it holds round(v x 2^16) + 2^31 in its low
 // word, under the same high word, for every 16.16 value of either sign.
 static const double kMagic16Biased = 1.5 * 68719476736.0 + 32768.0;
+// 2^14 in each word: a dword's high word plus it is that of the dword + 2^30.
+alignas(8) static const GLushort kQuarters[4] = {0x4000, 0x4000, 0x4000, 0x4000};
 
 void __glOgFixed16(GlOgAsm& A, GlOgRasterScratch* S) {
     // w = v + kMagic16Biased; while its high word is the bias's, its low
@@ -1553,7 +1558,7 @@ void __glOgFixed16(GlOgAsm& A, GlOgRasterScratch* S) {
 }
 
 void __glOgFixed16Run(GlOgAsm& A, GlOgRasterScratch* S, int n, const std::function<void(int)>& load,
-                      const std::function<GlOgNode*(int)>& to, GlOgNode* sub) {
+                      const std::function<GlOgNode*(int)>& to, GlOgNode* sub, GLuint pairs) {
     if (!n) return;
     GlOgNode* done = A.label();
     for (int i = 0; i < n; i++) {
@@ -1561,14 +1566,32 @@ void __glOgFixed16Run(GlOgAsm& A, GlOgRasterScratch* S, int n, const std::functi
         A.FmulD(A.a(&kTwo16));
         A.Fistp32(to(i));
     }
-    // The values + 2^30 ORed: the sign bit set when one is outside.
-    for (int i = 0; i < n; i++) {
-        GlOgNode* r = i ? EAX : EDX;
-        A.Mov(r, to(i));
-        A.Add(r, A.i(1 << 30));
-        if (i) A.Or(EDX, EAX);
+    if (pairs) {
+        // By MMX, two side by side at once: the high words + 2^14 ORed (a
+        // dword's high word is that of the dword + 2^30), their signs
+        // saturated into EAX.
+        for (int i = 0, first = 1; i < n; i++, first = 0) {
+            GlOgNode* r = first ? MM(0) : MM(1);
+            if (i + 1 < n && (pairs >> i & 1)) A.Movq(r, to(i++));
+            else A.Movd(r, to(i));
+            A.Paddw(r, A.a(kQuarters));
+            if (!first) A.Por(MM(0), MM(1));
+        }
+        A.Packssdw(MM(0), MM(0));
+        A.Movd(EAX, MM(0));
+        A.Test(EAX, A.i((GLint)0x80008000u));
+        A.Je(done);
+        A.Emms();
+    } else {
+        // The values + 2^30 ORed: the sign bit set when one is outside.
+        for (int i = 0; i < n; i++) {
+            GlOgNode* r = i ? EAX : EDX;
+            A.Mov(r, to(i));
+            A.Add(r, A.i(1 << 30));
+            if (i) A.Or(EDX, EAX);
+        }
+        A.Jns(done);
     }
-    A.Jns(done);
     for (int i = 0; i < n; i++) {
         load(i);
         if (sub) A.Call(sub);

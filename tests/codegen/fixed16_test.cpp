@@ -101,7 +101,8 @@ TEST(Fixed16, GeneratedConversionIsTheSetUps) {
 
 // Runs of 1 to 6 conversions stored by fistp: in range, and with one value
 // beyond -16384 .. 16384 or not a number anywhere in the run (every value
-// of the run then converted again, in line or by a subroutine).
+// of the run then converted again, in line or by a subroutine); their range
+// tested by x86 or MMX code.
 TEST(Fixed16, RunsOfConversionsAreTheSetUps) {
   GlContext *gc = gltestCreateCurrent();
   ASSERT_NE(gc, nullptr);
@@ -112,7 +113,11 @@ TEST(Fixed16, RunsOfConversionsAreTheSetUps) {
   static double v[6];
   static GLint out[6];
   static GLushort callerCw;
+  // Tested by MMX: the values side by side in pairs (mask bit i: out[i + 1]
+  // follows out[i]), or some alone.
+  const GLuint pairMasks[] = {0, 0x3F, 0x05, 0x1A};
   for (int n = 1; n <= 6; n++)
+    for (GLuint pairs : pairMasks)
     for (bool called : {false, true}) {
       GlOgAsm A;
       A.begin(gc, c.code, c.end);
@@ -121,7 +126,9 @@ TEST(Fixed16, RunsOfConversionsAreTheSetUps) {
       __glOgControlWord(A, GL_OG_CW_DOUBLE);
       __glOgFixed16Run(
           A, __glOgScratch(gc), n, [&](int i) { A.FldD(A.a(&v[i])); },
-          [&](int i) { return A.a(&out[i]); }, sub);
+          [&](int i) { return A.a(&out[i]); }, sub, pairs);
+      if (pairs)
+        A.Emms();
       A.Fldcw(A.a(&callerCw));
       A.Ret();
       if (sub) {
@@ -142,7 +149,8 @@ TEST(Fixed16, RunsOfConversionsAreTheSetUps) {
           proc();
           for (int i = 0; i < n; i++)
             EXPECT_EQ(out[i], reference(v[i]))
-                << n << " values" << (called ? ", called" : "") << ", " << i
+                << n << " values" << (called ? ", called" : "") << ", pairs "
+                << pairs << ", " << i
                 << ": " << v[i];
         }
     }
