@@ -274,8 +274,9 @@ struct Walk : GlOgRasterEmit {
     // pixels left, the frame's fields set.
     // `texAt` (the textured MMX fill): where the texture values of a span
     // at skip 0 start, which the rows that the clip box does not cut take
-    // too (in double precision).
-    void spanStart(GlOgNode* none, GlOgNode* texAt) {
+    // too (in double precision); `ready` (an affine triangle's): where its
+    // unclipped rows enter the span, in the caller's word.
+    void spanStart(GlOgNode* none, GlOgNode* texAt, GlOgNode* ready) {
         // x0 = max(x, box x0), x1 = min(x + n, box x1).
         GlOgNode* keep0 = A.label(true), *keep1 = A.label(true);
         A.Mov(EAX, a(&st->leftEdge.x));
@@ -439,17 +440,15 @@ struct Walk : GlOgRasterEmit {
             __glOgFixed16(A, S);
             A.Mov(sp(GL_OG_SPAN_FOG), EAX);
         }
-        // (An affine triangle's unclipped rows come to `texAt` in the caller's word: `ready`.)
-        GlOgNode* ready = (CF() & GL_RF_TEXTURE) && mmxAffine() ? A.label() : nullptr;
-        if (CF() & GL_RF_TEXTURE) textureStarts(texAt, ready);
+        if (CF() & GL_RF_TEXTURE) textureStarts(texAt);
         if (x87) callerCw();
         if (ready) A.place(ready);
     }
 
     // The span's texture values from the row's, S->skip pixels on (double precision).
     // `texAt` (the MMX fill): the values of a span at skip 0 (double
-    // precision; an affine triangle's in the caller's word, on to `ready`).
-    void textureStarts(GlOgNode* texAt, GlOgNode* ready) {
+    // precision; not an affine triangle's: its unclipped rows enter the span after).
+    void textureStarts(GlOgNode* texAt) {
         {
             // Floats: t + (float)skip x d, each product rounded to a float
             // (the MMX fill at skip 0: t itself).
@@ -465,10 +464,6 @@ struct Walk : GlOgRasterEmit {
                 A.Cmp(a(&S->skip), A.i(0));
                 A.Jne(cut);
                 A.place(texAt);
-                if (mmxAffine()) {  // the unclipped rows: s and t in the frame
-                    A.Cmp(a(&S->affine), A.i(0));
-                    A.Jne(ready);
-                }
                 for (int i = 0; i < floats; i++) {
                     A.Mov(EAX, a(&st->spanTexture[i]));
                     A.Mov(sp(fields[i]), EAX);
@@ -566,8 +561,8 @@ struct Walk : GlOgRasterEmit {
         A.Add(EAX, EAX);  // +0 and -0 alike
         A.Jne(none);
         A.Mov(a(&S->affine), A.i(1));
-        A.Mov(a(&S->fill.subAt[0]), A.i(0));
-        A.Mov(a(&S->fill.subAt[4]), A.i(0));
+        A.Mov(a(&S->fill.subAt[0]), EAX);  // (EAX 0)
+        A.Mov(a(&S->fill.subAt[4]), EAX);
         cw(GL_OG_CW_DOUBLE);
         A.Fld1();
         A.FdivS(a(&st->spanTexture[2]));
@@ -821,10 +816,11 @@ struct Walk : GlOgRasterEmit {
         if (F() & GL_RF_STENCIL) bufferAddress(&gc->fb.stencil.buf, 1, &st->stencilAddress);
         // The fast rows share the span's code: after it S->fast.back sends them back.
         GlOgNode* spanAt = A.label(), *texAt = A.label(), *fastNoSpan = A.label();
+        GlOgNode* ready = (CF() & GL_RF_TEXTURE) && mmxAffine() ? A.label() : nullptr;
         GlOgNode* row = A.label(), *noSpan = A.label();
         if (fastRows()) {
             GlOgNode* slow = A.label();
-            fastPart(slow, exit, finished, (CF() & GL_RF_TEXTURE) ? texAt : spanAt, fastNoSpan);
+            fastPart(slow, exit, finished, (CF() & GL_RF_TEXTURE) ? texAt : spanAt, ready, fastNoSpan);
             A.place(slow);
             backTo(noSpan);
         }
@@ -836,7 +832,7 @@ struct Walk : GlOgRasterEmit {
         GlOgNode* piece = A.label();
         if (mmxPieces()) A.Mov(a(&S->pieceX), A.i((GLint)0x80000000u));
         A.place(piece);
-        spanStart(noSpan, texAt);
+        spanStart(noSpan, texAt, ready);
         if (mmxFill()) {
             A.place(spanAt);
             mmxSpan();
@@ -909,8 +905,10 @@ struct Walk : GlOgRasterEmit {
         return mmxFill() && !mmxPieces() && !k->fill[FILL_ROWS_CLIPPED] && k->rgba && colorBuffers() == 1 &&
                !((F() ^ CF()) & same) && !((F() | CF()) & (GL_RF_STENCIL | GL_RF_FOG_FRAGMENT | GL_RF_BLEND));
     }
-    // `spanAt`: the span's code from its texture values on; back at `noSpan`.
-    void fastPart(GlOgNode* slow, GlOgNode* exit, GlOgNode* finished, GlOgNode* spanAt, GlOgNode* noSpan) {
+    // `spanAt`: the span's code from its texture values on, `ready` an
+    // affine triangle's after them; back at `noSpan`.
+    void fastPart(GlOgNode* slow, GlOgNode* exit, GlOgNode* finished, GlOgNode* spanAt, GlOgNode* ready,
+                  GlOgNode* noSpan) {
         auto* R = &S->fast;
         GlEdge* edges[2] = {&st->leftEdge, &st->rightEdge};
         const GLint bytes = (GLint)k->colorBytes;
@@ -1042,25 +1040,22 @@ struct Walk : GlOgRasterEmit {
         // ends in the caller's; an affine triangle's in the caller's word
         // throughout, its rows stepped in integers).
         const bool tex = (F() & GL_RF_TEXTURE) != 0;
-        GlOgNode* affine = tex && mmxAffine() ? A.label(true) : nullptr;
-        if (affine) {
+        GlOgNode* row = A.label(), *last = A.label(), *affineRow = A.label();
+        if (ready) {
             A.Cmp(a(&S->affine), A.i(0));
-            A.Jne(affine);
+            A.Jne(affineRow);
         }
         if (tex) cw(GL_OG_CW_DOUBLE);
-        if (affine) A.place(affine);
-        GlOgNode* row = A.label(), *last = A.label();
         A.Jmp(row);
         A.place(noSpan);
         backPatch();
         A.Dec(a(&R->rows));
         A.Je(last);
-        fastStep(false);
+        // (An affine triangle's rows test theirs after its s and t, then
+        // enter the span after its texture values.)
+        fastStep(false, affineRow, ready, noSpan);
         A.place(row);
-        A.Mov(ESI, a(&R->right));
-        A.Sub(ESI, sp(GL_OG_SPAN_X));
-        A.Jg(spanAt);
-        A.Jmp(noSpan);
+        fastRowTest(spanAt, noSpan);
         // The part's last row: the triangle's, or the edges step to the next part.
         A.place(last);
         if (tex) callerCw();
@@ -1099,11 +1094,11 @@ struct Walk : GlOgRasterEmit {
         }
         A.Jmp(exit);
     }
-    // An affine triangle's rows one on, then to `stepped` (others fall
-    // through; flags changed): step `at` + ECX, little 0 and big 1 (the row
-    // walk's ECX 0 or 1 with `at` 0, the unclipped rows' -1 or 0 with 1).
-    // `frame`: the high words are the frame's s and t (the unclipped rows).
-    void affineStep(GlOgNode* stepped, int at, bool frame = false) {
+    // An affine triangle's rows one on (others to the label returned, for
+    // the caller to place; flags changed): step `at` + ECX, little 0 and big
+    // 1 (the row walk's ECX 0 or 1 with `at` 0, the unclipped rows' -1 or 0
+    // with 1). `frame`: the high words are the frame's s and t (the unclipped rows).
+    GlOgNode* affineStep(int at, bool frame = false) {
         GlOgNode* floats = A.label(true);
         const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
         A.Cmp(a(&S->affine), A.i(0));
@@ -1114,12 +1109,20 @@ struct Walk : GlOgRasterEmit {
             A.Mov(EAX, A.ax(&S->affineStep[i][at][1], ECX, 8));
             A.Adc(frame ? sp(fields[i]) : a(&S->affineRow[i][1]), EAX);
         }
-        A.Jmp(stepped);
-        A.place(floats);
+        return floats;
+    }
+    // The unclipped row's pixels in ESI: to `spanAt` when it has any, else `noSpan`.
+    void fastRowTest(GlOgNode* spanAt, GlOgNode* noSpan) {
+        A.Mov(ESI, a(&S->fast.right));
+        A.Sub(ESI, sp(GL_OG_SPAN_X));
+        A.Jg(spanAt);
+        A.Jmp(noSpan);
     }
     // One row on: ECX -1 after the left edge's little step, 0 after its big
-    // one. Textured: in double precision, back in the caller's when `caller`.
-    void fastStep(bool caller) {
+    // one. Textured: in double precision, back in the caller's when `caller`;
+    // an affine triangle's integer steps last, then on to `affineRow`
+    // (placed here, the row's test to `ready`) when given.
+    void fastStep(bool caller, GlOgNode* affineRow = nullptr, GlOgNode* ready = nullptr, GlOgNode* noSpan = nullptr) {
         auto* R = &S->fast;
         const GLint values[4] = {GL_OG_SPAN_RED, GL_OG_SPAN_GREEN, GL_OG_SPAN_BLUE, GL_OG_SPAN_ALPHA};
         A.Mov(EAX, a(&R->fractionStep[0]));
@@ -1142,9 +1145,23 @@ struct Walk : GlOgRasterEmit {
             A.Mov(EAX, A.ax(&R->depthStep[1], ECX, 4));
             A.Add(sp(GL_OG_SPAN_DEPTH_ADDRESS), EAX);
         }
+        A.Mov(EAX, a(&R->fractionStep[1]));
+        A.Add(a(&R->fraction[1]), EAX);
+        A.Mov(EAX, a(&R->base[1]));
+        A.Adc(a(&R->right), EAX);
+        A.Inc(sp(GL_OG_SPAN_Y));
         if (F() & GL_RF_TEXTURE) {
             GlOgNode* texStepped = A.label();
-            if (mmxAffine()) affineStep(texStepped, 1, true);
+            if (mmxAffine()) {
+                GlOgNode* floats = affineStep(1, true);
+                if (affineRow) {
+                    A.place(affineRow);
+                    fastRowTest(ready, noSpan);
+                } else {
+                    A.Jmp(texStepped);
+                }
+                A.place(floats);
+            }
             cw(GL_OG_CW_DOUBLE);
             A.Mov(EDX, ECX);
             A.Shl(EDX, A.i(4));
@@ -1156,11 +1173,6 @@ struct Walk : GlOgRasterEmit {
             if (caller) callerCw();
             A.place(texStepped);
         }
-        A.Mov(EAX, a(&R->fractionStep[1]));
-        A.Add(a(&R->fraction[1]), EAX);
-        A.Mov(EAX, a(&R->base[1]));
-        A.Adc(a(&R->right), EAX);
-        A.Inc(sp(GL_OG_SPAN_Y));
     }
 
     // address = base + (y - biasY) x stride + (left.x - biasX) x bytes.
@@ -1216,7 +1228,11 @@ struct Walk : GlOgRasterEmit {
             A.FstpS(a(&st->spanColor[i]));
         }
         GlOgNode* texStepped = A.label();
-        if (mmxAffine()) affineStep(texStepped, 0);
+        if (mmxAffine()) {
+            GlOgNode* floats = affineStep(0);
+            A.Jmp(texStepped);
+            A.place(floats);
+        }
         if (F() & GL_RF_TEXTURE)
             for (int i = 0; i < (mmxFill() ? mmxTexFloats() : 4); i++) {
                 A.FldS(a(&st->spanTexture[i]));

@@ -1749,6 +1749,29 @@ TEST(MmxFill, AffineTrianglesBesidePerspectiveOnes) {
 }
 
 
+// Slivers of q constant inside the view (the affine road's unclipped rows):
+// under 1.5 pixels wide, leaning either way, of one part and of two, so that
+// rows without a pixel come first, between rows with some, and last.
+TEST(MmxFill, AffineSliversWithRowsWithoutPixels) {
+    for (const RasterFormat* f : kMmxFormats)
+        for (GLenum filter : {GL_NEAREST, GL_LINEAR}) {
+            RasterScene sc;
+            sc.texCoords = true;
+            sc.state = [filter] {
+                mipmappedTexture(64, 64, GL_RGB, filter, filter, GL_MODULATE, periodicTexel);
+            };
+            const float leans[] = {-7.3f, -0.2f, 0.0f, 2.6f, 9.1f};
+            for (int i = 0; i < 10; i++) {
+                const float x = 6.0f + 6.3f * (float)i, d = leans[i % 5], w = i < 5 ? 0.55f : 1.4f;
+                const float corners[3][2] = {{x, 2.6f}, {x + d, 41.3f}, {i & 1 ? x + d + w : x + 0.5f * d + w, i & 1 ? 41.3f : 20.2f}};
+                for (const auto& c : corners)
+                    sc.vertices.push_back({c[0], c[1], 0.3f, {0.9f, 0.6f, 0.8f, 1}, 0.1f + c[0] * 0.03f, c[1] * 0.05f, 1});
+            }
+            SCOPED_TRACE(filter == GL_LINEAR ? "GL_LINEAR" : "GL_NEAREST");
+            compareAll(*f, sc, "affine slivers", 3);
+        }
+}
+
 // The affine road is chosen by q exactly: one triangle whose three q are
 // equal takes it, and one whose q differs by one unit in the last place at
 // any corner does not (the scratch's choice for the last triangle, read
