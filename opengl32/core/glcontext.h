@@ -238,7 +238,7 @@ struct GlConstants {
 
 // The immediate-mode vertex cache: glBegin/glEnd vertices collect in the
 // array vertex buffer and are drawn in batches through the array routines.
-enum { GL_VCACHE_ENTRIES = 96 };
+enum { GL_VCACHE_ENTRIES = 36 };  // divisible by 2, 3 and 4: a flush leaves no part-filled primitive
 struct GlVertexCache {
     GlVertex* entries;   // the array vertex buffer
     GlVertex* next;      // the entry the next vertex fills (entries + the count of filled ones)
