@@ -1319,15 +1319,20 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
         // (Operands live one instruction.)
         const auto weight = [&] { return w00 && !k ? w00 : A.a(X->texWeight[w + k]); };
         const bool first = begin && !k, last = end && k == 3;
-        if (first) {
-            // Straight into the sums: red and green bytes in MM4, blue and alpha in MM5.
-            indexedTexel(m, MM(5), EAX, false, k);
-            indexedTexel(m, MM(5), ECX, true, k);
+        // Corner k's texels of the four lanes: red and green bytes in MM(rg),
+        // blue and alpha in MM(ba) (MM2 the scratch).
+        const auto corner = [&](int rg, int ba) {
+            indexedTexel(m, MM(ba), EAX, false, k);
+            indexedTexel(m, MM(ba), ECX, true, k);
             indexedTexel(m, MM(2), m.fourthLane(), false, k);
             indexedTexel(m, MM(2), EBP, true, k);
-            A.Movq(MM(4), MM(5));
-            A.Punpcklwd(MM(4), MM(2));
-            A.Punpckhwd(MM(5), MM(2));
+            A.Movq(MM(rg), MM(ba));
+            A.Punpcklwd(MM(rg), MM(2));
+            A.Punpckhwd(MM(ba), MM(2));
+        };
+        if (first) {
+            // Straight into the sums: red and green bytes in MM4, blue and alpha in MM5.
+            corner(4, 5);
             if (f.texAlpha) {
                 A.Movq(MM(2), MM(5));
                 A.Punpckhbw(MM(2), A.q4(0));
@@ -1343,14 +1348,8 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
             A.Pmullw(MM(5), weight());
             continue;
         }
-        indexedTexel(m, MM(1), EAX, false, k);
-        indexedTexel(m, MM(1), ECX, true, k);
-        indexedTexel(m, MM(2), m.fourthLane(), false, k);
-        indexedTexel(m, MM(2), EBP, true, k);
         // Red and green bytes of the four lanes in MM0, blue and alpha in MM1.
-        A.Movq(MM(0), MM(1));
-        A.Punpcklwd(MM(0), MM(2));
-        A.Punpckhwd(MM(1), MM(2));
+        corner(0, 1);
         if (f.texAlpha) {
             A.Movq(MM(2), MM(1));
             A.Punpckhbw(MM(2), A.q4(0));

@@ -931,6 +931,17 @@ std::vector<RasterVertex> shortRowQuads() {
     return v;
 }
 
+// A 72 x 62 window of the short-row quads, moved right by shift.
+RasterScene shortRowScene(int depthBits = 16, float shift = 0.0f) {
+    RasterScene sc;
+    sc.depthBits = depthBits;
+    sc.width = 72;
+    sc.height = 62;
+    sc.vertices = shortRowQuads();
+    for (RasterVertex& v : sc.vertices) v.x += shift;
+    return sc;
+}
+
 // Rows of one to ten pixels at every lane of a group, as the small quads of
 // the benchmark draw them: smooth colours and bilinear modulated texels
 // (with and without perspective correction) under GL_LEQUAL over 16- and
@@ -942,17 +953,12 @@ TEST(MmxFill, ShortRowsAtEveryLane) {
         for (int state = 0; state < 3; state++)
             for (int depthBits : {16, 32})
                 for (float shift : {0.0f, -1.6f}) {
-                    RasterScene sc;
-                    sc.depthBits = depthBits;
-                    sc.width = 72;
-                    sc.height = 62;
+                    RasterScene sc = shortRowScene(depthBits, shift);
                     sc.texCoords = state > 0;
                     sc.state = [state, &rgb] {
                         glDepthFunc(GL_LEQUAL);
                         if (state) loadTexture(rgb, 256, state == 2, GL_LINEAR);
                     };
-                    sc.vertices = shortRowQuads();
-                    for (RasterVertex& v : sc.vertices) v.x += shift;
                     const char* names[3] = {"smooth", "bilinear", "bilinear, perspective"};
                     compareAll(*f, sc, std::string(names[state]) + (shift ? ", cut" : ""), state ? -1 : 1);
                 }
@@ -969,14 +975,9 @@ TEST(MmxFill, ShortRowsUnderEachDepthState) {
             if (std::string(c.name).compare(0, 5, "blend") == 0) continue;
             for (int depthBits : {16, 32})
                 for (float shift : {0.0f, -1.6f}) {
-                    RasterScene sc;
-                    sc.depthBits = depthBits;
-                    sc.width = 72;
-                    sc.height = 62;
+                    RasterScene sc = shortRowScene(depthBits, shift);
                     sc.state = c.set;
                     sc.between = c.between;
-                    sc.vertices = shortRowQuads();
-                    for (RasterVertex& v : sc.vertices) v.x += shift;
                     compareAll(*f, sc, std::string(c.name) + (shift ? ", cut" : ""), c.bound);
                 }
         }
@@ -988,9 +989,7 @@ TEST(MmxFill, ShortRowsUnderEachDepthState) {
 // two passes of the same quads (all of one texture gradient) under GL_NICEST.
 TEST(MmxFill, StepLanesAfterAFillWithoutPerspective) {
     for (const RasterFormat* f : {&kRasterFormats[2], &kRasterFormats[0]}) {
-        RasterScene sc;
-        sc.width = 72;
-        sc.height = 62;
+        RasterScene sc = shortRowScene();
         sc.texCoords = true;
         sc.state = [] {
             glDepthFunc(GL_LEQUAL);
@@ -1010,7 +1009,6 @@ TEST(MmxFill, StepLanesAfterAFillWithoutPerspective) {
             glEnd();
             glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
         };
-        sc.vertices = shortRowQuads();
         compareAll(*f, sc, "bilinear, GL_FASTEST between", -1);
     }
 }
@@ -1024,9 +1022,7 @@ TEST(MmxFill, StepLanesOfTheOtherFilter) {
     for (GLenum first : {GL_LINEAR, GL_NEAREST})
         for (int side : {64, 256}) {
             const GLenum second = first == GL_LINEAR ? GL_NEAREST : GL_LINEAR;
-            RasterScene sc;
-            sc.width = 72;
-            sc.height = 62;
+            RasterScene sc = shortRowScene();
             sc.texCoords = true;
             sc.state = [first, side] {
                 glDepthFunc(GL_LEQUAL);
@@ -1038,7 +1034,6 @@ TEST(MmxFill, StepLanesOfTheOtherFilter) {
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)second);
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLint)second);
             };
-            sc.vertices = shortRowQuads();
             for (const RasterFormat* f : {&kRasterFormats[2], &kRasterFormats[0]})
                 compareAll(*f, sc, std::string(first == GL_LINEAR ? "linear, then nearest " : "nearest, then linear ") +
                                        std::to_string(side), -1);

@@ -13,6 +13,15 @@ int wglxInChild(const std::function<int()>& fn);
 
 namespace {
 
+// The visual of a 32-bit client surface, red in bits 16-23.
+MglPelluxVisual x8r8g8b8Visual() {
+    MglPelluxVisual visual = {};
+    visual.depth = 32;
+    visual.redMask = visual.greenMask = visual.blueMask = 0xFF;
+    visual.redShift = 16, visual.greenShift = 8, visual.blueShift = 0;
+    return visual;
+}
+
 #define CHECK(step, cond) \
     if (!(cond)) return step
 
@@ -75,10 +84,7 @@ TEST(Embedding, ContextRendersIntoClientMemory) {
     EXPECT_EQ(wglxInChild([] {
                   enum { W = 16, H = 8, GUARD = 16 };
                   std::vector<uint32_t> front(W * H + 2 * GUARD, 0xA5A5A5A5u), back(front), other(front);
-                  MglPelluxVisual visual = {};
-                  visual.depth = 32;
-                  visual.redMask = visual.greenMask = visual.blueMask = 0xFF;
-                  visual.redShift = 16, visual.greenShift = 8, visual.blueShift = 0;
+                  MglPelluxVisual visual = x8r8g8b8Visual();
                   MglPelluxAttributes a = {1, 16, 0, 0};
                   mglPelluxChooseVisual(&visual, &a);
                   MglPelluxContext* context = mglPelluxCreateContext(&visual, &a);
@@ -134,10 +140,7 @@ TEST(Embedding, TrianglesLockTheSurfaceThatAsksForIt) {
     EXPECT_EQ(wglxInChild([] {
                   enum { W = 16, H = 8 };
                   std::vector<uint32_t> plainPixels(2 * W * H), lockedPixels(2 * W * H);
-                  MglPelluxVisual visual = {};
-                  visual.depth = 32;
-                  visual.redMask = visual.greenMask = visual.blueMask = 0xFF;
-                  visual.redShift = 16, visual.greenShift = 8, visual.blueShift = 0;
+                  MglPelluxVisual visual = x8r8g8b8Visual();
                   MglPelluxAttributes a = {1, 16, 0, 0};
                   mglPelluxChooseVisual(&visual, &a);
                   MglPelluxContext* context = mglPelluxCreateContext(&visual, &a);
@@ -191,10 +194,7 @@ TEST(Embedding, PresentProcedureShowsTheFlushedFrontAndTheSwappedBack) {
     EXPECT_EQ(wglxInChild([] {
                   enum { W = 12, H = 6 };
                   std::vector<uint32_t> front(W * H), back(W * H);
-                  MglPelluxVisual visual = {};
-                  visual.depth = 32;
-                  visual.redMask = visual.greenMask = visual.blueMask = 0xFF;
-                  visual.redShift = 16, visual.greenShift = 8, visual.blueShift = 0;
+                  MglPelluxVisual visual = x8r8g8b8Visual();
                   MglPelluxAttributes a = {1, 0, 0, 0};
                   MglPelluxContext* context = mglPelluxCreateContext(&visual, &a);
                   CHECK(1, context != nullptr);
@@ -292,10 +292,7 @@ struct Embedded {
     MglPelluxSurface* surface = nullptr;
     GlPixelFormatInfo format = {};  // the context's format as created
     Embedded() {
-        MglPelluxVisual visual = {};
-        visual.depth = 32;
-        visual.redMask = visual.greenMask = visual.blueMask = 0xFF;
-        visual.redShift = 16, visual.greenShift = 8, visual.blueShift = 0;
+        MglPelluxVisual visual = x8r8g8b8Visual();
         MglPelluxAttributes a = {1, 16, 0, 0};
         context = mglPelluxCreateContext(&visual, &a);
         MglPelluxSurfaceDesc desc = {};
