@@ -313,14 +313,12 @@ void assembleQuads<GlSlots>(GlContext* gc, const GlSlots& at, const GlPiece& p) 
             clippedQuad(gc, v);
             continue;
         }
-        const GlTriangleProc plain = gc->procs.renderTriangle, tested = gc->quadTriangle;
-        if (tested == plain) {
+        if (gc->quadTriangle == gc->procs.renderTriangle) {
             plainQuad(gc, v);
             continue;
         }
         // As __glQuadTriangles under a generated set-up.
-        const GlTriangleProc render =
-            (__glFloatBits(v[1].window[0]) ^ __glFloatBits(v[3].window[0])) >> 11 ? tested : plain;
+        const GlTriangleProc render = __glQuadTriangleProc(gc, v + 1, v + 3);
         render(gc, v + 3, v, v + 1);
         render(gc, v + 3, v + 1, v + 2);
     }
