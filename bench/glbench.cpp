@@ -212,6 +212,40 @@ void setupBlended() {
     glEnable(GL_BLEND);
 }
 
+// States of the GL_LINEAR pair that the whole-triangle fill leaves to the
+// span chain: linear fog (1 to 10 in eye z: the pair at 1.99 about a tenth
+// fogged), alpha test against an RGBA texture whose alpha fails over about
+// half of it, and GL_CLAMP in both directions.
+void setupFog() {
+    setupFilter<GL_LINEAR>();
+    const GLfloat color[4] = {0.5f, 0.5f, 0.75f, 1.0f};
+    glFogfv(GL_FOG_COLOR, color);
+    glFogi(GL_FOG_MODE, GL_LINEAR);
+    glFogf(GL_FOG_START, 1.0f);
+    glFogf(GL_FOG_END, 10.0f);
+    glEnable(GL_FOG);
+}
+
+void setupAlphaTest() {
+    setupFilter<GL_LINEAR>();
+    std::vector<unsigned char> texels(256 * 256 * 4);
+    for (int t = 0; t < 256; t++)
+        for (int s = 0; s < 256; s++) {
+            unsigned char* p = &texels[(t * 256 + s) * 4];
+            p[0] = (unsigned char)s, p[1] = (unsigned char)t, p[2] = (unsigned char)(s ^ t);
+            p[3] = (unsigned char)((s + t) & 0xFF);
+        }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glAlphaFunc(GL_GREATER, 0.5f);
+    glEnable(GL_ALPHA_TEST);
+}
+
+void setupClamp() {
+    setupFilter<GL_LINEAR>();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+}
+
 // A floor of 32 x 32 quads (x from -20 to 20 at y = -1, z from -1 to -60,
 // texture coordinates 0.5 a quad) in quad strips, and a wall behind it at
 // z = -60 that fills the rest of the view.
@@ -463,6 +497,12 @@ const Scene kScenes[] = {
     {"filter-linear-mipmap-linear-32", 32, 16, kPixels, "pixel", setupFilter<GL_LINEAR_MIPMAP_LINEAR>, framePair},
     {"blend-linear-565", 16, 16, kPixels, "pixel", setupBlended, framePair},
     {"blend-linear-32", 32, 16, kPixels, "pixel", setupBlended, framePair},
+    {"fog-linear-565", 16, 16, kPixels, "pixel", setupFog, framePair},
+    {"fog-linear-32", 32, 16, kPixels, "pixel", setupFog, framePair},
+    {"alphatest-linear-565", 16, 16, kPixels, "pixel", setupAlphaTest, framePair},
+    {"alphatest-linear-32", 32, 16, kPixels, "pixel", setupAlphaTest, framePair},
+    {"clamp-linear-565", 16, 16, kPixels, "pixel", setupClamp, framePair},
+    {"clamp-linear-32", 32, 16, kPixels, "pixel", setupClamp, framePair},
     {"floor-565", 16, 16, kPixels, "pixel", setupFilter<GL_LINEAR_MIPMAP_LINEAR>, frameFloor},
     {"floor-32", 32, 16, kPixels, "pixel", setupFilter<GL_LINEAR_MIPMAP_LINEAR>, frameFloor},
     {"layers-linear-565", 16, 16, kPixels, "pixel", setupFilter<GL_LINEAR>, frameTwoLayers},

@@ -9,8 +9,8 @@
 # generated vertex programs and on the C++ array routines
 # (__GL_CXX_VERTEX_ROUTINES=1), with the ratio of the two, and on a second
 # line the same for the vertex routines alone. The filtered-texture, blended,
-# overdraw and small-triangle scenes (filter-*, blend-*, floor-*, layers-*,
-# quads-*) run three ways side by side: the default road, the span chain
+# overdraw, chain-state and small-triangle scenes (filter-*, blend-*, fog-*,
+# alphatest-*, clamp-*, floor-*, layers-*, quads-*) run three ways side by side: the default road, the span chain
 # behind the generated set-up and walker (__GL_DISABLE_OG=1: no generated
 # whole-triangle fill) and the C++ chain alone (no generated rasterization
 # code at all).
@@ -61,7 +61,7 @@ for s in "${scenes[@]}"; do
     cpp=$(perUnit "$s" "$units" cpp)
     printf "%-24s %8s generated MMX %8s generated x86 %8s C++ chain  instructions per %s\n" \
       "$s" "$mmx" "$x86" "$cpp" "$unit" ;;
-  filter-* | blend-* | floor-* | layers-* | quads-*)
+  filter-* | blend-* | fog-* | alphatest-* | clamp-* | floor-* | layers-* | quads-*)
     road=$(perUnit "$s" "$units")
     chain=$(__GL_DISABLE_OG=1 perUnit "$s" "$units")
     cpp=$(perUnit "$s" "$units" cpp)
