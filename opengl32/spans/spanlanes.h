@@ -82,24 +82,43 @@ static inline void storeColorWords8(uint8_t* p, const __m128i c[4]) {
     _mm_storeu_si128((__m128i*)(p + 16), hi);
 }
 
-// Eight pixels' fields in 16-bit lanes packed and stored at p (n of them).
+// Eight pixels' fields in 16-bit lanes packed into pixel words: w[0] the
+// first 16 bytes (1-byte pixels: its low 8), w[1] the next 16 (4-byte pixels).
 template <class F>
-static inline void storeFields8(uint8_t* p, int n, const __m128i f[3]) {
+static inline void packFields8(const __m128i f[3], __m128i w[2]) {
     __m128i out = _mm_setzero_si128(), high = _mm_setzero_si128();
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         if (F::pos[k] >= 16) high = _mm_or_si128(high, _mm_slli_epi16(f[k], F::pos[k] & 15));
         else out = _mm_or_si128(out, _mm_slli_epi16(f[k], F::pos[k]));
     }
-    alignas(16) uint8_t w[32];
-    uint8_t* q = n < 8 ? w : p;
     if (F::bytes == 4) {
-        _mm_storeu_si128((__m128i*)q, _mm_unpacklo_epi16(out, high));
-        _mm_storeu_si128((__m128i*)(q + 16), _mm_unpackhi_epi16(out, high));
+        w[0] = _mm_unpacklo_epi16(out, high);
+        w[1] = _mm_unpackhi_epi16(out, high);
     } else if (F::bytes == 2) {
-        _mm_storeu_si128((__m128i*)q, out);
+        w[0] = out;
     } else {
-        _mm_storel_epi64((__m128i*)q, _mm_packus_epi16(out, out));
+        w[0] = _mm_packus_epi16(out, out);
     }
-    if (n < 8) memcpy(p, w, (size_t)n * F::bytes);
+}
+
+// Eight pixels' words (packFields8) stored at p.
+template <int Bytes>
+static inline void storeWords8(uint8_t* p, const __m128i w[2]) {
+    if (Bytes == 1) {
+        _mm_storel_epi64((__m128i*)p, w[0]);
+    } else {
+        _mm_storeu_si128((__m128i*)p, w[0]);
+        if (Bytes == 4) _mm_storeu_si128((__m128i*)(p + 16), w[1]);
+    }
+}
+
+// Eight pixels' fields in 16-bit lanes packed and stored at p (n of them).
+template <class F>
+static inline void storeFields8(uint8_t* p, int n, const __m128i f[3]) {
+    __m128i w[2];
+    packFields8<F>(f, w);
+    alignas(16) uint8_t b[32];
+    storeWords8<F::bytes>(n < 8 ? b : p, w);
+    if (n < 8) memcpy(p, b, (size_t)n * F::bytes);
 }

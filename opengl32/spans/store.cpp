@@ -22,16 +22,174 @@ inline GLuint packSource(const uint8_t* c, GLint d) {
     return v;
 }
 
+// D >> (8 + n) of each channel for eight pixels from the addends at d.
+template <class F>
+__attribute__((always_inline)) inline void ditherLanes8(const GLint* d, __m128i D[3]) {
+    const __m128i d0 = _mm_loadu_si128((const __m128i*)d), d1 = _mm_loadu_si128((const __m128i*)(d + 4));
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        const __m128i c = _mm_cvtsi32_si128(8 + F::bits[k]);
+        D[k] = _mm_packs_epi32(_mm_sra_epi32(d0, c), _mm_sra_epi32(d1, c));
+    }
+}
+
+// Source words of eight pixels: the colour entries at c as packSource packs
+// them, D from ditherLanes8.
+template <class F, bool Dither>
+__attribute__((always_inline)) inline void sourceWords8(const uint8_t* c, const __m128i D[3], __m128i w[2]) {
+    if constexpr (F::bytes == 4) {
+        // 8-bit fields: the entries' bytes with red and blue swapped and alpha
+        // cleared; D is 0 (every addend is below 1.0) and left out.
+        static_assert(F::pos[0] == 16 && F::pos[1] == 8 && F::pos[2] == 0, "x8r8g8b8");
+        for (int h = 0; h < 2; ++h) {
+            const __m128i v = _mm_loadu_si128((const __m128i*)(c + 16 * h));
+            const __m128i rb = _mm_and_si128(v, _mm_set1_epi32(0x00FF00FF));
+            w[h] = _mm_or_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(rb, 0xB1), 0xB1),
+                                _mm_and_si128(v, _mm_set1_epi32(0x0000FF00)));
+        }
+    } else {
+        __m128i cs[4], f[3];
+        texelPlanes8<4>(c, cs);
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            const int n = F::bits[k];
+            __m128i v = cs[k];
+            if (Dither) v = _mm_add_epi16(_mm_sub_epi16(v, _mm_srli_epi16(v, n)), D[k]);
+            f[k] = _mm_srli_epi16(v, 8 - n);
+        }
+        packFields8<F>(f, w);
+    }
+}
+
+// Eight pixels' words at p (1-byte pixels: the low 8 bytes of w[0]).
+template <int Bytes>
+__attribute__((always_inline)) inline void loadWords8(const uint8_t* p, __m128i w[2]) {
+    if (Bytes == 1) {
+        w[0] = _mm_loadl_epi64((const __m128i*)p);
+    } else {
+        w[0] = _mm_loadu_si128((const __m128i*)p);
+        if (Bytes == 4) w[1] = _mm_loadu_si128((const __m128i*)(p + 16));
+    }
+}
+
+// Lanes of the live pixels among eight (bits: bit 7 the first pixel) as all
+// ones, laid out as the pixel words.
+template <int Bytes>
+__attribute__((always_inline)) inline void laneMasks8(GLuint bits, __m128i m[2]) {
+    const __m128i lane = _mm_set_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m128i m16 = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16((short)bits), lane), lane);
+    if (Bytes == 1) {
+        m[0] = _mm_packs_epi16(m16, m16);
+    } else if (Bytes == 2) {
+        m[0] = m16;
+    } else {
+        m[0] = _mm_unpacklo_epi16(m16, m16);
+        m[1] = _mm_unpackhi_epi16(m16, m16);
+    }
+}
+
+// __glLogicOp on words, lane by lane.
+template <GLenum op>
+__attribute__((always_inline)) inline __m128i logicWords(__m128i src, __m128i dst) {
+    switch (op) {
+    case GL_CLEAR: return _mm_setzero_si128();
+    case GL_AND: return src & dst;
+    case GL_AND_REVERSE: return src & ~dst;
+    case GL_COPY: return src;
+    case GL_AND_INVERTED: return ~src & dst;
+    case GL_NOOP: return dst;
+    case GL_XOR: return src ^ dst;
+    case GL_OR: return src | dst;
+    case GL_NOR: return ~(src | dst);
+    case GL_EQUIV: return ~(src ^ dst);
+    case GL_INVERT: return ~dst;
+    case GL_OR_REVERSE: return src | ~dst;
+    case GL_COPY_INVERTED: return ~src;
+    case GL_OR_INVERTED: return ~src | dst;
+    case GL_NAND: return ~(src & dst);
+    default: return _mm_set1_epi32(-1);
+    }
+}
+
+template <GLenum op>
+constexpr bool logicReadsSource = op != GL_CLEAR && op != GL_NOOP && op != GL_INVERT && op != GL_SET;
+template <GLenum op>
+constexpr bool logicReadsDest = op != GL_CLEAR && op != GL_COPY && op != GL_COPY_INVERTED && op != GL_SET;
+
+// Eight pixels at p, colour entries at c: the logic op's words written where
+// bits has a live pixel, the loaded words elsewhere.
+template <class F, GLenum op, bool Dither>
+__attribute__((always_inline)) inline void logicWindow8(uint8_t* p, const uint8_t* c, const __m128i D[3], GLuint bits) {
+    __m128i src[2] = {}, dst[2] = {}, m[2] = {}, out[2] = {};
+    if (logicReadsSource<op>) sourceWords8<F, Dither>(c, D, src);
+    const bool merge = bits != 0xFF;
+    if (logicReadsDest<op> || merge) loadWords8<F::bytes>(p, dst);
+    if (merge) laneMasks8<F::bytes>(bits, m);
+    for (int h = 0; h < (F::bytes == 4 ? 2 : 1); ++h) {
+        out[h] = logicWords<op>(src[h], dst[h]);
+        if (merge) out[h] = _mm_or_si128(_mm_and_si128(m[h], out[h]), _mm_andnot_si128(m[h], dst[h]));
+    }
+    storeWords8<F::bytes>(p, out);
+}
+
+// Fewer than 32 bytes copied by the binary digits of n.
+inline void copyShort(uint8_t* to, const uint8_t* from, int n) {
+    if (n & 16) memcpy(to, from, 16), to += 16, from += 16;
+    if (n & 8) memcpy(to, from, 8), to += 8, from += 8;
+    if (n & 4) memcpy(to, from, 4), to += 4, from += 4;
+    if (n & 2) memcpy(to, from, 2), to += 2, from += 2;
+    if (n & 1) *to = *from;
+}
+
+// storeLogicOp over a group walked rightward: eight pixels a step from the
+// first live one. Only pixels from the first live one to the last are read
+// or written: a step that would pass the last is taken over the last eight
+// instead, the lanes done before masked off, and a group whose live pixels
+// lie within fewer than eight goes through a copy of them. A dither row
+// repeats every four pixels: one set of addends serves every step of the
+// same phase. The colour entries of a step may run on into GlSpan.texels.
+template <class F, int Op, bool Dither>
+bool logicOpRun(GLuint mask, GlSpan* s) {
+    constexpr GLenum op = GL_CLEAR + Op;
+    constexpr bool dither = Dither && logicReadsSource<op>;
+    static_assert(offsetof(GlSpan, texels) == offsetof(GlSpan, colors) + sizeof(s->colors), "GlSpan: texels follow colors");
+    if (s->pixelStep < 0 || !mask) return false;
+    const int first = __builtin_clz(mask), n = 32 - __builtin_ctz(mask);
+    uint8_t* const p = s->dest;
+    const uint8_t* const c = (const uint8_t*)s + offsetof(GlSpan, colors);
+    const GLint* const d = s->dither;
+    __m128i D[3] = {};
+    if (dither) ditherLanes8<F>(d + (first & 3), D);
+    alignas(16) uint8_t b[32] = {};
+    const int shortBytes = n - first < 8 ? (n - first) * F::bytes : 0;
+    if (shortBytes) copyShort(b, p + first * F::bytes, shortBytes);
+    for (int i = first; i < n;) {
+        int w = i;
+        GLuint bits = (mask << i) >> 24;
+        if (n - i < 8 && i > first) {
+            w = n - 8;
+            bits = ((mask << w) >> 24) & (0xFFu >> (i - w));
+            if (dither && ((w ^ first) & 3)) ditherLanes8<F>(d + (w & 3), D);
+        }
+        if (bits) logicWindow8<F, op, dither>(shortBytes ? b : p + w * F::bytes, c + 4 * w, D, bits);
+        i = w + 8;
+    }
+    if (shortBytes) copyShort(p + first * F::bytes, b, shortBytes);
+    if (dither) s->dither = d + n;
+    return true;
+}
+
 // Logic op Op (0 GL_CLEAR .. 15 GL_SET) on whole pixel words, spare bits
 // included. Alpha marks the twin entry for spans that need alpha: the same
 // store, since none of the formats holds alpha.
 template <class F, int Op, bool Dither, bool Alpha>
 void GLSPANCALL storeLogicOp(GLuint mask, GlSpan* s) {
     constexpr GLenum op = GL_CLEAR + Op;
-    constexpr bool readsSource = op != GL_CLEAR && op != GL_NOOP && op != GL_INVERT && op != GL_SET;
-    constexpr bool readsDest = op != GL_CLEAR && op != GL_COPY && op != GL_COPY_INVERTED && op != GL_SET;
+    constexpr bool readsSource = logicReadsSource<op>;
+    constexpr bool readsDest = logicReadsDest<op>;
     constexpr bool dither = Dither && readsSource;
     if (op == GL_NOOP) return;
+    if (logicOpRun<F, Op, Dither>(mask, s)) return;
     uint8_t* p = s->dest;
     const GLint step = s->pixelStep * F::bytes;
     const GLint* d = s->dither;
@@ -112,13 +270,7 @@ bool blendRun(GLuint mask, GlSpan* s) {
     const GLint* d = s->dither;
     // D >> (8 + n) of each channel; a dither row repeats every four pixels.
     __m128i D[3] = {};
-    if (Dither) {
-        const __m128i d0 = _mm_loadu_si128((const __m128i*)d), d1 = _mm_loadu_si128((const __m128i*)(d + 4));
-        for (int k = 0; k < 3; ++k) {
-            const __m128i c = _mm_cvtsi32_si128(8 + F::bits[k]);
-            D[k] = _mm_packs_epi32(_mm_sra_epi32(d0, c), _mm_sra_epi32(d1, c));
-        }
-    }
+    if (Dither) ditherLanes8<F>(d, D);
     for (int i = 0; i < n; i += 8, p += 8 * F::bytes) {
         const int count = n - i < 8 ? n - i : 8;
         __m128i cs[4], cd[3] = {}, f[3];
