@@ -155,26 +155,32 @@ bool logicOpRun(GLuint mask, GlSpan* s) {
     static_assert(offsetof(GlSpan, texels) == offsetof(GlSpan, colors) + sizeof(s->colors), "GlSpan: texels follow colors");
     if (s->pixelStep < 0 || !mask) return false;
     const int first = __builtin_clz(mask), n = 32 - __builtin_ctz(mask);
-    uint8_t* const p = s->dest;
-    const uint8_t* const c = (const uint8_t*)s + offsetof(GlSpan, colors);
     const GLint* const d = s->dither;
     __m128i D[3] = {};
     if (dither) ditherLanes8<F>(d + (first & 3), D);
+    uint8_t* const start = s->dest + first * F::bytes;
+    const uint8_t* c = (const uint8_t*)s + offsetof(GlSpan, colors) + 4 * first;
     alignas(16) uint8_t b[32] = {};
     const int shortBytes = n - first < 8 ? (n - first) * F::bytes : 0;
-    if (shortBytes) copyShort(b, p + first * F::bytes, shortBytes);
-    for (int i = first; i < n;) {
-        int w = i;
-        GLuint bits = (mask << i) >> 24;
-        if (n - i < 8 && i > first) {
-            w = n - 8;
-            bits = ((mask << w) >> 24) & (0xFFu >> (i - w));
-            if (dither && ((w ^ first) & 3)) ditherLanes8<F>(d + (w & 3), D);
+    if (shortBytes) copyShort(b, start, shortBytes);
+    uint8_t* q = shortBytes ? b : start;
+    GLuint m = mask << first;  // bit 31: the step's first pixel
+    GLuint lanes = 0xFF;       // the step's lanes not done before
+    for (int left = n - first;;) {
+        const GLuint bits = (m >> 24) & lanes;
+        if (bits) logicWindow8<F, op, dither>(q, c, D, bits);
+        left -= 8;
+        if (left <= 0) break;
+        const int advance = left < 8 ? left : 8;
+        if (advance < 8) {
+            lanes = 0xFFu >> (8 - left);
+            if (dither && (left & 3)) ditherLanes8<F>(d + ((n - 8) & 3), D);
         }
-        if (bits) logicWindow8<F, op, dither>(shortBytes ? b : p + w * F::bytes, c + 4 * w, D, bits);
-        i = w + 8;
+        m <<= advance;
+        q += advance * F::bytes;
+        c += 4 * advance;
     }
-    if (shortBytes) copyShort(p + first * F::bytes, b, shortBytes);
+    if (shortBytes) copyShort(start, b, shortBytes);
     if (dither) s->dither = d + n;
     return true;
 }
