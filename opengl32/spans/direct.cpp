@@ -137,6 +137,44 @@ bool directModulateRun(GLuint mask, GlSpan* s) {
     return true;
 }
 
+// Textured GL_REPLACE over an unbroken run of live pixels walked rightward:
+// the texture stage, then eight texels a step in 16-bit lanes (as the
+// GL_MODULATE run). With dither the pixel's ((t << (8 + n)) + D) >> 16 is
+// taken in two shifts, ((t << n) + (D >> 8)) >> 8, which stays in 16 bits
+// for addends below 1.0.
+template <class F, bool Dither, int TexelBytes>
+bool directReplaceRun(GLuint mask, GlSpan* s) {
+    const GLuint dead = ~mask;
+    if (s->pixelStep < 0 || (dead & (dead + 1))) return false;
+    s->context->procs.spanTextured(mask, s);
+    const int n = dead ? __builtin_clz(dead) : 32;
+    uint8_t* p = s->dest;
+    const uint8_t* t = s->texels;
+    const GLint* d = s->dither;
+    // A dither row repeats every four pixels: the addends of pixels 0 .. 7 serve every step.
+    __m128i D8 = _mm_setzero_si128();
+    if (Dither)
+        D8 = _mm_packs_epi32(_mm_srai_epi32(_mm_loadu_si128((const __m128i*)d), 8),
+                             _mm_srai_epi32(_mm_loadu_si128((const __m128i*)(d + 4)), 8));
+    for (int i = 0; i < n; i += 8, p += 8 * F::bytes, t += 8 * TexelBytes) {
+        __m128i tex[4], f[3];
+        texelPlanes8<TexelBytes>(t, tex);
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            const int bits = F::bits[k];
+            if (Dither) {
+                const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(tex[k], bits), D8), 8);
+                f[k] = _mm_sub_epi16(w, _mm_srli_epi16(w, bits));  // 2^n, the one overflow, becomes 2^n - 1
+            } else {
+                f[k] = _mm_srli_epi16(tex[k], 8 - bits);
+            }
+        }
+        storeFields8<F>(p, n - i < 8 ? n - i : 8, f);
+    }
+    if (Dither) s->dither = d + n;
+    return true;
+}
+
 // Colour index I: bit 0 dither, bit 1 smooth, bits 2-4 texture function
 // (5 computes as 4), bit 5 four-byte texels. Fields are neither masked nor
 // clamped beyond the rules below: the set-up keeps the inputs in range.
@@ -145,6 +183,9 @@ void GLSPANCALL directStage(GLuint mask, GlSpan* s) {
     typedef GlSpanColorIndex<I> X;
     if constexpr (X::code == 0 && X::smooth) {
         if (directSmoothRun<F, X::dither>(mask, s)) return;
+    }
+    if constexpr (X::code == 1) {
+        if (directReplaceRun<F, X::dither, X::texelBytes>(mask, s)) return;
     }
     if constexpr (X::code == 3) {
         if (directModulateRun<F, X::dither, X::smooth, X::texelBytes>(mask, s)) return;

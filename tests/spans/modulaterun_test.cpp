@@ -2,11 +2,11 @@
 // (four or eight pixels a step) writes exactly what the same pixels write one
 // by one (the even pixels, then the odd ones), dithered or not, at each
 // column of the dither matrix, for colours about the middle of the fields and
-// over their whole range. Textured GL_MODULATE (smooth or flat, three- and
-// four-byte texels) and untextured smooth colour over every format. Colour
-// stages (untextured smooth, GL_REPLACE, GL_MODULATE; alpha kept or not)
-// likewise: the entries an unbroken run writes are the ones its pixels write
-// one by one, and it writes no other. Blending stores likewise.
+// over their whole range. Textured GL_MODULATE and GL_REPLACE (smooth or
+// flat, three- and four-byte texels) and untextured smooth colour over every
+// format. Colour stages (untextured smooth, GL_REPLACE, GL_MODULATE; alpha
+// kept or not) likewise: the entries an unbroken run writes are the ones its
+// pixels write one by one, and it writes no other. Blending stores likewise.
 #include "spanrig.h"
 
 namespace {
@@ -60,6 +60,17 @@ TEST(SpanModulateRun, UnbrokenRunsEqualPixelByPixel) {
         for (int index : {12, 13, 14, 15, 44, 45, 46, 47}) {  // modulate: dither, smooth, texel alpha
             r.texelBytes = (index & 32) ? 4 : 3;
             r.texelSalt = (uint32_t)index * 7u;
+            runsEqualPixelByPixel(f, r, index);
+        }
+    }
+}
+
+TEST(SpanReplaceRun, UnbrokenRunsEqualPixelByPixel) {
+    for (const SpanFormat& f : kSpanFormats) {
+        SpanRig r(f);
+        for (int index : {4, 5, 6, 7, 36, 37, 38, 39}) {  // replace: dither, smooth, texel alpha
+            r.texelBytes = (index & 32) ? 4 : 3;
+            r.texelSalt = (uint32_t)index * 11u;
             runsEqualPixelByPixel(f, r, index);
         }
     }
