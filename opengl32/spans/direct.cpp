@@ -175,6 +175,53 @@ bool directReplaceRun(GLuint mask, GlSpan* s) {
     return true;
 }
 
+// Textured GL_DECAL (four-byte texels) over an unbroken run of live pixels
+// walked rightward: the texture stage, then eight pixels a step in 16-bit
+// lanes, the channel bytes taken as the GL_MODULATE run takes them.
+template <class F, bool Dither, bool Smooth>
+bool directDecalRun(GLuint mask, GlSpan* s) {
+    const GLuint dead = ~mask;
+    if (s->pixelStep < 0 || (dead & (dead + 1))) return false;
+    s->context->procs.spanTextured(mask, s);
+    const int n = dead ? __builtin_clz(dead) : 32;
+    uint8_t* p = s->dest;
+    const uint8_t* t = s->texels;
+    const GLint* d = s->dither;
+    __m128i value[4], step4[4];
+    channelLanes4(s, Smooth, value, step4);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        value[k] = _mm_slli_epi32(value[k], 24 - F::shift(k));
+        step4[k] = _mm_slli_epi32(step4[k], 24 - F::shift(k));
+    }
+    // Each channel's D >> (8 + bits); the addends of pixels 0 .. 7 serve every step.
+    __m128i D[3] = {};
+    if (Dither) {
+        const __m128i d0 = _mm_loadu_si128((const __m128i*)d), d1 = _mm_loadu_si128((const __m128i*)(d + 4));
+        for (int k = 0; k < 3; ++k) {
+            const __m128i c = _mm_cvtsi32_si128(8 + F::bits[k]);
+            D[k] = _mm_packs_epi32(_mm_sra_epi32(d0, c), _mm_sra_epi32(d1, c));
+        }
+    }
+    for (int i = 0; i < n; i += 8, p += 8 * F::bytes, t += 32) {
+        __m128i tex[4], f[3];
+        texelPlanes8<4>(t, tex);
+        const __m128i rest = _mm_sub_epi16(_mm_set1_epi16(255), tex[3]);
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            const __m128i next = _mm_add_epi32(value[k], step4[k]);
+            const __m128i c = _mm_packs_epi32(_mm_srli_epi32(value[k], 24), _mm_srli_epi32(next, 24));
+            value[k] = _mm_add_epi32(next, step4[k]);
+            __m128i sum = _mm_add_epi16(mulBytes8(tex[k], tex[3]), mulBytes8(rest, c));
+            if (Dither) sum = _mm_min_epi16(_mm_add_epi16(sum, D[k]), _mm_set1_epi16((short)F::ceiling(k)));
+            f[k] = _mm_srli_epi16(sum, 8 - F::bits[k]);
+        }
+        storeFields8<F>(p, n - i < 8 ? n - i : 8, f);
+    }
+    if (Dither) s->dither = d + n;
+    return true;
+}
+
 // Colour index I: bit 0 dither, bit 1 smooth, bits 2-4 texture function
 // (5 computes as 4), bit 5 four-byte texels. Fields are neither masked nor
 // clamped beyond the rules below: the set-up keeps the inputs in range.
@@ -186,6 +233,9 @@ void GLSPANCALL directStage(GLuint mask, GlSpan* s) {
     }
     if constexpr (X::code == 1) {
         if (directReplaceRun<F, X::dither, X::texelBytes>(mask, s)) return;
+    }
+    if constexpr (X::code == 2 && X::texelBytes == 4) {
+        if (directDecalRun<F, X::dither, X::smooth>(mask, s)) return;
     }
     if constexpr (X::code == 3) {
         if (directModulateRun<F, X::dither, X::smooth, X::texelBytes>(mask, s)) return;

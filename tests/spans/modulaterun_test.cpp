@@ -3,8 +3,8 @@
 // by one (the even pixels, then the odd ones), dithered or not, at each
 // column of the dither matrix, for colours about the middle of the fields and
 // over their whole range. Textured GL_MODULATE and GL_REPLACE (smooth or
-// flat, three- and four-byte texels) and untextured smooth colour over every
-// format. Colour stages (untextured smooth, GL_REPLACE, GL_MODULATE; alpha
+// flat, three- and four-byte texels), GL_DECAL and untextured smooth colour
+// over every format. Colour stages (untextured smooth, GL_REPLACE, GL_MODULATE; alpha
 // kept or not) likewise: the entries an unbroken run writes are the ones its
 // pixels write one by one, and it writes no other. Blending stores likewise.
 #include "spanrig.h"
@@ -65,10 +65,10 @@ TEST(SpanModulateRun, UnbrokenRunsEqualPixelByPixel) {
     }
 }
 
-TEST(SpanReplaceRun, UnbrokenRunsEqualPixelByPixel) {
+TEST(SpanReplaceDecalRun, UnbrokenRunsEqualPixelByPixel) {
     for (const SpanFormat& f : kSpanFormats) {
         SpanRig r(f);
-        for (int index : {4, 5, 6, 7, 36, 37, 38, 39}) {  // replace: dither, smooth, texel alpha
+        for (int index : {4, 5, 6, 7, 36, 37, 38, 39, 40, 41, 42, 43}) {  // replace, decal: dither, smooth, texel alpha
             r.texelBytes = (index & 32) ? 4 : 3;
             r.texelSalt = (uint32_t)index * 11u;
             runsEqualPixelByPixel(f, r, index);
