@@ -253,7 +253,29 @@ void fogRgbaPixels(GLuint mask, GlSpan* s) {
 // do), their factor bytes clamped by the signed pack and min/max, and each
 // channel c e + f (255 - e) as two square-table products, each halved and
 // the sum cut to a byte as __glSpanMul and the byte store do. Alpha bytes
-// and the entries of dead pixels are stored back as they were.
+// and the entries of dead pixels are stored back as they were. Flat: a step
+// of 0, the factor and the fog colour's products once for the group.
+struct FogFactor {
+    __m128i e, eSquare, fogged[3];  // fogged: __glSpanMul(f, 255 - e) of fog colour byte f
+};
+
+inline FogFactor fogFactor(__m128i f0, __m128i f1, const __m128i color[3], const __m128i colorSquare[3]) {
+    const __m128i full = _mm_set1_epi16(255);
+    FogFactor r;
+    r.e = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(f0, 16), _mm_srai_epi32(f1, 16)),
+                                      _mm_setzero_si128()),
+                        full);
+    const __m128i g = _mm_sub_epi16(full, r.e);
+    r.eSquare = squares255(r.e);
+    const __m128i gSquare = squares255(g);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k)
+        r.fogged[k] = _mm_srli_epi16(
+            _mm_sub_epi16(_mm_add_epi16(colorSquare[k], gSquare), squares255(_mm_sub_epi16(color[k], g))), 1);
+    return r;
+}
+
+template <bool Flat>
 void fogRgbaLanes(GLuint mask, GlSpan* s) {
     const uint8_t* fc = s->context->chain.fogColorBytes;
     const int n = 32 - __builtin_ctz(mask);
@@ -261,49 +283,50 @@ void fogRgbaLanes(GLuint mask, GlSpan* s) {
     __m128i f0 = _mm_set_epi32((int)(fog + 3 * step), (int)(fog + 2 * step), (int)(fog + step), (int)fog);
     __m128i f1 = _mm_add_epi32(f0, _mm_set1_epi32((int)(4 * step)));
     const __m128i advance = _mm_set1_epi32((int)(8 * step));
-    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(255);
     __m128i color[3], colorSquare[3];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         color[k] = _mm_set1_epi16((short)fc[k]);
         colorSquare[k] = squares255(color[k]);
     }
+    FogFactor flat;
+    if (Flat) flat = fogFactor(f0, f0, color, colorSquare);
     // Lane j of a half stands for bit 7 - j (or 3 - j) of the step's mask byte.
     const __m128i bitsLo = _mm_set_epi32(0x10, 0x20, 0x40, 0x80), bitsHi = _mm_set_epi32(1, 2, 4, 8);
-    const __m128i rgb = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i lowByte = _mm_set1_epi16(0xFF);
     for (int i = 0; i < n; i += 8) {
         const GLuint live = (mask << i) >> 24;
         if (live) {
-            const __m128i e = _mm_min_epi16(
-                _mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(f0, 16), _mm_srai_epi32(f1, 16)), zero), full);
-            const __m128i g = _mm_sub_epi16(full, e);
-            const __m128i eSquare = squares255(e), gSquare = squares255(g);
+            const FogFactor x = Flat ? flat : fogFactor(f0, f1, color, colorSquare);
             __m128i* p = (__m128i*)s->colors[i];
             const __m128i lo = _mm_loadu_si128(p), hi = _mm_loadu_si128(p + 1);
             // R | G << 8 and B | A << 8 of the eight entries as words.
             const __m128i rg = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16),
                                                _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
             const __m128i ba = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
-            const __m128i lowByte = _mm_set1_epi16(0xFF);
             const __m128i c[3] = {_mm_and_si128(rg, lowByte), _mm_srli_epi16(rg, 8), _mm_and_si128(ba, lowByte)};
             __m128i v[3];
 #pragma GCC unroll 3
             for (int k = 0; k < 3; ++k) {
-                const __m128i ce = _mm_sub_epi16(_mm_add_epi16(squares255(c[k]), eSquare), squares255(_mm_sub_epi16(c[k], e)));
-                const __m128i fg = _mm_sub_epi16(_mm_add_epi16(colorSquare[k], gSquare),
-                                                 squares255(_mm_sub_epi16(color[k], g)));
-                v[k] = _mm_add_epi16(_mm_srli_epi16(ce, 1), _mm_srli_epi16(fg, 1));
+                const __m128i ce = _mm_sub_epi16(_mm_add_epi16(squares255(c[k]), x.eSquare),
+                                                 squares255(_mm_sub_epi16(c[k], x.e)));
+                v[k] = _mm_add_epi16(_mm_srli_epi16(ce, 1), x.fogged[k]);
             }
             const __m128i rgOut = _mm_or_si128(_mm_and_si128(v[0], lowByte), _mm_slli_epi16(v[1], 8));
             const __m128i bOut = _mm_and_si128(v[2], lowByte);
-            const __m128i outLo = _mm_unpacklo_epi16(rgOut, bOut), outHi = _mm_unpackhi_epi16(rgOut, bOut);
-            const __m128i byte = _mm_set1_epi32((int)live);
-            const __m128i takeLo = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(byte, bitsLo), bitsLo), rgb);
-            const __m128i takeHi = _mm_and_si128(_mm_cmpeq_epi32(_mm_and_si128(byte, bitsHi), bitsHi), rgb);
-            _mm_storeu_si128(p, _mm_or_si128(_mm_and_si128(takeLo, outLo), _mm_andnot_si128(takeLo, lo)));
-            _mm_storeu_si128(p + 1, _mm_or_si128(_mm_and_si128(takeHi, outHi), _mm_andnot_si128(takeHi, hi)));
+            __m128i outLo = _mm_unpacklo_epi16(rgOut, bOut), outHi = _mm_unpackhi_epi16(rgOut, bOut);
+            // Alpha bytes (0 in outLo and outHi) and dead entries as they were.
+            __m128i keepLo = _mm_set1_epi32((int)0xFF000000u), keepHi = keepLo;
+            if (live != 0xFF) {
+                const __m128i byte = _mm_set1_epi32((int)live);
+                keepLo = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(byte, bitsLo), _mm_setzero_si128()), keepLo);
+                keepHi = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(byte, bitsHi), _mm_setzero_si128()), keepHi);
+                outLo = _mm_andnot_si128(keepLo, outLo), outHi = _mm_andnot_si128(keepHi, outHi);
+            }
+            _mm_storeu_si128(p, _mm_or_si128(outLo, _mm_and_si128(keepLo, lo)));
+            _mm_storeu_si128(p + 1, _mm_or_si128(outHi, _mm_and_si128(keepHi, hi)));
         }
-        f0 = _mm_add_epi32(f0, advance), f1 = _mm_add_epi32(f1, advance);
+        if (!Flat) f0 = _mm_add_epi32(f0, advance), f1 = _mm_add_epi32(f1, advance);
     }
 }
 
@@ -311,7 +334,8 @@ void fogRgbaLanes(GLuint mask, GlSpan* s) {
 template <bool Nicest>
 void GLSPANCALL fogRgba(GLuint mask, GlSpan* s) {
     if (Nicest || !(mask & (mask - 1))) fogRgbaPixels<Nicest>(mask, s);
-    else fogRgbaLanes(mask, s);
+    else if (s->fogStep) fogRgbaLanes<false>(mask, s);
+    else fogRgbaLanes<true>(mask, s);
     next(s, GL_CHAIN_AFTER_FOG, mask);
 }
 
