@@ -415,12 +415,44 @@ extern "C" void GLSPANCALL __glSpanStipple(GLuint mask, GlSpan* s) {
     next(s, GL_CHAIN_AFTER_STIPPLE, mask & walkOrder(s, byX));
 }
 
-// Alpha test on the alpha bytes of the colour entries.
+// Alpha test on the alpha bytes of the colour entries: by the table, or,
+// where its pass set is one run of bytes, sixteen entries a step in byte
+// lanes, each half of the group in reverse order (lane j pixel 15 - j) so
+// that the byte sign bits stand as the mask's bits. Dead entries are read
+// and their bits dropped.
+namespace {
+
+GLuint alphaRunPasses(GLuint mask, const GlSpan* s, GLuint start, GLuint last) {
+    const __m128i* e = (const __m128i*)s->colors;
+    const __m128i first = _mm_set1_epi8((char)start), top = _mm_set1_epi8((char)last);
+    const auto half = [&](int q) {  // pixels 16 q + 15 .. 16 q
+        __m128i w[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            w[j] = _mm_srli_epi32(_mm_shuffle_epi32(_mm_loadu_si128(e + 4 * q + 3 - j), 0x1B), 24);
+        const __m128i a = _mm_packus_epi16(_mm_packs_epi32(w[0], w[1]), _mm_packs_epi32(w[2], w[3]));
+        const __m128i d = _mm_sub_epi8(a, first);
+        return (GLuint)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, top), d));
+    };
+    GLuint pass = half(0) << 16;
+    if (mask & 0xFFFF) pass |= half(1);
+    return mask & pass;
+}
+
+}  // namespace
+
 extern "C" void GLSPANCALL __glSpanTest1(GLuint mask, GlSpan* s) {
-    const uint8_t* table = s->context->alphaTable;
-    GLuint out = mask, bit = kTop;
-    for (int i = 0; mask; mask <<= 1, ++i, bit >>= 1)
-        if ((mask & kTop) && !table[s->colors[i][3]]) out &= ~bit;
+    const GlContext* gc = s->context;
+    GLuint out = 0;
+    if (gc->alphaPassKind == GL_ALPHA_PASS_RUN) {
+        out = alphaRunPasses(mask, s, gc->alphaPassStart, gc->alphaPassLast);
+    } else if (gc->alphaPassKind != GL_ALPHA_PASS_NONE) {
+        const uint8_t* table = gc->alphaTable;
+        out = mask;
+        GLuint bit = kTop;
+        for (int i = 0; mask; mask <<= 1, ++i, bit >>= 1)
+            if ((mask & kTop) && !table[s->colors[i][3]]) out &= ~bit;
+    }
     next(s, GL_CHAIN_AFTER_ALPHA_TEST, out);
 }
 

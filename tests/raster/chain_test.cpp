@@ -6,6 +6,7 @@
 #include <vector>
 #include "gldib.h"
 #include "trianglepath.h"
+#include "core/pickers.h"
 #include "raster/chain.h"
 #include "wgl/drawable.h"
 
@@ -380,6 +381,67 @@ TEST(ChainStage, FogFactorClampsAtBothEnds) {
         __glSpanTest4(0xF0000000u, &r.s);
         for (int i = 0; i < 4; ++i)
             for (int k = 0; k < 4; ++k) EXPECT_EQ(r.s.colors[i][k], k == 3 || c.keeps[i] ? colour[k] : fog[k]) << i << k;
+    }
+}
+
+// The alpha test by the summary of the table's pass set (byte lanes) against
+// the table itself, over every function at references that put the run at
+// either end, in the middle or nowhere, with masks with holes and groups of
+// 1 .. 32 pixels; and tables of two runs or one cyclic run set by hand.
+TEST(ChainStage, AlphaTestRunsMatchTheTable) {
+    struct Table {
+        GLenum func;
+        GLfloat ref;
+        std::vector<int> passing;  // set by hand when not empty (func unused)
+    };
+    std::vector<Table> tables;
+    for (GLenum func = GL_NEVER; func <= GL_ALWAYS; ++func)
+        for (GLfloat ref : {0.0f, 1.0f / 255.0f, 0.5f, 254.0f / 255.0f, 1.0f}) tables.push_back({func, ref, {}});
+    std::vector<int> twoRuns, wrapped;
+    for (int a = 0; a < 256; ++a) {
+        if ((a >= 10 && a < 20) || a >= 100) twoRuns.push_back(a);
+        if (a < 10 || a >= 200) wrapped.push_back(a);
+    }
+    tables.push_back({0, 0, twoRuns});
+    tables.push_back({0, 0, wrapped});
+    std::vector<GLuint> masks = {0xFFFFFFFFu, 0xAAAAAAAAu, 0x55555555u, 0x80000001u, 0x00000001u,
+                                 0x0000FFFFu, 0xFFFF0000u, 0x00010000u, 0x0F0F0F0Fu};
+    for (int n = 1; n <= 32; ++n) masks.push_back(__glCoverageMasks[n]);
+    GLuint seed = 777;
+    const auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (const Table& t : tables) {
+        StageRig r;
+        uint8_t table[256];
+        r.gc->constants.alphaTableSize = 256;
+        r.gc->alphaTable = table;
+        r.gc->colorBuffer.alphaFunc = t.func ? t.func : GL_NEVER;
+        r.gc->colorBuffer.alphaRef = t.ref;
+        __glBuildAlphaFuncTable(r.gc);
+        if (!t.passing.empty()) {
+            // A table laid by hand: the summary taken the same way.
+            memset(table, 0, sizeof table);
+            for (int a : t.passing) table[a] = 1;
+            __glSummarizeAlphaTable(r.gc);
+        }
+        // Every function's table is one run (or none); of the tables by hand, the two runs are read.
+        EXPECT_EQ(r.gc->alphaPassKind == GL_ALPHA_PASS_TABLE, t.passing == twoRuns);
+        SCOPED_TRACE(testing::Message() << "func " << std::hex << t.func << " ref " << t.ref << " run "
+                                        << (int)r.gc->alphaPassKind);
+        for (GLuint mask : masks)
+            for (int round = 0; round < 4; ++round) {
+                for (auto& c : r.s.colors) {
+                    c[3] = (uint8_t)random();
+                    if (round == 1) c[3] = (uint8_t)(c[3] & 1 ? 0 : 255);  // the ends
+                    if (round == 2) c[3] = (uint8_t)((c[3] & 3) + 126);    // about the middle
+                }
+                GLuint expected = 0;
+                for (int i = 0; i < 32; ++i)
+                    if ((mask & (0x80000000u >> i)) && table[r.s.colors[i][3]]) expected |= 0x80000000u >> i;
+                gCalls.clear();
+                __glSpanTest1(mask, &r.s);
+                EXPECT_EQ(gCalls, expected ? std::vector<GLuint>{expected} : std::vector<GLuint>{})
+                    << std::hex << "mask " << mask;
+            }
     }
 }
 
