@@ -259,12 +259,16 @@ struct FogFactor {
     __m128i e, eSquare, fogged[3];  // fogged: __glSpanMul(f, 255 - e) of fog colour byte f
 };
 
+inline __m128i fogBytes(__m128i f0, __m128i f1) {
+    return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(f0, 16), _mm_srai_epi32(f1, 16)),
+                                       _mm_setzero_si128()),
+                         _mm_set1_epi16(255));
+}
+
 inline FogFactor fogFactor(__m128i f0, __m128i f1, const __m128i color[3], const __m128i colorSquare[3]) {
     const __m128i full = _mm_set1_epi16(255);
     FogFactor r;
-    r.e = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(f0, 16), _mm_srai_epi32(f1, 16)),
-                                      _mm_setzero_si128()),
-                        full);
+    r.e = fogBytes(f0, f1);
     const __m128i g = _mm_sub_epi16(full, r.e);
     r.eSquare = squares255(r.e);
     const __m128i gSquare = squares255(g);
@@ -296,7 +300,8 @@ void fogRgbaLanes(GLuint mask, GlSpan* s) {
     const __m128i lowByte = _mm_set1_epi16(0xFF);
     for (int i = 0; i < n; i += 8) {
         const GLuint live = (mask << i) >> 24;
-        if (live) {
+        // (Factor bytes of 255 throughout: the colours as they are.)
+        if (live && (Flat || _mm_movemask_epi8(_mm_cmpeq_epi16(fogBytes(f0, f1), _mm_set1_epi16(255))) != 0xFFFF)) {
             const FogFactor x = Flat ? flat : fogFactor(f0, f1, color, colorSquare);
             __m128i* p = (__m128i*)s->colors[i];
             const __m128i lo = _mm_loadu_si128(p), hi = _mm_loadu_si128(p + 1);
@@ -330,10 +335,12 @@ void fogRgbaLanes(GLuint mask, GlSpan* s) {
     }
 }
 
-// One live pixel alone goes pixel by pixel (the lanes' constants cost more).
+// One live pixel alone goes pixel by pixel (the lanes' constants cost more);
+// one factor byte of 255 for the group leaves its colours as they are.
 template <bool Nicest>
 void GLSPANCALL fogRgba(GLuint mask, GlSpan* s) {
     if (Nicest || !(mask & (mask - 1))) fogRgbaPixels<Nicest>(mask, s);
+    else if (!s->fogStep && fogByte(s->fog) == 255) {}
     else if (s->fogStep) fogRgbaLanes<false>(mask, s);
     else fogRgbaLanes<true>(mask, s);
     next(s, GL_CHAIN_AFTER_FOG, mask);

@@ -318,6 +318,10 @@ TEST(ChainStage, FogLanesMatchThePixelByPixelFog) {
         {(int)0x80000000u, -0x12345679},   // wraps to positive values
         {0x12345, 0x7FFFFFFF},             // wraps every other pixel
         {-1, (int)0x80000001u},
+        {255 << 16, 0},                    // the colours as they are
+        {(254 << 16) + 0xFFFF, 0},         // just below: fogged
+        {300 << 16, 0x8000},               // past the top throughout
+        {(251 << 16), 0x8000},             // the first eight below the top, the rest past it
     };
     std::vector<GLuint> masks = {0xAAAAAAAAu, 0x55555555u, 0x80000001u, 0x00000001u, 0x00010000u,
                                  0xF0F00F0Fu, 0x7FFFFFFEu, 0xFF00FF00u, 0x00FF00FFu};
