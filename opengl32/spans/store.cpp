@@ -165,20 +165,22 @@ bool logicOpRun(GLuint mask, GlSpan* s) {
     if (shortBytes) copyShort(b, start, shortBytes);
     uint8_t* q = shortBytes ? b : start;
     GLuint m = mask << first;  // bit 31: the step's first pixel
-    GLuint lanes = 0xFF;       // the step's lanes not done before
+    GLuint bits = m >> 24;
     for (int left = n - first;;) {
-        const GLuint bits = (m >> 24) & lanes;
         if (bits) logicWindow8<F, op, dither>(q, c, D, bits);
+        if (left <= 8) break;
         left -= 8;
-        if (left <= 0) break;
-        const int advance = left < 8 ? left : 8;
-        if (advance < 8) {
-            lanes = 0xFFu >> (8 - left);
+        m <<= 8;
+        q += 8 * F::bytes;
+        c += 32;
+        bits = m >> 24;
+        if (left < 8) {
+            // The last eight pixels instead, the lanes done before masked off.
+            q -= (8 - left) * F::bytes;
+            c -= 4 * (8 - left);
+            bits = m >> (32 - left);
             if (dither && (left & 3)) ditherLanes8<F>(d + ((n - 8) & 3), D);
         }
-        m <<= advance;
-        q += advance * F::bytes;
-        c += 4 * advance;
     }
     if (shortBytes) copyShort(start, b, shortBytes);
     if (dither) s->dither = d + n;
