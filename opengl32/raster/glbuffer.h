@@ -113,7 +113,9 @@ typedef void (GLPROC* GlClearRectProc)(GlColorBuffer* cb, GLint x0, GLint y0, GL
 struct GlColorBuffer {
     GlBufferObject buf;
     GLuint fullMask;
-    uint8_t needsSpanOps, byteElements, pad[2];
+    uint8_t needsSpanOps, byteElements;
+    uint8_t plainBgr;  // DIB: fragments stored as 8-bit blue, green, red, nothing else to do (pick)
+    uint8_t pad;
     GLfloat redScale, greenScale, blueScale, alphaScale;
     GLuint writeMask, keepMask;
     void (GLPROC* pick)(GlContext* gc, GlColorBuffer* cb);
