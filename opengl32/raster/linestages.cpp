@@ -4,6 +4,7 @@
 // fresh coverage words, list-B forms honour them.
 
 #include <string.h>
+#include <emmintrin.h>
 #include "core/stateutil.h"
 #include "raster/fragment.h"
 #include "raster/lines.h"
@@ -64,32 +65,43 @@ inline bool allWordsDead(const GlSpanState* s) {
 // Runs a per-pixel test over the line. P provides test(i, x, y) (true: the
 // pixel lives) and step(diagonal). List A writes every coverage word and
 // returns whether it killed a pixel; list B tests live pixels only and
-// returns whether none is left.
+// returns whether none is left. Groups of 32 pixels: the bits shift in from
+// the right.
 template <bool Masked, typename P>
 GLuint testPixels(GlContext* gc, P& pixel) {
     GlSpanState* s = &gc->span;
     const GLint n = s->linePixelCount;
     GLuint* words = s->lineCoverage;
     Walk w(s);
-    GLint killed = 0;
-    GLuint bits = 0;
-    for (GLint i = 0; i < n; i++) {
-        const GLuint bit = 0x80000000u >> (i & 31);
+    GLuint alive = 0, killed = 0;
+    for (GLint base = 0; base < n; base += 32) {
+        const GLint m = n - base < 32 ? n - base : 32;
+        const GLuint tail = 32u - (GLuint)m;
+        GLuint bits = 0;
         if (Masked) {
-            if ((words[i >> 5] & bit) && !pixel.test(i, w.x, w.y)) words[i >> 5] &= ~bit;
+            const GLuint in = words[base >> 5];
+            for (GLint j = 0; j < m; j++) {
+                const GLuint live = in >> (31 - j) & 1u;
+                bits = bits << 1 | (live && pixel.test(base + j, w.x, w.y));
+                pixel.step(w.step());
+            }
         } else {
-            if (pixel.test(i, w.x, w.y)) bits |= bit;
-            else killed++;
-            if ((i & 31) == 31 || i == n - 1) words[i >> 5] = bits, bits = 0;
+            for (GLint j = 0; j < m; j++) {
+                bits = bits << 1 | (GLuint)pixel.test(base + j, w.x, w.y);
+                pixel.step(w.step());
+            }
+            killed |= bits ^ (0xFFFFFFFFu >> tail);
         }
-        pixel.step(w.step());
+        bits = tail < 32 ? bits << tail : 0;
+        words[base >> 5] = bits;
+        alive |= bits;
     }
     if (Masked) {
-        if (!allWordsDead(s)) return 0;
+        if (alive) return 0;
         s->lineAllDead = 1;
         return 1;
     }
-    if (killed == n) s->lineAllDead = 1;
+    if (!alive) s->lineAllDead = 1;
     return killed != 0;
 }
 
@@ -118,25 +130,42 @@ void lastPixel(const GlSpanState* s, GLint* x, GLint* y) {
 
 enum { ST_TEST = 1, ST_DEPTH = 2, ST_ZOPS = 4 };
 
-template <int Kind>
+// The depth test through the table entry (the stored value as
+// __glDepthStored makes it), or inlined: DepthWord<F, Write, W>, walking the
+// stored value's source as __glDepthWalkValue and __glDepthWalkStep define it.
+struct DepthCall {
+    GlDepthSpanProc test;
+    const GlDepthBuffer* db;
+    GLuint z, zStep;
+    DepthCall(const GlContext* gc, const GlDepthBuffer* d)
+        : test(gc->procs.depthTestSpan), db(d), z(gc->span.spanZ), zStep((GLuint)gc->span.zDx) {}
+    bool pass(void* word) const { return test(__glDepthStored(db, z), word) != 0; }
+    void step() { z += zStep; }
+};
+
+template <int F, int Write, typename W>
+struct DepthWord {
+    GLuint a, aStep, generation, shift;
+    DepthWord(const GlContext* gc, const GlDepthBuffer* db)
+        : a(__glDepthWalkValue(db, gc->span.spanZ)), aStep(__glDepthWalkStep(db, gc->span.zDx)),
+          generation(db->generation), shift(db->depthShift) {}
+    bool pass(void* word) const { return __glDepthTestWord<F, Write, W>(generation + (a >> shift), word) != 0; }
+    void step() { a += aStep; }
+};
+
+template <int Kind, typename Depth>
 struct DepthStencilPixel {
     Cursor stencil, depth;
     const uint8_t *testTable, *failTable, *zfailTable, *zpassTable;
-    GLuint entryMask, z;
-    const GlDepthBuffer* db;
-    GLint zStep;
-    GlDepthSpanProc depthTest;
-    explicit DepthStencilPixel(GlContext* gc) {
+    GLuint entryMask;
+    Depth depthTest;
+    explicit DepthStencilPixel(GlContext* gc) : depthTest(gc, &gc->fb.depth) {
         GlStencilBuffer* sb = &gc->fb.stencil;
-        GlDepthBuffer* db = &gc->fb.depth;
         if (Kind & (ST_TEST | ST_ZOPS)) stencil = Cursor(&sb->buf, gc);
-        if (Kind & ST_DEPTH) depth = Cursor(&db->buf, gc);
+        if (Kind & ST_DEPTH) depth = Cursor(&gc->fb.depth.buf, gc);
         testTable = sb->testTable, failTable = sb->failOpTable;
         zfailTable = sb->depthFailOpTable, zpassTable = sb->depthPassOpTable;
         entryMask = sb->entries ? sb->entries - 1 : 0;
-        z = gc->span.spanZ, zStep = gc->span.zDx;
-        this->db = db;
-        depthTest = gc->procs.depthTestSpan;
     }
     bool test(GLint, GLint, GLint) {
         uint8_t* sp = stencil.p;
@@ -147,21 +176,67 @@ struct DepthStencilPixel {
             }
         }
         bool pass = true;
-        if (Kind & ST_DEPTH) pass = depthTest(__glDepthStored(db, z), depth.p) != 0;
+        if (Kind & ST_DEPTH) pass = depthTest.pass(depth.p);
         if (Kind & ST_ZOPS) *sp = pass ? zpassTable[*sp] : zfailTable[*sp];
         return pass;
     }
     void step(bool d) {
         if (Kind & (ST_TEST | ST_ZOPS)) stencil.step(d);
         if (Kind & ST_DEPTH) depth.step(d);
-        z += (GLuint)zStep;
+        depthTest.step();
     }
 };
 
+template <int Kind, bool Masked, typename Depth>
+GLuint runDepthStencil(GlContext* gc) {
+    DepthStencilPixel<Kind, Depth> pixel(gc);
+    return testPixels<Masked>(gc, pixel);
+}
+
+template <int Kind, bool Masked>
+GLuint GLPROC depthStencilCalled(GlContext* gc) {
+    return runDepthStencil<Kind, Masked, DepthCall>(gc);
+}
+
+template <int Kind, bool Masked, typename W, int Write>
+GLuint depthByFunction(GlContext* gc, GLint f) {
+    switch (f) {
+    case 1: return runDepthStencil<Kind, Masked, DepthWord<1, Write, W>>(gc);
+    case 2: return runDepthStencil<Kind, Masked, DepthWord<2, Write, W>>(gc);
+    case 3: return runDepthStencil<Kind, Masked, DepthWord<3, Write, W>>(gc);
+    case 4: return runDepthStencil<Kind, Masked, DepthWord<4, Write, W>>(gc);
+    case 5: return runDepthStencil<Kind, Masked, DepthWord<5, Write, W>>(gc);
+    case 6: return runDepthStencil<Kind, Masked, DepthWord<6, Write, W>>(gc);
+    case 7: return runDepthStencil<Kind, Masked, DepthWord<7, Write, W>>(gc);
+    }
+    return runDepthStencil<Kind, Masked, DepthCall>(gc);
+}
+
+// The entry's index in __glDepthTestTable (the one its picker would choose
+// first), -1 for another procedure.
+GLint depthTestIndex(const GlContext* gc) {
+    const GlDepthSpanProc t = gc->procs.depthTestSpan;
+    const GlDepthBuffer* db = &gc->fb.depth;
+    const GLint guess = __glDepthTestIndex(db->compareFunc, gc->depth.writeMask, db->buf.bits);
+    if (__glDepthTestTable[guess] == t) return guess;
+    for (GLint i = 0; i < 32; i++)
+        if (__glDepthTestTable[i] == t) return i;
+    return -1;
+}
+
+// Depth stages: the table's tests inlined, any other entry called.
 template <int Kind, bool Masked>
 GLuint GLPROC depthStencilStage(GlContext* gc) {
-    DepthStencilPixel<Kind> pixel(gc);
-    return testPixels<Masked>(gc, pixel);
+    if (!(Kind & ST_DEPTH)) return runDepthStencil<Kind, Masked, DepthCall>(gc);
+    const GLint index = depthTestIndex(gc);
+    if (index < 0) return runDepthStencil<Kind, Masked, DepthCall>(gc);
+    const GLint f = index & 7;
+    switch (index >> 3) {
+    case 0: return depthByFunction<Kind, Masked, uint16_t, 1>(gc, f);
+    case 1: return depthByFunction<Kind, Masked, uint16_t, 0>(gc, f);
+    case 2: return depthByFunction<Kind, Masked, uint32_t, 1>(gc, f);
+    default: return depthByFunction<Kind, Masked, uint32_t, 0>(gc, f);
+    }
 }
 
 // ---- Antialias coverage.
@@ -272,18 +347,30 @@ GLuint GLPROC storeRgb16(GlContext* gc) {
     });
 }
 
+// The fragment walks with the line: its x and y step in place.
 template <bool Masked>
 GLuint GLPROC storeGeneric(GlContext* gc) {
     GlSpanState* s = &gc->span;
     GlColorBuffer* cb = s->spanColorBuffer;
+    const auto store = cb->storeFragment;
     const GLuint* words = s->lineCoverage;
-    GlFragment f = {0, 0, s->spanZ, {0, 0, 0, 0}};
-    Walk w(s);
-    for (GLint i = 0, n = s->linePixelCount; i < n; i++, w.step()) {
-        if (Masked && !(words[i >> 5] & (0x80000000u >> (i & 31)))) continue;
-        f.x = w.x, f.y = w.y;
-        memcpy(f.color, s->lineColors[i], sizeof f.color);
-        cb->storeFragment(cb, &f);
+    GlFragment f = {s->lineX, s->lineY, s->spanZ, {0, 0, 0, 0}};
+    GLuint fraction = s->lineFraction;
+    const GLint slope = s->lineSlope;
+    const GLint axialDx = s->lineAxialDx, axialDy = s->lineAxialDy;
+    const GLint diagX = s->lineDiagDx - axialDx, diagY = s->lineDiagDy - axialDy;
+    const GLfloat* c = s->lineColors[0];
+    for (GLint i = 0, n = s->linePixelCount; i < n; i++, c += 4) {
+        if (!Masked || (words[i >> 5] & (0x80000000u >> (i & 31)))) {
+            _mm_storeu_ps(f.color, _mm_loadu_ps(c));
+            store(cb, &f);
+        }
+        f.x += axialDx, f.y += axialDy;
+        fraction += (GLuint)slope;
+        if ((GLint)fraction < 0) {
+            fraction &= 0x7FFFFFFFu;
+            f.x += diagX, f.y += diagY;
+        }
     }
     return 0;
 }
