@@ -345,6 +345,12 @@ extern "C" GLboolean GLPROC __glIsDibColorBuffer(const GlColorBuffer* cb) {
     return GL_FALSE;
 }
 
+extern "C" void GLPROC __glDibStoreFragmentGeneral(GlColorBuffer* cb, const GlFragment* f) {
+    static void (GLPROC* const general[5])(GlColorBuffer*, const GlFragment*) = {
+        nullptr, storeFragmentGeneral<1>, storeFragmentGeneral<2>, storeFragmentGeneral<3>, storeFragmentGeneral<4>};
+    general[cb->buf.elementSize](cb, f);
+}
+
 extern "C" GLuint GLPROC __glDibPackColor(const GlColorBuffer* cb, const GLfloat color[4], GLfloat offset) {
     return packColor(cb, color, offset);
 }

@@ -336,8 +336,9 @@ inline uint16_t pack16(const GlColorBuffer* cb, const GLfloat* c, GLfloat offset
     return (uint16_t)v;
 }
 
+// Pixel by pixel through pack16: the writer of any layout and the twin of storeRgb16.
 template <int Mode, bool Masked>
-GLuint GLPROC storeRgb16(GlContext* gc) {
+GLuint GLPROC storeRgb16PerPixel(GlContext* gc) {
     const GlColorBuffer* cb = gc->span.spanColorBuffer;
     GLfloat(*colors)[4] = gc->span.lineColors;
     const uint16_t flat = pack16(cb, colors[0], 0.0f);
@@ -345,6 +346,93 @@ GLuint GLPROC storeRgb16(GlContext* gc) {
         if (Mode == W_FLAT) return flat;
         return pack16(cb, colors[i], Mode == W_PER_PIXEL_DITHER ? ditherAt(x, y) : 0.0f);
     });
+}
+
+// The dither values broadcast to four lanes, at (x & 3) * 16 + (y & 3) * 128
+// bytes: a walk steps that offset by adding and masking with DITHER_BITS (the
+// gap at bit 6 takes the carry of x).
+struct DitherRows {
+    alignas(16) GLfloat v[4][8][4];
+};
+constexpr DitherRows ditherRows() {
+    constexpr GLfloat t[16] = {
+        -0.46875f, 0.03125f,  -0.34375f, 0.15625f,  0.28125f, -0.21875f, 0.40625f, -0.09375f,
+        -0.28125f, 0.21875f,  -0.40625f, 0.09375f,  0.46875f, -0.03125f, 0.34375f, -0.15625f,
+    };
+    DitherRows r = {};
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++)
+            for (int k = 0; k < 4; k++) r.v[y][x][k] = t[y * 4 + x];
+    return r;
+}
+constexpr DitherRows kDitherRows = ditherRows();
+enum { DITHER_BITS = 0x1B0 };
+inline GLuint ditherOffset(GLint x, GLint y) { return (GLuint)(x & 3) << 4 | (GLuint)(y & 3) << 7; }
+
+// pack16 of four lanes (red, green, blue; alpha multiplied by 0): the bias
+// rounding per lane, the clamp on words (saturation keeps the sign), the
+// fields shifted and summed by a multiply-add (the sum of disjoint fields is
+// their OR; 2^15 taken as -2^15 gives the same low 16 bits). For buffers
+// whose fields start in the low 16 bits, do not overlap and have maxima below 2^15.
+struct Pack16 {
+    __m128i top, scale;
+    bool fits;
+    explicit Pack16(const GlColorBuffer* cb) {
+        const GLuint* m = cb->mask;
+        fits = !(m[0] & m[1]) && !(m[0] & m[2]) && !(m[1] & m[2]);
+        for (int k = 0; k < 3; k++) fits = fits && cb->shift[k] < 16 && cb->maximum[k] < 0x8000;
+        top = _mm_setr_epi16((short)cb->maximum[0], (short)cb->maximum[1], (short)cb->maximum[2], 0, 0, 0, 0, 0);
+        scale = _mm_setr_epi16((short)(1u << (cb->shift[0] & 15)), (short)(1u << (cb->shift[1] & 15)),
+                               (short)(1u << (cb->shift[2] & 15)), 0, 0, 0, 0, 0);
+    }
+    uint16_t pack(__m128 v) const {
+        __m128i i = _mm_castps_si128(_mm_add_ps(v, _mm_set1_ps(12582912.0f)));
+        i = _mm_sub_epi32(_mm_and_si128(i, _mm_set1_epi32(0x7FFFFF)), _mm_set1_epi32(0x400000));
+        i = _mm_packs_epi32(i, i);
+        i = _mm_min_epi16(_mm_max_epi16(i, _mm_setzero_si128()), top);
+        i = _mm_madd_epi16(i, scale);
+        i = _mm_add_epi32(i, _mm_shuffle_epi32(i, _MM_SHUFFLE(3, 2, 0, 1)));
+        return (uint16_t)_mm_cvtsi128_si32(i);
+    }
+};
+
+// Per-pixel colours: the address and the dither offset step with the walk.
+template <int Mode, bool Masked>
+GLuint GLPROC storeRgb16(GlContext* gc) {
+    if (Mode == W_FLAT) return storeRgb16PerPixel<Mode, Masked>(gc);
+    GlSpanState* s = &gc->span;
+    const GlColorBuffer* cb = s->spanColorBuffer;
+    const Pack16 packer(cb);
+    if (!packer.fits) return storeRgb16PerPixel<Mode, Masked>(gc);
+    const Cursor c(&cb->buf, gc);
+    uint8_t* p = c.p;
+    const GLint axial = c.axial, diag = c.diag - c.axial;
+    const uint8_t* dither = (const uint8_t*)kDitherRows.v;
+    GLuint d = ditherOffset(s->lineX, s->lineY);
+    const GLuint dAxial = ditherOffset(s->lineAxialDx, s->lineAxialDy);
+    const GLuint dDiag = ditherOffset(s->lineDiagDx, s->lineDiagDy) - dAxial;
+    GLuint fraction = s->lineFraction;
+    const GLint slope = s->lineSlope;
+    const GLuint* words = s->lineCoverage;
+    const GLfloat* colors = s->lineColors[0];
+    const GLfloat* const end = colors + 4 * s->linePixelCount;
+    for (GLuint i = 0; colors < end; i++, colors += 4) {
+        if (!Masked || (words[i >> 5] & (0x80000000u >> (i & 31)))) {
+            __m128 v = _mm_loadu_ps(colors);
+            if (Mode == W_PER_PIXEL_DITHER) v = _mm_add_ps(v, _mm_load_ps((const GLfloat*)(dither + d)));
+            *(uint16_t*)p = packer.pack(v);
+        }
+        p += axial;
+        d += dAxial;
+        fraction += (GLuint)slope;
+        if ((GLint)fraction < 0) {
+            fraction &= 0x7FFFFFFFu;
+            p += diag;
+            d += dDiag;
+        }
+        d &= DITHER_BITS;
+    }
+    return 0;
 }
 
 // The fragment walks with the line: its x and y step in place.
@@ -534,6 +622,22 @@ GLuint GLPROC __glLineStoreRgb16PerPixel(GlContext* gc) { return storeRgb16<W_PE
 GLuint GLPROC __glLineStoreRgb16PerPixelMasked(GlContext* gc) { return storeRgb16<W_PER_PIXEL, true>(gc); }
 GLuint GLPROC __glLineStoreRgb16Dither(GlContext* gc) { return storeRgb16<W_PER_PIXEL_DITHER, false>(gc); }
 GLuint GLPROC __glLineStoreRgb16DitherMasked(GlContext* gc) { return storeRgb16<W_PER_PIXEL_DITHER, true>(gc); }
+
+GlSpanStageProc GLPROC __glLineStageTwin(GlSpanStageProc stage) {
+    static const GlSpanStageProc twins[][2] = {
+        {__glLineStoreRgb16PerPixel, storeRgb16PerPixel<W_PER_PIXEL, false>},
+        {__glLineStoreRgb16PerPixelMasked, storeRgb16PerPixel<W_PER_PIXEL, true>},
+        {__glLineStoreRgb16Dither, storeRgb16PerPixel<W_PER_PIXEL_DITHER, false>},
+        {__glLineStoreRgb16DitherMasked, storeRgb16PerPixel<W_PER_PIXEL_DITHER, true>},
+        {__glLineDepthStage, depthStencilCalled<ST_DEPTH, false>},
+        {__glLineDepthStageMasked, depthStencilCalled<ST_DEPTH, true>},
+        {__glLineDepthStencilStage, depthStencilCalled<ST_DEPTH | ST_ZOPS, false>},
+        {__glLineDepthStencilStageMasked, depthStencilCalled<ST_DEPTH | ST_ZOPS, true>},
+    };
+    for (const auto& t : twins)
+        if (t[0] == stage) return t[1];
+    return stage;
+}
 
 void GLPROC __glRunLineStages(GlContext* gc) {
     startLine(gc);
