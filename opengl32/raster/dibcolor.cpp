@@ -77,12 +77,13 @@ inline bool bgrLayout(const GlColorBuffer* cb) {
            cb->maximum[1] == 255 && cb->maximum[2] == 255;
 }
 
-// packColor of an X888 or 888 buffer: the components clamped in float before
-// truncation (the same integers: the maxima are whole), blue, green, red in
-// lanes 0 .. 2 packed to bytes; lane 3 (alpha) clamped to 0.
-inline GLuint packBgr(const GLfloat c[4], GLfloat offset) {
-    const __m128 top = _mm_setr_ps(255.0f, 255.0f, 255.0f, 0.0f);
-    __m128 v = _mm_add_ps(_mm_loadu_ps(c), _mm_set1_ps(offset));
+// packColor of an X888 or 888 buffer with the 0.5 offset (no dither): the
+// components clamped in float before truncation (the same integers: the
+// maxima are whole), blue, green, red in lanes 0 .. 2 packed to bytes; lane 3
+// (alpha) clamped to 0.
+inline GLuint packBgr(const GLfloat c[4]) {
+    static const __m128 half = {0.5f, 0.5f, 0.5f, 0.5f}, top = {255.0f, 255.0f, 255.0f, 0.0f};
+    __m128 v = _mm_add_ps(_mm_loadu_ps(c), half);
     v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
     // max(v, 0) takes 0 for NaN, as f > 0.0f fails for it.
     v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), top);
@@ -91,14 +92,13 @@ inline GLuint packBgr(const GLfloat c[4], GLfloat offset) {
     return (GLuint)_mm_cvtsi128_si32(_mm_packus_epi16(i, i));
 }
 
-// The fragment store: plain fragments (no clip list, blend or logic op, every
-// bit writable) of X888 and 888 buffers packed at once, every other one by
-// storeFragmentGeneral.
+// The fragment store: plain fragments (no clip list, dither, blend or logic
+// op, every bit writable) of X888 and 888 buffers packed at once, every other
+// one by storeFragmentGeneral.
 template <int N>
 void GLPROC storeFragment(GlColorBuffer* cb, const GlFragment* f) {
     if ((N == 3 || N == 4) && cb->plainBgr) {
-        const GLfloat offset = (cb->flags & GL_CB_DITHER) ? __glDitherOffset(f->x, f->y) : 0.5f;
-        storePixel<N>(pixelAddress(cb, f->x, f->y, N), packBgr(f->color, offset));
+        storePixel<N>(pixelAddress(cb, f->x, f->y, N), packBgr(f->color));
         return;
     }
     storeFragmentGeneral<N>(cb, f);
@@ -329,7 +329,7 @@ void GLPROC pickDib(GlContext* gc, GlColorBuffer* cb) {
     cb->storeFragment = p.storeFragment;
     const bool allWritable = write == cb->fullMask;
     const bool plain = allWritable && !(flags & (GL_CB_BLEND | GL_CB_LOGIC_OP));
-    cb->plainBgr = plain && !(flags & GL_CB_CLIP_LIST) && (es == 3 || es == 4) && bgrLayout(cb);
+    cb->plainBgr = plain && !(flags & (GL_CB_CLIP_LIST | GL_CB_DITHER)) && (es == 3 || es == 4) && bgrLayout(cb);
     cb->storeSpanA = storeSpan;
     if (plain && (es == 2 || es == 3)) cb->storeSpanA = (flags & GL_CB_DITHER) ? p.storeDither : p.storeDirect;
     if (!allWritable) cb->clear = clearPerPixel;

@@ -10,7 +10,7 @@
 #include "raster/lines.h"
 #include "raster/depthstencil.h"
 
-const GLfloat __glDitherTable4x4[16] = {
+constexpr GLfloat __glDitherTable4x4[16] = {
     -0.46875f, 0.03125f,  -0.34375f, 0.15625f,  0.28125f, -0.21875f, 0.40625f, -0.09375f,
     -0.28125f, 0.21875f,  -0.40625f, 0.09375f,  0.46875f, -0.03125f, 0.34375f, -0.15625f,
 };
@@ -143,13 +143,17 @@ struct DepthCall {
     void step() { z += zStep; }
 };
 
-template <int F, int Write, typename W>
+// Shift: the buffer's depthShift when known (-1: read from the buffer).
+template <int F, int Write, typename W, int Shift = -1>
 struct DepthWord {
     GLuint a, aStep, generation, shift;
     DepthWord(const GlContext* gc, const GlDepthBuffer* db)
         : a(__glDepthWalkValue(db, gc->span.spanZ)), aStep(__glDepthWalkStep(db, gc->span.zDx)),
           generation(db->generation), shift(db->depthShift) {}
-    bool pass(void* word) const { return __glDepthTestWord<F, Write, W>(generation + (a >> shift), word) != 0; }
+    bool pass(void* word) const {
+        const GLuint v = generation + (a >> (Shift < 0 ? shift : (GLuint)Shift));
+        return __glDepthTestWord<F, Write, W>(v, word) != 0;
+    }
     void step() { a += aStep; }
 };
 
@@ -187,8 +191,46 @@ struct DepthStencilPixel {
     }
 };
 
+// List A of the depth test alone: testPixels with the depth address and the
+// walk's fraction the only state stepped.
+template <typename Depth>
+GLuint depthOnly(GlContext* gc) {
+    GlSpanState* s = &gc->span;
+    Depth depth(gc, &gc->fb.depth);
+    const Cursor c(&gc->fb.depth.buf, gc);
+    uint8_t* p = c.p;
+    const GLint axial = c.axial, diag = c.diag - c.axial;
+    GLuint fraction = s->lineFraction;
+    const GLuint slope = (GLuint)s->lineSlope;
+    const GLint n = s->linePixelCount;
+    GLuint* words = s->lineCoverage;
+    GLuint alive = 0, killed = 0;
+    for (GLint base = 0; base < n; base += 32) {
+        const GLint m = n - base < 32 ? n - base : 32;
+        const GLuint tail = 32u - (GLuint)m;
+        GLuint bits = 0;
+        for (GLint j = m; j; j--) {
+            bits = bits << 1 | (GLuint)depth.pass(p);
+            depth.step();
+            p += axial;
+            fraction += slope;
+            if ((GLint)fraction < 0) {
+                fraction &= 0x7FFFFFFFu;
+                p += diag;
+            }
+        }
+        killed |= bits ^ (0xFFFFFFFFu >> tail);
+        bits = tail < 32 ? bits << tail : 0;
+        words[base >> 5] = bits;
+        alive |= bits;
+    }
+    if (!alive) s->lineAllDead = 1;
+    return killed != 0;
+}
+
 template <int Kind, bool Masked, typename Depth>
 GLuint runDepthStencil(GlContext* gc) {
+    if (Kind == ST_DEPTH && !Masked) return depthOnly<Depth>(gc);
     DepthStencilPixel<Kind, Depth> pixel(gc);
     return testPixels<Masked>(gc, pixel);
 }
@@ -198,18 +240,31 @@ GLuint GLPROC depthStencilCalled(GlContext* gc) {
     return runDepthStencil<Kind, Masked, DepthCall>(gc);
 }
 
-template <int Kind, bool Masked, typename W, int Write>
+template <int Kind, bool Masked, typename W, int Write, int Shift>
 GLuint depthByFunction(GlContext* gc, GLint f) {
     switch (f) {
-    case 1: return runDepthStencil<Kind, Masked, DepthWord<1, Write, W>>(gc);
-    case 2: return runDepthStencil<Kind, Masked, DepthWord<2, Write, W>>(gc);
-    case 3: return runDepthStencil<Kind, Masked, DepthWord<3, Write, W>>(gc);
-    case 4: return runDepthStencil<Kind, Masked, DepthWord<4, Write, W>>(gc);
-    case 5: return runDepthStencil<Kind, Masked, DepthWord<5, Write, W>>(gc);
-    case 6: return runDepthStencil<Kind, Masked, DepthWord<6, Write, W>>(gc);
-    case 7: return runDepthStencil<Kind, Masked, DepthWord<7, Write, W>>(gc);
+    case 1: return runDepthStencil<Kind, Masked, DepthWord<1, Write, W, Shift>>(gc);
+    case 2: return runDepthStencil<Kind, Masked, DepthWord<2, Write, W, Shift>>(gc);
+    case 3: return runDepthStencil<Kind, Masked, DepthWord<3, Write, W, Shift>>(gc);
+    case 4: return runDepthStencil<Kind, Masked, DepthWord<4, Write, W, Shift>>(gc);
+    case 5: return runDepthStencil<Kind, Masked, DepthWord<5, Write, W, Shift>>(gc);
+    case 6: return runDepthStencil<Kind, Masked, DepthWord<6, Write, W, Shift>>(gc);
+    case 7: return runDepthStencil<Kind, Masked, DepthWord<7, Write, W, Shift>>(gc);
     }
     return runDepthStencil<Kind, Masked, DepthCall>(gc);
+}
+
+// The depth test alone on list A (the common stage) with the shift of the
+// buffer's kind (16 in 16-bit words, 0 or 7 in 32-bit words) as a constant.
+template <int Kind, bool Masked, typename W, int Write>
+GLuint depthByShift(GlContext* gc, GLint f) {
+    if (Kind == ST_DEPTH && !Masked) {
+        const GLuint shift = gc->fb.depth.depthShift;
+        if (sizeof(W) == 2 && shift == 16) return depthByFunction<Kind, Masked, W, Write, 16>(gc, f);
+        if (sizeof(W) == 4 && shift == 0) return depthByFunction<Kind, Masked, W, Write, 0>(gc, f);
+        if (sizeof(W) == 4 && shift == 7) return depthByFunction<Kind, Masked, W, Write, 7>(gc, f);
+    }
+    return depthByFunction<Kind, Masked, W, Write, -1>(gc, f);
 }
 
 // The entry's index in __glDepthTestTable (the one its picker would choose
@@ -232,10 +287,10 @@ GLuint GLPROC depthStencilStage(GlContext* gc) {
     if (index < 0) return runDepthStencil<Kind, Masked, DepthCall>(gc);
     const GLint f = index & 7;
     switch (index >> 3) {
-    case 0: return depthByFunction<Kind, Masked, uint16_t, 1>(gc, f);
-    case 1: return depthByFunction<Kind, Masked, uint16_t, 0>(gc, f);
-    case 2: return depthByFunction<Kind, Masked, uint32_t, 1>(gc, f);
-    default: return depthByFunction<Kind, Masked, uint32_t, 0>(gc, f);
+    case 0: return depthByShift<Kind, Masked, uint16_t, 1>(gc, f);
+    case 1: return depthByShift<Kind, Masked, uint16_t, 0>(gc, f);
+    case 2: return depthByShift<Kind, Masked, uint32_t, 1>(gc, f);
+    default: return depthByShift<Kind, Masked, uint32_t, 0>(gc, f);
     }
 }
 
@@ -355,14 +410,10 @@ struct DitherRows {
     alignas(16) GLfloat v[4][8][4];
 };
 constexpr DitherRows ditherRows() {
-    constexpr GLfloat t[16] = {
-        -0.46875f, 0.03125f,  -0.34375f, 0.15625f,  0.28125f, -0.21875f, 0.40625f, -0.09375f,
-        -0.28125f, 0.21875f,  -0.40625f, 0.09375f,  0.46875f, -0.03125f, 0.34375f, -0.15625f,
-    };
     DitherRows r = {};
     for (int y = 0; y < 4; y++)
         for (int x = 0; x < 4; x++)
-            for (int k = 0; k < 4; k++) r.v[y][x][k] = t[y * 4 + x];
+            for (int k = 0; k < 4; k++) r.v[y][x][k] = __glDitherTable4x4[y * 4 + x];
     return r;
 }
 constexpr DitherRows kDitherRows = ditherRows();
