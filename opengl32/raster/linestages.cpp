@@ -105,6 +105,36 @@ GLuint testPixels(GlContext* gc, P& pixel) {
     return killed != 0;
 }
 
+// testPixels pixel by pixel, each coverage bit set or cleared on its own:
+// the stages' twins walk the line with it.
+template <bool Masked, typename P>
+GLuint testEachPixel(GlContext* gc, P& pixel) {
+    GlSpanState* s = &gc->span;
+    const GLint n = s->linePixelCount;
+    GLuint* words = s->lineCoverage;
+    Walk w(s);
+    GLint killed = 0;
+    GLuint bits = 0;
+    for (GLint i = 0; i < n; i++) {
+        const GLuint bit = 0x80000000u >> (i & 31);
+        if (Masked) {
+            if ((words[i >> 5] & bit) && !pixel.test(i, w.x, w.y)) words[i >> 5] &= ~bit;
+        } else {
+            if (pixel.test(i, w.x, w.y)) bits |= bit;
+            else killed++;
+            if ((i & 31) == 31 || i == n - 1) words[i >> 5] = bits, bits = 0;
+        }
+        pixel.step(w.step());
+    }
+    if (Masked) {
+        if (!allWordsDead(s)) return 0;
+        s->lineAllDead = 1;
+        return 1;
+    }
+    if (killed == n) s->lineAllDead = 1;
+    return killed != 0;
+}
+
 // ---- Window clip box.
 
 struct ClipPixel {
@@ -235,9 +265,11 @@ GLuint runDepthStencil(GlContext* gc) {
     return testPixels<Masked>(gc, pixel);
 }
 
+// The twin of the depth stages: procs.depthTestSpan called pixel by pixel.
 template <int Kind, bool Masked>
 GLuint GLPROC depthStencilCalled(GlContext* gc) {
-    return runDepthStencil<Kind, Masked, DepthCall>(gc);
+    DepthStencilPixel<Kind, DepthCall> pixel(gc);
+    return testEachPixel<Masked>(gc, pixel);
 }
 
 template <int Kind, bool Masked, typename W, int Write, int Shift>

@@ -805,7 +805,7 @@ TEST(Lines, InlinedStagesMatchTheirTwins) {
         {"24 NEVER", 24, nullptr, 32, true, GL_SMOOTH, GL_NEVER, true, false, false},
         {"565 dither LESS stencil 24-bit depth", 16, masks565, 24, true, GL_SMOOTH, GL_LESS, true, false, true},
     };
-    const int W = 37, H = 29;
+    const int W = 131, H = 67;  // lines of up to five coverage words
     for (const TwinCase& k : cases) {
         GltestDibContext c(W, H, k.bits, false, k.depthBits, false, k.masks);
         ASSERT_NE(c.rc, nullptr) << k.what;
