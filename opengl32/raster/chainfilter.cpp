@@ -206,12 +206,14 @@ GL_TEX_INLINE __m128i nearest4(const FilterTexture& x, const LevelLanes& l, __m1
 }
 
 // One axis of the bilinear rule: the two texels, the fraction, and under
-// clamping the lanes whose texel is outside (all ones).
+// clamping the lanes whose texel is outside (all ones). Level 0 is not
+// shifted.
 struct Axis4 {
     __m128i i0, i1, f, out0, out1;
 };
-GL_TEX_INLINE Axis4 linearAxis4(__m128i s, __m128i shift, __m128i mask, __m128i top, bool repeat) {
-    s = _mm_sra_epi32(s, shift);
+GL_TEX_INLINE Axis4 linearAxis4(__m128i s, __m128i shift, __m128i mask, __m128i top, bool repeat,
+                                bool shifted = true) {
+    if (shifted) s = _mm_sra_epi32(s, shift);
     if (!repeat) s = clampLanes(s, top);
     const __m128i u = _mm_sub_epi32(s, _mm_set1_epi32(0x8000));
     Axis4 a;
@@ -476,6 +478,159 @@ GLuint borderWord(const FilterTexture& x) {
     return (GLuint)_mm_cvtsi128_si32(texelWords<Src>(_mm_cvtsi32_si128((int)w)));
 }
 
+// GL_LINEAR over a run of level 0, each axis in one of three modes for the
+// whole run. Live: masked as under GL_REPEAT (also a clamped axis whose
+// every pixel's texel pair lies inside the level: there clamping and the
+// border change nothing, and the mask keeps every index). Clamped: held and
+// the border taken lane by lane. Edge: a clamped axis whose every pixel lies
+// at or past one edge (s <= 0, or s >= the size): the coordinate is held to
+// that edge, so every pixel has the pair (-1, 0) or (size - 1, size), one of
+// them the border, at fraction 0x8000.
+enum AxisMode { AXIS_LIVE, AXIS_CLAMPED, AXIS_EDGE };
+
+// An edge axis as the lanes use it: the texel inside as a byte offset (a
+// column) or a row's byte offset, and the 16-bit weights of that texel and
+// of the border (0x7FFF and 0x8000 at the high edge, the other way at the
+// low one).
+struct EdgeAxis {
+    __m128i offset, wInside, wBorder;
+};
+
+// A clamped axis's mode over lanes v, v + d, ..., v + (n - 1) d of a side
+// of `size` texels; *edge its edge where that is the mode. Live needs every
+// lane in [0x8000, top - 0x8000): texels u >> 16 and the next both in
+// [0, size). The lanes step modulo 2^32: the ends are taken exactly, and a
+// run past the 32-bit range is clamped lane by lane as before.
+template <int Src>
+int clampedAxisMode(GLint v, GLint d, int n, GLint size, GLint rowShift, EdgeAxis* edge) {
+    const int64_t a = v, b = v + (int64_t)d * (n - 1);
+    const int64_t lo = a < b ? a : b, hi = a < b ? b : a, top = (int64_t)size << 16;
+    if (lo < INT32_MIN || hi > INT32_MAX) return AXIS_CLAMPED;
+    if (lo >= 0x8000 && hi < top - 0x8000) return AXIS_LIVE;
+    if (lo < top && hi > 0) return AXIS_CLAMPED;
+    const bool high = lo >= top;
+    const GLint inside = high ? size - 1 : 0;
+    edge->offset = texelOffsets<Src>(_mm_set1_epi32(inside << rowShift));
+    edge->wInside = _mm_set1_epi16(high ? (short)0x7FFF : (short)0x8000);
+    edge->wBorder = _mm_set1_epi16(high ? (short)0x8000 : (short)0x7FFF);
+    return AXIS_EDGE;
+}
+
+// The bilinear texel of four pixels in level 0 by axis modes (what bilinear4
+// gives them, bit for bit), 8.8.
+template <int Src, int ModeS, int ModeT>
+GL_TEX_INLINE Lanes88 bilinearModes(const FilterTexture& x, const LevelLanes& l, const EdgeAxis& es,
+                                    const EdgeAxis& et, __m128i S, __m128i T) {
+    static_assert(ModeS != AXIS_EDGE || ModeT != AXIS_EDGE, "a run at two edges is one texel");
+    const __m128i none = _mm_setzero_si128();
+    Axis4 u = {}, v = {};
+    __m128i c0 = none, c1 = none, wLo = none, wHi = none, r0 = none, r1 = none;
+    if (ModeS != AXIS_EDGE) {
+        u = linearAxis4(S, none, l.wMask, l.wTop, ModeS == AXIS_LIVE, false);
+        c0 = texelOffsets<Src>(u.i0), c1 = texelOffsets<Src>(u.i1);
+        wLo = spreadLo(u.f), wHi = spreadHi(u.f);
+    }
+    if (ModeT != AXIS_EDGE) {
+        v = linearAxis4(T, none, l.hMask, l.hTop, ModeT == AXIS_LIVE, false);
+        r0 = texelOffsets<Src>(_mm_sll_epi32(v.i0, l.log2w)), r1 = texelOffsets<Src>(_mm_sll_epi32(v.i1, l.log2w));
+    }
+    const __m128i border = x.border;
+    // A row of texels at row offsets r (lanes outside in `outRow` under a
+    // clamped t) blended across.
+    const auto row = [&](__m128i r, __m128i outRow) -> Lanes88 {
+        if (ModeS == AXIS_EDGE) {
+            __m128i a = gather4<Src>(x, l.data, _mm_add_epi32(r, es.offset));
+            if (ModeT == AXIS_CLAMPED) a = select(outRow, border, a);
+            const Lanes88 wa = widen(a);
+            const __m128i b = _mm_mulhi_epu16(widen(border).lo, es.wBorder);
+            return {_mm_add_epi16(_mm_mulhi_epu16(wa.lo, es.wInside), b),
+                    _mm_add_epi16(_mm_mulhi_epu16(wa.hi, es.wInside), b)};
+        }
+        __m128i a = gather4<Src>(x, l.data, _mm_add_epi32(r, c0)), b = gather4<Src>(x, l.data, _mm_add_epi32(r, c1));
+        if (ModeS == AXIS_CLAMPED && ModeT == AXIS_CLAMPED) {
+            a = select(_mm_or_si128(u.out0, outRow), border, a), b = select(_mm_or_si128(u.out1, outRow), border, b);
+        } else if (ModeS == AXIS_CLAMPED) {
+            a = select(u.out0, border, a), b = select(u.out1, border, b);
+        } else if (ModeT == AXIS_CLAMPED) {
+            a = select(outRow, border, a), b = select(outRow, border, b);
+        }
+        const Lanes88 wa = widen(a), wb = widen(b);
+        return {blend16(wa.lo, wb.lo, wLo), blend16(wa.hi, wb.hi, wHi)};
+    };
+    // Both texels of each pixel in one read where nothing is outside and no
+    // second column wraps.
+    const bool adjacent = (Src == SRC_RGB || Src == SRC_RGBA) && ModeS == AXIS_LIVE && ModeT != AXIS_CLAMPED &&
+                          !_mm_movemask_epi8(_mm_cmpeq_epi32(u.i0, l.wMask));
+    if (ModeT == AXIS_EDGE) {
+        const Lanes88 in = adjacent ? bilinearRowAdjacent<Src>(l.data, _mm_add_epi32(et.offset, c0), wLo, wHi)
+                                    : row(et.offset, none);
+        const __m128i wb = widen(border).lo;
+        const Lanes88 out = {blend16(wb, wb, wLo), blend16(wb, wb, wHi)};
+        return {_mm_add_epi16(_mm_mulhi_epu16(in.lo, et.wInside), _mm_mulhi_epu16(out.lo, et.wBorder)),
+                _mm_add_epi16(_mm_mulhi_epu16(in.hi, et.wInside), _mm_mulhi_epu16(out.hi, et.wBorder))};
+    }
+    if (adjacent) {
+        const Lanes88 top = bilinearRowAdjacent<Src>(l.data, _mm_add_epi32(r0, c0), wLo, wHi);
+        const Lanes88 bottom = bilinearRowAdjacent<Src>(l.data, _mm_add_epi32(r1, c0), wLo, wHi);
+        return blendLanes(top, bottom, v.f);
+    }
+    return blendLanes(row(r0, v.out0), row(r1, v.out1), v.f);
+}
+
+// A run's pixels (count, from o) under GL_LINEAR by axis modes.
+template <int Src, int ModeS, int ModeT>
+GL_TEX_INLINE void linearModesRun(const FilterTexture& x, const LevelLanes& l, const EdgeAxis& es, const EdgeAxis& et,
+                                  __m128i S, __m128i T, __m128i dS, __m128i dT, int count, uint8_t* o, GLint bytes) {
+    for (int i = 0; i < count; i += 4, o += 4 * bytes) {
+        const __m128i w = narrow(bilinearModes<Src, ModeS, ModeT>(x, l, es, et, S, T));
+        if (bytes == 4) storeTexels<4>(o, w);
+        else storeTexels<3>(o, w);
+        S = _mm_add_epi32(S, dS), T = _mm_add_epi32(T, dT);
+    }
+}
+
+template <int Src, int ModeS, int ModeT>
+__attribute__((noinline)) void linearModesCall(const FilterTexture& x, const LevelLanes& l, const EdgeAxis& es,
+                                               const EdgeAxis& et, __m128i S, __m128i T, __m128i dS, __m128i dT,
+                                               int count, uint8_t* o, GLint bytes) {
+    linearModesRun<Src, ModeS, ModeT>(x, l, es, et, S, T, dS, dT, count, o, bytes);
+}
+
+// A run at both edges: one texel throughout (the general clamped lanes at
+// pixel 0, every lane alike).
+template <int Src>
+__attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const LevelLanes& l, __m128i S, __m128i T,
+                                               int count, uint8_t* o, GLint bytes) {
+    const EdgeAxis none = {};
+    const __m128i w = narrow(bilinearModes<Src, AXIS_CLAMPED, AXIS_CLAMPED>(x, l, none, none, S, T));
+    for (int i = 0; i < count; i += 4, o += 4 * bytes) {
+        if (bytes == 4) storeTexels<4>(o, w);
+        else storeTexels<3>(o, w);
+    }
+}
+
+// A GL_LINEAR run with an axis or two under GL_CLAMP: the modes of its axes,
+// then their loop.
+template <int Src>
+void linearClampedRun(const FilterTexture& x, const LevelLanes& l, const FilterRun& run, __m128i S, __m128i T,
+                      __m128i dS, __m128i dT, uint8_t* o, GLint bytes) {
+    const GlMipmapLevel* l0 = &x.p->levels[0];
+    const int n = (run.count + 3) & ~3;  // lanes computed
+    EdgeAxis es, et;
+    const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode<Src>(run.s, run.ds, n, l0->innerWidth, 0, &es);
+    const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode<Src>(run.t, run.dt, n, l0->innerHeight, l0->widthLog2, &et);
+    typedef void (*Loop)(const FilterTexture&, const LevelLanes&, const EdgeAxis&, const EdgeAxis&, __m128i, __m128i,
+                         __m128i, __m128i, int, uint8_t*, GLint);
+    static constexpr Loop loops[3][3] = {
+        {linearModesCall<Src, AXIS_LIVE, AXIS_LIVE>, linearModesCall<Src, AXIS_LIVE, AXIS_CLAMPED>,
+         linearModesCall<Src, AXIS_LIVE, AXIS_EDGE>},
+        {linearModesCall<Src, AXIS_CLAMPED, AXIS_LIVE>, linearModesCall<Src, AXIS_CLAMPED, AXIS_CLAMPED>,
+         linearModesCall<Src, AXIS_CLAMPED, AXIS_EDGE>},
+        {linearModesCall<Src, AXIS_EDGE, AXIS_LIVE>, linearModesCall<Src, AXIS_EDGE, AXIS_CLAMPED>, nullptr}};
+    if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, l, S, T, run.count, o, bytes);
+    loops[ms][mt](x, l, es, et, S, T, dS, dT, run.count, o, bytes);
+}
+
 // A run's pixels (count, from o) whose first levels are those of a and b.
 // Plain: every pixel minified and below the last level, so that lambda is
 // its bits' value as it is.
@@ -518,6 +673,13 @@ void spanFilteredRuns(GLuint mask, GlSpan* sp, FilterTexture& x) {
         __m128 L = _mm_add_ps(_mm_set1_ps(run.L), _mm_mul_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(run.dL)));
         const __m128 dL = _mm_set1_ps(4.0f * run.dL);
         uint8_t* o = out + run.first * bytes;
+        if (Flt == FILTER_LINEAR) {
+            const LevelLanes& l = levels.get(0, 0);
+            const EdgeAxis none = {};
+            if (Repeat) linearModesRun<Src, AXIS_LIVE, AXIS_LIVE>(x, l, none, none, S, T, dS, dT, run.count, o, bytes);
+            else linearClampedRun<Src>(x, l, run, S, T, dS, dT, o, bytes);
+            continue;
+        }
         // A run whose first and last pixels read the same levels (or are
         // both magnified) reads them throughout (lambda follows L, which
         // steps linearly).
