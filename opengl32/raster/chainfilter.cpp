@@ -497,23 +497,25 @@ struct EdgeAxis {
 };
 
 // A clamped axis's mode over lanes v, v + d, ..., v + (n - 1) d of a side
-// of `size` texels; *edge its edge where that is the mode. Live needs every
-// lane in [0x8000, top - 0x8000): texels u >> 16 and the next both in
-// [0, size). The lanes step modulo 2^32: the ends are taken exactly, and a
-// run past the 32-bit range is clamped lane by lane as before.
-template <int Src>
-int clampedAxisMode(GLint v, GLint d, int n, GLint size, GLint rowShift, EdgeAxis* edge) {
-    const int64_t a = v, b = v + (int64_t)d * (n - 1);
-    const int64_t lo = a < b ? a : b, hi = a < b ? b : a, top = (int64_t)size << 16;
-    if (lo < INT32_MIN || hi > INT32_MAX) return AXIS_CLAMPED;
+// whose size x 65536 is top; *high whether an edge is the high one. Live
+// needs every lane in [0x8000, top - 0x8000): texels u >> 16 and the next
+// both in [0, size). The lanes step modulo 2^32: a run whose last lane
+// leaves the 32-bit range is clamped lane by lane, as it wraps.
+GL_TEX_INLINE int clampedAxisMode(GLint v, GLint d, int n, GLint top, bool* high) {
+    GLint step, last;
+    if (__builtin_mul_overflow(d, n - 1, &step) || __builtin_add_overflow(v, step, &last)) return AXIS_CLAMPED;
+    const GLint lo = d < 0 ? last : v, hi = d < 0 ? v : last;
     if (lo >= 0x8000 && hi < top - 0x8000) return AXIS_LIVE;
-    if (lo < top && hi > 0) return AXIS_CLAMPED;
-    const bool high = lo >= top;
+    *high = lo >= top;
+    return *high || hi <= 0 ? AXIS_EDGE : AXIS_CLAMPED;
+}
+
+// An edge axis of a side of `size` texels (rows of 2^rowShift texels).
+template <int Src>
+EdgeAxis edgeAxis(bool high, GLint size, GLint rowShift) {
     const GLint inside = high ? size - 1 : 0;
-    edge->offset = texelOffsets<Src>(_mm_set1_epi32(inside << rowShift));
-    edge->wInside = _mm_set1_epi16(high ? (short)0x7FFF : (short)0x8000);
-    edge->wBorder = _mm_set1_epi16(high ? (short)0x8000 : (short)0x7FFF);
-    return AXIS_EDGE;
+    return {texelOffsets<Src>(_mm_set1_epi32(inside << rowShift)), _mm_set1_epi16(high ? (short)0x7FFF : (short)0x8000),
+            _mm_set1_epi16(high ? (short)0x8000 : (short)0x7FFF)};
 }
 
 // The bilinear texel of four pixels in level 0 by axis modes (what bilinear4
@@ -596,17 +598,28 @@ __attribute__((noinline)) void linearModesCall(const FilterTexture& x, const Lev
     linearModesRun<Src, ModeS, ModeT>(x, l, es, et, S, T, dS, dT, count, o, bytes);
 }
 
-// A run at both edges: one texel throughout (the general clamped lanes at
-// pixel 0, every lane alike).
+// A run at both edges: one texel throughout, of the texel at the corner
+// inside and the border (what bilinearModes gives at two edges). Three-byte
+// texels are stored by the 48 bytes of 16 of them.
 template <int Src>
-__attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const LevelLanes& l, __m128i S, __m128i T,
-                                               int count, uint8_t* o, GLint bytes) {
-    const EdgeAxis none = {};
-    const __m128i w = narrow(bilinearModes<Src, AXIS_CLAMPED, AXIS_CLAMPED>(x, l, none, none, S, T));
-    for (int i = 0; i < count; i += 4, o += 4 * bytes) {
-        if (bytes == 4) storeTexels<4>(o, w);
-        else storeTexels<3>(o, w);
+__attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const LevelLanes& l, const EdgeAxis& es,
+                                               const EdgeAxis& et, int count, uint8_t* o, GLint bytes) {
+    const GLuint at = (GLuint)_mm_cvtsi128_si32(_mm_add_epi32(es.offset, et.offset));
+    const __m128i in = widen(texelWords<Src>(_mm_cvtsi32_si128((int)storedWord<Src>(x, l.data, at)))).lo;
+    const __m128i b = widen(x.border).lo;
+    const __m128i rowIn = _mm_add_epi16(_mm_mulhi_epu16(in, es.wInside), _mm_mulhi_epu16(b, es.wBorder));
+    const __m128i rowOut = blend16(b, b, _mm_set1_epi16((short)0x8000));
+    const __m128i v = _mm_add_epi16(_mm_mulhi_epu16(rowIn, et.wInside), _mm_mulhi_epu16(rowOut, et.wBorder));
+    const __m128i w = _mm_shuffle_epi32(narrow({v, v}), 0);
+    if (bytes == 4) {
+        for (int i = 0; i < count; i += 4, o += 16) _mm_storeu_si128((__m128i*)o, w);
+        return;
     }
+    const GLuint t = (GLuint)_mm_cvtsi128_si32(w) & 0xFFFFFF;
+    const GLint w0 = (GLint)(t | t << 24), w1 = (GLint)(t >> 8 | t << 16), w2 = (GLint)(t >> 16 | t << 8);
+    const __m128i period[3] = {_mm_setr_epi32(w0, w1, w2, w0), _mm_setr_epi32(w1, w2, w0, w1),
+                               _mm_setr_epi32(w2, w0, w1, w2)};
+    for (int k = 0; 16 * k < 3 * count; ++k) _mm_storeu_si128((__m128i*)(o + 16 * k), period[k % 3]);
 }
 
 // A GL_LINEAR run with an axis or two under GL_CLAMP: the modes of its axes,
@@ -616,9 +629,13 @@ void linearClampedRun(const FilterTexture& x, const LevelLanes& l, const FilterR
                       __m128i dS, __m128i dT, uint8_t* o, GLint bytes) {
     const GlMipmapLevel* l0 = &x.p->levels[0];
     const int n = (run.count + 3) & ~3;  // lanes computed
-    EdgeAxis es, et;
-    const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode<Src>(run.s, run.ds, n, l0->innerWidth, 0, &es);
-    const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode<Src>(run.t, run.dt, n, l0->innerHeight, l0->widthLog2, &et);
+    bool highS = false, highT = false;
+    const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(run.s, run.ds, n, l0->innerWidth << 16, &highS);
+    const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(run.t, run.dt, n, l0->innerHeight << 16, &highT);
+    EdgeAxis es = {}, et = {};
+    if (ms == AXIS_EDGE) es = edgeAxis<Src>(highS, l0->innerWidth, 0);
+    if (mt == AXIS_EDGE) et = edgeAxis<Src>(highT, l0->innerHeight, l0->widthLog2);
+    if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, l, es, et, run.count, o, bytes);
     typedef void (*Loop)(const FilterTexture&, const LevelLanes&, const EdgeAxis&, const EdgeAxis&, __m128i, __m128i,
                          __m128i, __m128i, int, uint8_t*, GLint);
     static constexpr Loop loops[3][3] = {
@@ -627,7 +644,6 @@ void linearClampedRun(const FilterTexture& x, const LevelLanes& l, const FilterR
         {linearModesCall<Src, AXIS_CLAMPED, AXIS_LIVE>, linearModesCall<Src, AXIS_CLAMPED, AXIS_CLAMPED>,
          linearModesCall<Src, AXIS_CLAMPED, AXIS_EDGE>},
         {linearModesCall<Src, AXIS_EDGE, AXIS_LIVE>, linearModesCall<Src, AXIS_EDGE, AXIS_CLAMPED>, nullptr}};
-    if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, l, S, T, run.count, o, bytes);
     loops[ms][mt](x, l, es, et, S, T, dS, dT, run.count, o, bytes);
 }
 
@@ -673,11 +689,8 @@ void spanFilteredRuns(GLuint mask, GlSpan* sp, FilterTexture& x) {
         __m128 L = _mm_add_ps(_mm_set1_ps(run.L), _mm_mul_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(run.dL)));
         const __m128 dL = _mm_set1_ps(4.0f * run.dL);
         uint8_t* o = out + run.first * bytes;
-        if (Flt == FILTER_LINEAR) {
-            const LevelLanes& l = levels.get(0, 0);
-            const EdgeAxis none = {};
-            if (Repeat) linearModesRun<Src, AXIS_LIVE, AXIS_LIVE>(x, l, none, none, S, T, dS, dT, run.count, o, bytes);
-            else linearClampedRun<Src>(x, l, run, S, T, dS, dT, o, bytes);
+        if (Flt == FILTER_LINEAR && !Repeat) {
+            linearClampedRun<Src>(x, levels.get(0, 0), run, S, T, dS, dT, o, bytes);
             continue;
         }
         // A run whose first and last pixels read the same levels (or are
