@@ -478,6 +478,16 @@ GLuint borderWord(const FilterTexture& x) {
     return (GLuint)_mm_cvtsi128_si32(texelWords<Src>(_mm_cvtsi32_si128((int)w)));
 }
 
+// A run's s and t of pixels 0 .. 3 and their steps over four pixels.
+struct RunLanes {
+    __m128i S, T, dS, dT;
+};
+GL_TEX_INLINE RunLanes runLanes(const FilterRun& run) {
+    const __m128i st = _mm_loadu_si128((const __m128i*)&run.s);
+    return {__glTexRamp4(st, _mm_srli_si128(st, 8)), __glTexRamp4(_mm_srli_si128(st, 4), _mm_srli_si128(st, 12)),
+            _mm_slli_epi32(_mm_shuffle_epi32(st, 0xAA), 2), _mm_slli_epi32(_mm_shuffle_epi32(st, 0xFF), 2)};
+}
+
 // GL_LINEAR over a run of level 0, each axis in one of three modes for the
 // whole run. Live: masked as under GL_REPEAT (also a clamped axis whose
 // every pixel's texel pair lies inside the level: there clamping and the
@@ -579,23 +589,17 @@ GL_TEX_INLINE Lanes88 bilinearModes(const FilterTexture& x, const LevelLanes& l,
     return blendLanes(row(r0, v.out0), row(r1, v.out1), v.f);
 }
 
-// A run's pixels (count, from o) under GL_LINEAR by axis modes.
+// A run's pixels (from o) under GL_LINEAR by axis modes.
 template <int Src, int ModeS, int ModeT>
-GL_TEX_INLINE void linearModesRun(const FilterTexture& x, const LevelLanes& l, const EdgeAxis& es, const EdgeAxis& et,
-                                  __m128i S, __m128i T, __m128i dS, __m128i dT, int count, uint8_t* o, GLint bytes) {
-    for (int i = 0; i < count; i += 4, o += 4 * bytes) {
-        const __m128i w = narrow(bilinearModes<Src, ModeS, ModeT>(x, l, es, et, S, T));
+__attribute__((noinline)) void linearModesRun(const FilterTexture& x, const LevelLanes& l, const EdgeAxis& es,
+                                              const EdgeAxis& et, const FilterRun& run, uint8_t* o, GLint bytes) {
+    RunLanes r = runLanes(run);
+    for (int i = 0; i < run.count; i += 4, o += 4 * bytes) {
+        const __m128i w = narrow(bilinearModes<Src, ModeS, ModeT>(x, l, es, et, r.S, r.T));
         if (bytes == 4) storeTexels<4>(o, w);
         else storeTexels<3>(o, w);
-        S = _mm_add_epi32(S, dS), T = _mm_add_epi32(T, dT);
+        r.S = _mm_add_epi32(r.S, r.dS), r.T = _mm_add_epi32(r.T, r.dT);
     }
-}
-
-template <int Src, int ModeS, int ModeT>
-__attribute__((noinline)) void linearModesCall(const FilterTexture& x, const LevelLanes& l, const EdgeAxis& es,
-                                               const EdgeAxis& et, __m128i S, __m128i T, __m128i dS, __m128i dT,
-                                               int count, uint8_t* o, GLint bytes) {
-    linearModesRun<Src, ModeS, ModeT>(x, l, es, et, S, T, dS, dT, count, o, bytes);
 }
 
 // A run at both edges: one texel throughout, of the texel at the corner
@@ -625,8 +629,7 @@ __attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const Lev
 // A GL_LINEAR run with an axis or two under GL_CLAMP: the modes of its axes,
 // then their loop.
 template <int Src>
-void linearClampedRun(const FilterTexture& x, const LevelLanes& l, const FilterRun& run, __m128i S, __m128i T,
-                      __m128i dS, __m128i dT, uint8_t* o, GLint bytes) {
+void linearClampedRun(const FilterTexture& x, const LevelLanes& l, const FilterRun& run, uint8_t* o, GLint bytes) {
     const GlMipmapLevel* l0 = &x.p->levels[0];
     const int n = (run.count + 3) & ~3;  // lanes computed
     bool highS = false, highT = false;
@@ -636,15 +639,15 @@ void linearClampedRun(const FilterTexture& x, const LevelLanes& l, const FilterR
     if (ms == AXIS_EDGE) es = edgeAxis<Src>(highS, l0->innerWidth, 0);
     if (mt == AXIS_EDGE) et = edgeAxis<Src>(highT, l0->innerHeight, l0->widthLog2);
     if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, l, es, et, run.count, o, bytes);
-    typedef void (*Loop)(const FilterTexture&, const LevelLanes&, const EdgeAxis&, const EdgeAxis&, __m128i, __m128i,
-                         __m128i, __m128i, int, uint8_t*, GLint);
+    typedef void (*Loop)(const FilterTexture&, const LevelLanes&, const EdgeAxis&, const EdgeAxis&, const FilterRun&,
+                         uint8_t*, GLint);
     static constexpr Loop loops[3][3] = {
-        {linearModesCall<Src, AXIS_LIVE, AXIS_LIVE>, linearModesCall<Src, AXIS_LIVE, AXIS_CLAMPED>,
-         linearModesCall<Src, AXIS_LIVE, AXIS_EDGE>},
-        {linearModesCall<Src, AXIS_CLAMPED, AXIS_LIVE>, linearModesCall<Src, AXIS_CLAMPED, AXIS_CLAMPED>,
-         linearModesCall<Src, AXIS_CLAMPED, AXIS_EDGE>},
-        {linearModesCall<Src, AXIS_EDGE, AXIS_LIVE>, linearModesCall<Src, AXIS_EDGE, AXIS_CLAMPED>, nullptr}};
-    loops[ms][mt](x, l, es, et, S, T, dS, dT, run.count, o, bytes);
+        {linearModesRun<Src, AXIS_LIVE, AXIS_LIVE>, linearModesRun<Src, AXIS_LIVE, AXIS_CLAMPED>,
+         linearModesRun<Src, AXIS_LIVE, AXIS_EDGE>},
+        {linearModesRun<Src, AXIS_CLAMPED, AXIS_LIVE>, linearModesRun<Src, AXIS_CLAMPED, AXIS_CLAMPED>,
+         linearModesRun<Src, AXIS_CLAMPED, AXIS_EDGE>},
+        {linearModesRun<Src, AXIS_EDGE, AXIS_LIVE>, linearModesRun<Src, AXIS_EDGE, AXIS_CLAMPED>, nullptr}};
+    loops[ms][mt](x, l, es, et, run, o, bytes);
 }
 
 // A run's pixels (count, from o) whose first levels are those of a and b.
@@ -683,16 +686,16 @@ void spanFilteredRuns(GLuint mask, GlSpan* sp, FilterTexture& x) {
     const int n = filterRuns(mask, sp, !gc->chain.texFloat, sx, sy, x, runs);
     for (int r = 0; r < n; ++r) {
         const FilterRun& run = runs[r];
+        if (Flt == FILTER_LINEAR && !Repeat) {
+            linearClampedRun<Src>(x, levels.get(0, 0), run, out + run.first * bytes, bytes);
+            continue;
+        }
         const __m128i st = _mm_loadu_si128((const __m128i*)&run.s);
         __m128i S = __glTexRamp4(st, _mm_srli_si128(st, 8)), T = __glTexRamp4(_mm_srli_si128(st, 4), _mm_srli_si128(st, 12));
         const __m128i dS = _mm_slli_epi32(_mm_shuffle_epi32(st, 0xAA), 2), dT = _mm_slli_epi32(_mm_shuffle_epi32(st, 0xFF), 2);
         __m128 L = _mm_add_ps(_mm_set1_ps(run.L), _mm_mul_ps(_mm_setr_ps(0.0f, 1.0f, 2.0f, 3.0f), _mm_set1_ps(run.dL)));
         const __m128 dL = _mm_set1_ps(4.0f * run.dL);
         uint8_t* o = out + run.first * bytes;
-        if (Flt == FILTER_LINEAR && !Repeat) {
-            linearClampedRun<Src>(x, levels.get(0, 0), run, S, T, dS, dT, o, bytes);
-            continue;
-        }
         // A run whose first and last pixels read the same levels (or are
         // both magnified) reads them throughout (lambda follows L, which
         // steps linearly).
