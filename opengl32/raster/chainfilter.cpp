@@ -463,17 +463,22 @@ int filterRuns(GLuint mask, const GlSpan* sp, bool affine, GLfloat sx, GLfloat s
 // a palette).
 template <int Src>
 GLuint borderWord(const FilterTexture& x) {
-    const GLfloat* c = x.p->state.borderColor;
-    uint8_t b[4];
-    for (int k = 0; k < 4; ++k) b[k] = (uint8_t)(GLint)(c[k] * 255.0f + 0.5f);
+    // Bytes (GLint)(c x 255 + 0.5) of colours in [0, 1].
+    const __m128 c = _mm_loadu_ps(x.p->state.borderColor);
+    const __m128i i = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i h = _mm_packs_epi32(i, i);
+    const GLuint rgba = (GLuint)_mm_cvtsi128_si32(_mm_packus_epi16(h, h));
     GLuint w;
     switch (Src) {
     case SRC_LUM:
-    case SRC_INTENSITY: w = b[0]; break;
-    case SRC_LUMALPHA: w = b[0] | (GLuint)b[3] << 8; break;
+    case SRC_INTENSITY: w = rgba & 0xFF; break;
+    case SRC_LUMALPHA: w = (rgba & 0xFF) | (rgba >> 16 & 0xFF00); break;
     case SRC_INDEX8_RGB:
-    case SRC_INDEX8_RGBA: return storedWord<Src>(x, b, 0);
-    default: memcpy(&w, b, 4); break;
+    case SRC_INDEX8_RGBA: {
+        const uint8_t b[4] = {(uint8_t)rgba, (uint8_t)(rgba >> 8), (uint8_t)(rgba >> 16), (uint8_t)(rgba >> 24)};
+        return storedWord<Src>(x, b, 0);
+    }
+    default: w = rgba; break;
     }
     return (GLuint)_mm_cvtsi128_si32(texelWords<Src>(_mm_cvtsi32_si128((int)w)));
 }
@@ -606,10 +611,10 @@ __attribute__((noinline)) void linearModesRun(const FilterTexture& x, const Leve
 // inside and the border (what bilinearModes gives at two edges). Three-byte
 // texels are stored by the 48 bytes of 16 of them.
 template <int Src>
-__attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const LevelLanes& l, const EdgeAxis& es,
-                                               const EdgeAxis& et, int count, uint8_t* o, GLint bytes) {
+__attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const EdgeAxis& es, const EdgeAxis& et,
+                                               int count, uint8_t* o, GLint bytes) {
     const GLuint at = (GLuint)_mm_cvtsi128_si32(_mm_add_epi32(es.offset, et.offset));
-    const __m128i in = widen(texelWords<Src>(_mm_cvtsi32_si128((int)storedWord<Src>(x, l.data, at)))).lo;
+    const __m128i in = widen(texelWords<Src>(_mm_cvtsi32_si128((int)storedWord<Src>(x, x.p->levels[0].data, at)))).lo;
     const __m128i b = widen(x.border).lo;
     const __m128i rowIn = _mm_add_epi16(_mm_mulhi_epu16(in, es.wInside), _mm_mulhi_epu16(b, es.wBorder));
     const __m128i rowOut = blend16(b, b, _mm_set1_epi16((short)0x8000));
@@ -629,7 +634,7 @@ __attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const Lev
 // A GL_LINEAR run with an axis or two under GL_CLAMP: the modes of its axes,
 // then their loop.
 template <int Src>
-void linearClampedRun(const FilterTexture& x, const LevelLanes& l, const FilterRun& run, uint8_t* o, GLint bytes) {
+void linearClampedRun(const FilterTexture& x, LevelCache& levels, const FilterRun& run, uint8_t* o, GLint bytes) {
     const GlMipmapLevel* l0 = &x.p->levels[0];
     const int n = (run.count + 3) & ~3;  // lanes computed
     bool highS = false, highT = false;
@@ -638,7 +643,7 @@ void linearClampedRun(const FilterTexture& x, const LevelLanes& l, const FilterR
     EdgeAxis es = {}, et = {};
     if (ms == AXIS_EDGE) es = edgeAxis<Src>(highS, l0->innerWidth, 0);
     if (mt == AXIS_EDGE) et = edgeAxis<Src>(highT, l0->innerHeight, l0->widthLog2);
-    if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, l, es, et, run.count, o, bytes);
+    if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, es, et, run.count, o, bytes);
     typedef void (*Loop)(const FilterTexture&, const LevelLanes&, const EdgeAxis&, const EdgeAxis&, const FilterRun&,
                          uint8_t*, GLint);
     static constexpr Loop loops[3][3] = {
@@ -647,7 +652,7 @@ void linearClampedRun(const FilterTexture& x, const LevelLanes& l, const FilterR
         {linearModesRun<Src, AXIS_CLAMPED, AXIS_LIVE>, linearModesRun<Src, AXIS_CLAMPED, AXIS_CLAMPED>,
          linearModesRun<Src, AXIS_CLAMPED, AXIS_EDGE>},
         {linearModesRun<Src, AXIS_EDGE, AXIS_LIVE>, linearModesRun<Src, AXIS_EDGE, AXIS_CLAMPED>, nullptr}};
-    loops[ms][mt](x, l, es, et, run, o, bytes);
+    loops[ms][mt](x, levels.get(0, 0), es, et, run, o, bytes);
 }
 
 // A run's pixels (count, from o) whose first levels are those of a and b.
@@ -687,7 +692,7 @@ void spanFilteredRuns(GLuint mask, GlSpan* sp, FilterTexture& x) {
     for (int r = 0; r < n; ++r) {
         const FilterRun& run = runs[r];
         if (Flt == FILTER_LINEAR && !Repeat) {
-            linearClampedRun<Src>(x, levels.get(0, 0), run, out + run.first * bytes, bytes);
+            linearClampedRun<Src>(x, levels, run, out + run.first * bytes, bytes);
             continue;
         }
         const __m128i st = _mm_loadu_si128((const __m128i*)&run.s);
