@@ -493,6 +493,20 @@ GL_TEX_INLINE RunLanes runLanes(const FilterRun& run) {
             _mm_slli_epi32(_mm_shuffle_epi32(st, 0xAA), 2), _mm_slli_epi32(_mm_shuffle_epi32(st, 0xFF), 2)};
 }
 
+// Texels of a group's pixels (`bytes` apart) moved to those of its live
+// pixels only, packed.
+inline void packLiveTexels(GLuint mask, uint8_t* out, GLint bytes) {
+    const GLuint dead = ~mask;
+    if (!(dead & (dead + 1))) return;
+    uint8_t* to = out;
+    const uint8_t* from = out;
+    for (GLuint m = mask; m; m <<= 1, from += bytes) {
+        if (!(m & 0x80000000u)) continue;
+        if (to != from) memcpy(to, from, 4);
+        to += bytes;
+    }
+}
+
 // GL_LINEAR over a run of level 0, each axis in one of three modes for the
 // whole run. Live: masked as under GL_REPEAT (also a clamped axis whose
 // every pixel's texel pair lies inside the level: there clamping and the
@@ -634,7 +648,8 @@ __attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const Edg
 // A GL_LINEAR run with an axis or two under GL_CLAMP: the modes of its axes,
 // then their loop.
 template <int Src>
-void linearClampedRun(const FilterTexture& x, LevelCache& levels, const FilterRun& run, uint8_t* o, GLint bytes) {
+void linearClampedRun(const FilterTexture& x, LevelLanes& l, bool& haveLanes, const FilterRun& run, uint8_t* o,
+                      GLint bytes) {
     const GlMipmapLevel* l0 = &x.p->levels[0];
     const int n = (run.count + 3) & ~3;  // lanes computed
     bool highS = false, highT = false;
@@ -652,7 +667,21 @@ void linearClampedRun(const FilterTexture& x, LevelCache& levels, const FilterRu
         {linearModesRun<Src, AXIS_CLAMPED, AXIS_LIVE>, linearModesRun<Src, AXIS_CLAMPED, AXIS_CLAMPED>,
          linearModesRun<Src, AXIS_CLAMPED, AXIS_EDGE>},
         {linearModesRun<Src, AXIS_EDGE, AXIS_LIVE>, linearModesRun<Src, AXIS_EDGE, AXIS_CLAMPED>, nullptr}};
-    loops[ms][mt](x, levels.get(0, 0), es, et, run, o, bytes);
+    if (!haveLanes) l = levelLanes(x.p, 0), haveLanes = true;
+    loops[ms][mt](x, l, es, et, run, o, bytes);
+}
+
+// GL_LINEAR with GL_CLAMP in s, t or both.
+template <int Src>
+void spanLinearClamped(GLuint mask, GlSpan* sp, const FilterTexture& x) {
+    const GLint bytes = sp->context->chain.texAlpha ? 4 : 3;
+    FilterRun runs[2];
+    const int n = filterRuns(mask, sp, !sp->context->chain.texFloat, 1.0f, 1.0f, x, runs);
+    LevelLanes l;
+    bool haveLanes = false;
+    for (int r = 0; r < n; ++r)
+        linearClampedRun<Src>(x, l, haveLanes, runs[r], sp->texels + runs[r].first * bytes, bytes);
+    packLiveTexels(mask, sp->texels, bytes);
 }
 
 // A run's pixels (count, from o) whose first levels are those of a and b.
@@ -691,10 +720,6 @@ void spanFilteredRuns(GLuint mask, GlSpan* sp, FilterTexture& x) {
     const int n = filterRuns(mask, sp, !gc->chain.texFloat, sx, sy, x, runs);
     for (int r = 0; r < n; ++r) {
         const FilterRun& run = runs[r];
-        if (Flt == FILTER_LINEAR && !Repeat) {
-            linearClampedRun<Src>(x, levels, run, out + run.first * bytes, bytes);
-            continue;
-        }
         const __m128i st = _mm_loadu_si128((const __m128i*)&run.s);
         __m128i S = __glTexRamp4(st, _mm_srli_si128(st, 8)), T = __glTexRamp4(_mm_srli_si128(st, 4), _mm_srli_si128(st, 12));
         const __m128i dS = _mm_slli_epi32(_mm_shuffle_epi32(st, 0xAA), 2), dT = _mm_slli_epi32(_mm_shuffle_epi32(st, 0xFF), 2);
@@ -742,17 +767,7 @@ void spanFilteredRuns(GLuint mask, GlSpan* sp, FilterTexture& x) {
             if (mipmapped) L = _mm_add_ps(L, dL);
         }
     }
-    // Texels of the live pixels only, packed.
-    const GLuint dead = ~mask;
-    if (dead & (dead + 1)) {
-        uint8_t* to = out;
-        const uint8_t* from = out;
-        for (GLuint m = mask; m; m <<= 1, from += bytes) {
-            if (!(m & 0x80000000u)) continue;
-            if (to != from) memcpy(to, from, 4);
-            to += bytes;
-        }
-    }
+    packLiveTexels(mask, out, bytes);
 }
 
 template <int Src, int Flt, bool MagOther>
@@ -767,6 +782,7 @@ void GLSPANCALL spanFiltered(GLuint mask, GlSpan* sp) {
     x.border = _mm_setzero_si128();
     if (x.repeatS && x.repeatT) return spanFilteredRuns<Src, Flt, MagOther, true>(mask, sp, x);
     x.border = _mm_set1_epi32((int)borderWord<Src>(x));
+    if (Flt == FILTER_LINEAR) return spanLinearClamped<Src>(mask, sp, x);
     spanFilteredRuns<Src, Flt, MagOther, false>(mask, sp, x);
 }
 
