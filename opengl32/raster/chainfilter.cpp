@@ -260,11 +260,62 @@ GL_TEX_INLINE Lanes88 bilinearRowAdjacent(const uint8_t* row, __m128i c0, __m128
     return {blend16(a.lo, b.lo, wLo), blend16(a.hi, b.hi, wHi)};
 }
 
+// Luminance and intensity: every byte of a texel word is the one stored
+// byte, so each blend is the same in every channel. The bytes are blended
+// once a pixel, in the low 16 bits of its lane, and the result spread over
+// the channels (what widening and blending the words gives, bit for bit).
+constexpr bool oneChannel(int src) { return src == SRC_LUM || src == SRC_INTENSITY; }
+
+// The stored bytes of four texels by their offsets, one a lane.
+GL_TEX_INLINE __m128i gatherBytes4(const uint8_t* data, __m128i offsets) {
+    alignas(16) GLuint o[4];
+    _mm_store_si128((__m128i*)o, offsets);
+    __asm__("" : "+m"(o));
+    const __m128i w01 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(data[o[0]]), _mm_cvtsi32_si128(data[o[1]]));
+    const __m128i w23 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(data[o[2]]), _mm_cvtsi32_si128(data[o[3]]));
+    return _mm_unpacklo_epi64(w01, w23);
+}
+
+// mulhi(a, 0xFFFF - f) + mulhi(b, f) in the low 16 bits of 32-bit lanes
+// (high halves zero).
+GL_TEX_INLINE __m128i blendLow16(__m128i a, __m128i b, __m128i f) {
+    return _mm_add_epi16(_mm_mulhi_epu16(a, _mm_xor_si128(f, _mm_set1_epi32(0xFFFF))), _mm_mulhi_epu16(b, f));
+}
+
+// A row of a one-channel level: the bytes at c0 and c1 (the border byte in
+// the lanes of out0 and out1 under clamping) blended across, 8.8.
+template <bool Clamped>
+GL_TEX_INLINE __m128i oneChannelRow(const FilterTexture& x, const uint8_t* data, __m128i c0, __m128i c1, __m128i out0,
+                                    __m128i out1, __m128i f) {
+    __m128i a = gatherBytes4(data, c0), b = gatherBytes4(data, c1);
+    if (Clamped) {
+        const __m128i border = _mm_and_si128(x.border, _mm_set1_epi32(0xFF));
+        a = select(out0, border, a), b = select(out1, border, b);
+    }
+    return blendLow16(_mm_slli_epi32(a, 8), _mm_slli_epi32(b, 8), f);
+}
+
 // The bilinear texel of four pixels in a level, 8.8.
 template <int Src, bool Repeat>
 GL_TEX_INLINE Lanes88 bilinear4(const FilterTexture& x, const LevelLanes& l, __m128i S, __m128i T) {
     const Axis4 u = linearAxis4(S, l.shiftS, l.wMask, l.wTop, Repeat || x.repeatS);
     const Axis4 v = linearAxis4(T, l.shiftT, l.hMask, l.hTop, Repeat || x.repeatT);
+    if (oneChannel(Src)) {
+        const __m128i c0 = u.i0, c1 = u.i1;
+        const __m128i r0 = _mm_sll_epi32(v.i0, l.log2w), r1 = _mm_sll_epi32(v.i1, l.log2w);
+        const bool clamped = !Repeat && (!x.repeatS || !x.repeatT);
+        const __m128i top = clamped ? oneChannelRow<true>(x, l.data, _mm_add_epi32(r0, c0), _mm_add_epi32(r0, c1),
+                                                          _mm_or_si128(u.out0, v.out0), _mm_or_si128(u.out1, v.out0), u.f)
+                                    : oneChannelRow<false>(x, l.data, _mm_add_epi32(r0, c0), _mm_add_epi32(r0, c1),
+                                                           u.out0, u.out1, u.f);
+        const __m128i bottom = clamped ? oneChannelRow<true>(x, l.data, _mm_add_epi32(r1, c0), _mm_add_epi32(r1, c1),
+                                                             _mm_or_si128(u.out0, v.out1), _mm_or_si128(u.out1, v.out1),
+                                                             u.f)
+                                       : oneChannelRow<false>(x, l.data, _mm_add_epi32(r1, c0), _mm_add_epi32(r1, c1),
+                                                              u.out0, u.out1, u.f);
+        const __m128i w = blendLow16(top, bottom, v.f);
+        return {spreadLo(w), spreadHi(w)};
+    }
     const __m128i c0 = texelOffsets<Src>(u.i0), c1 = texelOffsets<Src>(u.i1);
     const __m128i wLo = spreadLo(u.f), wHi = spreadHi(u.f);
     // Rows as byte offsets from the level's data.
