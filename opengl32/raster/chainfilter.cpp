@@ -616,6 +616,33 @@ GL_TEX_INLINE Lanes88 bilinearModes(const FilterTexture& x, const LevelLanes& l,
         v = linearAxis4(T, none, l.hMask, l.hTop, ModeT == AXIS_LIVE, false);
         r0 = texelOffsets<Src>(_mm_sll_epi32(v.i0, l.log2w)), r1 = texelOffsets<Src>(_mm_sll_epi32(v.i1, l.log2w));
     }
+    if (oneChannel(Src)) {
+        const __m128i border1 = _mm_and_si128(x.border, _mm_set1_epi32(0xFF)), b88 = _mm_slli_epi32(border1, 8);
+        const auto row1 = [&](__m128i r, __m128i outRow) -> __m128i {
+            if (ModeS == AXIS_EDGE) {
+                __m128i a = gatherBytes4(l.data, _mm_add_epi32(r, es.offset));
+                if (ModeT == AXIS_CLAMPED) a = select(outRow, border1, a);
+                return _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi32(a, 8), es.wInside), _mm_mulhi_epu16(b88, es.wBorder));
+            }
+            __m128i a = gatherBytes4(l.data, _mm_add_epi32(r, c0)), b = gatherBytes4(l.data, _mm_add_epi32(r, c1));
+            if (ModeS == AXIS_CLAMPED && ModeT == AXIS_CLAMPED) {
+                a = select(_mm_or_si128(u.out0, outRow), border1, a);
+                b = select(_mm_or_si128(u.out1, outRow), border1, b);
+            } else if (ModeS == AXIS_CLAMPED) {
+                a = select(u.out0, border1, a), b = select(u.out1, border1, b);
+            } else if (ModeT == AXIS_CLAMPED) {
+                a = select(outRow, border1, a), b = select(outRow, border1, b);
+            }
+            return blendLow16(_mm_slli_epi32(a, 8), _mm_slli_epi32(b, 8), u.f);
+        };
+        __m128i w;
+        if (ModeT == AXIS_EDGE)
+            w = _mm_add_epi16(_mm_mulhi_epu16(row1(et.offset, none), et.wInside),
+                              _mm_mulhi_epu16(blendLow16(b88, b88, u.f), et.wBorder));
+        else
+            w = blendLow16(row1(r0, v.out0), row1(r1, v.out1), v.f);
+        return {spreadLo(w), spreadHi(w)};
+    }
     const __m128i border = x.border;
     // A row of texels at row offsets r (lanes outside in `outRow` under a
     // clamped t) blended across.
