@@ -310,6 +310,22 @@ void frameQuads() {
     glEnd();
 }
 
+// 600 smooth, depth-tested lines of 100 pixels (x-major, a slope of 0.3),
+// five a row every fourth row, under the same glOrtho; charged per pixel drawn.
+const int kLineRows = 120, kLinesPerRow = 5, kLineLength = 100;
+
+void frameLines() {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glBegin(GL_LINES);
+    for (int j = 0; j < kLineRows; j++)
+        for (int i = 0; i < kLinesPerRow; i++) {
+            const float x = i * 128 + 0.5f, y = j * 4 + 0.5f;
+            glColor3f(1, 0.25f, 0); glVertex3f(x, y, -0.5f);
+            glColor3f(0, 1, 0.75f); glVertex3f(x + kLineLength, y + 0.3f * kLineLength, 0.5f);
+        }
+    glEnd();
+}
+
 // ---- Pixel section: rectangles, glyphs and clears in window coordinates.
 
 void setupWindowCoordinates() {
@@ -508,6 +524,8 @@ const Scene kScenes[] = {
     {"layers-linear-565", 16, 16, kPixels, "pixel", setupFilter<GL_LINEAR>, frameTwoLayers},
     {"quads-565", 16, 16, kPixels, "pixel", setupQuads, frameQuads},
     {"quads-linear-565", 16, 16, kPixels, "pixel", setupTexturedQuads, frameQuads},
+    {"lines-565", 16, 16, (long)kLineRows * kLinesPerRow * kLineLength, "pixel", setupQuads, frameLines},
+    {"lines-32", 32, 16, (long)kLineRows * kLinesPerRow * kLineLength, "pixel", setupQuads, frameLines},
     {"drawpixels-32", 32, 16, (long)kWidth * kHeight, "pixel", setupPixels, frameDrawPixels},
     {"drawpixels-565", 16, 16, (long)kWidth * kHeight, "pixel", setupPixels, frameDrawPixels},
     {"drawpixels-zoom-32", 32, 16, (long)kWidth * kHeight * 5 / 4, "pixel", setupPixels, frameDrawPixelsZoomed},

@@ -44,6 +44,8 @@ struct Walk : GlOgRasterEmit {
     bool mmxFill() const { return mode() == 0 && !integer && __glOgMmxBodyTakes(k); }
     // The mode of the code being emitted: the whole fill's chain half walks as mode 1.
     GLuint mode() const { return chainHalf ? 1 : k->mode; }
+    // The whole fill's body modulates texels by the colour and writes it.
+    bool modulates() const { return k->rgba && k->fill[FILL_TEXCODE] == 3 && !k->fill[FILL_NOTHING_WRITTEN]; }
     // ... with perspective texture coordinates: a span whose q is constant
     // gets s/q and t/q in 16.16 with their steps; others go to the chain.
     bool mmxPerspective() const { return mmxFill() && k->fill[FILL_TEXCODE] && k->fill[FILL_PERSPECTIVE]; }
@@ -1365,6 +1367,9 @@ struct Walk : GlOgRasterEmit {
     // The x86 fill without texture the other way round: a triangle of
     // (doubled) area above 50 takes the chain (eight pixels a step), which
     // then outruns the fill's pixel at a time; the pixels are the same.
+    // Likewise the x86 fill under GL_MODULATE above 200 (4-byte pixels: 320),
+    // where the chain's direct stage modulates eight pixels a step; below,
+    // its set-up per span costs more than the fill's pixels.
     uint8_t* generate() {
         if (mmxFill() && !k->fill[FILL_TWIN] && __glOgMmxTexelSites(k)) {
             // Any address of a level: above 127, every displacement takes 32 bits.
@@ -1389,16 +1394,20 @@ struct Walk : GlOgRasterEmit {
         uint8_t* entry = A.out;
         GlOgNode* small = nullptr, *large = nullptr;
         uint8_t* jump = nullptr;  // the size test's 32-bit displacement
-        const auto areaTest = [&](GlOgNode* to, bool above) {
+        const auto areaTest = [&](GlOgNode* to, bool above, float bound = 50.0f) {
+            GLint boundBits;
+            memcpy(&boundBits, &bound, 4);
             A.Mov(EAX, a(&st->area));
             A.And(EAX, A.i(0x7FFFFFFF));
-            A.Cmp(EAX, A.i(0x42480000));  // 50.0f
+            A.Cmp(EAX, A.i(boundBits));
             if (above) A.Ja(to);
             else A.Jbe(to);
             jump = A.out - 4;
         };
         if (mmxFill() && !k->textured && !(F() & GL_RF_BLEND)) areaTest(small = A.label(), false);
         else if (k->mode == 0 && !mmxFill() && !k->textured) areaTest(large = A.label(), true);
+        else if (k->mode == 0 && !mmxFill() && modulates())
+            areaTest(large = A.label(), true, k->colorBytes == 4 ? 320.0f : 200.0f);
         GlOgNode* whole = A.label();
         A.place(whole);
         A.schedule();  // the walker's runs of instructions placed in pairs

@@ -627,3 +627,107 @@ TEST(Equivalence, MinificationOrMagnificationNearScaleOne) {
             }
     }
 }
+
+namespace {
+
+// The chain head, counted: the groups handed to the span chain.
+GlSpanProc gChainHead;
+int gChainGroups;
+void GLSPANCALL countedChainHead(GLuint mask, GlSpan* s) {
+    ++gChainGroups;
+    gChainHead(mask, s);
+}
+
+// A state validated by a triangle outside the window, then the chain head counted.
+void countChainGroups() {
+    glBegin(GL_TRIANGLES);
+    glVertex2f(-20, -20), glVertex2f(-10, -20), glVertex2f(-20, -10);
+    glEnd();
+    GlContext* gc = __glCurrentContext();
+    gChainHead = gc->procs.fillTriangle;
+    gc->procs.fillTriangle = countedChainHead;
+    gChainGroups = 0;
+}
+
+// The x86 whole fill under GL_MODULATE (MMX off, or on x8r8g8b8 a texture
+// the MMX fill does not take) draws a triangle of doubled area up to 320 on
+// 4-byte pixels, 200 on smaller ones, itself and hands a larger one to the
+// span chain, which modulates eight pixels a step; the pixels are the
+// chain's either way. Right triangles of legs just below and above the bound.
+TEST(Equivalence, ModulatingX86FillHandsLargeTrianglesToTheChain) {
+    const struct {
+        int format;
+        bool mmx;
+        TexCase tex;
+        float below, above;  // legs
+    } cases[] = {
+        {0, true, {"RGB linear clamp", 16, 16, GL_RGB, GL_RGB, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_MODULATE, false, false}, 17, 19},
+        {0, false, {"RGB nearest", 16, 16, GL_RGB, GL_RGB, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_MODULATE, false, false}, 17, 19},
+        {2, false, {"RGB nearest", 16, 16, GL_RGB, GL_RGB, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_MODULATE, false, false}, 13, 15},
+        {3, false, {"RGBA linear clamp, perspective", 8, 8, GL_RGBA, GL_RGBA, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_MODULATE, true, false}, 13, 15},
+        {4, false, {"luminance nearest", 8, 8, GL_LUMINANCE, GL_LUMINANCE, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_MODULATE, false, false}, 13, 15},
+    };
+    for (const auto& c : cases)
+        for (const float leg : {c.below, c.above}) {
+            const RasterFormat& f = kRasterFormats[c.format];
+            SCOPED_TRACE(std::string(f.name) + ", " + c.tex.name + (c.mmx ? ", MMX" : "") + ", legs " + std::to_string(leg));
+            RasterScene sc;
+            sc.texCoords = true;
+            sc.state = [&c] {
+                loadTexture(c.tex);
+                countChainGroups();
+            };
+            const float x = 20.3f, y = 10.4f;
+            sc.vertices = {{x, y, 0.1f, {0.9f, 0.4f, 0.6f, 1}, 0.1f, 0.2f, 1},
+                           {x + leg, y, -0.3f, {0.4f, 0.9f, 0.5f, 1}, 1.7f, 0.1f, 1},
+                           {x, y + leg, 0.5f, {0.5f, 0.6f, 1.0f, 1}, 0.3f, 1.9f, 1}};
+            const RasterImage cpp = rasterRender(f, sc, PATH_CPP, c.mmx);
+            const RasterImage gen = rasterRender(f, sc, PATH_GENERATED, c.mmx);
+            const int groups = gChainGroups;
+            EXPECT_TRUE(gen.wholeFill && !gen.mmxFill) << "the x86 fill";
+            if (leg == c.below) {
+                EXPECT_EQ(groups, 0) << "drawn by the fill";
+            } else {
+                EXPECT_GT(groups, 0) << "drawn by the chain";
+            }
+            EXPECT_TRUE(cpp.drawn);
+            EXPECT_EQ(rasterDifference(gen, cpp, sc.width, (f.bits + 7) / 8), "") << "whole fill vs C++";
+        }
+}
+
+// GL_REPLACE copied straight: on 4-byte pixels the chain's direct stage
+// copies the converted texels whole, and the state takes it rather than the
+// x86 fill; on 2-byte pixels the x86 fill, and with MMX the MMX fill, draw.
+TEST(Equivalence, ReplaceCopiedStraightTakesTheChainOnFourBytePixels) {
+    const TexCase tex = {"RGB replace", 16, 16, GL_RGB, GL_RGB, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_REPLACE, false, false};
+    const struct {
+        int format;
+        bool mmx, wholeFill, mmxFill;
+    } cases[] = {
+        {0, false, false, false},
+        {0, true, true, true},
+        {2, false, true, false},
+        {3, false, true, false},
+    };
+    for (const auto& c : cases) {
+        const RasterFormat& f = kRasterFormats[c.format];
+        SCOPED_TRACE(std::string(f.name) + (c.mmx ? ", MMX" : ""));
+        RasterScene sc;
+        sc.texCoords = true;
+        sc.state = [&tex] {
+            loadTexture(tex);
+            glDisable(GL_DITHER);
+        };
+        sc.vertices = rasterRandomTriangles(29, 8, sc.width, sc.height);
+        const RasterImage cpp = rasterRender(f, sc, PATH_CPP, c.mmx);
+        const RasterImage gen = rasterRender(f, sc, PATH_GENERATED, c.mmx);
+        EXPECT_EQ(gen.wholeFill, c.wholeFill);
+        EXPECT_EQ(gen.mmxFill, c.mmxFill);
+        EXPECT_TRUE(cpp.drawn);
+        if (!c.mmxFill) {
+            EXPECT_EQ(rasterDifference(gen, cpp, sc.width, (f.bits + 7) / 8), "") << "generated vs C++";
+        }
+    }
+}
+
+}  // namespace
