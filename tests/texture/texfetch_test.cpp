@@ -579,9 +579,9 @@ TEST(TexSpan, InlineNearestRunsMatchPixelByPixelAndTheFilterStage) {
 namespace {
 
 // The bilinear texel of one pixel by the filtered stage's arithmetic, for a
-// w x h level of `comps` bytes a texel (RGB, RGBA or luminance), at 16.16
-// texel coordinates s, t: the channel bytes R, G, B, A (luminance in each of
-// R, G, B).
+// w x h level of `comps` bytes a texel (RGB, RGBA, luminance and alpha, or
+// luminance or intensity), at 16.16 texel coordinates s, t: the channel
+// bytes R, G, B, A (luminance in each of R, G, B; intensity in all four).
 struct LinearModel {
     const unsigned char* texels;
     int w, h, comps;
@@ -589,9 +589,9 @@ struct LinearModel {
     unsigned char border[4];
 
     int byteOf(int i, int j, bool out, int channel) const {
-        if (comps == 1) channel = 0;
-        if (out) return border[channel];
-        return channel < comps ? texels[((size_t)j * w + i) * comps + channel] : 255;
+        const int stored = comps == 1 ? 0 : comps == 2 ? (channel < 3 ? 0 : 1) : channel;
+        if (out) return border[comps == 1 ? 0 : comps == 2 ? (channel < 3 ? 0 : 3) : channel];
+        return stored < comps ? texels[((size_t)j * w + i) * comps + stored] : 255;
     }
     // Texel pair, fraction and whether each texel is outside, on a side of n.
     static GLuint axis(GLint v, int n, bool repeat, int* i, bool* out) {
@@ -627,7 +627,8 @@ TEST(TexSpan, LinearStageUnderClampAndRepeat) {
     struct Tex { GLenum internalFormat, format; int comps, w, h, bytes; } textures[] = {
         {GL_RGB, GL_RGB, 3, 16, 8, 3},         {GL_RGBA, GL_RGBA, 4, 4, 32, 4}, {GL_RGB, GL_RGB, 3, 1, 1, 3},
         {GL_RGB, GL_RGB, 3, 2, 2, 3},          {GL_RGBA, GL_RGBA, 4, 1, 8, 4},  {GL_LUMINANCE, GL_LUMINANCE, 1, 8, 2, 3},
-        {GL_RGB, GL_RGB, 3, 256, 256, 3},
+        {GL_RGB, GL_RGB, 3, 256, 256, 3},      {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, 2, 4, 4, 4},
+        {GL_INTENSITY, GL_LUMINANCE, 1, 2, 16, 4},
     };
     const GLenum wraps[][2] = {{GL_CLAMP, GL_CLAMP}, {GL_CLAMP, GL_REPEAT}, {GL_REPEAT, GL_CLAMP}, {GL_REPEAT, GL_REPEAT}};
     // Pixel 0's s, t and their steps in units of the level's width and
@@ -670,10 +671,12 @@ TEST(TexSpan, LinearStageUnderClampAndRepeat) {
                         const GLint ti = (GLint)((GLuint)s.t + (GLuint)i * (GLuint)s.tStep);
                         float e[4];
                         genericTexel(p, p->minProc, 0.0f, (float)si / 65536.0f, (float)ti / 65536.0f, e);
-                        if (k.comps == 1) {
+                        if (k.comps <= 2) {
                             GlTexel t = {};
                             p->minProc(p, 0.0f, (float)si / 65536.0f, (float)ti / 65536.0f, &t);
-                            e[0] = e[1] = e[2] = t.luminance * 255.0f;
+                            const float l = (k.internalFormat == GL_INTENSITY ? t.intensity : t.luminance) * 255.0f;
+                            e[0] = e[1] = e[2] = l;
+                            e[3] = k.internalFormat == GL_INTENSITY ? l : t.alpha * 255.0f;
                         }
                         for (int ch = 0; ch < k.bytes; ch++) {
                             SCOPED_TRACE(testing::Message() << std::hex << k.internalFormat << std::dec << " " << k.w
