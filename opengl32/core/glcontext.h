@@ -331,6 +331,8 @@ enum {
     GL_CONTEXT_FRESH_CURRENT = 0x4,
 };
 
+enum { GL_ALPHA_PASS_TABLE = 0, GL_ALPHA_PASS_RUN = 1, GL_ALPHA_PASS_NONE = 2 };
+
 struct GlContext {
     GlCoreImports imports;
     GlContextProcs procs;
@@ -449,7 +451,11 @@ struct GlContext {
     GlColorBuffer* drawBuffer;
     GlColorBuffer* readBuffer;
     uint8_t bothBuffers;
-    uint8_t rasterPad[3];
+    // The alpha table's pass set, made with it: GL_ALPHA_PASS_RUN, alpha bytes
+    // a with (a - alphaPassStart) mod 256 <= alphaPassLast; GL_ALPHA_PASS_NONE;
+    // GL_ALPHA_PASS_TABLE where it is no single run (the table is read).
+    uint8_t alphaPassKind;
+    uint8_t alphaPassStart, alphaPassLast;
     uint8_t* alphaTable;  // constants.alphaTableSize entries, 1 = pass
     GLuint polygonStipple[32];  // repacked stipple: row 0 first, column 0 in bit 31
 

@@ -40,6 +40,8 @@ void GLPROC __glValidateLighting(GlContext* gc);
 void GLPROC __glPickLightVertexProcs(GlContext* gc);
 GLboolean GLPROC __glAllocAlphaFuncTable(GlContext* gc);
 void GLPROC __glBuildAlphaFuncTable(GlContext* gc);
+// GlContext.alphaPassKind, Start and Last from the table (the build ends with it).
+void GLPROC __glSummarizeAlphaTable(GlContext* gc);
 void GLPROC __glVcacheInstall(GlContext* gc);
 // The index-test table (raster/depthtest.cpp).
 void GLPROC __glBuildIndexTestTable(GlContext* gc);

@@ -30,4 +30,20 @@ extern "C" void GLPROC __glBuildAlphaFuncTable(GlContext* gc) {
         }
         gc->alphaTable[i] = pass;
     }
+    __glSummarizeAlphaTable(gc);
+}
+
+// The pass set as one run of alpha bytes, cyclic (GL_NOTEQUAL's wraps).
+extern "C" void GLPROC __glSummarizeAlphaTable(GlContext* gc) {
+    const uint8_t* t = gc->alphaTable;
+    const GLint n = gc->constants.alphaTableSize;
+    GLint passes = 0, starts = 0, start = 0;
+    for (GLint i = 0; n == 256 && i < n; i++) {
+        if (!t[i]) continue;
+        passes++;
+        if (!t[(i + 255) & 255]) starts++, start = i;
+    }
+    gc->alphaPassKind = n != 256 || starts > 1 ? GL_ALPHA_PASS_TABLE : passes ? GL_ALPHA_PASS_RUN : GL_ALPHA_PASS_NONE;
+    gc->alphaPassStart = (uint8_t)start;
+    gc->alphaPassLast = (uint8_t)(passes - 1);
 }

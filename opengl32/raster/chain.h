@@ -55,6 +55,8 @@ void GLSPANCALL __glSpanTest4(GLuint mask, GlSpan* s);  // RGBA fog
 void GLSPANCALL __glSpanTest5(GLuint mask, GlSpan* s);  // index fog, GL_NICEST
 void GLSPANCALL __glSpanTest6(GLuint mask, GlSpan* s);  // RGBA fog, GL_NICEST
 void GLSPANCALL __glSpanTest7(GLuint mask, GlSpan* s);  // both buffers
+// RGBA fog pixel by pixel: the fallback and oracle of __glSpanTest4's lanes.
+void GLSPANCALL __glSpanFogRgbaPixels(GLuint mask, GlSpan* s);
 void GLSPANCALL __glSpanStencilTest(GLuint mask, GlSpan* s);
 void GLSPANCALL __glSpanStencil(GLuint mask, GlSpan* s);
 void GLSPANCALL __glStencilOpKeep(GLuint mask, GlSpan* s);

@@ -10,6 +10,7 @@
 #include "raster/chain.h"
 #include "raster/depthstencil.h"
 #include "geometry/light.h"
+#include "spans/spanlanes.h"
 
 namespace {
 
@@ -224,25 +225,124 @@ inline GLint fogByte(GLint fog) {
     return e < 0 ? 0 : e > 255 ? 255 : e;
 }
 
+// Pixel by pixel: each live entry's R, G and B toward the fog colour by the
+// pixel's factor byte (GL_FASTEST), or by its factor of the eye distance
+// (GL_NICEST). The fog value steps with the walk, modulo 2^32.
 template <bool Nicest>
-void GLSPANCALL fogRgba(GLuint mask, GlSpan* s) {
+void fogRgbaPixels(GLuint mask, GlSpan* s) {
     GlContext* gc = s->context;
     const uint8_t* fc = gc->chain.fogColorBytes;
-    GLint fog = s->fog;
-    const GLint step = s->fogStep;
-    GLuint m = mask;
-    for (int i = 0; m; m <<= 1, ++i, fog += step) {
-        if (!(m & kTop)) continue;
+    GLuint fog = (GLuint)s->fog;
+    const GLuint step = (GLuint)s->fogStep;
+    for (int i = 0; mask; mask <<= 1, ++i, fog += step) {
+        if (!(mask & kTop)) continue;
         uint8_t* c = s->colors[i];
         if (Nicest) {
-            GLfloat f = __glFogFactorOf(gc, fabsf((GLfloat)fog * (1.0f / 65536.0f)));
+            GLfloat f = __glFogFactorOf(gc, fabsf((GLfloat)(GLint)fog * (1.0f / 65536.0f)));
             f = !(f > 0.0f) ? 0.0f : f > 1.0f ? 1.0f : f;
             for (int k = 0; k < 3; ++k) c[k] = (uint8_t)(GLint)((1.0f - f) * fc[k] + f * c[k] + 0.5f);
         } else {
-            const GLint e = fogByte(fog);
+            const GLint e = fogByte((GLint)fog);
             for (int k = 0; k < 3; ++k) c[k] = (uint8_t)(__glSpanMul(c[k], e) + __glSpanMul(fc[k], 255 - e));
         }
     }
+}
+
+// GL_FASTEST fog of eight entries a step in 16-bit lanes, up to the last
+// live pixel: the fog values in 32-bit lanes (wrapping as the scalar ones
+// do), their factor bytes clamped by the signed pack and min/max, and each
+// channel c e + f (255 - e) as two square-table products, each halved and
+// the sum cut to a byte as __glSpanMul and the byte store do. Alpha bytes
+// and the entries of dead pixels are stored back as they were. Flat: a step
+// of 0, the factor and the fog colour's products once for the group.
+struct FogFactor {
+    __m128i e, eSquare, fogged[3];  // fogged: __glSpanMul(f, 255 - e) of fog colour byte f
+};
+
+inline __m128i fogBytes(__m128i f0, __m128i f1) {
+    return _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(_mm_srai_epi32(f0, 16), _mm_srai_epi32(f1, 16)),
+                                       _mm_setzero_si128()),
+                         _mm_set1_epi16(255));
+}
+
+inline FogFactor fogFactor(__m128i f0, __m128i f1, const __m128i color[3], const __m128i colorSquare[3]) {
+    const __m128i full = _mm_set1_epi16(255);
+    FogFactor r;
+    r.e = fogBytes(f0, f1);
+    const __m128i g = _mm_sub_epi16(full, r.e);
+    r.eSquare = squares255(r.e);
+    const __m128i gSquare = squares255(g);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k)
+        r.fogged[k] = _mm_srli_epi16(
+            _mm_sub_epi16(_mm_add_epi16(colorSquare[k], gSquare), squares255(_mm_sub_epi16(color[k], g))), 1);
+    return r;
+}
+
+template <bool Flat>
+void fogRgbaLanes(GLuint mask, GlSpan* s) {
+    const uint8_t* fc = s->context->chain.fogColorBytes;
+    const int n = 32 - __builtin_ctz(mask);
+    const GLuint fog = (GLuint)s->fog, step = (GLuint)s->fogStep;
+    __m128i f0 = _mm_set_epi32((int)(fog + 3 * step), (int)(fog + 2 * step), (int)(fog + step), (int)fog);
+    __m128i f1 = _mm_add_epi32(f0, _mm_set1_epi32((int)(4 * step)));
+    const __m128i advance = _mm_set1_epi32((int)(8 * step));
+    __m128i color[3], colorSquare[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        color[k] = _mm_set1_epi16((short)fc[k]);
+        colorSquare[k] = squares255(color[k]);
+    }
+    FogFactor flat;
+    if (Flat) flat = fogFactor(f0, f0, color, colorSquare);
+    // Lane j of a half stands for bit 7 - j (or 3 - j) of the step's mask byte.
+    const __m128i bitsLo = _mm_set_epi32(0x10, 0x20, 0x40, 0x80), bitsHi = _mm_set_epi32(1, 2, 4, 8);
+    const __m128i lowByte = _mm_set1_epi16(0xFF);
+    for (int i = 0; i < n; i += 8) {
+        const GLuint live = (mask << i) >> 24;
+        // (Factor bytes of 255 throughout: the colours as they are.)
+        if (live && (Flat || _mm_movemask_epi8(_mm_cmpeq_epi16(fogBytes(f0, f1), _mm_set1_epi16(255))) != 0xFFFF)) {
+            const FogFactor x = Flat ? flat : fogFactor(f0, f1, color, colorSquare);
+            __m128i* p = (__m128i*)s->colors[i];
+            const __m128i lo = _mm_loadu_si128(p), hi = _mm_loadu_si128(p + 1);
+            // R | G << 8 and B | A << 8 of the eight entries as words.
+            const __m128i rg = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16),
+                                               _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+            const __m128i ba = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+            const __m128i c[3] = {_mm_and_si128(rg, lowByte), _mm_srli_epi16(rg, 8), _mm_and_si128(ba, lowByte)};
+            __m128i v[3];
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) {
+                const __m128i ce = _mm_sub_epi16(_mm_add_epi16(squares255(c[k]), x.eSquare),
+                                                 squares255(_mm_sub_epi16(c[k], x.e)));
+                v[k] = _mm_add_epi16(_mm_srli_epi16(ce, 1), x.fogged[k]);
+            }
+            const __m128i rgOut = _mm_or_si128(_mm_and_si128(v[0], lowByte), _mm_slli_epi16(v[1], 8));
+            const __m128i bOut = _mm_and_si128(v[2], lowByte);
+            __m128i outLo = _mm_unpacklo_epi16(rgOut, bOut), outHi = _mm_unpackhi_epi16(rgOut, bOut);
+            // Alpha bytes (0 in outLo and outHi) and dead entries as they were.
+            __m128i keepLo = _mm_set1_epi32((int)0xFF000000u), keepHi = keepLo;
+            if (live != 0xFF) {
+                const __m128i byte = _mm_set1_epi32((int)live);
+                keepLo = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(byte, bitsLo), _mm_setzero_si128()), keepLo);
+                keepHi = _mm_or_si128(_mm_cmpeq_epi32(_mm_and_si128(byte, bitsHi), _mm_setzero_si128()), keepHi);
+                outLo = _mm_andnot_si128(keepLo, outLo), outHi = _mm_andnot_si128(keepHi, outHi);
+            }
+            _mm_storeu_si128(p, _mm_or_si128(outLo, _mm_and_si128(keepLo, lo)));
+            _mm_storeu_si128(p + 1, _mm_or_si128(outHi, _mm_and_si128(keepHi, hi)));
+        }
+        if (!Flat) f0 = _mm_add_epi32(f0, advance), f1 = _mm_add_epi32(f1, advance);
+    }
+}
+
+// One live pixel alone goes pixel by pixel (the lanes' constants cost more);
+// one factor byte of 255 for the group leaves its colours as they are.
+template <bool Nicest>
+void GLSPANCALL fogRgba(GLuint mask, GlSpan* s) {
+    if (Nicest || !(mask & (mask - 1))) fogRgbaPixels<Nicest>(mask, s);
+    else if (!s->fogStep && fogByte(s->fog) == 255) {}
+    else if (s->fogStep) fogRgbaLanes<false>(mask, s);
+    else fogRgbaLanes<true>(mask, s);
     next(s, GL_CHAIN_AFTER_FOG, mask);
 }
 
@@ -250,18 +350,18 @@ template <bool Nicest>
 void GLSPANCALL fogIndex(GLuint mask, GlSpan* s) {
     GlContext* gc = s->context;
     const GLint fi = gc->chain.fogIndex;  // clamped to 0 .. 255 by the picker
-    GLint fog = s->fog;
-    const GLint step = s->fogStep;
+    GLuint fog = (GLuint)s->fog;  // modulo 2^32
+    const GLuint step = (GLuint)s->fogStep;
     GLuint m = mask;
     for (int i = 0; m; m <<= 1, ++i, fog += step) {
         if (!(m & kTop)) continue;
         GLuint* w = (GLuint*)s->colors[i];
         if (Nicest) {
-            GLfloat f = __glFogFactorOf(gc, fabsf((GLfloat)fog * (1.0f / 65536.0f)));
+            GLfloat f = __glFogFactorOf(gc, fabsf((GLfloat)(GLint)fog * (1.0f / 65536.0f)));
             f = !(f > 0.0f) ? 0.0f : f > 1.0f ? 1.0f : f;
             *w += (GLuint)(GLint)((1.0f - f) * (GLfloat)fi * 65536.0f + 0.5f);
         } else {
-            *w += __glSpanMul(255 - fogByte(fog), fi) << 16;
+            *w += __glSpanMul(255 - fogByte((GLint)fog), fi) << 16;
         }
     }
     next(s, GL_CHAIN_AFTER_FOG, mask);
@@ -322,12 +422,44 @@ extern "C" void GLSPANCALL __glSpanStipple(GLuint mask, GlSpan* s) {
     next(s, GL_CHAIN_AFTER_STIPPLE, mask & walkOrder(s, byX));
 }
 
-// Alpha test on the alpha bytes of the colour entries.
+// Alpha test on the alpha bytes of the colour entries: by the table, or,
+// where its pass set is one run of bytes, sixteen entries a step in byte
+// lanes, each half of the group in reverse order (lane j pixel 15 - j) so
+// that the byte sign bits stand as the mask's bits. Dead entries are read
+// and their bits dropped.
+namespace {
+
+GLuint alphaRunPasses(GLuint mask, const GlSpan* s, GLuint start, GLuint last) {
+    const __m128i* e = (const __m128i*)s->colors;
+    const __m128i first = _mm_set1_epi8((char)start), top = _mm_set1_epi8((char)last);
+    const auto half = [&](int q) {  // pixels 16 q + 15 .. 16 q
+        __m128i w[4];
+#pragma GCC unroll 4
+        for (int j = 0; j < 4; ++j)
+            w[j] = _mm_srli_epi32(_mm_shuffle_epi32(_mm_loadu_si128(e + 4 * q + 3 - j), 0x1B), 24);
+        const __m128i a = _mm_packus_epi16(_mm_packs_epi32(w[0], w[1]), _mm_packs_epi32(w[2], w[3]));
+        const __m128i d = _mm_sub_epi8(a, first);
+        return (GLuint)_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, top), d));
+    };
+    GLuint pass = half(0) << 16;
+    if (mask & 0xFFFF) pass |= half(1);
+    return mask & pass;
+}
+
+}  // namespace
+
 extern "C" void GLSPANCALL __glSpanTest1(GLuint mask, GlSpan* s) {
-    const uint8_t* table = s->context->alphaTable;
-    GLuint out = mask, bit = kTop;
-    for (int i = 0; mask; mask <<= 1, ++i, bit >>= 1)
-        if ((mask & kTop) && !table[s->colors[i][3]]) out &= ~bit;
+    const GlContext* gc = s->context;
+    GLuint out = 0;
+    if (gc->alphaPassKind == GL_ALPHA_PASS_RUN) {
+        out = alphaRunPasses(mask, s, gc->alphaPassStart, gc->alphaPassLast);
+    } else if (gc->alphaPassKind != GL_ALPHA_PASS_NONE) {
+        const uint8_t* table = gc->alphaTable;
+        out = mask;
+        GLuint bit = kTop;
+        for (int i = 0; mask; mask <<= 1, ++i, bit >>= 1)
+            if ((mask & kTop) && !table[s->colors[i][3]]) out &= ~bit;
+    }
     next(s, GL_CHAIN_AFTER_ALPHA_TEST, out);
 }
 
@@ -352,6 +484,10 @@ extern "C" void GLSPANCALL __glSpanTest3(GLuint mask, GlSpan* s) { fogIndex<fals
 extern "C" void GLSPANCALL __glSpanTest4(GLuint mask, GlSpan* s) { fogRgba<false>(mask, s); }
 extern "C" void GLSPANCALL __glSpanTest5(GLuint mask, GlSpan* s) { fogIndex<true>(mask, s); }
 extern "C" void GLSPANCALL __glSpanTest6(GLuint mask, GlSpan* s) { fogRgba<true>(mask, s); }
+extern "C" void GLSPANCALL __glSpanFogRgbaPixels(GLuint mask, GlSpan* s) {
+    fogRgbaPixels<false>(mask, s);
+    next(s, GL_CHAIN_AFTER_FOG, mask);
+}
 
 // Both buffers: the real store into the front buffer, then into the back
 // buffer with its address and the group's dither pointer again.

@@ -6,6 +6,7 @@
 #include <vector>
 #include "gldib.h"
 #include "trianglepath.h"
+#include "core/pickers.h"
 #include "raster/chain.h"
 #include "wgl/drawable.h"
 
@@ -294,6 +295,157 @@ TEST(ChainStage, DepthOffsetSaturates) {
         EXPECT_EQ(words[0], c.first) << std::hex << c.z;
         EXPECT_EQ(words[4], c.last) << std::hex << c.z;
         ASSERT_EQ(gCalls.size(), 1u);
+    }
+}
+
+// RGBA fog (GL_FASTEST), eight entries a step, against the pixel-by-pixel
+// road: fog values below 0 and past 255 << 16, steps that cross both ends
+// and steps that wrap the 32-bit value; groups of 1 .. 32 pixels and masks
+// with holes. Alpha bytes and dead entries stay as they were.
+TEST(ChainStage, FogLanesMatchThePixelByPixelFog) {
+    const struct {
+        GLint fog, step;
+    } ramps[] = {
+        {0, 0},
+        {128 << 16, 0},
+        {(200 << 16) + 0x8000, 0x1234},
+        {-(3 << 16), 0x9000},              // crosses 0 upward
+        {(250 << 16) + 0xFFFF, 0x4000},    // crosses 255 << 16
+        {(255 << 16) + 0x10000, -0x28000},  // from past the top down through it
+        {(40 << 16), -(23 << 16)},         // down below 0 within the group
+        {-(40 << 16), 23 << 16},           // from below 0 up past the top
+        {0x7FFF0000, 0x01000000},          // wraps to negative values
+        {(int)0x80000000u, -0x12345679},   // wraps to positive values
+        {0x12345, 0x7FFFFFFF},             // wraps every other pixel
+        {-1, (int)0x80000001u},
+        {255 << 16, 0},                    // the colours as they are
+        {(254 << 16) + 0xFFFF, 0},         // just below: fogged
+        {300 << 16, 0x8000},               // past the top throughout
+        {(251 << 16), 0x8000},             // the first eight below the top, the rest past it
+    };
+    std::vector<GLuint> masks = {0xAAAAAAAAu, 0x55555555u, 0x80000001u, 0x00000001u, 0x00010000u,
+                                 0xF0F00F0Fu, 0x7FFFFFFEu, 0xFF00FF00u, 0x00FF00FFu};
+    for (int n = 1; n <= 32; ++n) masks.push_back(__glCoverageMasks[n]);
+    GLuint seed = 12345;
+    const auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (int k = 0; k < 8; ++k) masks.push_back((GLuint)(random() << 16 | random()));
+    const uint8_t fogColors[3][4] = {{0, 0, 0, 0}, {255, 255, 255, 255}, {17, 200, 99, 3}};
+    for (const auto& fc : fogColors)
+        for (const auto& ramp : ramps)
+            for (GLuint mask : masks)
+                for (GLint dir : {1, -1}) {
+                    SCOPED_TRACE(testing::Message() << std::hex << "fog " << ramp.fog << " step " << ramp.step
+                                                    << " mask " << mask << " colour " << (int)fc[1] << " dir " << dir);
+                    StageRig a, b;
+                    memcpy(a.gc->chain.fogColorBytes, fc, 4);
+                    memcpy(b.gc->chain.fogColorBytes, fc, 4);
+                    uint8_t before[32][4];
+                    for (auto& c : before)
+                        for (uint8_t& byte : c) byte = (uint8_t)random();
+                    for (StageRig* r : {&a, &b}) {
+                        memcpy(r->s.colors, before, sizeof before);
+                        r->s.fog = ramp.fog, r->s.fogStep = ramp.step, r->s.pixelStep = dir;
+                    }
+                    __glSpanTest4(mask, &a.s);
+                    std::vector<GLuint> lanesCalls = gCalls;
+                    gCalls.clear();
+                    __glSpanFogRgbaPixels(mask, &b.s);
+                    ASSERT_EQ(memcmp(a.s.colors, b.s.colors, sizeof before), 0);
+                    EXPECT_EQ(lanesCalls, std::vector<GLuint>{mask});
+                    EXPECT_EQ(gCalls, std::vector<GLuint>{mask});
+                    for (int i = 0; i < 32; ++i) {
+                        const bool live = mask & (0x80000000u >> i);
+                        EXPECT_EQ(a.s.colors[i][3], before[i][3]);
+                        if (!live) {
+                            EXPECT_EQ(memcmp(a.s.colors[i], before[i], 4), 0) << "dead pixel " << i;
+                        }
+                    }
+                }
+}
+
+// The ends of the factor: a fog value past 255 << 16 keeps the colour, one
+// below 0 gives the fog colour, also where the value has wrapped.
+TEST(ChainStage, FogFactorClampsAtBothEnds) {
+    const struct {
+        GLint fog, step;
+        bool keeps[4];
+    } cases[] = {
+        {255 << 16, 0, {true, true, true, true}},
+        {-1, 0, {false, false, false, false}},
+        {-(1 << 16), 256 << 16, {false, true, true, true}},
+        {0x7FFF0000, 0x7FFFFFFF, {true, false, true, false}},  // wrapped below 0 and back, pixel by pixel
+    };
+    const uint8_t colour[4] = {10, 100, 250, 77}, fog[4] = {200, 30, 0, 5};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.fog << " " << c.step);
+        StageRig r;
+        memcpy(r.gc->chain.fogColorBytes, fog, 4);
+        for (auto& e : r.s.colors) memcpy(e, colour, 4);
+        r.s.fog = c.fog, r.s.fogStep = c.step;
+        __glSpanTest4(0xF0000000u, &r.s);
+        for (int i = 0; i < 4; ++i)
+            for (int k = 0; k < 4; ++k) EXPECT_EQ(r.s.colors[i][k], k == 3 || c.keeps[i] ? colour[k] : fog[k]) << i << k;
+    }
+}
+
+// The alpha test by the summary of the table's pass set (byte lanes) against
+// the table itself, over every function at references that put the run at
+// either end, in the middle or nowhere, with masks with holes and groups of
+// 1 .. 32 pixels; and tables of two runs or one cyclic run set by hand.
+TEST(ChainStage, AlphaTestRunsMatchTheTable) {
+    struct Table {
+        GLenum func;
+        GLfloat ref;
+        std::vector<int> passing;  // set by hand when not empty (func unused)
+    };
+    std::vector<Table> tables;
+    for (GLenum func = GL_NEVER; func <= GL_ALWAYS; ++func)
+        for (GLfloat ref : {0.0f, 1.0f / 255.0f, 0.5f, 254.0f / 255.0f, 1.0f}) tables.push_back({func, ref, {}});
+    std::vector<int> twoRuns, wrapped;
+    for (int a = 0; a < 256; ++a) {
+        if ((a >= 10 && a < 20) || a >= 100) twoRuns.push_back(a);
+        if (a < 10 || a >= 200) wrapped.push_back(a);
+    }
+    tables.push_back({0, 0, twoRuns});
+    tables.push_back({0, 0, wrapped});
+    std::vector<GLuint> masks = {0xFFFFFFFFu, 0xAAAAAAAAu, 0x55555555u, 0x80000001u, 0x00000001u,
+                                 0x0000FFFFu, 0xFFFF0000u, 0x00010000u, 0x0F0F0F0Fu};
+    for (int n = 1; n <= 32; ++n) masks.push_back(__glCoverageMasks[n]);
+    GLuint seed = 777;
+    const auto random = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+    for (const Table& t : tables) {
+        StageRig r;
+        uint8_t table[256];
+        r.gc->constants.alphaTableSize = 256;
+        r.gc->alphaTable = table;
+        r.gc->colorBuffer.alphaFunc = t.func ? t.func : GL_NEVER;
+        r.gc->colorBuffer.alphaRef = t.ref;
+        __glBuildAlphaFuncTable(r.gc);
+        if (!t.passing.empty()) {
+            // A table laid by hand: the summary taken the same way.
+            memset(table, 0, sizeof table);
+            for (int a : t.passing) table[a] = 1;
+            __glSummarizeAlphaTable(r.gc);
+        }
+        // Every function's table is one run (or none); of the tables by hand, the two runs are read.
+        EXPECT_EQ(r.gc->alphaPassKind == GL_ALPHA_PASS_TABLE, t.passing == twoRuns);
+        SCOPED_TRACE(testing::Message() << "func " << std::hex << t.func << " ref " << t.ref << " run "
+                                        << (int)r.gc->alphaPassKind);
+        for (GLuint mask : masks)
+            for (int round = 0; round < 4; ++round) {
+                for (auto& c : r.s.colors) {
+                    c[3] = (uint8_t)random();
+                    if (round == 1) c[3] = (uint8_t)(c[3] & 1 ? 0 : 255);  // the ends
+                    if (round == 2) c[3] = (uint8_t)((c[3] & 3) + 126);    // about the middle
+                }
+                GLuint expected = 0;
+                for (int i = 0; i < 32; ++i)
+                    if ((mask & (0x80000000u >> i)) && table[r.s.colors[i][3]]) expected |= 0x80000000u >> i;
+                gCalls.clear();
+                __glSpanTest1(mask, &r.s);
+                EXPECT_EQ(gCalls, expected ? std::vector<GLuint>{expected} : std::vector<GLuint>{})
+                    << std::hex << "mask " << mask;
+            }
     }
 }
 
