@@ -751,7 +751,7 @@ void linearClampedRun(const FilterTexture& x, LevelLanes& l, bool& haveLanes, co
 
 // GL_LINEAR with GL_CLAMP in s, t or both.
 template <int Src>
-void spanLinearClamped(GLuint mask, GlSpan* sp, const FilterTexture& x) {
+__attribute__((noinline)) void spanLinearClamped(GLuint mask, GlSpan* sp, const FilterTexture& x) {
     const GLint bytes = sp->context->chain.texAlpha ? 4 : 3;
     FilterRun runs[2];
     const int n = filterRuns(mask, sp, !sp->context->chain.texFloat, 1.0f, 1.0f, x, runs);
