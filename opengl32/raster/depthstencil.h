@@ -81,6 +81,18 @@ inline bool __glComparePasses(GLuint v, GLuint w) {
     }
 }
 
+// The table's span test F (function - GL_NEVER) of a finished value against
+// the stored word at p, written on a pass when Write: 1 pass, 0 fail.
+template <int F, int Write, typename W>
+inline GLuint __glDepthTestWord(GLuint value, void* word) {
+    if (F == 0) return 0;
+    W* p = (W*)word;
+    const W v = (W)value;
+    if (F != 7 && !__glComparePasses<F>(v, *p)) return 0;
+    if (Write) *p = v;
+    return 1;
+}
+
 // Whether colour index i passes the index test (indexes beyond the capped
 // table are compared directly).
 GLuint __glIndexTestPass(const GlContext* gc, GLfloat index);

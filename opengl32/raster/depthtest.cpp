@@ -8,19 +8,9 @@ namespace {
 
 enum { F_NEVER, F_LESS, F_EQUAL, F_LEQUAL, F_GREATER, F_NOTEQUAL, F_GEQUAL, F_ALWAYS };
 
-template <int F>
-inline bool passes(GLuint v, GLuint w) {
-    return __glComparePasses<F>(v, w);
-}
-
 template <int F, int Write, typename W>
 GLuint GLPROC testSpan(GLuint value, void* word) {
-    if (F == F_NEVER) return 0;
-    W* p = (W*)word;
-    const W v = (W)value;
-    if (F != F_ALWAYS && !passes<F>(v, *p)) return 0;
-    if (Write) *p = v;
-    return 1;
+    return __glDepthTestWord<F, Write, W>(value, word);
 }
 
 template <int F, int Write, typename W>

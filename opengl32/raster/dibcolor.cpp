@@ -5,6 +5,7 @@
 #include "core/glcontext.h"
 #include "wgl/drawable.h"
 #include "fill.h"
+#include <emmintrin.h>
 
 const uint8_t __glDitherMatrix4x4[4][4] = {
     {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
@@ -50,8 +51,10 @@ inline GLuint packColor(const GlColorBuffer* cb, const GLfloat c[4], GLfloat off
     return v;
 }
 
+// Every fragment store: the window's clip list, dither, blending, the logic
+// op and the write mask as the buffer's flags say.
 template <int N>
-void GLPROC storeFragment(GlColorBuffer* cb, const GlFragment* f) {
+__attribute__((noinline)) void GLPROC storeFragmentGeneral(GlColorBuffer* cb, const GlFragment* f) {
     if (!ownsPixel(cb, f->x, f->y)) return;
     const GLfloat offset = (cb->flags & GL_CB_DITHER) ? __glDitherOffset(f->x, f->y) : 0.5f;
     uint8_t* p = pixelAddress(cb, f->x, f->y, N);
@@ -66,6 +69,39 @@ void GLPROC storeFragment(GlColorBuffer* cb, const GlFragment* f) {
     GLuint v = packColor(cb, c, offset);
     if (cb->flags & GL_CB_LOGIC_OP) v = __glLogicOp(cb->buf.context->colorBuffer.logicOp, v, old);
     storePixel<N>(p, (v & cb->writeMask) | (old & cb->keepMask));
+}
+
+// Red, green and blue of 8 bits at 16, 8 and 0, no alpha (X888 and 888).
+inline bool bgrLayout(const GlColorBuffer* cb) {
+    return (cb->formatCode == GL_FORMAT_X888 || cb->formatCode == GL_FORMAT_888) && cb->maximum[0] == 255 &&
+           cb->maximum[1] == 255 && cb->maximum[2] == 255;
+}
+
+// packColor of an X888 or 888 buffer with the 0.5 offset (no dither): the
+// components clamped in float before truncation (the same integers: the
+// maxima are whole), blue, green, red in lanes 0 .. 2 packed to bytes; lane 3
+// (alpha) clamped to 0.
+inline GLuint packBgr(const GLfloat c[4]) {
+    static const __m128 half = {0.5f, 0.5f, 0.5f, 0.5f}, top = {255.0f, 255.0f, 255.0f, 0.0f};
+    __m128 v = _mm_add_ps(_mm_loadu_ps(c), half);
+    v = _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 0, 1, 2));
+    // max(v, 0) takes 0 for NaN, as f > 0.0f fails for it.
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), top);
+    __m128i i = _mm_cvttps_epi32(v);
+    i = _mm_packs_epi32(i, i);
+    return (GLuint)_mm_cvtsi128_si32(_mm_packus_epi16(i, i));
+}
+
+// The fragment store: plain fragments (no clip list, dither, blend or logic
+// op, every bit writable) of X888 and 888 buffers packed at once, every other
+// one by storeFragmentGeneral.
+template <int N>
+void GLPROC storeFragment(GlColorBuffer* cb, const GlFragment* f) {
+    if ((N == 3 || N == 4) && cb->plainBgr) {
+        storePixel<N>(pixelAddress(cb, f->x, f->y, N), packBgr(f->color));
+        return;
+    }
+    storeFragmentGeneral<N>(cb, f);
 }
 
 template <int N>
@@ -252,6 +288,7 @@ void setLayout(GlColorBuffer* cb, const GlPixelFormatInfo* f) {
     cb->buf.elementSize = bytes >= 1 && bytes <= 4 ? bytes : 1;
     cb->byteElements = cb->buf.elementSize == 1;
     cb->formatCode = formatCodeOf(bytes, cb->shift, f->alphaMask);
+    cb->plainBgr = 0;
     cb->readPixel = bytes >= 1 && bytes <= 4 && (f->colorBits % 8) == 0 ? dibProcs[bytes].readPixel : nullptr;
 }
 
@@ -292,6 +329,7 @@ void GLPROC pickDib(GlContext* gc, GlColorBuffer* cb) {
     cb->storeFragment = p.storeFragment;
     const bool allWritable = write == cb->fullMask;
     const bool plain = allWritable && !(flags & (GL_CB_BLEND | GL_CB_LOGIC_OP));
+    cb->plainBgr = plain && !(flags & (GL_CB_CLIP_LIST | GL_CB_DITHER)) && (es == 3 || es == 4) && bgrLayout(cb);
     cb->storeSpanA = storeSpan;
     if (plain && (es == 2 || es == 3)) cb->storeSpanA = (flags & GL_CB_DITHER) ? p.storeDither : p.storeDirect;
     if (!allWritable) cb->clear = clearPerPixel;
@@ -305,6 +343,12 @@ extern "C" GLboolean GLPROC __glIsDibColorBuffer(const GlColorBuffer* cb) {
     for (int n = 1; n <= 4; n++)
         if (cb->storeFragment == dibProcs[n].storeFragment) return GL_TRUE;
     return GL_FALSE;
+}
+
+extern "C" void GLPROC __glDibStoreFragmentGeneral(GlColorBuffer* cb, const GlFragment* f) {
+    static void (GLPROC* const general[5])(GlColorBuffer*, const GlFragment*) = {
+        nullptr, storeFragmentGeneral<1>, storeFragmentGeneral<2>, storeFragmentGeneral<3>, storeFragmentGeneral<4>};
+    general[cb->buf.elementSize](cb, f);
 }
 
 extern "C" GLuint GLPROC __glDibPackColor(const GlColorBuffer* cb, const GLfloat color[4], GLfloat offset) {

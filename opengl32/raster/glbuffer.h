@@ -113,7 +113,9 @@ typedef void (GLPROC* GlClearRectProc)(GlColorBuffer* cb, GLint x0, GLint y0, GL
 struct GlColorBuffer {
     GlBufferObject buf;
     GLuint fullMask;
-    uint8_t needsSpanOps, byteElements, pad[2];
+    uint8_t needsSpanOps, byteElements;
+    uint8_t plainBgr;  // DIB: fragments stored as 8-bit blue, green, red, nothing else to do (pick)
+    uint8_t pad;
     GLfloat redScale, greenScale, blueScale, alphaScale;
     GLuint writeMask, keepMask;
     void (GLPROC* pick)(GlContext* gc, GlColorBuffer* cb);
@@ -264,6 +266,9 @@ void GLPROC __glInitColorBuffer(GlColorBuffer* cb, GlContext* gc);
 // Software colour buffers whose pixels the fast pixel paths address directly:
 // RGBA DIB and memory buffers, and 8-bit colour-index buffers.
 GLboolean GLPROC __glIsDibColorBuffer(const GlColorBuffer* cb);
+// The DIB buffer's fragment store of every state (clip list, dither, blend,
+// logic op, write mask): the twin of its plain X888 and 888 store.
+void GLPROC __glDibStoreFragmentGeneral(GlColorBuffer* cb, const GlFragment* f);
 GLboolean GLPROC __glIsIndex8ColorBuffer(const GlColorBuffer* cb);
 // A colour in buffer units packed as the fragment store packs it: each
 // component plus offset (0.5, or the dither offset), truncated and limited.

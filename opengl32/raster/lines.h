@@ -68,6 +68,11 @@ GLuint GLPROC __glLineStoreRgb16PerPixelMasked(GlContext* gc);
 GLuint GLPROC __glLineStoreRgb16Dither(GlContext* gc);
 GLuint GLPROC __glLineStoreRgb16DitherMasked(GlContext* gc);
 
+// The pixel-by-pixel twin of a line stage whose per-pixel work is inlined
+// (the 16-bit writers walk pack16, the depth stages call procs.depthTestSpan);
+// the stage itself for any other.
+GlSpanStageProc GLPROC __glLineStageTwin(GlSpanStageProc stage);
+
 }
 
 // (B + 0.5) / 16 - 0.5 of the 4x4 dither matrix, at (y & 3) * 4 + (x & 3).

@@ -4,12 +4,13 @@
 // fresh coverage words, list-B forms honour them.
 
 #include <string.h>
+#include <emmintrin.h>
 #include "core/stateutil.h"
 #include "raster/fragment.h"
 #include "raster/lines.h"
 #include "raster/depthstencil.h"
 
-const GLfloat __glDitherTable4x4[16] = {
+constexpr GLfloat __glDitherTable4x4[16] = {
     -0.46875f, 0.03125f,  -0.34375f, 0.15625f,  0.28125f, -0.21875f, 0.40625f, -0.09375f,
     -0.28125f, 0.21875f,  -0.40625f, 0.09375f,  0.46875f, -0.03125f, 0.34375f, -0.15625f,
 };
@@ -64,9 +65,50 @@ inline bool allWordsDead(const GlSpanState* s) {
 // Runs a per-pixel test over the line. P provides test(i, x, y) (true: the
 // pixel lives) and step(diagonal). List A writes every coverage word and
 // returns whether it killed a pixel; list B tests live pixels only and
-// returns whether none is left.
+// returns whether none is left. Groups of 32 pixels: the bits shift in from
+// the right.
 template <bool Masked, typename P>
 GLuint testPixels(GlContext* gc, P& pixel) {
+    GlSpanState* s = &gc->span;
+    const GLint n = s->linePixelCount;
+    GLuint* words = s->lineCoverage;
+    Walk w(s);
+    GLuint alive = 0, killed = 0;
+    for (GLint base = 0; base < n; base += 32) {
+        const GLint m = n - base < 32 ? n - base : 32;
+        const GLuint tail = 32u - (GLuint)m;
+        GLuint bits = 0;
+        if (Masked) {
+            const GLuint in = words[base >> 5];
+            for (GLint j = 0; j < m; j++) {
+                const GLuint live = in >> (31 - j) & 1u;
+                bits = bits << 1 | (live && pixel.test(base + j, w.x, w.y));
+                pixel.step(w.step());
+            }
+        } else {
+            for (GLint j = 0; j < m; j++) {
+                bits = bits << 1 | (GLuint)pixel.test(base + j, w.x, w.y);
+                pixel.step(w.step());
+            }
+            killed |= bits ^ (0xFFFFFFFFu >> tail);
+        }
+        bits = tail < 32 ? bits << tail : 0;
+        words[base >> 5] = bits;
+        alive |= bits;
+    }
+    if (Masked) {
+        if (alive) return 0;
+        s->lineAllDead = 1;
+        return 1;
+    }
+    if (!alive) s->lineAllDead = 1;
+    return killed != 0;
+}
+
+// testPixels pixel by pixel, each coverage bit set or cleared on its own:
+// the stages' twins walk the line with it.
+template <bool Masked, typename P>
+GLuint testEachPixel(GlContext* gc, P& pixel) {
     GlSpanState* s = &gc->span;
     const GLint n = s->linePixelCount;
     GLuint* words = s->lineCoverage;
@@ -118,25 +160,46 @@ void lastPixel(const GlSpanState* s, GLint* x, GLint* y) {
 
 enum { ST_TEST = 1, ST_DEPTH = 2, ST_ZOPS = 4 };
 
-template <int Kind>
+// The depth test through the table entry (the stored value as
+// __glDepthStored makes it), or inlined: DepthWord<F, Write, W>, walking the
+// stored value's source as __glDepthWalkValue and __glDepthWalkStep define it.
+struct DepthCall {
+    GlDepthSpanProc test;
+    const GlDepthBuffer* db;
+    GLuint z, zStep;
+    DepthCall(const GlContext* gc, const GlDepthBuffer* d)
+        : test(gc->procs.depthTestSpan), db(d), z(gc->span.spanZ), zStep((GLuint)gc->span.zDx) {}
+    bool pass(void* word) const { return test(__glDepthStored(db, z), word) != 0; }
+    void step() { z += zStep; }
+};
+
+// Shift: the buffer's depthShift when known (-1: read from the buffer).
+template <int F, int Write, typename W, int Shift = -1>
+struct DepthWord {
+    GLuint a, aStep, generation, shift;
+    DepthWord(const GlContext* gc, const GlDepthBuffer* db)
+        : a(__glDepthWalkValue(db, gc->span.spanZ)), aStep(__glDepthWalkStep(db, gc->span.zDx)),
+          generation(db->generation), shift(db->depthShift) {}
+    bool pass(void* word) const {
+        const GLuint v = generation + (a >> (Shift < 0 ? shift : (GLuint)Shift));
+        return __glDepthTestWord<F, Write, W>(v, word) != 0;
+    }
+    void step() { a += aStep; }
+};
+
+template <int Kind, typename Depth>
 struct DepthStencilPixel {
     Cursor stencil, depth;
     const uint8_t *testTable, *failTable, *zfailTable, *zpassTable;
-    GLuint entryMask, z;
-    const GlDepthBuffer* db;
-    GLint zStep;
-    GlDepthSpanProc depthTest;
-    explicit DepthStencilPixel(GlContext* gc) {
+    GLuint entryMask;
+    Depth depthTest;
+    explicit DepthStencilPixel(GlContext* gc) : depthTest(gc, &gc->fb.depth) {
         GlStencilBuffer* sb = &gc->fb.stencil;
-        GlDepthBuffer* db = &gc->fb.depth;
         if (Kind & (ST_TEST | ST_ZOPS)) stencil = Cursor(&sb->buf, gc);
-        if (Kind & ST_DEPTH) depth = Cursor(&db->buf, gc);
+        if (Kind & ST_DEPTH) depth = Cursor(&gc->fb.depth.buf, gc);
         testTable = sb->testTable, failTable = sb->failOpTable;
         zfailTable = sb->depthFailOpTable, zpassTable = sb->depthPassOpTable;
         entryMask = sb->entries ? sb->entries - 1 : 0;
-        z = gc->span.spanZ, zStep = gc->span.zDx;
-        this->db = db;
-        depthTest = gc->procs.depthTestSpan;
     }
     bool test(GLint, GLint, GLint) {
         uint8_t* sp = stencil.p;
@@ -147,21 +210,120 @@ struct DepthStencilPixel {
             }
         }
         bool pass = true;
-        if (Kind & ST_DEPTH) pass = depthTest(__glDepthStored(db, z), depth.p) != 0;
+        if (Kind & ST_DEPTH) pass = depthTest.pass(depth.p);
         if (Kind & ST_ZOPS) *sp = pass ? zpassTable[*sp] : zfailTable[*sp];
         return pass;
     }
     void step(bool d) {
         if (Kind & (ST_TEST | ST_ZOPS)) stencil.step(d);
         if (Kind & ST_DEPTH) depth.step(d);
-        z += (GLuint)zStep;
+        depthTest.step();
     }
 };
 
+// List A of the depth test alone: testPixels with the depth address and the
+// walk's fraction the only state stepped.
+template <typename Depth>
+GLuint depthOnly(GlContext* gc) {
+    GlSpanState* s = &gc->span;
+    Depth depth(gc, &gc->fb.depth);
+    const Cursor c(&gc->fb.depth.buf, gc);
+    uint8_t* p = c.p;
+    const GLint axial = c.axial, diag = c.diag - c.axial;
+    GLuint fraction = s->lineFraction;
+    const GLuint slope = (GLuint)s->lineSlope;
+    const GLint n = s->linePixelCount;
+    GLuint* words = s->lineCoverage;
+    GLuint alive = 0, killed = 0;
+    for (GLint base = 0; base < n; base += 32) {
+        const GLint m = n - base < 32 ? n - base : 32;
+        const GLuint tail = 32u - (GLuint)m;
+        GLuint bits = 0;
+        for (GLint j = m; j; j--) {
+            bits = bits << 1 | (GLuint)depth.pass(p);
+            depth.step();
+            p += axial;
+            fraction += slope;
+            if ((GLint)fraction < 0) {
+                fraction &= 0x7FFFFFFFu;
+                p += diag;
+            }
+        }
+        killed |= bits ^ (0xFFFFFFFFu >> tail);
+        bits = tail < 32 ? bits << tail : 0;
+        words[base >> 5] = bits;
+        alive |= bits;
+    }
+    if (!alive) s->lineAllDead = 1;
+    return killed != 0;
+}
+
+template <int Kind, bool Masked, typename Depth>
+GLuint runDepthStencil(GlContext* gc) {
+    if (Kind == ST_DEPTH && !Masked) return depthOnly<Depth>(gc);
+    DepthStencilPixel<Kind, Depth> pixel(gc);
+    return testPixels<Masked>(gc, pixel);
+}
+
+// The twin of the depth stages: procs.depthTestSpan called pixel by pixel.
+template <int Kind, bool Masked>
+GLuint GLPROC depthStencilCalled(GlContext* gc) {
+    DepthStencilPixel<Kind, DepthCall> pixel(gc);
+    return testEachPixel<Masked>(gc, pixel);
+}
+
+template <int Kind, bool Masked, typename W, int Write, int Shift>
+GLuint depthByFunction(GlContext* gc, GLint f) {
+    switch (f) {
+    case 1: return runDepthStencil<Kind, Masked, DepthWord<1, Write, W, Shift>>(gc);
+    case 2: return runDepthStencil<Kind, Masked, DepthWord<2, Write, W, Shift>>(gc);
+    case 3: return runDepthStencil<Kind, Masked, DepthWord<3, Write, W, Shift>>(gc);
+    case 4: return runDepthStencil<Kind, Masked, DepthWord<4, Write, W, Shift>>(gc);
+    case 5: return runDepthStencil<Kind, Masked, DepthWord<5, Write, W, Shift>>(gc);
+    case 6: return runDepthStencil<Kind, Masked, DepthWord<6, Write, W, Shift>>(gc);
+    case 7: return runDepthStencil<Kind, Masked, DepthWord<7, Write, W, Shift>>(gc);
+    }
+    return runDepthStencil<Kind, Masked, DepthCall>(gc);
+}
+
+// The depth test alone on list A (the common stage) with the shift of the
+// buffer's kind (16 in 16-bit words, 0 or 7 in 32-bit words) as a constant.
+template <int Kind, bool Masked, typename W, int Write>
+GLuint depthByShift(GlContext* gc, GLint f) {
+    if (Kind == ST_DEPTH && !Masked) {
+        const GLuint shift = gc->fb.depth.depthShift;
+        if (sizeof(W) == 2 && shift == 16) return depthByFunction<Kind, Masked, W, Write, 16>(gc, f);
+        if (sizeof(W) == 4 && shift == 0) return depthByFunction<Kind, Masked, W, Write, 0>(gc, f);
+        if (sizeof(W) == 4 && shift == 7) return depthByFunction<Kind, Masked, W, Write, 7>(gc, f);
+    }
+    return depthByFunction<Kind, Masked, W, Write, -1>(gc, f);
+}
+
+// The entry's index in __glDepthTestTable (the one its picker would choose
+// first), -1 for another procedure.
+GLint depthTestIndex(const GlContext* gc) {
+    const GlDepthSpanProc t = gc->procs.depthTestSpan;
+    const GlDepthBuffer* db = &gc->fb.depth;
+    const GLint guess = __glDepthTestIndex(db->compareFunc, gc->depth.writeMask, db->buf.bits);
+    if (__glDepthTestTable[guess] == t) return guess;
+    for (GLint i = 0; i < 32; i++)
+        if (__glDepthTestTable[i] == t) return i;
+    return -1;
+}
+
+// Depth stages: the table's tests inlined, any other entry called.
 template <int Kind, bool Masked>
 GLuint GLPROC depthStencilStage(GlContext* gc) {
-    DepthStencilPixel<Kind> pixel(gc);
-    return testPixels<Masked>(gc, pixel);
+    if (!(Kind & ST_DEPTH)) return runDepthStencil<Kind, Masked, DepthCall>(gc);
+    const GLint index = depthTestIndex(gc);
+    if (index < 0) return runDepthStencil<Kind, Masked, DepthCall>(gc);
+    const GLint f = index & 7;
+    switch (index >> 3) {
+    case 0: return depthByShift<Kind, Masked, uint16_t, 1>(gc, f);
+    case 1: return depthByShift<Kind, Masked, uint16_t, 0>(gc, f);
+    case 2: return depthByShift<Kind, Masked, uint32_t, 1>(gc, f);
+    default: return depthByShift<Kind, Masked, uint32_t, 0>(gc, f);
+    }
 }
 
 // ---- Antialias coverage.
@@ -261,8 +423,9 @@ inline uint16_t pack16(const GlColorBuffer* cb, const GLfloat* c, GLfloat offset
     return (uint16_t)v;
 }
 
+// Pixel by pixel through pack16: the writer of any layout and the twin of storeRgb16.
 template <int Mode, bool Masked>
-GLuint GLPROC storeRgb16(GlContext* gc) {
+GLuint GLPROC storeRgb16PerPixel(GlContext* gc) {
     const GlColorBuffer* cb = gc->span.spanColorBuffer;
     GLfloat(*colors)[4] = gc->span.lineColors;
     const uint16_t flat = pack16(cb, colors[0], 0.0f);
@@ -272,18 +435,113 @@ GLuint GLPROC storeRgb16(GlContext* gc) {
     });
 }
 
+// The dither values broadcast to four lanes, at (x & 3) * 16 + (y & 3) * 128
+// bytes: a walk steps that offset by adding and masking with DITHER_BITS (the
+// gap at bit 6 takes the carry of x).
+struct DitherRows {
+    alignas(16) GLfloat v[4][8][4];
+};
+constexpr DitherRows ditherRows() {
+    DitherRows r = {};
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 4; x++)
+            for (int k = 0; k < 4; k++) r.v[y][x][k] = __glDitherTable4x4[y * 4 + x];
+    return r;
+}
+constexpr DitherRows kDitherRows = ditherRows();
+enum { DITHER_BITS = 0x1B0 };
+inline GLuint ditherOffset(GLint x, GLint y) { return (GLuint)(x & 3) << 4 | (GLuint)(y & 3) << 7; }
+
+// pack16 of four lanes (red, green, blue; alpha multiplied by 0): the bias
+// rounding per lane, the clamp on words (saturation keeps the sign), the
+// fields shifted and summed by a multiply-add (the sum of disjoint fields is
+// their OR; 2^15 taken as -2^15 gives the same low 16 bits). For buffers
+// whose fields start in the low 16 bits, do not overlap and have maxima below 2^15.
+struct Pack16 {
+    __m128i top, scale;
+    bool fits;
+    explicit Pack16(const GlColorBuffer* cb) {
+        const GLuint* m = cb->mask;
+        fits = !(m[0] & m[1]) && !(m[0] & m[2]) && !(m[1] & m[2]);
+        for (int k = 0; k < 3; k++) fits = fits && cb->shift[k] < 16 && cb->maximum[k] < 0x8000;
+        top = _mm_setr_epi16((short)cb->maximum[0], (short)cb->maximum[1], (short)cb->maximum[2], 0, 0, 0, 0, 0);
+        scale = _mm_setr_epi16((short)(1u << (cb->shift[0] & 15)), (short)(1u << (cb->shift[1] & 15)),
+                               (short)(1u << (cb->shift[2] & 15)), 0, 0, 0, 0, 0);
+    }
+    uint16_t pack(__m128 v) const {
+        __m128i i = _mm_castps_si128(_mm_add_ps(v, _mm_set1_ps(12582912.0f)));
+        i = _mm_sub_epi32(_mm_and_si128(i, _mm_set1_epi32(0x7FFFFF)), _mm_set1_epi32(0x400000));
+        i = _mm_packs_epi32(i, i);
+        i = _mm_min_epi16(_mm_max_epi16(i, _mm_setzero_si128()), top);
+        i = _mm_madd_epi16(i, scale);
+        i = _mm_add_epi32(i, _mm_shuffle_epi32(i, _MM_SHUFFLE(3, 2, 0, 1)));
+        return (uint16_t)_mm_cvtsi128_si32(i);
+    }
+};
+
+// Per-pixel colours: the address and the dither offset step with the walk.
+template <int Mode, bool Masked>
+GLuint GLPROC storeRgb16(GlContext* gc) {
+    if (Mode == W_FLAT) return storeRgb16PerPixel<Mode, Masked>(gc);
+    GlSpanState* s = &gc->span;
+    const GlColorBuffer* cb = s->spanColorBuffer;
+    const Pack16 packer(cb);
+    if (!packer.fits) return storeRgb16PerPixel<Mode, Masked>(gc);
+    const Cursor c(&cb->buf, gc);
+    uint8_t* p = c.p;
+    const GLint axial = c.axial, diag = c.diag - c.axial;
+    const uint8_t* dither = (const uint8_t*)kDitherRows.v;
+    GLuint d = ditherOffset(s->lineX, s->lineY);
+    const GLuint dAxial = ditherOffset(s->lineAxialDx, s->lineAxialDy);
+    const GLuint dDiag = ditherOffset(s->lineDiagDx, s->lineDiagDy) - dAxial;
+    GLuint fraction = s->lineFraction;
+    const GLint slope = s->lineSlope;
+    const GLuint* words = s->lineCoverage;
+    const GLfloat* colors = s->lineColors[0];
+    const GLfloat* const end = colors + 4 * s->linePixelCount;
+    for (GLuint i = 0; colors < end; i++, colors += 4) {
+        if (!Masked || (words[i >> 5] & (0x80000000u >> (i & 31)))) {
+            __m128 v = _mm_loadu_ps(colors);
+            if (Mode == W_PER_PIXEL_DITHER) v = _mm_add_ps(v, _mm_load_ps((const GLfloat*)(dither + d)));
+            *(uint16_t*)p = packer.pack(v);
+        }
+        p += axial;
+        d += dAxial;
+        fraction += (GLuint)slope;
+        if ((GLint)fraction < 0) {
+            fraction &= 0x7FFFFFFFu;
+            p += diag;
+            d += dDiag;
+        }
+        d &= DITHER_BITS;
+    }
+    return 0;
+}
+
+// The fragment walks with the line: its x and y step in place.
 template <bool Masked>
 GLuint GLPROC storeGeneric(GlContext* gc) {
     GlSpanState* s = &gc->span;
     GlColorBuffer* cb = s->spanColorBuffer;
+    const auto store = cb->storeFragment;
     const GLuint* words = s->lineCoverage;
-    GlFragment f = {0, 0, s->spanZ, {0, 0, 0, 0}};
-    Walk w(s);
-    for (GLint i = 0, n = s->linePixelCount; i < n; i++, w.step()) {
-        if (Masked && !(words[i >> 5] & (0x80000000u >> (i & 31)))) continue;
-        f.x = w.x, f.y = w.y;
-        memcpy(f.color, s->lineColors[i], sizeof f.color);
-        cb->storeFragment(cb, &f);
+    GlFragment f = {s->lineX, s->lineY, s->spanZ, {0, 0, 0, 0}};
+    GLuint fraction = s->lineFraction;
+    const GLint slope = s->lineSlope;
+    const GLint axialDx = s->lineAxialDx, axialDy = s->lineAxialDy;
+    const GLint diagX = s->lineDiagDx - axialDx, diagY = s->lineDiagDy - axialDy;
+    const GLfloat* c = s->lineColors[0];
+    for (GLint i = 0, n = s->linePixelCount; i < n; i++, c += 4) {
+        if (!Masked || (words[i >> 5] & (0x80000000u >> (i & 31)))) {
+            _mm_storeu_ps(f.color, _mm_loadu_ps(c));
+            store(cb, &f);
+        }
+        f.x += axialDx, f.y += axialDy;
+        fraction += (GLuint)slope;
+        if ((GLint)fraction < 0) {
+            fraction &= 0x7FFFFFFFu;
+            f.x += diagX, f.y += diagY;
+        }
     }
     return 0;
 }
@@ -447,6 +705,22 @@ GLuint GLPROC __glLineStoreRgb16PerPixel(GlContext* gc) { return storeRgb16<W_PE
 GLuint GLPROC __glLineStoreRgb16PerPixelMasked(GlContext* gc) { return storeRgb16<W_PER_PIXEL, true>(gc); }
 GLuint GLPROC __glLineStoreRgb16Dither(GlContext* gc) { return storeRgb16<W_PER_PIXEL_DITHER, false>(gc); }
 GLuint GLPROC __glLineStoreRgb16DitherMasked(GlContext* gc) { return storeRgb16<W_PER_PIXEL_DITHER, true>(gc); }
+
+GlSpanStageProc GLPROC __glLineStageTwin(GlSpanStageProc stage) {
+    static const GlSpanStageProc twins[][2] = {
+        {__glLineStoreRgb16PerPixel, storeRgb16PerPixel<W_PER_PIXEL, false>},
+        {__glLineStoreRgb16PerPixelMasked, storeRgb16PerPixel<W_PER_PIXEL, true>},
+        {__glLineStoreRgb16Dither, storeRgb16PerPixel<W_PER_PIXEL_DITHER, false>},
+        {__glLineStoreRgb16DitherMasked, storeRgb16PerPixel<W_PER_PIXEL_DITHER, true>},
+        {__glLineDepthStage, depthStencilCalled<ST_DEPTH, false>},
+        {__glLineDepthStageMasked, depthStencilCalled<ST_DEPTH, true>},
+        {__glLineDepthStencilStage, depthStencilCalled<ST_DEPTH | ST_ZOPS, false>},
+        {__glLineDepthStencilStageMasked, depthStencilCalled<ST_DEPTH | ST_ZOPS, true>},
+    };
+    for (const auto& t : twins)
+        if (t[0] == stage) return t[1];
+    return stage;
+}
 
 void GLPROC __glRunLineStages(GlContext* gc) {
     startLine(gc);

@@ -6,6 +6,7 @@
 
 #include <math.h>
 #include <string.h>
+#include <emmintrin.h>
 #include "span.h"
 #include "depthstencil.h"
 #include "fragment.h"
@@ -153,17 +154,27 @@ GLuint GLPROC depthStage(GlContext* gc) {
 
 // ---- Colour, fog, alpha and index tests.
 
+// The four components step together (addps rounds each lane as addss would).
 template <bool Rgba, bool Smooth>
 GLuint GLPROC colorSpan(GlContext* gc) {
     GlSpanState* s = &gc->span;
-    GLfloat(*c)[4] = s->spanColors;
-    const int comps = Rgba ? 4 : 1;
-    GLfloat v[4] = {s->spanColor[0], s->spanColor[1], s->spanColor[2], s->spanColor[3]};
-    for (GLint i = 0; i < s->spanLength; i++)
-        for (int k = 0; k < comps; k++) {
-            c[i][k] = v[k];
-            if (Smooth) v[k] += s->colorDx[k];
+    GLfloat* c = s->spanColors[0];
+    GLfloat* const end = c + 4 * s->spanLength;
+    if (Rgba) {
+        __m128 v = _mm_loadu_ps(s->spanColor);
+        const __m128 d = _mm_loadu_ps(s->colorDx);
+        for (; c < end; c += 4) {
+            _mm_storeu_ps(c, v);
+            if (Smooth) v = _mm_add_ps(v, d);
         }
+    } else {
+        GLfloat v = s->spanColor[0];
+        const GLfloat d = s->colorDx[0];
+        for (; c < end; c += 4) {
+            c[0] = v;
+            if (Smooth) v += d;
+        }
+    }
     return 0;
 }
 

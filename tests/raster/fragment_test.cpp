@@ -1,6 +1,9 @@
 // The single-fragment store through size-1 points: every combination of the
 // alpha or index test, stencil and depth, each failing in turn, with the
 // stencil operations and depth writes each failure calls for.
+#include <math.h>
+#include <stdlib.h>
+#include <string.h>
 #include "fragtest.h"
 #include "raster/depthstencil.h"
 
@@ -158,6 +161,51 @@ TEST(FragmentStore, DrawBufferNone) {
         EXPECT_TRUE(fragtest::changed(c).empty()) << size;
         EXPECT_EQ(probe.stencil(4, 4), 5u) << size;
         EXPECT_NEAR((double)probe.depth(4, 4) / probe.gc->fb.depth.depthMax, 0.5, 1e-3) << size;
+        EXPECT_TRUE(c.guardsIntact());
+    }
+}
+
+// The plain store of X888 and 888 buffers against the general store: colours
+// at and around the rounding edges, out of range and NaN, at pixels over the
+// buffer; the plain store is only in use without blending, the logic op and
+// with every channel writable.
+TEST(FragmentStore, PlainBgrMatchesGeneral) {
+    const float values[] = {-300.0f, -0.5f, -0.0f, 0.0f, 0.25f, 0.49f, 0.5f, 0.51f, 1.0f,  99.5f, 127.49f,
+                            127.5f,  200.0f, 254.49f, 254.5f, 254.51f, 255.0f, 255.5f, 256.0f, 4096.5f, 1e9f, NAN};
+    const int count = (int)(sizeof values / sizeof values[0]);
+    for (int bits : {32, 24}) {
+        GltestDibContext c(9, 5, bits);
+        ASSERT_NE(c.rc, nullptr);
+        point(1, 1);
+        GlContext* gc = __glCurrentContext();
+        GlColorBuffer* cb = gc->drawBuffer;
+        ASSERT_TRUE(cb->plainBgr) << bits;
+        const std::vector<uint8_t> noise = gltestNoise((size_t)c.dib.stride * c.dib.height, 5);
+        srand(11);
+        for (int n = 0; n < 400; n++) {
+            GlFragment f = {rand() % 9 + gc->limits.windowBiasX, rand() % 5 + gc->limits.windowBiasY, 0, {}};
+            for (float& v : f.color) v = values[rand() % count];
+            std::vector<uint8_t> pictures[2];
+            for (int k = 0; k < 2; k++) {
+                memcpy(c.dib.bits, noise.data(), noise.size());
+                if (k) __glDibStoreFragmentGeneral(cb, &f);
+                else cb->storeFragment(cb, &f);
+                pictures[k].assign(c.dib.bits, c.dib.bits + noise.size());
+            }
+            EXPECT_EQ(pictures[0], pictures[1]) << bits << " bits, " << f.color[0] << " " << f.color[1] << " "
+                                                << f.color[2] << " " << f.color[3];
+        }
+        glEnable(GL_BLEND);
+        point(2, 2);
+        EXPECT_FALSE(cb->plainBgr) << bits;
+        glDisable(GL_BLEND);
+        glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+        point(2, 2);
+        EXPECT_FALSE(cb->plainBgr) << bits;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnable(GL_COLOR_LOGIC_OP);
+        point(2, 2);
+        EXPECT_FALSE(cb->plainBgr) << bits;
         EXPECT_TRUE(c.guardsIntact());
     }
 }

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 #include <stdlib.h>
+#include <string.h>
 #include "fragtest.h"
 #include "core/glcontext.h"
+#include "raster/depthstencil.h"
 #include "raster/lines.h"
 
 namespace {
@@ -704,4 +706,137 @@ TEST(Lines, PolygonEdges) {
         EXPECT_EQ(describe(drawn(c)), describe(want)) << "split polygon";
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+// The line stages whose per-pixel work is inlined (the 16-bit writers, the
+// depth stages) against their pixel-by-pixel twins: the same random lines of
+// every octant, some crossing the window's edges, drawn both ways leave the
+// same colour, depth and stencil words, over formats, dither, shading, depth
+// functions and writes, stipple and stencil (the masked forms).
+namespace {
+
+struct TwinCase {
+    const char* what;
+    int bits;
+    const DWORD* masks;
+    int depthBits;
+    bool dither;
+    GLenum shade, depthFunc;  // depthFunc 0: no depth test
+    bool depthWrite, stipple, stencil;
+};
+
+const DWORD masks565[3] = {0xF800, 0x07E0, 0x001F};
+
+// Colour bytes, then each pixel's depth and stencil words.
+std::vector<uint32_t> twinPicture(const GltestDibContext& c) {
+    std::vector<uint32_t> out(c.dib.bits, c.dib.bits + (size_t)c.dib.stride * c.dib.height);
+    GlContext* gc = context();
+    GlDepthBuffer* db = &gc->fb.depth;
+    GlStencilBuffer* sb = &gc->fb.stencil;
+    for (int y = 0; y < c.dib.height; y++)
+        for (int x = 0; x < c.dib.width; x++) {
+            const GLint bx = x + gc->limits.windowBiasX, by = y + gc->limits.windowBiasY;
+            const uint8_t* p = __glBufferAddress(&db->buf, gc, bx, by);
+            out.push_back(db->buf.elementSize == 2 ? *(const uint16_t*)p : *(const uint32_t*)p);
+            if (sb->buf.base) out.push_back(sb->fetchPixel(sb, bx, by));
+        }
+    return out;
+}
+
+// Replaces every stage that has a twin by it; the number replaced.
+int useTwins(GlContext* gc) {
+    int n = 0;
+    for (int i = 0; i < gc->lineStageCount; i++)
+        for (GlSpanStageProc* list : {gc->lineStagesA, gc->lineStagesB}) {
+            const GlSpanStageProc twin = list[i] ? __glLineStageTwin(list[i]) : nullptr;
+            if (twin != list[i]) list[i] = twin, n++;
+        }
+    return n;
+}
+
+bool usingTwins(const GlContext* gc) {
+    for (int i = 0; i < gc->lineStageCount; i++)
+        for (const GlSpanStageProc* list : {gc->lineStagesA, gc->lineStagesB})
+            if (list[i] && __glLineStageTwin(list[i]) != list[i]) return false;
+    return true;
+}
+
+// The scene drawn with the stages or their twins; how many stages were replaced.
+int drawTwinScene(int w, int h, bool twins, unsigned seed) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    line(-4, -4, -4, -4);  // validates: the stage lists are picked
+    GlContext* gc = context();
+    GlSpanStageProc saved[2][GL_MAX_LINE_STAGES];
+    memcpy(saved[0], gc->lineStagesA, sizeof saved[0]);
+    memcpy(saved[1], gc->lineStagesB, sizeof saved[1]);
+    const int replaced = twins ? useTwins(gc) : 0;
+    srand(seed);
+    auto unit = [] { return (float)rand() / (float)RAND_MAX; };
+    glBegin(GL_LINES);
+    for (int i = 0; i < 120; i++) {
+        glColor3f(unit(), unit(), unit());
+        glVertex3f(unit() * (w + 16) - 8, unit() * (h + 16) - 8, unit() * 2 - 1);
+    }
+    glEnd();
+    if (twins) {
+        EXPECT_TRUE(usingTwins(gc)) << "the stages were picked again while drawing";
+    }
+    memcpy(gc->lineStagesA, saved[0], sizeof saved[0]);
+    memcpy(gc->lineStagesB, saved[1], sizeof saved[1]);
+    return replaced;
+}
+
+}  // namespace
+
+TEST(Lines, InlinedStagesMatchTheirTwins) {
+    const TwinCase cases[] = {
+        {"565 dither smooth LESS", 16, masks565, 32, true, GL_SMOOTH, GL_LESS, true, false, false},
+        {"565 smooth LEQUAL 16-bit depth", 16, masks565, 16, false, GL_SMOOTH, GL_LEQUAL, true, false, false},
+        {"565 dither flat GREATER stipple", 16, masks565, 24, true, GL_FLAT, GL_GREATER, true, true, false},
+        {"555 dither smooth NOTEQUAL", 16, nullptr, 16, true, GL_SMOOTH, GL_NOTEQUAL, true, false, false},
+        {"555 smooth no depth stipple", 16, nullptr, 32, false, GL_SMOOTH, 0, true, true, false},
+        {"555 dither flat no depth", 16, nullptr, 32, true, GL_FLAT, 0, true, false, false},
+        {"565 dither GEQUAL no writes", 16, masks565, 16, true, GL_SMOOTH, GL_GEQUAL, false, false, false},
+        {"32 LESS", 32, nullptr, 32, false, GL_SMOOTH, GL_LESS, true, false, false},
+        {"32 EQUAL stipple", 32, nullptr, 16, false, GL_SMOOTH, GL_EQUAL, true, true, false},
+        {"32 ALWAYS 24-bit depth", 32, nullptr, 24, false, GL_FLAT, GL_ALWAYS, true, false, false},
+        {"32 LEQUAL no writes stencil", 32, nullptr, 32, false, GL_SMOOTH, GL_LEQUAL, false, false, true},
+        {"24 GREATER stencil stipple", 24, nullptr, 16, false, GL_SMOOTH, GL_GREATER, true, true, true},
+        {"24 NEVER", 24, nullptr, 32, true, GL_SMOOTH, GL_NEVER, true, false, false},
+        {"565 dither LESS stencil 24-bit depth", 16, masks565, 24, true, GL_SMOOTH, GL_LESS, true, false, true},
+    };
+    const int W = 131, H = 67;  // lines of up to five coverage words
+    for (const TwinCase& k : cases) {
+        GltestDibContext c(W, H, k.bits, false, k.depthBits, false, k.masks);
+        ASSERT_NE(c.rc, nullptr) << k.what;
+        glClearColor(0.1f, 0.2f, 0.3f, 0.0f);
+        glClearDepth(0.5);
+        glClearStencil(1);
+        if (k.dither) glEnable(GL_DITHER);
+        else glDisable(GL_DITHER);
+        glShadeModel(k.shade);
+        if (k.depthFunc) {
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(k.depthFunc);
+        }
+        glDepthMask(k.depthWrite ? GL_TRUE : GL_FALSE);
+        if (k.stipple) {
+            glEnable(GL_LINE_STIPPLE);
+            glLineStipple(2, 0x6F3B);
+        }
+        if (k.stencil) {
+            glEnable(GL_STENCIL_TEST);
+            glStencilFunc(GL_LEQUAL, 1, 0xFF);
+            glStencilOp(GL_INCR, GL_INVERT, GL_INCR);
+        }
+        for (unsigned seed : {3u, 4u}) {
+            drawTwinScene(W, H, false, seed);
+            const std::vector<uint32_t> fast = twinPicture(c);
+            const int replaced = drawTwinScene(W, H, true, seed);
+            const bool inlined = k.depthFunc || (k.bits == 16 && (k.dither || k.shade == GL_SMOOTH));
+            EXPECT_EQ(replaced > 0, inlined) << k.what;
+            EXPECT_TRUE(fast == twinPicture(c)) << k.what << ", seed " << seed;
+        }
+        EXPECT_TRUE(c.guardsIntact()) << k.what;
+    }
 }
