@@ -206,12 +206,14 @@ GL_TEX_INLINE __m128i nearest4(const FilterTexture& x, const LevelLanes& l, __m1
 }
 
 // One axis of the bilinear rule: the two texels, the fraction, and under
-// clamping the lanes whose texel is outside (all ones).
+// clamping the lanes whose texel is outside (all ones). Level 0 is not
+// shifted.
 struct Axis4 {
     __m128i i0, i1, f, out0, out1;
 };
-GL_TEX_INLINE Axis4 linearAxis4(__m128i s, __m128i shift, __m128i mask, __m128i top, bool repeat) {
-    s = _mm_sra_epi32(s, shift);
+GL_TEX_INLINE Axis4 linearAxis4(__m128i s, __m128i shift, __m128i mask, __m128i top, bool repeat,
+                                bool shifted = true) {
+    if (shifted) s = _mm_sra_epi32(s, shift);
     if (!repeat) s = clampLanes(s, top);
     const __m128i u = _mm_sub_epi32(s, _mm_set1_epi32(0x8000));
     Axis4 a;
@@ -258,11 +260,62 @@ GL_TEX_INLINE Lanes88 bilinearRowAdjacent(const uint8_t* row, __m128i c0, __m128
     return {blend16(a.lo, b.lo, wLo), blend16(a.hi, b.hi, wHi)};
 }
 
+// Luminance and intensity: every byte of a texel word is the one stored
+// byte, so each blend is the same in every channel. The bytes are blended
+// once a pixel, in the low 16 bits of its lane, and the result spread over
+// the channels (what widening and blending the words gives, bit for bit).
+constexpr bool oneChannel(int src) { return src == SRC_LUM || src == SRC_INTENSITY; }
+
+// The stored bytes of four texels by their offsets, one a lane.
+GL_TEX_INLINE __m128i gatherBytes4(const uint8_t* data, __m128i offsets) {
+    alignas(16) GLuint o[4];
+    _mm_store_si128((__m128i*)o, offsets);
+    __asm__("" : "+m"(o));
+    const __m128i w01 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(data[o[0]]), _mm_cvtsi32_si128(data[o[1]]));
+    const __m128i w23 = _mm_unpacklo_epi32(_mm_cvtsi32_si128(data[o[2]]), _mm_cvtsi32_si128(data[o[3]]));
+    return _mm_unpacklo_epi64(w01, w23);
+}
+
+// mulhi(a, 0xFFFF - f) + mulhi(b, f) in the low 16 bits of 32-bit lanes
+// (high halves zero).
+GL_TEX_INLINE __m128i blendLow16(__m128i a, __m128i b, __m128i f) {
+    return _mm_add_epi16(_mm_mulhi_epu16(a, _mm_xor_si128(f, _mm_set1_epi32(0xFFFF))), _mm_mulhi_epu16(b, f));
+}
+
+// A row of a one-channel level: the bytes at c0 and c1 (the border byte in
+// the lanes of out0 and out1 under clamping) blended across, 8.8.
+template <bool Clamped>
+GL_TEX_INLINE __m128i oneChannelRow(const FilterTexture& x, const uint8_t* data, __m128i c0, __m128i c1, __m128i out0,
+                                    __m128i out1, __m128i f) {
+    __m128i a = gatherBytes4(data, c0), b = gatherBytes4(data, c1);
+    if (Clamped) {
+        const __m128i border = _mm_and_si128(x.border, _mm_set1_epi32(0xFF));
+        a = select(out0, border, a), b = select(out1, border, b);
+    }
+    return blendLow16(_mm_slli_epi32(a, 8), _mm_slli_epi32(b, 8), f);
+}
+
 // The bilinear texel of four pixels in a level, 8.8.
 template <int Src, bool Repeat>
 GL_TEX_INLINE Lanes88 bilinear4(const FilterTexture& x, const LevelLanes& l, __m128i S, __m128i T) {
     const Axis4 u = linearAxis4(S, l.shiftS, l.wMask, l.wTop, Repeat || x.repeatS);
     const Axis4 v = linearAxis4(T, l.shiftT, l.hMask, l.hTop, Repeat || x.repeatT);
+    if (oneChannel(Src)) {
+        const __m128i c0 = u.i0, c1 = u.i1;
+        const __m128i r0 = _mm_sll_epi32(v.i0, l.log2w), r1 = _mm_sll_epi32(v.i1, l.log2w);
+        const bool clamped = !Repeat && (!x.repeatS || !x.repeatT);
+        const __m128i top = clamped ? oneChannelRow<true>(x, l.data, _mm_add_epi32(r0, c0), _mm_add_epi32(r0, c1),
+                                                          _mm_or_si128(u.out0, v.out0), _mm_or_si128(u.out1, v.out0), u.f)
+                                    : oneChannelRow<false>(x, l.data, _mm_add_epi32(r0, c0), _mm_add_epi32(r0, c1),
+                                                           u.out0, u.out1, u.f);
+        const __m128i bottom = clamped ? oneChannelRow<true>(x, l.data, _mm_add_epi32(r1, c0), _mm_add_epi32(r1, c1),
+                                                             _mm_or_si128(u.out0, v.out1), _mm_or_si128(u.out1, v.out1),
+                                                             u.f)
+                                       : oneChannelRow<false>(x, l.data, _mm_add_epi32(r1, c0), _mm_add_epi32(r1, c1),
+                                                              u.out0, u.out1, u.f);
+        const __m128i w = blendLow16(top, bottom, v.f);
+        return {spreadLo(w), spreadHi(w)};
+    }
     const __m128i c0 = texelOffsets<Src>(u.i0), c1 = texelOffsets<Src>(u.i1);
     const __m128i wLo = spreadLo(u.f), wHi = spreadHi(u.f);
     // Rows as byte offsets from the level's data.
@@ -461,19 +514,252 @@ int filterRuns(GLuint mask, const GlSpan* sp, bool affine, GLfloat sx, GLfloat s
 // a palette).
 template <int Src>
 GLuint borderWord(const FilterTexture& x) {
-    const GLfloat* c = x.p->state.borderColor;
-    uint8_t b[4];
-    for (int k = 0; k < 4; ++k) b[k] = (uint8_t)(GLint)(c[k] * 255.0f + 0.5f);
+    // Bytes (GLint)(c x 255 + 0.5) of colours in [0, 1].
+    const __m128 c = _mm_loadu_ps(x.p->state.borderColor);
+    const __m128i i = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(c, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f)));
+    const __m128i h = _mm_packs_epi32(i, i);
+    const GLuint rgba = (GLuint)_mm_cvtsi128_si32(_mm_packus_epi16(h, h));
     GLuint w;
     switch (Src) {
     case SRC_LUM:
-    case SRC_INTENSITY: w = b[0]; break;
-    case SRC_LUMALPHA: w = b[0] | (GLuint)b[3] << 8; break;
+    case SRC_INTENSITY: w = rgba & 0xFF; break;
+    case SRC_LUMALPHA: w = (rgba & 0xFF) | (rgba >> 16 & 0xFF00); break;
     case SRC_INDEX8_RGB:
-    case SRC_INDEX8_RGBA: return storedWord<Src>(x, b, 0);
-    default: memcpy(&w, b, 4); break;
+    case SRC_INDEX8_RGBA: {
+        const uint8_t b[4] = {(uint8_t)rgba, (uint8_t)(rgba >> 8), (uint8_t)(rgba >> 16), (uint8_t)(rgba >> 24)};
+        return storedWord<Src>(x, b, 0);
+    }
+    default: w = rgba; break;
     }
     return (GLuint)_mm_cvtsi128_si32(texelWords<Src>(_mm_cvtsi32_si128((int)w)));
+}
+
+// A run's s and t of pixels 0 .. 3 and their steps over four pixels.
+struct RunLanes {
+    __m128i S, T, dS, dT;
+};
+GL_TEX_INLINE RunLanes runLanes(const FilterRun& run) {
+    const __m128i st = _mm_loadu_si128((const __m128i*)&run.s);
+    return {__glTexRamp4(st, _mm_srli_si128(st, 8)), __glTexRamp4(_mm_srli_si128(st, 4), _mm_srli_si128(st, 12)),
+            _mm_slli_epi32(_mm_shuffle_epi32(st, 0xAA), 2), _mm_slli_epi32(_mm_shuffle_epi32(st, 0xFF), 2)};
+}
+
+// Texels of a group's pixels (`bytes` apart) moved to those of its live
+// pixels only, packed.
+inline void packLiveTexels(GLuint mask, uint8_t* out, GLint bytes) {
+    const GLuint dead = ~mask;
+    if (!(dead & (dead + 1))) return;
+    uint8_t* to = out;
+    const uint8_t* from = out;
+    for (GLuint m = mask; m; m <<= 1, from += bytes) {
+        if (!(m & 0x80000000u)) continue;
+        if (to != from) memcpy(to, from, 4);
+        to += bytes;
+    }
+}
+
+// GL_LINEAR over a run of level 0, each axis in one of three modes for the
+// whole run. Live: masked as under GL_REPEAT (also a clamped axis whose
+// every pixel's texel pair lies inside the level: there clamping and the
+// border change nothing, and the mask keeps every index). Clamped: held and
+// the border taken lane by lane. Edge: a clamped axis whose every pixel lies
+// at or past one edge (s <= 0, or s >= the size): the coordinate is held to
+// that edge, so every pixel has the pair (-1, 0) or (size - 1, size), one of
+// them the border, at fraction 0x8000.
+enum AxisMode { AXIS_LIVE, AXIS_CLAMPED, AXIS_EDGE };
+
+// An edge axis as the lanes use it: the texel inside as a byte offset (a
+// column) or a row's byte offset, and the 16-bit weights of that texel and
+// of the border (0x7FFF and 0x8000 at the high edge, the other way at the
+// low one).
+struct EdgeAxis {
+    __m128i offset, wInside, wBorder;
+};
+
+// A clamped axis's mode over lanes v, v + d, ..., v + (n - 1) d of a side
+// whose size x 65536 is top; *high whether an edge is the high one. Live
+// needs every lane in [0x8000, top - 0x8000): texels u >> 16 and the next
+// both in [0, size). The lanes step modulo 2^32: a run whose last lane
+// leaves the 32-bit range is clamped lane by lane, as it wraps.
+GL_TEX_INLINE int clampedAxisMode(GLint v, GLint d, int n, GLint top, bool* high) {
+    GLint step, last;
+    if (__builtin_mul_overflow(d, n - 1, &step) || __builtin_add_overflow(v, step, &last)) return AXIS_CLAMPED;
+    const GLint lo = d < 0 ? last : v, hi = d < 0 ? v : last;
+    if (lo >= 0x8000 && hi < top - 0x8000) return AXIS_LIVE;
+    *high = lo >= top;
+    return *high || hi <= 0 ? AXIS_EDGE : AXIS_CLAMPED;
+}
+
+// An edge axis of a side of `size` texels (rows of 2^rowShift texels).
+template <int Src>
+EdgeAxis edgeAxis(bool high, GLint size, GLint rowShift) {
+    const GLint inside = high ? size - 1 : 0;
+    return {texelOffsets<Src>(_mm_set1_epi32(inside << rowShift)), _mm_set1_epi16(high ? (short)0x7FFF : (short)0x8000),
+            _mm_set1_epi16(high ? (short)0x8000 : (short)0x7FFF)};
+}
+
+// The bilinear texel of four pixels in level 0 by axis modes (what bilinear4
+// gives them, bit for bit), 8.8.
+template <int Src, int ModeS, int ModeT>
+GL_TEX_INLINE Lanes88 bilinearModes(const FilterTexture& x, const LevelLanes& l, const EdgeAxis& es,
+                                    const EdgeAxis& et, __m128i S, __m128i T) {
+    static_assert(ModeS != AXIS_EDGE || ModeT != AXIS_EDGE, "a run at two edges is one texel");
+    const __m128i none = _mm_setzero_si128();
+    Axis4 u = {}, v = {};
+    __m128i c0 = none, c1 = none, wLo = none, wHi = none, r0 = none, r1 = none;
+    if (ModeS != AXIS_EDGE) {
+        u = linearAxis4(S, none, l.wMask, l.wTop, ModeS == AXIS_LIVE, false);
+        c0 = texelOffsets<Src>(u.i0), c1 = texelOffsets<Src>(u.i1);
+        wLo = spreadLo(u.f), wHi = spreadHi(u.f);
+    }
+    if (ModeT != AXIS_EDGE) {
+        v = linearAxis4(T, none, l.hMask, l.hTop, ModeT == AXIS_LIVE, false);
+        r0 = texelOffsets<Src>(_mm_sll_epi32(v.i0, l.log2w)), r1 = texelOffsets<Src>(_mm_sll_epi32(v.i1, l.log2w));
+    }
+    if (oneChannel(Src)) {
+        const __m128i border1 = _mm_and_si128(x.border, _mm_set1_epi32(0xFF)), b88 = _mm_slli_epi32(border1, 8);
+        const auto row1 = [&](__m128i r, __m128i outRow) -> __m128i {
+            if (ModeS == AXIS_EDGE) {
+                __m128i a = gatherBytes4(l.data, _mm_add_epi32(r, es.offset));
+                if (ModeT == AXIS_CLAMPED) a = select(outRow, border1, a);
+                return _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi32(a, 8), es.wInside), _mm_mulhi_epu16(b88, es.wBorder));
+            }
+            __m128i a = gatherBytes4(l.data, _mm_add_epi32(r, c0)), b = gatherBytes4(l.data, _mm_add_epi32(r, c1));
+            if (ModeS == AXIS_CLAMPED && ModeT == AXIS_CLAMPED) {
+                a = select(_mm_or_si128(u.out0, outRow), border1, a);
+                b = select(_mm_or_si128(u.out1, outRow), border1, b);
+            } else if (ModeS == AXIS_CLAMPED) {
+                a = select(u.out0, border1, a), b = select(u.out1, border1, b);
+            } else if (ModeT == AXIS_CLAMPED) {
+                a = select(outRow, border1, a), b = select(outRow, border1, b);
+            }
+            return blendLow16(_mm_slli_epi32(a, 8), _mm_slli_epi32(b, 8), u.f);
+        };
+        __m128i w;
+        if (ModeT == AXIS_EDGE)
+            w = _mm_add_epi16(_mm_mulhi_epu16(row1(et.offset, none), et.wInside),
+                              _mm_mulhi_epu16(blendLow16(b88, b88, u.f), et.wBorder));
+        else
+            w = blendLow16(row1(r0, v.out0), row1(r1, v.out1), v.f);
+        return {spreadLo(w), spreadHi(w)};
+    }
+    const __m128i border = x.border;
+    // A row of texels at row offsets r (lanes outside in `outRow` under a
+    // clamped t) blended across.
+    const auto row = [&](__m128i r, __m128i outRow) -> Lanes88 {
+        if (ModeS == AXIS_EDGE) {
+            __m128i a = gather4<Src>(x, l.data, _mm_add_epi32(r, es.offset));
+            if (ModeT == AXIS_CLAMPED) a = select(outRow, border, a);
+            const Lanes88 wa = widen(a);
+            const __m128i b = _mm_mulhi_epu16(widen(border).lo, es.wBorder);
+            return {_mm_add_epi16(_mm_mulhi_epu16(wa.lo, es.wInside), b),
+                    _mm_add_epi16(_mm_mulhi_epu16(wa.hi, es.wInside), b)};
+        }
+        __m128i a = gather4<Src>(x, l.data, _mm_add_epi32(r, c0)), b = gather4<Src>(x, l.data, _mm_add_epi32(r, c1));
+        if (ModeS == AXIS_CLAMPED && ModeT == AXIS_CLAMPED) {
+            a = select(_mm_or_si128(u.out0, outRow), border, a), b = select(_mm_or_si128(u.out1, outRow), border, b);
+        } else if (ModeS == AXIS_CLAMPED) {
+            a = select(u.out0, border, a), b = select(u.out1, border, b);
+        } else if (ModeT == AXIS_CLAMPED) {
+            a = select(outRow, border, a), b = select(outRow, border, b);
+        }
+        const Lanes88 wa = widen(a), wb = widen(b);
+        return {blend16(wa.lo, wb.lo, wLo), blend16(wa.hi, wb.hi, wHi)};
+    };
+    // Both texels of each pixel in one read where nothing is outside and no
+    // second column wraps.
+    const bool adjacent = (Src == SRC_RGB || Src == SRC_RGBA) && ModeS == AXIS_LIVE && ModeT != AXIS_CLAMPED &&
+                          !_mm_movemask_epi8(_mm_cmpeq_epi32(u.i0, l.wMask));
+    if (ModeT == AXIS_EDGE) {
+        const Lanes88 in = adjacent ? bilinearRowAdjacent<Src>(l.data, _mm_add_epi32(et.offset, c0), wLo, wHi)
+                                    : row(et.offset, none);
+        const __m128i wb = widen(border).lo;
+        const Lanes88 out = {blend16(wb, wb, wLo), blend16(wb, wb, wHi)};
+        return {_mm_add_epi16(_mm_mulhi_epu16(in.lo, et.wInside), _mm_mulhi_epu16(out.lo, et.wBorder)),
+                _mm_add_epi16(_mm_mulhi_epu16(in.hi, et.wInside), _mm_mulhi_epu16(out.hi, et.wBorder))};
+    }
+    if (adjacent) {
+        const Lanes88 top = bilinearRowAdjacent<Src>(l.data, _mm_add_epi32(r0, c0), wLo, wHi);
+        const Lanes88 bottom = bilinearRowAdjacent<Src>(l.data, _mm_add_epi32(r1, c0), wLo, wHi);
+        return blendLanes(top, bottom, v.f);
+    }
+    return blendLanes(row(r0, v.out0), row(r1, v.out1), v.f);
+}
+
+// A run's pixels (from o) under GL_LINEAR by axis modes.
+template <int Src, int ModeS, int ModeT>
+__attribute__((noinline)) void linearModesRun(const FilterTexture& x, const LevelLanes& l, const EdgeAxis& es,
+                                              const EdgeAxis& et, const FilterRun& run, uint8_t* o, GLint bytes) {
+    RunLanes r = runLanes(run);
+    for (int i = 0; i < run.count; i += 4, o += 4 * bytes) {
+        const __m128i w = narrow(bilinearModes<Src, ModeS, ModeT>(x, l, es, et, r.S, r.T));
+        if (bytes == 4) storeTexels<4>(o, w);
+        else storeTexels<3>(o, w);
+        r.S = _mm_add_epi32(r.S, r.dS), r.T = _mm_add_epi32(r.T, r.dT);
+    }
+}
+
+// A run at both edges: one texel throughout, of the texel at the corner
+// inside and the border (what bilinearModes gives at two edges). Three-byte
+// texels are stored by the 48 bytes of 16 of them.
+template <int Src>
+__attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const EdgeAxis& es, const EdgeAxis& et,
+                                               int count, uint8_t* o, GLint bytes) {
+    const GLuint at = (GLuint)_mm_cvtsi128_si32(_mm_add_epi32(es.offset, et.offset));
+    const __m128i in = widen(texelWords<Src>(_mm_cvtsi32_si128((int)storedWord<Src>(x, x.p->levels[0].data, at)))).lo;
+    const __m128i b = widen(x.border).lo;
+    const __m128i rowIn = _mm_add_epi16(_mm_mulhi_epu16(in, es.wInside), _mm_mulhi_epu16(b, es.wBorder));
+    const __m128i rowOut = blend16(b, b, _mm_set1_epi16((short)0x8000));
+    const __m128i v = _mm_add_epi16(_mm_mulhi_epu16(rowIn, et.wInside), _mm_mulhi_epu16(rowOut, et.wBorder));
+    const __m128i w = _mm_shuffle_epi32(narrow({v, v}), 0);
+    if (bytes == 4) {
+        for (int i = 0; i < count; i += 4, o += 16) _mm_storeu_si128((__m128i*)o, w);
+        return;
+    }
+    const GLuint t = (GLuint)_mm_cvtsi128_si32(w) & 0xFFFFFF;
+    const GLint w0 = (GLint)(t | t << 24), w1 = (GLint)(t >> 8 | t << 16), w2 = (GLint)(t >> 16 | t << 8);
+    const __m128i period[3] = {_mm_setr_epi32(w0, w1, w2, w0), _mm_setr_epi32(w1, w2, w0, w1),
+                               _mm_setr_epi32(w2, w0, w1, w2)};
+    for (int k = 0; 16 * k < 3 * count; ++k) _mm_storeu_si128((__m128i*)(o + 16 * k), period[k % 3]);
+}
+
+// A GL_LINEAR run with an axis or two under GL_CLAMP: the modes of its axes,
+// then their loop.
+template <int Src>
+void linearClampedRun(const FilterTexture& x, LevelLanes& l, bool& haveLanes, const FilterRun& run, uint8_t* o,
+                      GLint bytes) {
+    const GlMipmapLevel* l0 = &x.p->levels[0];
+    const int n = (run.count + 3) & ~3;  // lanes computed
+    bool highS = false, highT = false;
+    const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(run.s, run.ds, n, l0->innerWidth << 16, &highS);
+    const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(run.t, run.dt, n, l0->innerHeight << 16, &highT);
+    EdgeAxis es = {}, et = {};
+    if (ms == AXIS_EDGE) es = edgeAxis<Src>(highS, l0->innerWidth, 0);
+    if (mt == AXIS_EDGE) et = edgeAxis<Src>(highT, l0->innerHeight, l0->widthLog2);
+    if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, es, et, run.count, o, bytes);
+    typedef void (*Loop)(const FilterTexture&, const LevelLanes&, const EdgeAxis&, const EdgeAxis&, const FilterRun&,
+                         uint8_t*, GLint);
+    static constexpr Loop loops[3][3] = {
+        {linearModesRun<Src, AXIS_LIVE, AXIS_LIVE>, linearModesRun<Src, AXIS_LIVE, AXIS_CLAMPED>,
+         linearModesRun<Src, AXIS_LIVE, AXIS_EDGE>},
+        {linearModesRun<Src, AXIS_CLAMPED, AXIS_LIVE>, linearModesRun<Src, AXIS_CLAMPED, AXIS_CLAMPED>,
+         linearModesRun<Src, AXIS_CLAMPED, AXIS_EDGE>},
+        {linearModesRun<Src, AXIS_EDGE, AXIS_LIVE>, linearModesRun<Src, AXIS_EDGE, AXIS_CLAMPED>, nullptr}};
+    if (!haveLanes) l = levelLanes(x.p, 0), haveLanes = true;
+    loops[ms][mt](x, l, es, et, run, o, bytes);
+}
+
+// GL_LINEAR with GL_CLAMP in s, t or both.
+template <int Src>
+__attribute__((noinline)) void spanLinearClamped(GLuint mask, GlSpan* sp, const FilterTexture& x) {
+    const GLint bytes = sp->context->chain.texAlpha ? 4 : 3;
+    FilterRun runs[2];
+    const int n = filterRuns(mask, sp, !sp->context->chain.texFloat, 1.0f, 1.0f, x, runs);
+    LevelLanes l;
+    bool haveLanes = false;
+    for (int r = 0; r < n; ++r)
+        linearClampedRun<Src>(x, l, haveLanes, runs[r], sp->texels + runs[r].first * bytes, bytes);
+    packLiveTexels(mask, sp->texels, bytes);
 }
 
 // A run's pixels (count, from o) whose first levels are those of a and b.
@@ -559,17 +845,7 @@ void spanFilteredRuns(GLuint mask, GlSpan* sp, FilterTexture& x) {
             if (mipmapped) L = _mm_add_ps(L, dL);
         }
     }
-    // Texels of the live pixels only, packed.
-    const GLuint dead = ~mask;
-    if (dead & (dead + 1)) {
-        uint8_t* to = out;
-        const uint8_t* from = out;
-        for (GLuint m = mask; m; m <<= 1, from += bytes) {
-            if (!(m & 0x80000000u)) continue;
-            if (to != from) memcpy(to, from, 4);
-            to += bytes;
-        }
-    }
+    packLiveTexels(mask, out, bytes);
 }
 
 template <int Src, int Flt, bool MagOther>
@@ -584,6 +860,7 @@ void GLSPANCALL spanFiltered(GLuint mask, GlSpan* sp) {
     x.border = _mm_setzero_si128();
     if (x.repeatS && x.repeatT) return spanFilteredRuns<Src, Flt, MagOther, true>(mask, sp, x);
     x.border = _mm_set1_epi32((int)borderWord<Src>(x));
+    if (Flt == FILTER_LINEAR) return spanLinearClamped<Src>(mask, sp, x);
     spanFilteredRuns<Src, Flt, MagOther, false>(mask, sp, x);
 }
 

@@ -575,3 +575,118 @@ TEST(TexSpan, InlineNearestRunsMatchPixelByPixelAndTheFilterStage) {
         }
     }
 }
+
+namespace {
+
+// The bilinear texel of one pixel by the filtered stage's arithmetic, for a
+// w x h level of `comps` bytes a texel (RGB, RGBA, luminance and alpha, or
+// luminance or intensity), at 16.16 texel coordinates s, t: the channel
+// bytes R, G, B, A (luminance in each of R, G, B; intensity in all four).
+struct LinearModel {
+    const unsigned char* texels;
+    int w, h, comps;
+    bool repeatS, repeatT;
+    unsigned char border[4];
+
+    int byteOf(int i, int j, bool out, int channel) const {
+        const int stored = comps == 1 ? 0 : comps == 2 ? (channel < 3 ? 0 : 1) : channel;
+        if (out) return border[comps == 1 ? 0 : comps == 2 ? (channel < 3 ? 0 : 3) : channel];
+        return stored < comps ? texels[((size_t)j * w + i) * comps + stored] : 255;
+    }
+    // Texel pair, fraction and whether each texel is outside, on a side of n.
+    static GLuint axis(GLint v, int n, bool repeat, int* i, bool* out) {
+        if (!repeat) v = v < 0 ? 0 : v > (n << 16) ? (n << 16) : v;
+        const GLint u = (GLint)((GLuint)v - 0x8000u);
+        const GLint k = u >> 16;
+        i[0] = repeat ? k & (n - 1) : k, i[1] = repeat ? (k + 1) & (n - 1) : k + 1;
+        out[0] = !repeat && k < 0, out[1] = !repeat && k + 1 > n - 1;
+        return (GLuint)u & 0xFFFF;
+    }
+    static GLuint blend(GLuint a, GLuint b, GLuint f) { return ((a * (0xFFFF - f)) >> 16) + ((b * f) >> 16); }
+    int channel(GLint s, GLint t, int c) const {
+        int i[2], j[2];
+        bool outS[2], outT[2];
+        const GLuint fs = axis(s, w, repeatS, i, outS), ft = axis(t, h, repeatT, j, outT);
+        GLuint row[2];
+        for (int r = 0; r < 2; r++)
+            row[r] = blend((GLuint)byteOf(i[0], j[r], outS[0] || outT[r], c) << 8,
+                           (GLuint)byteOf(i[1], j[r], outS[1] || outT[r], c) << 8, fs);
+        return (int)((blend(row[0], row[1], ft) + 0x80) >> 8);
+    }
+};
+
+}  // namespace
+
+// GL_LINEAR through the filtered stage at 16.16 coordinates of the set-up
+// (affine), over GL_CLAMP and GL_REPEAT in s and t, level sizes 1, 2 and
+// non-square, a border colour set, and runs inside the level, across its
+// edges, wholly past them on either side, and still (no step): each live
+// pixel's texel is the stage's arithmetic bit for bit (a model of it, one
+// pixel at a time) and within 2 of the generic sampler's.
+TEST(TexSpan, LinearStageUnderClampAndRepeat) {
+    struct Tex { GLenum internalFormat, format; int comps, w, h, bytes; } textures[] = {
+        {GL_RGB, GL_RGB, 3, 16, 8, 3},         {GL_RGBA, GL_RGBA, 4, 4, 32, 4}, {GL_RGB, GL_RGB, 3, 1, 1, 3},
+        {GL_RGB, GL_RGB, 3, 2, 2, 3},          {GL_RGBA, GL_RGBA, 4, 1, 8, 4},  {GL_LUMINANCE, GL_LUMINANCE, 1, 8, 2, 3},
+        {GL_RGB, GL_RGB, 3, 256, 256, 3},      {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, 2, 4, 4, 4},
+        {GL_INTENSITY, GL_LUMINANCE, 1, 2, 16, 4},
+    };
+    const GLenum wraps[][2] = {{GL_CLAMP, GL_CLAMP}, {GL_CLAMP, GL_REPEAT}, {GL_REPEAT, GL_CLAMP}, {GL_REPEAT, GL_REPEAT}};
+    // Pixel 0's s, t and their steps in units of the level's width and
+    // height: inside, across 0 and 1 both ways, beyond 1 or below 0 for the
+    // whole run, still, and far out.
+    const struct { float s, t, ds, dt; } spans[] = {
+        {0.1f, 0.2f, 0.02f, 0.01f},   {-0.3f, 0.5f, 0.03f, 0.0f},    {0.7f, 0.95f, 0.017f, 0.004f},
+        {1.2f, 0.4f, 0.05f, 0.015f},  {1.0f, 1.0f, 0.0f, 0.0f},      {0.0f, 0.0f, 0.0f, 0.0f},
+        {-0.5f, 1.7f, -0.01f, 0.02f}, {1.6f, -2.0f, 0.1f, -0.03f},   {0.5f, 1.3f, 0.01f, 0.0f},
+        {0.3f, -0.4f, 0.0f, 0.02f},   {2.0f, 0.45f, -0.07f, 0.002f}, {0.02f, 0.98f, 0.031f, -0.031f},
+        {-700.0f, 900.0f, 97.0f, -130.0f},
+    };
+    const GLuint masks[] = {0xFFFFFFFFu, 0x7FFFFFF0u, 0xF0000000u, 0x0000FFFFu, 0x80000001u};
+    for (const Tex& k : textures)
+        for (const auto& wrap : wraps) {
+            GltestDibContext c(4, 4);
+            std::mt19937 rng(k.w * 31 + k.h);
+            randomTexture(k.internalFormat, k.format, k.comps, k.w, k.h, false, &rng);
+            const float border[4] = {0.2f, 0.6f, 0.9f, 0.4f};
+            glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+            filters(GL_TEXTURE_2D, GL_LINEAR, GL_LINEAR, wrap[0], wrap[1]);
+            GlTextureParams* p = validatedTexture();
+            ASSERT_NE(p, nullptr);
+            GlContext* gc = __glCurrentContext();
+            p->texelFetch = gc->procs.texelFetch = __glPickTexelFetch(&p->levels[0]);
+            const GlSpanProc stage = __glPickFilteredTexturedSpan(p, k.bytes);
+            ASSERT_NE(stage, nullptr);
+            gc->chain.texFloat = 0, gc->chain.texAlpha = k.bytes == 4;
+            const LinearModel model = {p->levels[0].data, k.w, k.h, k.comps, wrap[0] == GL_REPEAT, wrap[1] == GL_REPEAT,
+                                       {51, 153, 230, 102}};
+            for (const auto& x : spans)
+                for (GLuint mask : masks) {
+                    GlSpan s = groupSpan(0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+                    s.s = __glTexFixed16(x.s * k.w), s.t = __glTexFixed16(x.t * k.h);
+                    s.sStep = __glTexFixed16(x.ds * k.w), s.tStep = __glTexFixed16(x.dt * k.h);
+                    const GroupTexels g = groupTexels(stage, mask, s, k.bytes);
+                    for (int i = 0; i < 32; i++) {
+                        if (!(mask & (0x80000000u >> i))) continue;
+                        const GLint si = (GLint)((GLuint)s.s + (GLuint)i * (GLuint)s.sStep);
+                        const GLint ti = (GLint)((GLuint)s.t + (GLuint)i * (GLuint)s.tStep);
+                        float e[4];
+                        genericTexel(p, p->minProc, 0.0f, (float)si / 65536.0f, (float)ti / 65536.0f, e);
+                        if (k.comps <= 2) {
+                            GlTexel t = {};
+                            p->minProc(p, 0.0f, (float)si / 65536.0f, (float)ti / 65536.0f, &t);
+                            const float l = (k.internalFormat == GL_INTENSITY ? t.intensity : t.luminance) * 255.0f;
+                            e[0] = e[1] = e[2] = l;
+                            e[3] = k.internalFormat == GL_INTENSITY ? l : t.alpha * 255.0f;
+                        }
+                        for (int ch = 0; ch < k.bytes; ch++) {
+                            SCOPED_TRACE(testing::Message() << std::hex << k.internalFormat << std::dec << " " << k.w
+                                                            << "x" << k.h << " wrap " << std::hex << wrap[0] << ","
+                                                            << wrap[1] << std::dec << " s " << si << " t " << ti
+                                                            << " pixel " << i << " channel " << ch);
+                            ASSERT_EQ(g.byPixel[i][ch], model.channel(si, ti, ch));
+                            ASSERT_LE(fabsf((float)g.byPixel[i][ch] - e[ch]), 2.01f);
+                        }
+                    }
+                }
+        }
+}
