@@ -783,6 +783,111 @@ __attribute__((noinline)) void fixedLevelRun(const FilterTexture& x, const Level
     }
 }
 
+// Whether lanes u, u + d, ..., u + (n - 1) d (modulo 2^32) of an axis of
+// `size` texels (a power of two up to 65536) all keep off its last texel
+// (u >> 16 masked): no lane's second texel wraps to the first. Lanes that
+// sweep 2048 texels or more a step are taken as not.
+inline bool offLastTexel(GLint u, GLint d, int n, GLint size) {
+    const GLuint ad = d < 0 ? 0u - (GLuint)d : (GLuint)d;
+    if (ad >= 0x08000000u) return false;
+    const GLuint span = ad * (GLuint)(n - 1), period = (GLuint)size << 16;  // period 0: 2^32
+    const GLuint lo = ((GLuint)u - (d < 0 ? span : 0u)) & (period - 1), limit = period - 1 - 0xFFFF;
+    return span < limit && lo < limit - span;
+}
+
+// GL_LINEAR of level 0 under GL_REPEAT over a run of RGB or RGBA texels
+// (u = s - 0x8000, v = t - 0x8000 from o): each pixel's two texels of a row
+// in one 8-byte read (what bilinear4 gives, bit for bit). Plain: every lane
+// keeps off the last column and the last row; else the second row is found
+// lane by lane, and a step with a lane in the last column goes by bilinear4.
+template <int Src, int Bytes, bool Plain>
+__attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const LevelLanes& l, const GlMipmapLevel* l0,
+                                               __m128i U, __m128i V, __m128i dU, __m128i dV, int count, uint8_t* o) {
+    constexpr int b = sourceBytes(Src);
+    const uint8_t* row0 = l0->data;
+    const uint8_t* row1 = Plain ? row0 + ((size_t)b << l0->widthLog2) : row0;
+    const __m128i ones = _mm_set1_epi32(-1);
+    const __m128i wMask = Plain ? _mm_set1_epi32(l0->innerWidth - 1) : l.wMask;
+    const __m128i hMask = Plain ? _mm_set1_epi32(l0->innerHeight - 1) : l.hMask;
+    const __m128i log2w = Plain ? _mm_cvtsi32_si128(l0->widthLog2) : l.log2w;
+    // 16-bit fractions (the low halves of lanes) over the channels of
+    // pixels 0, 1 and 2, 3.
+    const auto lo = [](__m128i f) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(f, 0x50), 0), 0);
+    };
+    const auto hi = [](__m128i f) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(f, 0xFA), 0), 0);
+    };
+    for (int i = 0; i < count; i += 4, o += 4 * Bytes) {
+        const __m128i c = _mm_and_si128(_mm_srai_epi32(U, 16), wMask), r = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
+        if (!Plain && _mm_movemask_epi8(_mm_cmpeq_epi32(c, wMask))) {
+            const __m128i half = _mm_set1_epi32(0x8000);
+            storeTexels<Bytes>(o, narrow(bilinear4<Src, true>(x, l, _mm_add_epi32(U, half), _mm_add_epi32(V, half))));
+            U = _mm_add_epi32(U, dU), V = _mm_add_epi32(V, dV);
+            continue;
+        }
+        alignas(16) GLuint at[8];
+        _mm_store_si128((__m128i*)at, texelOffsets<Src>(_mm_add_epi32(_mm_sll_epi32(r, log2w), c)));
+        if (!Plain) {
+            const __m128i r1 = _mm_and_si128(_mm_add_epi32(r, _mm_set1_epi32(1)), hMask);
+            _mm_store_si128((__m128i*)(at + 4), texelOffsets<Src>(_mm_add_epi32(_mm_sll_epi32(r1, log2w), c)));
+        }
+        __asm__("" : "+m"(at));
+        const __m128i wLo = lo(U), wHi = hi(U);
+        const __m128i z = _mm_setzero_si128();
+        // A row blended across: the first and second texels of four pixels
+        // (offsets k .. k + 3) as texel words, widened and blended.
+        const auto across = [&](const uint8_t* row, int k) -> Lanes88 {
+            const __m128 x01 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(row + at[k]))),
+                                            (const __m64*)(row + at[k + 1]));
+            const __m128 x23 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(row + at[k + 2]))),
+                                            (const __m64*)(row + at[k + 3]));
+            const __m128i a = _mm_castps_si128(_mm_shuffle_ps(x01, x23, 0x88));
+            const __m128i s =
+                b == 3 ? _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(_mm_castps_si128(x01), 24)),
+                                                         _mm_castsi128_ps(_mm_srli_epi64(_mm_castps_si128(x23), 24)), 0x88))
+                       : _mm_castps_si128(_mm_shuffle_ps(x01, x23, 0xDD));
+            return {_mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, a), _mm_xor_si128(wLo, ones)),
+                                  _mm_mulhi_epu16(_mm_unpacklo_epi8(z, s), wLo)),
+                    _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(z, a), _mm_xor_si128(wHi, ones)),
+                                  _mm_mulhi_epu16(_mm_unpackhi_epi8(z, s), wHi))};
+        };
+        const Lanes88 top = across(row0, 0), bottom = across(row1, Plain ? 0 : 4);
+        const __m128i vLo = lo(V), vHi = hi(V);
+        storeTexels<Bytes>(o, narrow({_mm_add_epi16(_mm_mulhi_epu16(top.lo, _mm_xor_si128(vLo, ones)),
+                                                    _mm_mulhi_epu16(bottom.lo, vLo)),
+                                      _mm_add_epi16(_mm_mulhi_epu16(top.hi, _mm_xor_si128(vHi, ones)),
+                                                    _mm_mulhi_epu16(bottom.hi, vHi))}));
+        U = _mm_add_epi32(U, dU), V = _mm_add_epi32(V, dV);
+    }
+}
+
+// GL_LINEAR under GL_REPEAT of RGB and RGBA texels.
+template <int Src>
+__attribute__((noinline)) void spanLinearRepeat(GLuint mask, GlSpan* sp, const FilterTexture& x) {
+    const GlMipmapLevel* l0 = &x.p->levels[0];
+    const GLint bytes = sp->context->chain.texAlpha ? 4 : 3;
+    FilterRun runs[2];
+    const int n = filterRuns(mask, sp, !sp->context->chain.texFloat, 1.0f, 1.0f, x, runs);
+    LevelLanes l;
+    for (int k = 0; k < n; ++k) {
+        const FilterRun& run = runs[k];
+        const int lanes = (run.count + 3) & ~3;
+        const bool plain = offLastTexel((GLint)((GLuint)run.s - 0x8000u), run.ds, lanes, l0->innerWidth) &&
+                           offLastTexel((GLint)((GLuint)run.t - 0x8000u), run.dt, lanes, l0->innerHeight);
+        if (!plain) l = levelLanes(x.p, 0);
+        typedef void (*Loop)(const FilterTexture&, const LevelLanes&, const GlMipmapLevel*, __m128i, __m128i,
+                             __m128i, __m128i, int, uint8_t*);
+        static constexpr Loop loops[2][2] = {{linearRepeatRun<Src, 3, false>, linearRepeatRun<Src, 3, true>},
+                                             {linearRepeatRun<Src, 4, false>, linearRepeatRun<Src, 4, true>}};
+        const RunLanes r = runLanes(run);
+        const __m128i half = _mm_set1_epi32(0x8000);
+        loops[bytes == 4][plain](x, l, l0, _mm_sub_epi32(r.S, half), _mm_sub_epi32(r.T, half), r.dS, r.dT, run.count,
+                                 sp->texels + run.first * bytes);
+    }
+    packLiveTexels(mask, sp->texels, bytes);
+}
+
 template <int Src, int Flt, bool MagOther, bool Repeat>
 void spanFilteredRuns(GLuint mask, GlSpan* sp, FilterTexture& x) {
     const GlContext* gc = sp->context;
@@ -858,6 +963,8 @@ void GLSPANCALL spanFiltered(GLuint mask, GlSpan* sp) {
     x.paletteMask = (GLuint)(p->palette.width - 1);
     x.repeatS = p->state.wrapS == GL_REPEAT, x.repeatT = p->state.wrapT == GL_REPEAT;
     x.border = _mm_setzero_si128();
+    if (x.repeatS && x.repeatT && Flt == FILTER_LINEAR && (Src == SRC_RGB || Src == SRC_RGBA))
+        return spanLinearRepeat<Src>(mask, sp, x);
     if (x.repeatS && x.repeatT) return spanFilteredRuns<Src, Flt, MagOther, true>(mask, sp, x);
     x.border = _mm_set1_epi32((int)borderWord<Src>(x));
     if (Flt == FILTER_LINEAR) return spanLinearClamped<Src>(mask, sp, x);
