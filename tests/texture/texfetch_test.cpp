@@ -690,3 +690,58 @@ TEST(TexSpan, LinearStageUnderClampAndRepeat) {
                 }
         }
 }
+
+// GL_LINEAR under GL_REPEAT of RGB and RGBA levels, runs whose lanes come to
+// the last column or row (where the second texel wraps to the first) from
+// either side (at fraction 0 and past it), stop one 16.16 step short of it, step over it by whole
+// periods, or reach it only in lanes past the last live pixel: each live
+// pixel is the model's, bit for bit.
+TEST(TexSpan, LinearRepeatRunsAtTheWrap) {
+    struct Tex { GLenum format; int comps, w, h; } textures[] = {
+        {GL_RGB, 3, 16, 8}, {GL_RGBA, 4, 8, 16}, {GL_RGB, 3, 2, 2}, {GL_RGB, 3, 1, 4}, {GL_RGBA, 4, 64, 32},
+    };
+    // Lane k of the axis at `edge` (high: u = s - 0x8000 just below the last
+    // texel; low: u = 0) plus `off`, stepping by `step`.
+    const struct { bool high; int k; GLint step, off; } cases[] = {
+        {true, 31, 0x3000, 0},  {true, 31, 0x3000, 1},   {true, 0, -0x3000, 0},     {true, 0, -0x3000, 1},
+        {false, 0, 0x3000, 0},  {false, 0, 0x3000, -1},  {false, 31, -0x2400, 0},   {false, 31, -0x2400, -1},
+        {true, 28, 0x3000, 0},  {true, 15, 0x1234, 1},   {false, 0, 0x08000000, 0}, {false, 0, 0x07FFFFFF, 0},
+        {true, 5, 0x10100, 0},  {true, 3, -0x10000, 0},  {true, 31, 0x3000, 0x180}, {true, 0, -0x3000, 0x180},
+        {false, 0, 0x3000, -0x180}, {false, 31, -0x2400, -0x180},
+    };
+    const GLuint masks[] = {0xFFFFFFFFu, 0xFFFFFFF8u, 0x7FFFFFFEu, 0x0000FFFFu, 0x00FFFF00u};
+    for (const Tex& k : textures) {
+        GltestDibContext c(4, 4);
+        std::mt19937 rng(k.w * 17 + k.h);
+        randomTexture(k.format, k.format, k.comps, k.w, k.h, false, &rng);
+        filters(GL_TEXTURE_2D, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
+        GlTextureParams* p = validatedTexture();
+        ASSERT_NE(p, nullptr);
+        GlContext* gc = __glCurrentContext();
+        p->texelFetch = gc->procs.texelFetch = __glPickTexelFetch(&p->levels[0]);
+        const GlSpanProc stage = __glPickFilteredTexturedSpan(p, k.comps);
+        ASSERT_NE(stage, nullptr);
+        gc->chain.texFloat = 0, gc->chain.texAlpha = k.comps == 4;
+        const LinearModel model = {p->levels[0].data, k.w, k.h, k.comps, true, true, {}};
+        for (int axis = 0; axis < 2; axis++)
+            for (const auto& x : cases)
+                for (GLuint mask : masks) {
+                    const int n = axis ? k.h : k.w;
+                    const GLuint at = (x.high ? ((GLuint)(n - 1) << 16) + 0x7FFFu : 0x8000u) + (GLuint)x.off;
+                    const GLint v = (GLint)(at - (GLuint)x.k * (GLuint)x.step);
+                    GlSpan s = groupSpan(0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+                    (axis ? s.t : s.s) = v, (axis ? s.tStep : s.sStep) = x.step;
+                    (axis ? s.s : s.t) = 0x18000 + 0x351, (axis ? s.sStep : s.tStep) = 0x0800;
+                    const GroupTexels g = groupTexels(stage, mask, s, k.comps);
+                    for (int i = 0; i < 32; i++) {
+                        if (!(mask & (0x80000000u >> i))) continue;
+                        const GLint si = (GLint)((GLuint)s.s + (GLuint)i * (GLuint)s.sStep);
+                        const GLint ti = (GLint)((GLuint)s.t + (GLuint)i * (GLuint)s.tStep);
+                        for (int ch = 0; ch < k.comps; ch++)
+                            ASSERT_EQ(g.byPixel[i][ch], model.channel(si, ti, ch))
+                                << std::hex << k.format << std::dec << " " << k.w << "x" << k.h << " s " << si
+                                << " t " << ti << " pixel " << i << " channel " << ch;
+                    }
+                }
+    }
+}
