@@ -27,11 +27,10 @@ bool shadeRun(GLuint mask, GlSpan* s) {
         value[k] = _mm_slli_epi32(value[k], 24 - shift);
         step4[k] = _mm_slli_epi32(step4[k], 24 - shift);
     }
-    const uint8_t* t = s->texels;
-    for (int i = 0; i < n; i += 8, t += 8 * X::texelBytes) {
+    // The colour planes of the next eight pixels.
+    const auto eight = [&](const uint8_t* t, __m128i c[4]) {
         __m128i tex[4] = {};
         if (X::code) channelPlanes8<X::texelBytes>(t, tex);
-        __m128i c[4];
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const __m128i next = _mm_add_epi32(value[k], step4[k]);
@@ -42,14 +41,20 @@ bool shadeRun(GLuint mask, GlSpan* s) {
             else if (X::code == 1) c[k] = k < 3 ? _mm_min_epi16(tex[k], _mm_set1_epi16((short)F::ceiling(k))) : tex[k];
             else c[k] = mulBytes8(tex[k], f);
         }
-        if (n - i >= 8) {
-            storeColorWords8<X::alpha>(s->colors[i], c);
-        } else {
-            alignas(16) uint8_t last[8][4];
-            memcpy(last, s->colors[i], (size_t)(n - i) * 4);
-            storeColorWords8<X::alpha>(last[0], c);
-            memcpy(s->colors[i], last, (size_t)(n - i) * 4);
-        }
+    };
+    const uint8_t* t = s->texels;
+    int i = 0;
+    __m128i c[4];
+    for (; i + 8 <= n; i += 8, t += 8 * X::texelBytes) {
+        eight(t, c);
+        storeColorWords8<X::alpha>(s->colors[i], c);
+    }
+    if (i < n) {
+        eight(t, c);
+        alignas(16) uint8_t last[8][4];
+        memcpy(last, s->colors[i], (size_t)(n - i) * 4);
+        storeColorWords8<X::alpha>(last[0], c);
+        memcpy(s->colors[i], last, (size_t)(n - i) * 4);
     }
     s->context->procs.spanChain[GL_CHAIN_AFTER_COLOR](mask, s);
     return true;
