@@ -38,14 +38,15 @@ inline bool ownsPixel(GlColorBuffer* cb, GLint x, GLint y) {
 }
 
 // Components in buffer units plus offset, truncated, in their fields; alpha
-// only when the format has alpha bits.
+// only when the format has alpha bits. A component at or beyond its field's
+// maximum takes the maximum (compared in float: the conversion of a value
+// past 2^32 would be undefined), NaN and values below 0 take 0.
 inline GLuint packColor(const GlColorBuffer* cb, const GLfloat c[4], GLfloat offset) {
     GLuint v = 0;
     for (int i = 0; i < 4; i++) {
         if (!cb->mask[i]) continue;
-        GLfloat f = c[i] + offset;
-        GLuint u = f > 0.0f ? (GLuint)f : 0u;
-        if (u > cb->maximum[i]) u = cb->maximum[i];
+        const GLfloat f = c[i] + offset;
+        const GLuint u = !(f > 0.0f) ? 0u : f < (GLfloat)cb->maximum[i] ? (GLuint)f : cb->maximum[i];
         v |= u << cb->shift[i];
     }
     return v;

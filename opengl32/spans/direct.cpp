@@ -120,18 +120,33 @@ bool directModulateRun(GLuint mask, GlSpan* s) {
                                           _mm_srai_epi32(_mm_loadu_si128((const __m128i*)(d + 4)), 8 + least));
         for (int k = 0; k < 3; ++k) D2[k] = _mm_slli_epi16(_mm_srai_epi16(D, F::bits[k] - least), 1);
     }
-    for (int i = 0; i < n; i += 8, p += 8 * F::bytes, t += 8 * TexelBytes) {
-        __m128i tex[4];
-        texelPlanes8<TexelBytes>(t, tex);
-        __m128i f[3];
+    __m128i step8[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) step8[k] = _mm_add_epi32(step4[k], step4[k]);
+    // The packed words of the next eight pixels.
+    const auto eight = [&](const uint8_t* t, __m128i w[2]) {
+        __m128i tex[4], f[3];
+        channelPlanes8<TexelBytes>(t, tex);
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
-            const __m128i next = _mm_add_epi32(value[k], step4[k]);
-            const __m128i c = _mm_packs_epi32(_mm_srli_epi32(value[k], 24), _mm_srli_epi32(next, 24));
-            value[k] = _mm_add_epi32(next, step4[k]);
+            const __m128i v = value[k];
+            const __m128i c = _mm_packs_epi32(_mm_srli_epi32(v, 24), _mm_srli_epi32(_mm_add_epi32(v, step4[k]), 24));
+            value[k] = _mm_add_epi32(v, step8[k]);
             f[k] = _mm_srli_epi16(_mm_add_epi16(mulBytes8Twice(tex[k], c), D2[k]), 9 - F::bits[k]);
         }
-        storeFields8<F>(p, n - i < 8 ? n - i : 8, f);
+        packFields8<F>(f, w);
+    };
+    int i = 0;
+    __m128i w[2];
+    for (; i + 8 <= n; i += 8, p += 8 * F::bytes, t += 8 * TexelBytes) {
+        eight(t, w);
+        storeWords8<F::bytes>(p, w);
+    }
+    if (i < n) {
+        eight(t, w);
+        alignas(16) uint8_t b[32];
+        storeWords8<F::bytes>(b, w);
+        memcpy(p, b, (size_t)(n - i) * F::bytes);
     }
     if (Dither) s->dither = d + n;
     return true;

@@ -8,20 +8,6 @@
 
 namespace {
 
-// The four bytes of eight 4-byte words at p as 16-bit lanes (the same planes
-// as texelPlanes8<4>): each word's low and high halves packed exactly as
-// sign-extended words, then split into bytes.
-inline void bytePlanes8(const uint8_t* p, __m128i out[4]) {
-    const __m128i lo = _mm_loadu_si128((const __m128i*)p), hi = _mm_loadu_si128((const __m128i*)(p + 16));
-    const __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
-    const __m128i high = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
-    const __m128i byte = _mm_set1_epi16(0xFF);
-    out[0] = _mm_and_si128(low, byte);
-    out[1] = _mm_srli_epi16(low, 8);
-    out[2] = _mm_and_si128(high, byte);
-    out[3] = _mm_srli_epi16(high, 8);
-}
-
 // Untextured colour, GL_REPLACE and GL_MODULATE over an unbroken run of live
 // pixels walked rightward: eight pixels a step in 16-bit lanes, the entries
 // of the run's pixels written and no others. A channel's 16.16 value is kept shifted left so that its channel byte is the
@@ -41,12 +27,10 @@ bool shadeRun(GLuint mask, GlSpan* s) {
         value[k] = _mm_slli_epi32(value[k], 24 - shift);
         step4[k] = _mm_slli_epi32(step4[k], 24 - shift);
     }
-    const uint8_t* t = s->texels;
-    for (int i = 0; i < n; i += 8, t += 8 * X::texelBytes) {
+    // The colour planes of the next eight pixels.
+    const auto eight = [&](const uint8_t* t, __m128i c[4]) {
         __m128i tex[4] = {};
-        if (X::code && X::texelBytes == 4) bytePlanes8(t, tex);
-        else if (X::code) texelPlanes8<X::texelBytes>(t, tex);
-        __m128i c[4];
+        if (X::code) channelPlanes8<X::texelBytes>(t, tex);
 #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             const __m128i next = _mm_add_epi32(value[k], step4[k]);
@@ -57,14 +41,20 @@ bool shadeRun(GLuint mask, GlSpan* s) {
             else if (X::code == 1) c[k] = k < 3 ? _mm_min_epi16(tex[k], _mm_set1_epi16((short)F::ceiling(k))) : tex[k];
             else c[k] = mulBytes8(tex[k], f);
         }
-        if (n - i >= 8) {
-            storeColorWords8<X::alpha>(s->colors[i], c);
-        } else {
-            alignas(16) uint8_t last[8][4];
-            memcpy(last, s->colors[i], (size_t)(n - i) * 4);
-            storeColorWords8<X::alpha>(last[0], c);
-            memcpy(s->colors[i], last, (size_t)(n - i) * 4);
-        }
+    };
+    const uint8_t* t = s->texels;
+    int i = 0;
+    __m128i c[4];
+    for (; i + 8 <= n; i += 8, t += 8 * X::texelBytes) {
+        eight(t, c);
+        storeColorWords8<X::alpha>(s->colors[i], c);
+    }
+    if (i < n) {
+        eight(t, c);
+        alignas(16) uint8_t last[8][4];
+        memcpy(last, s->colors[i], (size_t)(n - i) * 4);
+        storeColorWords8<X::alpha>(last[0], c);
+        memcpy(s->colors[i], last, (size_t)(n - i) * 4);
     }
     s->context->procs.spanChain[GL_CHAIN_AFTER_COLOR](mask, s);
     return true;

@@ -65,6 +65,28 @@ static inline void texelPlanes8(const uint8_t* t, __m128i out[4]) {
     out[3] = _mm_unpackhi_epi8(ba, zero);
 }
 
+// The four bytes of eight 4-byte words at p as 16-bit lanes (the same planes
+// as texelPlanes8<4>): each word's low and high halves packed exactly as
+// sign-extended words, then split into bytes.
+static inline void bytePlanes8(const uint8_t* p, __m128i out[4]) {
+    const __m128i lo = _mm_loadu_si128((const __m128i*)p), hi = _mm_loadu_si128((const __m128i*)(p + 16));
+    const __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+    const __m128i high = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+    const __m128i byte = _mm_set1_epi16(0xFF);
+    out[0] = _mm_and_si128(low, byte);
+    out[1] = _mm_srli_epi16(low, 8);
+    out[2] = _mm_and_si128(high, byte);
+    out[3] = _mm_srli_epi16(high, 8);
+}
+
+// Channels of eight texels of B bytes in 16-bit lanes, whichever way is
+// cheaper for the size.
+template <int B>
+static inline void channelPlanes8(const uint8_t* t, __m128i out[4]) {
+    if (B == 4) bytePlanes8(t, out);
+    else texelPlanes8<B>(t, out);
+}
+
 // Bytes of eight pixels' channels from 16-bit lanes (values 0 .. 255) as
 // R, G, B, A words, stored at p (32 bytes); without Alpha the fourth bytes
 // there are kept.

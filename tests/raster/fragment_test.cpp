@@ -171,7 +171,8 @@ TEST(FragmentStore, DrawBufferNone) {
 // with every channel writable.
 TEST(FragmentStore, PlainBgrMatchesGeneral) {
     const float values[] = {-300.0f, -0.5f, -0.0f, 0.0f, 0.25f, 0.49f, 0.5f, 0.51f, 1.0f,  99.5f, 127.49f,
-                            127.5f,  200.0f, 254.49f, 254.5f, 254.51f, 255.0f, 255.5f, 256.0f, 4096.5f, 1e9f, NAN};
+                            127.5f,  200.0f, 254.49f, 254.5f, 254.51f, 255.0f, 255.5f, 256.0f, 4096.5f, 1e9f, NAN,
+                            5e9f,   1e30f, INFINITY, -INFINITY};
     const int count = (int)(sizeof values / sizeof values[0]);
     for (int bits : {32, 24}) {
         GltestDibContext c(9, 5, bits);
