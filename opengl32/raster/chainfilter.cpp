@@ -798,8 +798,9 @@ inline bool offLastTexel(GLint u, GLint d, int n, GLint size) {
 // GL_LINEAR of level 0 under GL_REPEAT over a run of RGB or RGBA texels
 // (u = s - 0x8000, v = t - 0x8000 from o): each pixel's two texels of a row
 // in one 8-byte read (what bilinear4 gives, bit for bit). Plain: every lane
-// keeps off the last column and the last row; else the second row is found
-// lane by lane, and a step with a lane in the last column goes by bilinear4.
+// keeps off the last column and the last row, and a row is under 32768
+// bytes; else the second row is found lane by lane, and a step with a lane
+// in the last column goes by bilinear4.
 template <int Src, int Bytes, bool Plain>
 __attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const LevelLanes& l, const GlMipmapLevel* l0,
                                                __m128i U, __m128i V, __m128i dU, __m128i dV, int count, uint8_t* o) {
@@ -818,18 +819,26 @@ __attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const Lev
     const auto hi = [](__m128i f) {
         return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(f, 0xFA), 0), 0);
     };
+    // Plain: the texel's column and row in the 16-bit halves of a lane,
+    // their byte offsets summed by one multiply-add (a row of 32767 bytes at
+    // most).
+    const __m128i cr = _mm_set1_epi32((int)((GLuint)(l0->innerWidth - 1) | (GLuint)(l0->innerHeight - 1) << 16));
+    const __m128i scale = _mm_set1_epi32(b | (b << l0->widthLog2) << 16);
     for (int i = 0; i < count; i += 4, o += 4 * Bytes) {
-        const __m128i c = _mm_and_si128(_mm_srai_epi32(U, 16), wMask), r = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
-        if (!Plain && _mm_movemask_epi8(_mm_cmpeq_epi32(c, wMask))) {
-            const __m128i half = _mm_set1_epi32(0x8000);
-            storeTexels<Bytes>(o, narrow(bilinear4<Src, true>(x, l, _mm_add_epi32(U, half), _mm_add_epi32(V, half))));
-            U = _mm_add_epi32(U, dU), V = _mm_add_epi32(V, dV);
-            continue;
-        }
         alignas(16) GLuint at[8];
-        _mm_store_si128((__m128i*)at, texelOffsets<Src>(_mm_add_epi32(_mm_sll_epi32(r, log2w), c)));
-        if (!Plain) {
+        if (Plain) {
+            const __m128i ij = _mm_or_si128(_mm_srli_epi32(U, 16), _mm_and_si128(V, _mm_set1_epi32((int)0xFFFF0000u)));
+            _mm_store_si128((__m128i*)at, _mm_madd_epi16(_mm_and_si128(ij, cr), scale));
+        } else {
+            const __m128i c = _mm_and_si128(_mm_srai_epi32(U, 16), wMask), r = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(c, wMask))) {
+                const __m128i half = _mm_set1_epi32(0x8000);
+                storeTexels<Bytes>(o, narrow(bilinear4<Src, true>(x, l, _mm_add_epi32(U, half), _mm_add_epi32(V, half))));
+                U = _mm_add_epi32(U, dU), V = _mm_add_epi32(V, dV);
+                continue;
+            }
             const __m128i r1 = _mm_and_si128(_mm_add_epi32(r, _mm_set1_epi32(1)), hMask);
+            _mm_store_si128((__m128i*)at, texelOffsets<Src>(_mm_add_epi32(_mm_sll_epi32(r, log2w), c)));
             _mm_store_si128((__m128i*)(at + 4), texelOffsets<Src>(_mm_add_epi32(_mm_sll_epi32(r1, log2w), c)));
         }
         __asm__("" : "+m"(at));
@@ -854,10 +863,18 @@ __attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const Lev
         };
         const Lanes88 top = across(row0, 0), bottom = across(row1, Plain ? 0 : 4);
         const __m128i vLo = lo(V), vHi = hi(V);
-        storeTexels<Bytes>(o, narrow({_mm_add_epi16(_mm_mulhi_epu16(top.lo, _mm_xor_si128(vLo, ones)),
-                                                    _mm_mulhi_epu16(bottom.lo, vLo)),
-                                      _mm_add_epi16(_mm_mulhi_epu16(top.hi, _mm_xor_si128(vHi, ones)),
-                                                    _mm_mulhi_epu16(bottom.hi, vHi))}));
+        const __m128i w = narrow({_mm_add_epi16(_mm_mulhi_epu16(top.lo, _mm_xor_si128(vLo, ones)),
+                                                _mm_mulhi_epu16(bottom.lo, vLo)),
+                                  _mm_add_epi16(_mm_mulhi_epu16(top.hi, _mm_xor_si128(vHi, ones)),
+                                                _mm_mulhi_epu16(bottom.hi, vHi))});
+        if (Bytes == 4) {
+            _mm_storeu_si128((__m128i*)o, w);
+        } else {
+            // In order: each texel's fourth byte is the next one's first.
+            const GLint t[4] = {_mm_cvtsi128_si32(w), _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1)),
+                                _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 2)), _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 3))};
+            for (int k = 0; k < 4; ++k) memcpy(o + 3 * k, &t[k], 4);
+        }
         U = _mm_add_epi32(U, dU), V = _mm_add_epi32(V, dV);
     }
 }
@@ -873,7 +890,8 @@ __attribute__((noinline)) void spanLinearRepeat(GLuint mask, GlSpan* sp, const F
     for (int k = 0; k < n; ++k) {
         const FilterRun& run = runs[k];
         const int lanes = (run.count + 3) & ~3;
-        const bool plain = offLastTexel((GLint)((GLuint)run.s - 0x8000u), run.ds, lanes, l0->innerWidth) &&
+        const bool plain = (sourceBytes(Src) << l0->widthLog2) < 0x8000 && l0->innerHeight <= 0x8000 &&
+                           offLastTexel((GLint)((GLuint)run.s - 0x8000u), run.ds, lanes, l0->innerWidth) &&
                            offLastTexel((GLint)((GLuint)run.t - 0x8000u), run.dt, lanes, l0->innerHeight);
         if (!plain) l = levelLanes(x.p, 0);
         typedef void (*Loop)(const FilterTexture&, const LevelLanes&, const GlMipmapLevel*, __m128i, __m128i,
