@@ -91,7 +91,9 @@ void checkRun(Rig& rig, GuardedPage& g, const Layout& f, GLuint mask, uint32_t s
         const bool live = (mask << i) & 0x80000000u;
         for (int k = 0; k < b; ++k) {
             ASSERT_EQ(refAt(i)[k], vecAt(i)[k]) << "pixel " << i << " byte " << k << (live ? " live" : " dead");
-            if (!live) ASSERT_EQ(testByte(salt * 131u + (uint32_t)(i * 4 + k)), vecAt(i)[k]) << "dead pixel " << i;
+            if (!live) {
+                ASSERT_EQ(testByte(salt * 131u + (uint32_t)(i * 4 + k)), vecAt(i)[k]) << "dead pixel " << i;
+            }
         }
     }
 }
