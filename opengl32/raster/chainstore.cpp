@@ -5,6 +5,7 @@
 #include "raster/chain.h"
 #include "raster/glbuffer.h"
 #include "spans/spanformat.h"
+#include "spans/spanlanes.h"
 
 namespace {
 
@@ -56,11 +57,152 @@ inline GLint destTerm(GLenum factor, GLint s, GLint d, GLint as) {
     }
 }
 
+// Eight 0x00RRGGBB words (two registers of four) as 24 bytes of B, G, R:
+// w[0] the first 16, the low 8 of w[1] the rest. The top byte of each word
+// is dropped, whatever it holds.
+inline void tripleWords8(const __m128i x[2], __m128i w[2]) {
+    const __m128i low3 = _mm_set_epi32(0, 0x00FFFFFF, 0, 0x00FFFFFF);
+    const __m128i next3 = _mm_set_epi32(0xFFFF, (int)0xFF000000u, 0xFFFF, (int)0xFF000000u);
+    const __m128i mid6 = _mm_set_epi32(0, (int)0xFFFFFFFFu, (int)0xFFFF0000u, 0);
+    __m128i r[2];
+    for (int h = 0; h < 2; ++h) {
+        // Each half: six bytes in its low end; then the high half's after the low's.
+        const __m128i q = _mm_or_si128(_mm_and_si128(x[h], low3), _mm_and_si128(_mm_srli_epi64(x[h], 8), next3));
+        r[h] = _mm_or_si128(_mm_move_epi64(q), _mm_and_si128(_mm_srli_si128(q, 2), mid6));
+    }
+    w[0] = _mm_or_si128(r[0], _mm_slli_si128(r[1], 12));
+    w[1] = _mm_srli_si128(r[1], 4);
+}
+
+// Eight colour entries at c as the pixel words of F, packed as the walk packs
+// them without blend or dither (spare bits 0): w[0] the first 16 bytes, w[1]
+// the rest.
+template <class F>
+__attribute__((always_inline)) inline void plainWords8(const uint8_t* c, __m128i w[2]) {
+    if constexpr (F::bytes >= 3) {
+        static_assert(F::pos[0] == 16 && F::pos[1] == 8 && F::pos[2] == 0 && F::bits[1] == 8, "8-bit fields");
+        __m128i x[2];
+        for (int h = 0; h < 2; ++h) {
+            const __m128i v = _mm_loadu_si128((const __m128i*)(c + 16 * h));
+            const __m128i rb = _mm_and_si128(v, _mm_set1_epi32(0x00FF00FF));
+            x[h] = _mm_or_si128(_mm_shufflehi_epi16(_mm_shufflelo_epi16(rb, 0xB1), 0xB1),
+                                _mm_and_si128(v, _mm_set1_epi32(0x0000FF00)));
+        }
+        if (F::bytes == 4) w[0] = x[0], w[1] = x[1];
+        else tripleWords8(x, w);
+    } else {
+        __m128i cs[4], f[3];
+        texelPlanes8<4>(c, cs);
+        for (int k = 0; k < 3; ++k) f[k] = _mm_srli_epi16(cs[k], 8 - F::bits[k]);
+        packFields8<F>(f, w);
+    }
+}
+
+// Eight pixels of B bytes at p loaded or stored (1-byte pixels: the low 8
+// bytes of w[0]; 3-byte ones: 16 bytes and the low 8 of w[1]).
+template <int B>
+__attribute__((always_inline)) inline void loadPixels8(const uint8_t* p, __m128i w[2]) {
+    if (B == 1) w[0] = _mm_loadl_epi64((const __m128i*)p);
+    else w[0] = _mm_loadu_si128((const __m128i*)p);
+    if (B == 3) w[1] = _mm_loadl_epi64((const __m128i*)(p + 16));
+    if (B == 4) w[1] = _mm_loadu_si128((const __m128i*)(p + 16));
+}
+template <int B>
+__attribute__((always_inline)) inline void storePixels8(uint8_t* p, const __m128i w[2]) {
+    if (B == 1) _mm_storel_epi64((__m128i*)p, w[0]);
+    else _mm_storeu_si128((__m128i*)p, w[0]);
+    if (B == 3) _mm_storel_epi64((__m128i*)(p + 16), w[1]);
+    if (B == 4) _mm_storeu_si128((__m128i*)(p + 16), w[1]);
+}
+
+// All ones over the bytes of the live pixels among eight (bits: bit 7 the
+// first pixel), laid out as loadPixels8.
+template <int B>
+__attribute__((always_inline)) inline void liveBytes8(GLuint bits, __m128i m[2]) {
+    const __m128i lane = _mm_set_epi16(1, 2, 4, 8, 16, 32, 64, 128);
+    const __m128i m16 = _mm_cmpeq_epi16(_mm_and_si128(_mm_set1_epi16((short)bits), lane), lane);
+    if (B == 1) {
+        m[0] = _mm_packs_epi16(m16, m16);
+    } else if (B == 2) {
+        m[0] = m16;
+    } else {
+        const __m128i x[2] = {_mm_unpacklo_epi16(m16, m16), _mm_unpackhi_epi16(m16, m16)};
+        if (B == 4) m[0] = x[0], m[1] = x[1];
+        else tripleWords8(x, m);
+    }
+}
+
+// Eight pixels at p, colour entries at c: the packed colours written where
+// bits has a live pixel, the loaded pixels elsewhere.
+template <class F>
+__attribute__((always_inline)) inline void plainWindow8(uint8_t* p, const uint8_t* c, GLuint bits) {
+    constexpr int B = F::bytes, regs = B >= 3 ? 2 : 1;
+    __m128i out[2] = {}, dst[2] = {}, m[2] = {};
+    plainWords8<F>(c, out);
+    const bool merge = bits != 0xFF;
+    if (merge) {
+        loadPixels8<B>(p, dst);
+        liveBytes8<B>(bits, m);
+        for (int h = 0; h < regs; ++h) out[h] = _mm_or_si128(_mm_and_si128(m[h], out[h]), _mm_andnot_si128(m[h], dst[h]));
+    }
+    storePixels8<B>(p, out);
+}
+
+// Fewer than 32 bytes copied by the binary digits of n.
+inline void copyShort(uint8_t* to, const uint8_t* from, int n) {
+    if (n & 16) memcpy(to, from, 16), to += 16, from += 16;
+    if (n & 8) memcpy(to, from, 8), to += 8, from += 8;
+    if (n & 4) memcpy(to, from, 4), to += 4, from += 4;
+    if (n & 2) memcpy(to, from, 2), to += 2, from += 2;
+    if (n & 1) *to = *from;
+}
+
+// The store without blend, dither or logic op over a group walked rightward:
+// eight pixels a step from the first live one. Only pixels from the first
+// live one to the last are read or written: a step that would pass the last
+// is taken over the last eight instead, the lanes done before masked off, and
+// a group whose live pixels lie within fewer than eight goes through a copy
+// of them. The colour entries of a step may run on into GlSpan.texels.
+template <class F>
+bool plainRun(GLuint mask, GlSpan* s) {
+    static_assert(offsetof(GlSpan, texels) == offsetof(GlSpan, colors) + sizeof(s->colors), "GlSpan: texels follow colors");
+    if (s->pixelStep < 0 || !mask) return false;
+    constexpr int B = F::bytes;
+    const int first = __builtin_clz(mask), n = 32 - __builtin_ctz(mask);
+    uint8_t* const start = s->dest + first * B;
+    const uint8_t* c = (const uint8_t*)s + offsetof(GlSpan, colors) + 4 * first;
+    alignas(16) uint8_t b[32] = {};
+    const int shortBytes = n - first < 8 ? (n - first) * B : 0;
+    if (shortBytes) copyShort(b, start, shortBytes);
+    uint8_t* q = shortBytes ? b : start;
+    GLuint m = mask << first;  // bit 31: the step's first pixel
+    GLuint bits = m >> 24;
+    for (int left = n - first;;) {
+        if (bits) plainWindow8<F>(q, c, bits);
+        if (left <= 8) break;
+        left -= 8;
+        m <<= 8;
+        q += 8 * B;
+        c += 32;
+        bits = m >> 24;
+        if (left < 8) {
+            // The last eight pixels instead, the lanes done before masked off.
+            q -= (8 - left) * B;
+            c -= 4 * (8 - left);
+            bits = m >> (32 - left);
+        }
+    }
+    if (shortBytes) copyShort(start, b, shortBytes);
+    return true;
+}
+
 // The generic RGBA store of format F: per live pixel blend (raster flag
 // 0x100), dither (0x40), pack, logic op (0x80) and write mask (0x800); the
 // flags are looked at once a group and each combination walks on its own.
 template <class F, bool Blend, bool Dither, bool LogicOp, bool Masked>
 void genericStoreWalk(GLuint mask, GlSpan* s) {
+    if constexpr (!Blend && !Dither && !LogicOp && !Masked)
+        if (plainRun<F>(mask, s)) return;
     GlContext* gc = s->context;
     const GlColorBuffer* cb = gc->drawBuffer;
     const GLenum src = gc->colorBuffer.blendSrc, dst = gc->colorBuffer.blendDst, op = gc->colorBuffer.logicOp;
