@@ -46,7 +46,8 @@ inline GLuint packColor(const GlColorBuffer* cb, const GLfloat c[4], GLfloat off
     for (int i = 0; i < 4; i++) {
         if (!cb->mask[i]) continue;
         const GLfloat f = c[i] + offset;
-        const GLuint u = !(f > 0.0f) ? 0u : f < (GLfloat)cb->maximum[i] ? (GLuint)f : cb->maximum[i];
+        const GLint top = (GLint)cb->maximum[i];  // a field's maximum: below 2^31
+        const GLuint u = !(f > 0.0f) ? 0u : f < (GLfloat)top ? (GLuint)(GLint)f : (GLuint)top;
         v |= u << cb->shift[i];
     }
     return v;
