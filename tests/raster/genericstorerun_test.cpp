@@ -6,8 +6,6 @@
 // buffer there is an inaccessible page).
 #include <stdlib.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <random>
 #include <vector>
@@ -16,34 +14,9 @@
 #include "core/glcontext.h"
 #include "raster/chain.h"
 #include "raster/glbuffer.h"
+#include "bufferfixtures.h"
 
 namespace {
-
-uint8_t testByte(uint32_t seed) {
-    seed = seed * 2654435761u + 0x9E3779B9u;
-    seed ^= seed >> 15;
-    const uint8_t b = (uint8_t)(seed >> 8);
-    if (b < 24) return 0;
-    if (b > 232) return 255;
-    return b;
-}
-
-// A page of colour buffer between two inaccessible ones.
-struct GuardedPage {
-    size_t page = (size_t)sysconf(_SC_PAGESIZE);
-    uint8_t* block = nullptr;
-    GuardedPage() {
-        block = (uint8_t*)mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) return;
-        mprotect(block, page, PROT_NONE);
-        mprotect(block + 2 * page, page, PROT_NONE);
-    }
-    ~GuardedPage() {
-        if (block != MAP_FAILED) munmap(block, 3 * page);
-    }
-    uint8_t* begin() const { return block + page; }
-    uint8_t* end() const { return block + 2 * page; }
-};
 
 struct Layout {
     int code, bytes;
@@ -71,13 +44,13 @@ void checkRun(Rig& rig, GuardedPage& g, const Layout& f, GLuint mask, uint32_t s
     auto vecAt = [&](int i) { return base + i * b; };
     auto refAt = [&](int i) { return mirror.data() + (31 - i) * b; };
     for (int i = first; i <= last; ++i)
-        for (int k = 0; k < b; ++k) vecAt(i)[k] = refAt(i)[k] = testByte(salt * 131u + (uint32_t)(i * 4 + k));
+        for (int k = 0; k < b; ++k) vecAt(i)[k] = refAt(i)[k] = spanTestByte(salt * 131u + (uint32_t)(i * 4 + k));
 
     GlSpan s;
     memset(&s, 0, sizeof s);
     s.context = rig.gc;
     for (int i = 0; i < 32; ++i)
-        for (int k = 0; k < 4; ++k) s.colors[i][k] = testByte(salt * 7u + (uint32_t)(i * 4 + k));
+        for (int k = 0; k < 4; ++k) s.colors[i][k] = spanTestByte(salt * 7u + (uint32_t)(i * 4 + k));
     memset(s.texels, 0xEE, sizeof s.texels);
     GlSpan r = s;
     s.pixelStep = 1;
@@ -92,7 +65,7 @@ void checkRun(Rig& rig, GuardedPage& g, const Layout& f, GLuint mask, uint32_t s
         for (int k = 0; k < b; ++k) {
             ASSERT_EQ(refAt(i)[k], vecAt(i)[k]) << "pixel " << i << " byte " << k << (live ? " live" : " dead");
             if (!live) {
-                ASSERT_EQ(testByte(salt * 131u + (uint32_t)(i * 4 + k)), vecAt(i)[k]) << "dead pixel " << i;
+                ASSERT_EQ(spanTestByte(salt * 131u + (uint32_t)(i * 4 + k)), vecAt(i)[k]) << "dead pixel " << i;
             }
         }
     }

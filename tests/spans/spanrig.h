@@ -11,6 +11,7 @@
 
 #include "core/glcontext.h"
 #include "spans/spans.h"
+#include "bufferfixtures.h"
 
 // Pixel layouts of the formats with stage tables, written out here.
 struct SpanFormat {
@@ -58,15 +59,6 @@ static inline std::vector<SpanCoverage> spanCoverages() {
     };
 }
 
-// Deterministic bytes with the extremes 0 and 255 among them.
-static inline uint8_t spanTestByte(uint32_t seed) {
-    seed = seed * 2654435761u + 0x9E3779B9u;
-    seed ^= seed >> 15;
-    const uint8_t b = (uint8_t)(seed >> 8);
-    if (b < 24) return 0;
-    if (b > 232) return 255;
-    return b;
-}
 
 struct SpanRig {
     // The fake texture stage: texel bytes of pixel p (along the span) are

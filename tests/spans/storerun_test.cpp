@@ -6,8 +6,6 @@
 // there is an inaccessible page).
 #include "spanrig.h"
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <random>
 
@@ -18,23 +16,6 @@ uint32_t destWord(int i, uint32_t salt) {
     for (int k = 0; k < 4; ++k) v |= (uint32_t)spanTestByte(salt * 131u + (uint32_t)i * 4u + (uint32_t)k) << (8 * k);
     return v;
 }
-
-// A page of colour buffer between two inaccessible ones.
-struct GuardedPage {
-    size_t page = (size_t)sysconf(_SC_PAGESIZE);
-    uint8_t* block = nullptr;
-    GuardedPage() {
-        block = (uint8_t*)mmap(nullptr, 3 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (block == MAP_FAILED) return;
-        mprotect(block, page, PROT_NONE);
-        mprotect(block + 2 * page, page, PROT_NONE);
-    }
-    ~GuardedPage() {
-        if (block != MAP_FAILED) munmap(block, 3 * page);
-    }
-    uint8_t* begin() const { return block + page; }
-    uint8_t* end() const { return block + 2 * page; }
-};
 
 struct StoreRunCase {
     const SpanFormat* f;
