@@ -291,10 +291,12 @@ static inline GLfloat __glDitherOffset(GLint x, GLint y) {
     return (GLfloat)(2 * __glDitherMatrix4x4[y & 3][x & 3] + 1) * (1.0f / 32.0f);
 }
 
-// The 16 logic operations on packed values.
-static inline GLuint __glLogicOp(GLenum op, GLuint src, GLuint dst) {
+// The 16 logic operations on packed values: words, or lanes of words (the
+// vector types' operators); an unknown op keeps the source.
+template <class T>
+static inline T __glLogicOpOf(GLenum op, T src, T dst) {
     switch (op) {
-    case GL_CLEAR: return 0;
+    case GL_CLEAR: return src ^ src;
     case GL_AND: return src & dst;
     case GL_AND_REVERSE: return src & ~dst;
     case GL_COPY: return src;
@@ -309,7 +311,8 @@ static inline GLuint __glLogicOp(GLenum op, GLuint src, GLuint dst) {
     case GL_COPY_INVERTED: return ~src;
     case GL_OR_INVERTED: return ~src | dst;
     case GL_NAND: return ~(src & dst);
-    case GL_SET: return 0xFFFFFFFFu;
+    case GL_SET: return ~(src ^ src);
     }
     return src;
 }
+static inline GLuint __glLogicOp(GLenum op, GLuint src, GLuint dst) { return __glLogicOpOf(op, src, dst); }

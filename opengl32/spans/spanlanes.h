@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #include <stddef.h>
 #include <string.h>
+#include "raster/glbuffer.h"
 #include "spans/spans.h"
 
 // Red, green, blue and alpha of pixels 0 .. 3 (lane j: pixel j) from the
@@ -241,24 +242,7 @@ static __attribute__((always_inline)) inline void laneMasks8(GLuint bits, __m128
 // __glLogicOp on words, lane by lane.
 template <GLenum op>
 static __attribute__((always_inline)) inline __m128i logicWords(__m128i src, __m128i dst) {
-    switch (op) {
-    case GL_CLEAR: return _mm_setzero_si128();
-    case GL_AND: return src & dst;
-    case GL_AND_REVERSE: return src & ~dst;
-    case GL_COPY: return src;
-    case GL_AND_INVERTED: return ~src & dst;
-    case GL_NOOP: return dst;
-    case GL_XOR: return src ^ dst;
-    case GL_OR: return src | dst;
-    case GL_NOR: return ~(src | dst);
-    case GL_EQUIV: return ~(src ^ dst);
-    case GL_INVERT: return ~dst;
-    case GL_OR_REVERSE: return src | ~dst;
-    case GL_COPY_INVERTED: return ~src;
-    case GL_OR_INVERTED: return ~src | dst;
-    case GL_NAND: return ~(src & dst);
-    default: return _mm_set1_epi32(-1);
-    }
+    return __glLogicOpOf(op, src, dst);
 }
 
 template <GLenum op>

@@ -615,6 +615,15 @@ struct LinearModel {
     }
 };
 
+// The filtered chain stage of texture p's `bytes`-byte texels, with its
+// level-0 fetch picked and the chain set for byte texels (null: none).
+GlSpanProc byteTexelChainStage(GlTextureParams* p, int bytes) {
+    GlContext* gc = __glCurrentContext();
+    p->texelFetch = gc->procs.texelFetch = __glPickTexelFetch(&p->levels[0]);
+    gc->chain.texFloat = 0, gc->chain.texAlpha = bytes == 4;
+    return __glPickFilteredTexturedSpan(p, bytes);
+}
+
 }  // namespace
 
 // GL_LINEAR through the filtered stage at 16.16 coordinates of the set-up
@@ -652,11 +661,8 @@ TEST(TexSpan, LinearStageUnderClampAndRepeat) {
             filters(GL_TEXTURE_2D, GL_LINEAR, GL_LINEAR, wrap[0], wrap[1]);
             GlTextureParams* p = validatedTexture();
             ASSERT_NE(p, nullptr);
-            GlContext* gc = __glCurrentContext();
-            p->texelFetch = gc->procs.texelFetch = __glPickTexelFetch(&p->levels[0]);
-            const GlSpanProc stage = __glPickFilteredTexturedSpan(p, k.bytes);
+            const GlSpanProc stage = byteTexelChainStage(p, k.bytes);
             ASSERT_NE(stage, nullptr);
-            gc->chain.texFloat = 0, gc->chain.texAlpha = k.bytes == 4;
             const LinearModel model = {p->levels[0].data, k.w, k.h, k.comps, wrap[0] == GL_REPEAT, wrap[1] == GL_REPEAT,
                                        {51, 153, 230, 102}};
             for (const auto& x : spans)
@@ -717,11 +723,8 @@ TEST(TexSpan, LinearRepeatRunsAtTheWrap) {
         filters(GL_TEXTURE_2D, GL_LINEAR, GL_LINEAR, GL_REPEAT, GL_REPEAT);
         GlTextureParams* p = validatedTexture();
         ASSERT_NE(p, nullptr);
-        GlContext* gc = __glCurrentContext();
-        p->texelFetch = gc->procs.texelFetch = __glPickTexelFetch(&p->levels[0]);
-        const GlSpanProc stage = __glPickFilteredTexturedSpan(p, k.comps);
+        const GlSpanProc stage = byteTexelChainStage(p, k.comps);
         ASSERT_NE(stage, nullptr);
-        gc->chain.texFloat = 0, gc->chain.texAlpha = k.comps == 4;
         const LinearModel model = {p->levels[0].data, k.w, k.h, k.comps, true, true, {}};
         for (int axis = 0; axis < 2; axis++)
             for (const auto& x : cases)
