@@ -73,28 +73,6 @@ bool directSmoothRun(GLuint mask, GlSpan* s) {
     return true;
 }
 
-// The live pixels of a group that is one unbroken run walked rightward, its
-// texture stage run; -1 (nothing run) for any other group.
-__attribute__((always_inline)) inline int texturedRunLength(GLuint mask, GlSpan* s) {
-    const GLuint dead = ~mask;
-    if (s->pixelStep < 0 || (dead & (dead + 1))) return -1;
-    s->context->procs.spanTextured(mask, s);
-    return dead ? __builtin_clz(dead) : 32;
-}
-
-// Red, green and blue of pixels 0 .. 3 in 32-bit lanes with each channel's
-// byte on top (channelLanes4 shifted), and their steps of four pixels.
-template <class F>
-__attribute__((always_inline)) inline void topByteLanes(const GlSpan* s, bool smooth, __m128i value[4],
-                                                        __m128i step4[4]) {
-    channelLanes4(s, smooth, value, step4);
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-        value[k] = _mm_slli_epi32(value[k], 24 - F::shift(k));
-        step4[k] = _mm_slli_epi32(step4[k], 24 - F::shift(k));
-    }
-}
-
 // GL_MODULATE: each field is the square-table product of the texel byte and
 // the fragment's channel byte, plus the dither addend, truncated.
 template <class F>
@@ -118,15 +96,22 @@ inline GLuint modulatePixel(const uint8_t* t, GLuint r, GLuint g, GLuint b, GLin
 // (2 mul + 2 D) >> (9 - bits) is (mul + D) >> (8 - bits).
 template <class F, bool Dither, bool Smooth, int TexelBytes>
 bool directModulateRun(GLuint mask, GlSpan* s) {
-    const int n = texturedRunLength(mask, s);
-    if (n < 0) return false;
+    const GLuint dead = ~mask;
+    if (s->pixelStep < 0 || (dead & (dead + 1))) return false;
+    s->context->procs.spanTextured(mask, s);
+    const int n = dead ? __builtin_clz(dead) : 32;
     uint8_t* p = s->dest;
     const uint8_t* t = s->texels;
     const GLint* d = s->dither;
     constexpr int least = std::min({F::bits[0], F::bits[1], F::bits[2]});
     // Channel k of pixels i .. i + 3 in 32-bit lanes, its byte on top.
     __m128i value[4], step4[4];
-    topByteLanes<F>(s, Smooth, value, step4);
+    channelLanes4(s, Smooth, value, step4);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        value[k] = _mm_slli_epi32(value[k], 24 - F::shift(k));
+        step4[k] = _mm_slli_epi32(step4[k], 24 - F::shift(k));
+    }
     // Twice each channel's dither addend (below 1.0) >> (8 + bits). A dither
     // row repeats every four pixels: the addends of pixels 0 .. 7 serve every step.
     __m128i D2[3] = {};
@@ -174,8 +159,10 @@ bool directModulateRun(GLuint mask, GlSpan* s) {
 // for addends below 1.0.
 template <class F, bool Dither, int TexelBytes>
 bool directReplaceRun(GLuint mask, GlSpan* s) {
-    const int n = texturedRunLength(mask, s);
-    if (n < 0) return false;
+    const GLuint dead = ~mask;
+    if (s->pixelStep < 0 || (dead & (dead + 1))) return false;
+    s->context->procs.spanTextured(mask, s);
+    const int n = dead ? __builtin_clz(dead) : 32;
     uint8_t* p = s->dest;
     const uint8_t* t = s->texels;
     const GLint* d = s->dither;
@@ -208,13 +195,20 @@ bool directReplaceRun(GLuint mask, GlSpan* s) {
 // lanes, the channel bytes taken as the GL_MODULATE run takes them.
 template <class F, bool Dither, bool Smooth>
 bool directDecalRun(GLuint mask, GlSpan* s) {
-    const int n = texturedRunLength(mask, s);
-    if (n < 0) return false;
+    const GLuint dead = ~mask;
+    if (s->pixelStep < 0 || (dead & (dead + 1))) return false;
+    s->context->procs.spanTextured(mask, s);
+    const int n = dead ? __builtin_clz(dead) : 32;
     uint8_t* p = s->dest;
     const uint8_t* t = s->texels;
     const GLint* d = s->dither;
     __m128i value[4], step4[4];
-    topByteLanes<F>(s, Smooth, value, step4);
+    channelLanes4(s, Smooth, value, step4);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        value[k] = _mm_slli_epi32(value[k], 24 - F::shift(k));
+        step4[k] = _mm_slli_epi32(step4[k], 24 - F::shift(k));
+    }
     // Each channel's D >> (8 + bits); the addends of pixels 0 .. 7 serve every step.
     __m128i D[3] = {};
     if (Dither) ditherLanes8<F>(d, D);
