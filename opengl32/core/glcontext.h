@@ -191,6 +191,9 @@ struct GlContextProcs {
     GlSpanProc spanRoutine;
     GlTexelFetchProc texelFetch;
     GlSpanTexFilterProc texFilterMin, texFilterMag;
+    // Quads whose window positions form an axis-aligned rectangle, filled
+    // whole (raster/rectangle.cpp); null when the state has no such fill.
+    GlRectangleProc fillRectangle;
 };
 
 // Implementation limits and constants set by the constructors.

@@ -47,11 +47,13 @@ static inline GlTriangleProc __glQuadTriangleProc(const GlContext* gc, const GlV
     return (__glFloatBits(p->window[0]) ^ __glFloatBits(q->window[0])) >> 11 ? gc->quadTriangle
                                                                              : gc->procs.renderTriangle;
 }
-// An unclipped quad v0 .. v3 as two triangles with its diagonal hidden.
+// An unclipped quad v0 .. v3 as two triangles with its diagonal hidden,
+// unless the rectangle fill takes it whole.
 // Under a generated set-up (quadTriangle is then its tested entry, not
 // renderTriangle) the triangles are filled and no edge flag is read: the
 // flags are left alone.
 static inline void __glQuadTriangles(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
+    if (gc->procs.fillRectangle && gc->procs.fillRectangle(gc, v0, v1, v2, v3)) return;
     const GlTriangleProc render = __glQuadTriangleProc(gc, v1, v3);
     if (gc->quadTriangle != gc->procs.renderTriangle) {
         render(gc, v3, v0, v1);

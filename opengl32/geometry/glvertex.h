@@ -87,6 +87,9 @@ typedef void(GLPROC* GlContextProc)(GlContext* gc);
 typedef void(GLPROC* GlVertexProc)(GlContext* gc, GlVertex* v);
 typedef void(GLPROC* GlLineProc)(GlContext* gc, GlVertex* a, GlVertex* b);
 typedef void(GLPROC* GlTriangleProc)(GlContext* gc, GlVertex* a, GlVertex* b, GlVertex* c);
+// An unclipped quad in polygon order offered whole: true when it was drawn
+// (or culled), false to have it drawn as two triangles.
+typedef GLboolean(GLPROC* GlRectangleProc)(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3);
 typedef void(GLPROC* GlClipTriangleProc)(GlContext* gc, GlVertex* a, GlVertex* b, GlVertex* c, GLuint codes);
 // Triangle set-up: vertices sorted by window y, areaPositive as the signed area's sign.
 typedef void(GLPROC* GlSetupTriangleProc)(GlContext* gc, GlVertex* a, GlVertex* b, GlVertex* c, GLuint areaPositive);

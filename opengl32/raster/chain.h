@@ -5,6 +5,8 @@
 // the span record in registers (GLSPANCALL) and calls its successor slot.
 #pragma once
 
+#include <string.h>
+
 #include "core/glcontext.h"
 #include "raster/glbuffer.h"
 
@@ -18,6 +20,7 @@ struct GlFastPathSwitches {
     uint8_t disableOg;            // "__GL_DISABLE_OG"
     uint8_t genericStore;         // "__GL_GENERIC_STORE"
     uint8_t genericSetup;         // "__GL_GENERIC_SETUP"
+    uint8_t disableRectangle;     // "__GL_DISABLE_RECTANGLE"
 };
 extern GlFastPathSwitches __glFastPathSwitches;
 
@@ -80,6 +83,18 @@ extern const GlSpanProc __glIndexDirectProcs[GL_SPAN_INDEX_DIRECT_STAGES];
 // Bit reversal of a byte, and the coverage mask of n pixels (top n bits).
 extern const uint8_t __glBitReverse[256];
 extern const GLuint __glCoverageMasks[33];
+}
+
+// v rounded to 16.16 by bias addition (1.5 x 2^36: the double's last
+// mantissa bit is 2^-16), clamped first so that no value wraps; NaN gives
+// the low end. The start values and steps of the chain's set-up.
+static inline GLint __glSpanFixed16(double v) {
+    if (!(v > -32768.0)) v = -32768.0;
+    if (v > 32767.0) v = 32767.0;
+    const double b = v + 103079215104.0;
+    uint64_t bits;
+    memcpy(&bits, &b, sizeof bits);
+    return (GLint)(uint32_t)bits;
 }
 
 // A 32-bit mask with its bit order reversed.

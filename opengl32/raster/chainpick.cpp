@@ -7,6 +7,7 @@
 #include "codegen/codegen.h"
 #include "geometry/geometry.h"
 #include "raster/triangle.h"
+#include "raster/rectangle.h"
 
 GlFastPathSwitches __glFastPathSwitches;
 
@@ -26,6 +27,7 @@ void readSwitches() {
     w->disableOg = switchOn("__GL_DISABLE_OG");
     w->genericStore = switchOn("__GL_GENERIC_STORE");
     w->genericSetup = switchOn("__GL_GENERIC_SETUP");
+    w->disableRectangle = switchOn("__GL_DISABLE_RECTANGLE");
     w->read = 1;
 }
 
@@ -268,5 +270,7 @@ extern "C" GLboolean GLPROC __glPickTriangleProcs(GlContext* gc) {
     }
     if (w->nullTriangleRender) p->renderTriangle = __glNullTriangleRender;
     if (w->nullTriangleFill) p->fillTriangle = __glNullSpanFill;
+    const bool noRectangle = w->disableRectangle || w->nullTriangleRender || w->nullTriangleFill;
+    p->fillRectangle = noRectangle ? nullptr : __glPickRectangleFill(gc);
     return GL_TRUE;
 }

@@ -16,17 +16,7 @@
 
 namespace {
 
-// v rounded to 16.16 by bias addition (1.5 x 2^36: the double's last
-// mantissa bit is 2^-16), clamped first so that no value wraps; NaN gives
-// the low end.
-inline GLint fixed16(double v) {
-    if (!(v > -32768.0)) v = -32768.0;
-    if (v > 32767.0) v = 32767.0;
-    const double b = v + 103079215104.0;
-    uint64_t bits;
-    memcpy(&bits, &b, sizeof bits);
-    return (GLint)(uint32_t)bits;
-}
+inline GLint fixed16(double v) { return __glSpanFixed16(v); }
 
 // Rounding bias of the colour values: half a unit, or 1/32 with the dither
 // addends (the generic path's (2k + 1) / 32). Alpha is rounded, except under

@@ -52,6 +52,13 @@ void GLPROC __glFreeIndexTestTable(GlContext* gc);
 // z; when the buffer stores 1 - z (mirror), a = depthMax + 2^depthShift - 1
 // - z stepping by -dz, whose shifted value is (depthMax >> depthShift) - (z
 // >> depthShift) for every z up to depthMax + 2^depthShift - 1.
+// A window z in buffer units as the triangle set-up takes it: truncated,
+// clamped to the unsigned 32-bit range.
+static inline GLuint __glDepthValueOf(double z) {
+    if (!(z > 0.0)) return 0;
+    if (z >= 4294967295.0) return 0xFFFFFFFFu;
+    return (GLuint)(uint64_t)z;
+}
 static inline GLuint __glDepthWalkValue(const GlDepthBuffer* db, GLuint z) {
     return db->mirror ? db->depthMax + ((1u << db->depthShift) - 1u) - z : z;
 }

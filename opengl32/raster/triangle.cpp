@@ -47,12 +47,7 @@ inline bool insideGuard(const GlContext* gc, const GlVertex* v) {
     return __glInsideGuardBand(gc, v->window[0], v->window[1], 0.0f) && z == z && fabsf(z) < 1e30f;
 }
 
-// Depth in buffer units: truncated, clamped to the unsigned 32-bit range.
-inline GLuint depthValue(double z) {
-    if (!(z > 0.0)) return 0;
-    if (z >= 4294967295.0) return 0xFFFFFFFFu;
-    return (GLuint)(uint64_t)z;
-}
+inline GLuint depthValue(double z) { return __glDepthValueOf(z); }
 
 // A signed depth step, truncated, kept modulo 2^32.
 inline GLuint depthStep(double d) {
