@@ -12,6 +12,7 @@
 
 #include <emmintrin.h>
 #include <math.h>
+#include <xmmintrin.h>
 #include <string.h>
 #include "raster/chain.h"
 #include "raster/rectangle.h"
@@ -22,160 +23,254 @@
 
 namespace {
 
-// What the row loop reads: the first row's addresses and start lanes, and
-// what every row shares (its pixel count, steps and dither lanes).
+// What the fill reads: the first row's addresses and channel lanes, and
+// what every row shares.
 struct RectRows {
     uint8_t* color;
     uint8_t* depth;
     ptrdiff_t colorStride, depthStride;
     GLint n, rows;
     GLint ditherRow;  // buffer row of the first row, & 3
-    // Channel k of pixels 0 .. 3 of the first row, 16.16 field units with
-    // the rounding bias; the change per row, per 4 and per 8 pixels, and
-    // from pixel 0 to pixel n - 8 (the last step's start).
-    __m128i value[3], rowStep[3], step4[3], step8[3], tailShift[3];
-    // Dither addends of pixels 0 .. 3 and of pixels n - 8 .. n - 5 by buffer row & 3.
-    __m128i dither[4], ditherTail[4];
-    __m128i tailLive;  // 16-bit lanes of the last step's pixels not done by the steps before
-    __m128i shortLive;  // lanes 0 .. n - 1 of a row shorter than eight
-    __m128i zWord;      // the stored depth word in every lane (16- or 32-bit)
+    // Channel k of pixels 0 .. 3 of the first row in 16.16 field units with
+    // the rounding bias (no dither), its change per row and per four pixels,
+    // and per pixel.
+    __m128i value[3], rowStep[3], step4[3];
+    GLint dx[4];  // r, g, b and a
+    // Dither addends of four columns by buffer row & 3: of columns 0 .. 3
+    // and of columns n - 8 .. n - 5.
+    const __m128i* dither;
+    const __m128i* ditherTail;
+    __m128i zWord;  // the stored depth word in every lane (16- or 32-bit)
 };
 
-inline __m128i lanes4(GLint v, GLint step) { return _mm_setr_epi32(v, v + step, v + 2 * step, v + 3 * step); }
+// Dither addends of four columns from each phase x & 3 (the first index)
+// for each buffer row & 3, the entries of __glSpanDitherTables[0]; a second
+// set of zeros for the state without dither.
+alignas(16) __m128i gDitherLanes[2][4][4];
 
-// Lanes that pass the depth comparison Func (0 .. 7: GL_NEVER ..) of value v
-// against stored w, both biased to signed order.
-template <int Func, class Eq, class Gt>
-inline __m128i passes(__m128i v, __m128i w, Eq eq, Gt gt) {
-    const __m128i ones = _mm_set1_epi32(-1);
-    switch (Func) {
-    case 0: return _mm_setzero_si128();
-    case 1: return gt(w, v);
-    case 2: return eq(v, w);
-    case 3: return _mm_xor_si128(gt(v, w), ones);
-    case 4: return gt(v, w);
-    case 5: return _mm_xor_si128(eq(v, w), ones);
-    case 6: return _mm_xor_si128(gt(w, v), ones);
-    default: return ones;
+// Eight 16-bit lanes loaded from entry 8 - k: lanes k .. 7 set (kHighLanes),
+// lanes 0 .. k - 1 set (kLowLanes).
+alignas(16) const int16_t kHighLanes[16] = {0, 0, 0, 0, 0, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1};
+alignas(16) const int16_t kLowLanes[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+inline __m128i lanesAt(const int16_t* table, int k) { return _mm_loadu_si128((const __m128i*)(table + 8 - k)); }
+
+// The depth comparison Func (0 .. 7: GL_NEVER ..) of value v against
+// stored w, both biased to signed order, as one comparison: the lanes that
+// pass (keeps false) or the lanes that fail and keep their pixel (keeps true).
+template <int Func>
+struct Compare {
+    static constexpr bool keeps = Func == 0 || Func == 3 || Func == 5 || Func == 6;
+    template <class Eq, class Gt>
+    static __m128i lanes(__m128i v, __m128i w, Eq eq, Gt gt) {
+        switch (Func) {
+        case 0: return _mm_set1_epi32(-1);  // GL_NEVER: every lane keeps
+        case 1: return gt(w, v);            // GL_LESS passes
+        case 2: return eq(v, w);            // GL_EQUAL passes
+        case 3: return gt(v, w);            // GL_LEQUAL fails
+        case 4: return gt(v, w);            // GL_GREATER passes
+        case 5: return eq(v, w);            // GL_NOTEQUAL fails
+        case 6: return gt(w, v);            // GL_GEQUAL fails
+        default: return _mm_set1_epi32(-1); // GL_ALWAYS passes
+        }
     }
-}
+};
 
-inline __m128i blend(__m128i pass, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_and_si128(pass, a), _mm_andnot_si128(pass, b));
+// a where the lanes of m are set, else b.
+inline __m128i select(__m128i m, __m128i a, __m128i b) {
+    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
 }
 
 // Eight pixels at c (colour) and d (depth): depth test, depth write, colour
-// store. v holds channel k of pixels 0 .. 3 with their dither addends (the
-// addends of pixels 4 .. 7 are the same), step4 the change over four pixels.
-// Masked: only the lanes of live (16-bit lanes) are touched. DepthBytes 0:
-// no depth test.
+// store. v0 .. v2 hold channel k of pixels 0 .. 3 with their dither addends
+// (the addends of pixels 4 .. 7 are the same), step4 the change over four
+// pixels. Masked: the lanes of dead (16-bit lanes) are left alone.
+// DepthBytes 0: no depth test.
 template <class F, int DepthBytes, int Func, bool Write, bool Masked>
 __attribute__((always_inline)) inline void eight(uint8_t* c, uint8_t* d, __m128i v0, __m128i v1, __m128i v2,
-                                                 const __m128i* step4, __m128i live, const __m128i& z) {
-    __m128i pass = live;
+                                                 const __m128i* step4, const __m128i& dead, const __m128i& z) {
+    typedef Compare<Func> C;
+    // m: the lanes that keep their pixel (keeps) or that take the new one.
+    __m128i m = dead;
+    bool keeps = true;
     if (DepthBytes == 2) {
         const __m128i bias = _mm_set1_epi16((short)0x8000);
         const __m128i w = _mm_loadu_si128((const __m128i*)d);
-        pass = passes<Func>(_mm_xor_si128(z, bias), _mm_xor_si128(w, bias), _mm_cmpeq_epi16, _mm_cmpgt_epi16);
-        if (Masked) pass = _mm_and_si128(pass, live);
-        if (Write) _mm_storeu_si128((__m128i*)d, blend(pass, z, w));
+        m = C::lanes(_mm_xor_si128(z, bias), _mm_xor_si128(w, bias), _mm_cmpeq_epi16, _mm_cmpgt_epi16);
+        keeps = C::keeps;
+        if (Masked) m = keeps ? _mm_or_si128(m, dead) : _mm_andnot_si128(dead, m);
+        if (Write) _mm_storeu_si128((__m128i*)d, keeps ? select(m, w, z) : select(m, z, w));
     } else if (DepthBytes == 4) {
         const __m128i bias = _mm_set1_epi32((int)0x80000000u);
         const __m128i w0 = _mm_loadu_si128((const __m128i*)d), w1 = _mm_loadu_si128((const __m128i*)(d + 16));
         const __m128i zb = _mm_xor_si128(z, bias);
-        const __m128i p0 = passes<Func>(zb, _mm_xor_si128(w0, bias), _mm_cmpeq_epi32, _mm_cmpgt_epi32);
-        const __m128i p1 = passes<Func>(zb, _mm_xor_si128(w1, bias), _mm_cmpeq_epi32, _mm_cmpgt_epi32);
-        pass = _mm_packs_epi32(p0, p1);
-        if (Masked) pass = _mm_and_si128(pass, live);
+        const __m128i m0 = C::lanes(zb, _mm_xor_si128(w0, bias), _mm_cmpeq_epi32, _mm_cmpgt_epi32);
+        const __m128i m1 = C::lanes(zb, _mm_xor_si128(w1, bias), _mm_cmpeq_epi32, _mm_cmpgt_epi32);
+        m = _mm_packs_epi32(m0, m1);
+        keeps = C::keeps;
+        if (Masked) m = keeps ? _mm_or_si128(m, dead) : _mm_andnot_si128(dead, m);
         if (Write) {
-            _mm_storeu_si128((__m128i*)d, blend(_mm_unpacklo_epi16(pass, pass), z, w0));
-            _mm_storeu_si128((__m128i*)(d + 16), blend(_mm_unpackhi_epi16(pass, pass), z, w1));
+            const __m128i a = _mm_unpacklo_epi16(m, m), b = _mm_unpackhi_epi16(m, m);
+            _mm_storeu_si128((__m128i*)d, keeps ? select(a, w0, z) : select(a, z, w0));
+            _mm_storeu_si128((__m128i*)(d + 16), keeps ? select(b, w1, z) : select(b, z, w1));
         }
     }
     const bool all = DepthBytes == 0 && !Masked;
-    const __m128i v[3] = {v0, v1, v2};
     if (F::bytes == 2) {
         // (v + dither) >> 16 of pixels 0 .. 3 and 4 .. 7 packed into 16-bit
         // lanes (exact: the values fit), shifted into place.
-        __m128i p = _mm_setzero_si128();
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            const __m128i f = _mm_packs_epi32(_mm_srai_epi32(v[k], 16), _mm_srai_epi32(_mm_add_epi32(v[k], step4[k]), 16));
-            p = k ? _mm_or_si128(p, _mm_slli_epi16(f, F::pos[k])) : _mm_slli_epi16(f, F::pos[k]);
-        }
+        const __m128i r = _mm_packs_epi32(_mm_srai_epi32(v0, 16), _mm_srai_epi32(_mm_add_epi32(v0, step4[0]), 16));
+        const __m128i g = _mm_packs_epi32(_mm_srai_epi32(v1, 16), _mm_srai_epi32(_mm_add_epi32(v1, step4[1]), 16));
+        const __m128i b = _mm_packs_epi32(_mm_srai_epi32(v2, 16), _mm_srai_epi32(_mm_add_epi32(v2, step4[2]), 16));
+        const __m128i p = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, F::pos[0]), _mm_slli_epi16(g, F::pos[1])),
+                                       _mm_slli_epi16(b, F::pos[2]));
         __m128i* q = (__m128i*)c;
-        _mm_storeu_si128(q, all ? p : blend(pass, p, _mm_loadu_si128(q)));
+        if (all) _mm_storeu_si128(q, p);
+        else _mm_storeu_si128(q, keeps ? select(m, _mm_loadu_si128(q), p) : select(m, p, _mm_loadu_si128(q)));
     } else {
-        __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            a = _mm_or_si128(a, _mm_slli_epi32(_mm_srai_epi32(v[k], 16), F::pos[k]));
-            b = _mm_or_si128(b, _mm_slli_epi32(_mm_srai_epi32(_mm_add_epi32(v[k], step4[k]), 16), F::pos[k]));
-        }
+        const auto field = [](__m128i v, int pos) { return _mm_slli_epi32(_mm_srai_epi32(v, 16), pos); };
+        const __m128i a = _mm_or_si128(_mm_or_si128(field(v0, F::pos[0]), field(v1, F::pos[1])), field(v2, F::pos[2]));
+        const __m128i b = _mm_or_si128(_mm_or_si128(field(_mm_add_epi32(v0, step4[0]), F::pos[0]),
+                                                    field(_mm_add_epi32(v1, step4[1]), F::pos[1])),
+                                       field(_mm_add_epi32(v2, step4[2]), F::pos[2]));
         __m128i* q0 = (__m128i*)c;
         __m128i* q1 = (__m128i*)(c + 16);
         if (all) {
             _mm_storeu_si128(q0, a);
             _mm_storeu_si128(q1, b);
         } else {
-            _mm_storeu_si128(q0, blend(_mm_unpacklo_epi16(pass, pass), a, _mm_loadu_si128(q0)));
-            _mm_storeu_si128(q1, blend(_mm_unpackhi_epi16(pass, pass), b, _mm_loadu_si128(q1)));
+            const __m128i ma = _mm_unpacklo_epi16(m, m), mb = _mm_unpackhi_epi16(m, m);
+            _mm_storeu_si128(q0, keeps ? select(ma, _mm_loadu_si128(q0), a) : select(ma, a, _mm_loadu_si128(q0)));
+            _mm_storeu_si128(q1, keeps ? select(mb, _mm_loadu_si128(q1), b) : select(mb, b, _mm_loadu_si128(q1)));
         }
     }
 }
 
-// The rows: whole steps of eight from the row's start, then a last step
-// backed up to end at the row's end whose lanes already done are masked
-// off; a row shorter than eight through a copy of its pixels.
+// Channel lanes o pixels to the right.
+inline void shifted(const RectRows& r, GLint o, __m128i v[3]) {
+    for (int k = 0; k < 3; ++k) v[k] = _mm_add_epi32(r.value[k], _mm_set1_epi32((GLint)((GLuint)r.dx[k] * (GLuint)o)));
+}
+
+// A strip of eight columns down every row from c and d: v holds the strip's
+// channel lanes at the first row without dither, ditherLanes the addends of
+// its columns by buffer row & 3, dead the lanes it leaves alone (Masked).
+template <class F, int DepthBytes, int Func, bool Write, bool Masked>
+void fillStrip(const RectRows& r, uint8_t* c, uint8_t* d, const __m128i v[3], const __m128i* ditherLanes,
+               const __m128i& dead) {
+    const __m128i z = r.zWord;
+    __m128i v0 = v[0], v1 = v[1], v2 = v[2];
+    const ptrdiff_t cs = r.colorStride, ds = r.depthStride;
+    GLint dr = r.ditherRow;
+    for (GLint row = r.rows;;) {
+        const __m128i dd = ditherLanes[dr];
+        eight<F, DepthBytes, Func, Write, Masked>(c, d, _mm_add_epi32(v0, dd), _mm_add_epi32(v1, dd),
+                                                  _mm_add_epi32(v2, dd), r.step4, dead, z);
+        if (--row == 0) break;
+        v0 = _mm_add_epi32(v0, r.rowStep[0]), v1 = _mm_add_epi32(v1, r.rowStep[1]), v2 = _mm_add_epi32(v2, r.rowStep[2]);
+        c += cs, d += ds, dr = (dr + 1) & 3;
+    }
+}
+
+// Rows shorter than eight, each through a copy of its pixels.
 template <class F, int DepthBytes, int Func, bool Write>
-void fillRows(const RectRows& r) {
+void fillShortRows(const RectRows& r) {
     constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
-    const GLint n = r.n, whole = n & ~7;
+    const size_t n = (size_t)r.n;
+    const __m128i dead = lanesAt(kHighLanes, r.n), z = r.zWord;
+    __m128i v0 = r.value[0], v1 = r.value[1], v2 = r.value[2];
     uint8_t* c = r.color;
     uint8_t* d = r.depth;
-    __m128i value0 = r.value[0], value1 = r.value[1], value2 = r.value[2];
-    const __m128i all = _mm_set1_epi32(-1);
     for (GLint row = r.rows, dr = r.ditherRow; row > 0; --row, dr = (dr + 1) & 3) {
-        if (n >= 8) {
-            const __m128i dd = r.dither[dr];
-            __m128i v0 = _mm_add_epi32(value0, dd), v1 = _mm_add_epi32(value1, dd), v2 = _mm_add_epi32(value2, dd);
-            uint8_t *cp = c, *dp = d;
-            for (uint8_t* end = c + whole * P; cp != end; cp += 8 * P, dp += 8 * D) {
-                eight<F, DepthBytes, Func, Write, false>(cp, dp, v0, v1, v2, r.step4, all, r.zWord);
-                v0 = _mm_add_epi32(v0, r.step8[0]), v1 = _mm_add_epi32(v1, r.step8[1]), v2 = _mm_add_epi32(v2, r.step8[2]);
-            }
-            if (whole != n) {
-                const __m128i dt = r.ditherTail[dr];
-                v0 = _mm_add_epi32(value0, _mm_add_epi32(r.tailShift[0], dt));
-                v1 = _mm_add_epi32(value1, _mm_add_epi32(r.tailShift[1], dt));
-                v2 = _mm_add_epi32(value2, _mm_add_epi32(r.tailShift[2], dt));
-                eight<F, DepthBytes, Func, Write, true>(c + (n - 8) * P, d + (n - 8) * D, v0, v1, v2, r.step4,
-                                                        r.tailLive, r.zWord);
-            }
-        } else {
-            alignas(16) uint8_t cs[8 * P], ds[8 * D];
-            memcpy(cs, c, (size_t)n * P);
-            if (DepthBytes) memcpy(ds, d, (size_t)n * D);
-            const __m128i dd = r.dither[dr];
-            eight<F, DepthBytes, Func, Write, true>(cs, ds, _mm_add_epi32(value0, dd), _mm_add_epi32(value1, dd),
-                                                    _mm_add_epi32(value2, dd), r.step4, r.shortLive, r.zWord);
-            memcpy(c, cs, (size_t)n * P);
-            if (DepthBytes && Write) memcpy(d, ds, (size_t)n * D);
+        alignas(16) uint8_t cb[8 * P], db[8 * D];
+        memcpy(cb, c, n * P);
+        if (DepthBytes) memcpy(db, d, n * D);
+        const __m128i dd = r.dither[dr];
+        eight<F, DepthBytes, Func, Write, true>(cb, db, _mm_add_epi32(v0, dd), _mm_add_epi32(v1, dd),
+                                                _mm_add_epi32(v2, dd), r.step4, dead, z);
+        memcpy(c, cb, n * P);
+        if (DepthBytes && Write) memcpy(d, db, n * D);
+        v0 = _mm_add_epi32(v0, r.rowStep[0]), v1 = _mm_add_epi32(v1, r.rowStep[1]), v2 = _mm_add_epi32(v2, r.rowStep[2]);
+        c += r.colorStride, d += r.depthStride;
+    }
+}
+
+// Rows of more than sixteen pixels: each row in steps of eight, then a last
+// step backed up to end at the row's end with the lanes done masked off.
+template <class F, int DepthBytes, int Func, bool Write>
+void fillLongRows(const RectRows& r) {
+    constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
+    const GLint n = r.n, whole = n & ~7;
+    const __m128i step8_0 = _mm_add_epi32(r.step4[0], r.step4[0]), step8_1 = _mm_add_epi32(r.step4[1], r.step4[1]);
+    const __m128i step8_2 = _mm_add_epi32(r.step4[2], r.step4[2]);
+    const __m128i z = r.zWord, none = _mm_setzero_si128(), tailDead = lanesAt(kLowLanes, 8 - (n - whole));
+    __m128i tail[3];
+    shifted(r, n - 8, tail);
+    __m128i value0 = r.value[0], value1 = r.value[1], value2 = r.value[2];
+    uint8_t* c = r.color;
+    uint8_t* d = r.depth;
+    for (GLint row = r.rows, dr = r.ditherRow; row > 0; --row, dr = (dr + 1) & 3) {
+        const __m128i dd = r.dither[dr];
+        __m128i v0 = _mm_add_epi32(value0, dd), v1 = _mm_add_epi32(value1, dd), v2 = _mm_add_epi32(value2, dd);
+        uint8_t* cp = c;
+        uint8_t* dp = d;
+        for (uint8_t* end = c + whole * P;;) {
+            eight<F, DepthBytes, Func, Write, false>(cp, dp, v0, v1, v2, r.step4, none, z);
+            cp += 8 * P, dp += 8 * D;
+            if (cp == end) break;
+            v0 = _mm_add_epi32(v0, step8_0), v1 = _mm_add_epi32(v1, step8_1), v2 = _mm_add_epi32(v2, step8_2);
+        }
+        if (whole != n) {
+            const __m128i dt = r.ditherTail[dr];
+            eight<F, DepthBytes, Func, Write, true>(c + (n - 8) * P, d + (n - 8) * D, _mm_add_epi32(tail[0], dt),
+                                                    _mm_add_epi32(tail[1], dt), _mm_add_epi32(tail[2], dt), r.step4,
+                                                    tailDead, z);
         }
         value0 = _mm_add_epi32(value0, r.rowStep[0]);
         value1 = _mm_add_epi32(value1, r.rowStep[1]);
         value2 = _mm_add_epi32(value2, r.rowStep[2]);
+        for (int k = 0; k < 3; ++k) tail[k] = _mm_add_epi32(tail[k], r.rowStep[k]);
         c += r.colorStride;
         d += r.depthStride;
     }
 }
 
-// v rounded to 16.16 as the chain's set-up rounds its start values.
-inline GLint fixed16(double v) { return __glSpanFixed16(v); }
+// Rows of eight to sixteen pixels: a strip of the first eight columns down
+// every row, then a strip of the last eight with the columns done masked off.
+template <class F, int DepthBytes, int Func, bool Write>
+void fillRows(const RectRows& r) {
+    constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
+    const GLint n = r.n;
+    if (n < 8) return fillShortRows<F, DepthBytes, Func, Write>(r);
+    if (n > 16) return fillLongRows<F, DepthBytes, Func, Write>(r);
+    fillStrip<F, DepthBytes, Func, Write, false>(r, r.color, r.depth, r.value, r.dither, _mm_setzero_si128());
+    if (n == 8) return;
+    __m128i v[3];
+    shifted(r, n - 8, v);
+    if (n == 16) {
+        fillStrip<F, DepthBytes, Func, Write, false>(r, r.color + 8 * P, r.depth + 8 * D, v, r.dither,
+                                                      _mm_setzero_si128());
+    } else {
+        fillStrip<F, DepthBytes, Func, Write, true>(r, r.color + (n - 8) * P, r.depth + (n - 8) * D, v, r.ditherTail,
+                                                     lanesAt(kLowLanes, 16 - n));
+    }
+}
+
+// Lanes r, g, b, a of v as 16.16, clamped first so that no value wraps
+// (NaN gives the low end), rounded to nearest as __glSpanFixed16 rounds.
+inline __m128i fixed16x4(__m128 v) {
+    const __m128 lo = _mm_set1_ps(-32768.0f), hi = _mm_set1_ps(32767.0f);
+    return _mm_cvtps_epi32(_mm_mul_ps(_mm_min_ps(_mm_max_ps(v, lo), hi), _mm_set1_ps(65536.0f)));
+}
+
+// Lane k of v in every lane.
+template <int K>
+inline __m128i broadcast(__m128i v) {
+    return _mm_shuffle_epi32(v, K * 0x55);
+}
 
 // Rectangle test and set-up: false when the quad is not taken (the two
-// triangles then draw it); *drawn false with a true return when it covers
-// nothing or is culled.
+// triangles then draw it); with a true return *empty when it covers nothing
+// or is culled.
 bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3, RectRows* r,
                     bool* empty) {
     const GLfloat x0 = v0->window[0], y0 = v0->window[1], x2 = v2->window[0], y2 = v2->window[1];
@@ -188,24 +283,13 @@ bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlV
     if (!(z == v1->window[2] && z == v2->window[2] && z == v3->window[2] && fabsf(z) < 1e30f)) return false;
     if (!__glInsideGuardBand(gc, x0, y0, 0.0f) || !__glInsideGuardBand(gc, x2, y2, 0.0f)) return false;
 
-    // Face as the triangle set-up decides it for the first triangle (v3, v0, v1).
-    if (__glTriangleFace(gc, v3, v0, v1) == gc->cullFaceCode) {
+    // Face as __glTriangleFace decides it for the first triangle (v3, v0, v1).
+    const GLfloat area = (x3 - x1) * (y0 - y1) - (x0 - x1) * (y3 - y1);
+    const bool ccw = gc->yInverted ? area < 0.0f : area >= 0.0f;
+    if ((ccw ? gc->ccwFront : gc->cwFront) == gc->cullFaceCode) {
         *empty = true;
         return true;
     }
-    GlVertex* const v[4] = {v0, v1, v2, v3};
-    GlVertex* pv = gc->provokingVertex ? gc->provokingVertex : v3;
-    const GLuint needs = gc->faceNeeds[0];
-    if (gc->smoothShading) {
-        for (GlVertex* w : v) w->color = w->frontColor, __glCompleteVertex(gc, w, gc->triangleNeeds | needs);
-        for (int k = 0; k < 3; ++k)
-            if (v0->color[k] + v2->color[k] != v1->color[k] + v3->color[k]) return false;
-    } else {
-        pv->color = pv->frontColor;
-        __glCompleteVertex(gc, pv, needs & 0x1B);
-        for (GlVertex* w : v) __glCompleteVertex(gc, w, gc->triangleNeeds);
-    }
-
     const GlSpanState* st = &gc->span;
     const GLfloat xl = x0 < x2 ? x0 : x2, xr = x0 < x2 ? x2 : x0;
     const GLfloat yl = y0 < y2 ? y0 : y2, yh = y0 < y2 ? y2 : y0;
@@ -214,17 +298,57 @@ bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlV
     if (cx1 > st->clipBox[2]) cx1 = st->clipBox[2];
     if (cy0 < st->clipBox[1]) cy0 = st->clipBox[1];
     if (cy1 > st->clipBox[3]) cy1 = st->clipBox[3];
-    if (cx0 >= cx1 || cy0 >= cy1) {
-        *empty = true;
-        return true;
+
+    // Colours: completed as the triangles complete them; smooth ones must be
+    // affine over the rectangle.
+    const GLuint needs = gc->faceNeeds[0], triangleNeeds = gc->triangleNeeds;
+    const __m128 bias = _mm_set1_ps(gc->chain.dither ? 1.0f / 32.0f : 0.5f);
+    __m128i value, dx, dy;
+    if (gc->smoothShading) {
+        v0->color = v0->frontColor, v1->color = v1->frontColor, v2->color = v2->frontColor, v3->color = v3->frontColor;
+        __glCompleteVertex(gc, v0, triangleNeeds | needs);
+        __glCompleteVertex(gc, v1, triangleNeeds | needs);
+        __glCompleteVertex(gc, v2, triangleNeeds | needs);
+        __glCompleteVertex(gc, v3, triangleNeeds | needs);
+        const __m128 c0 = _mm_loadu_ps(v0->frontColor), c1 = _mm_loadu_ps(v1->frontColor);
+        const __m128 c2 = _mm_loadu_ps(v2->frontColor), c3 = _mm_loadu_ps(v3->frontColor);
+        if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_add_ps(c0, c2), _mm_add_ps(c1, c3))) & 7) return false;
+        if (cx0 >= cx1 || cy0 >= cy1) {
+            *empty = true;
+            return true;
+        }
+        // The plane from the rectangle's sides: the value at sample (X, Y) is
+        // c0 + (X - x0) gx + (Y - y0) gy.
+        const __m128 e1 = _mm_sub_ps(c1, c0), e2 = _mm_sub_ps(c2, c1);
+        const __m128 gx = _mm_mul_ps(across ? e1 : e2, _mm_set1_ps(1.0f / (across ? x1 - x0 : x2 - x1)));
+        const __m128 gy = _mm_mul_ps(across ? e2 : e1, _mm_set1_ps(1.0f / (across ? y2 - y1 : y1 - y0)));
+        const __m128 sx = _mm_set1_ps((GLfloat)(cx0 + 1) - x0), sy = _mm_set1_ps((GLfloat)(cy0 + 1) - y0);
+        value = fixed16x4(_mm_add_ps(_mm_add_ps(c0, bias), _mm_add_ps(_mm_mul_ps(sx, gx), _mm_mul_ps(sy, gy))));
+        dx = fixed16x4(gx);
+        dy = fixed16x4(gy);
+    } else {
+        GlVertex* pv = gc->provokingVertex ? gc->provokingVertex : v3;
+        pv->color = pv->frontColor;
+        __glCompleteVertex(gc, pv, needs & 0x1B);
+        __glCompleteVertex(gc, v0, triangleNeeds);
+        __glCompleteVertex(gc, v1, triangleNeeds);
+        __glCompleteVertex(gc, v2, triangleNeeds);
+        __glCompleteVertex(gc, v3, triangleNeeds);
+        if (cx0 >= cx1 || cy0 >= cy1) {
+            *empty = true;
+            return true;
+        }
+        value = fixed16x4(_mm_add_ps(_mm_loadu_ps(pv->frontColor), bias));
+        dx = dy = _mm_setzero_si128();
     }
+
     const GLint bx = gc->limits.windowBiasX, by = gc->limits.windowBiasY;
     const GlColorBuffer* cb = gc->drawBuffer;
     r->n = cx1 - cx0;
     r->rows = cy1 - cy0;
     r->color = __glBufferAddress(&cb->buf, gc, cx0, cy0);
     r->colorStride = cb->buf.stride;
-    r->depth = nullptr;
+    r->depth = r->color;  // never read without a depth buffer
     r->depthStride = 0;
     r->zWord = _mm_setzero_si128();
     if (gc->rasterFlags & GL_RF_DEPTH) {
@@ -234,50 +358,26 @@ bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlV
         const GLuint w = __glDepthStored(db, __glDepthValueOf((double)z));
         r->zWord = db->buf.elementSize == 2 ? _mm_set1_epi16((short)w) : _mm_set1_epi32((int)w);
     }
-
-    // Colour plane from the rectangle's sides: value at the sample (X, Y) is
-    // c0 + (X - x0) dx + (Y - y0) dy.
-    const double bias = gc->chain.dither ? 1.0 / 32.0 : 0.5;
-    const double sx = (double)(cx0 + 1) - x0, sy = (double)(cy0 + 1) - y0;
-    const GLint tail = r->n - 8;
-    for (int k = 0; k < 3; ++k) {
-        GLint c = 0, dx = 0, dy = 0;
-        if (gc->smoothShading) {
-            const GLfloat* c0 = v0->color;
-            const double gx = across ? ((double)v1->color[k] - c0[k]) / ((double)x1 - x0)
-                                     : ((double)v2->color[k] - v1->color[k]) / ((double)x2 - x1);
-            const double gy = across ? ((double)v2->color[k] - v1->color[k]) / ((double)y2 - y1)
-                                     : ((double)v1->color[k] - c0[k]) / ((double)y1 - y0);
-            c = fixed16((double)c0[k] + sx * gx + sy * gy + bias);
-            dx = fixed16(gx);
-            dy = fixed16(gy);
-        } else {
-            c = fixed16((double)pv->color[k] + bias);
-        }
-        r->value[k] = lanes4(c, dx);
-        r->rowStep[k] = _mm_set1_epi32(dy);
-        r->step4[k] = _mm_set1_epi32((GLint)((GLuint)dx * 4u));
-        r->step8[k] = _mm_set1_epi32((GLint)((GLuint)dx * 8u));
-        r->tailShift[k] = _mm_set1_epi32((GLint)((GLuint)dx * (GLuint)tail));
-    }
-    // Dither addends: row (y & 3), entry (x & 3) of the buffer position.
-    const GLint xb = cx0 - bx, yb = cy0 - by;
-    r->ditherRow = yb & 3;
-    for (int row = 0; row < 4; ++row) {
-        if (!gc->chain.dither) {
-            r->dither[row] = r->ditherTail[row] = _mm_setzero_si128();
-            continue;
-        }
-        const GLint* t = __glSpanDitherTables[0][row];
-        r->dither[row] = _mm_loadu_si128((const __m128i*)(t + (xb & 3)));
-        r->ditherTail[row] = _mm_loadu_si128((const __m128i*)(t + ((xb + tail) & 3)));
-    }
-    // The last step's lanes 0 .. 7 - (n % 8) were done by the step before it.
-    const GLint done = r->n >= 8 && (r->n & 7) ? 8 - (r->n & 7) : 0;
-    alignas(16) int16_t live[8], shortLive[8];
-    for (int i = 0; i < 8; ++i) live[i] = i >= done ? -1 : 0, shortLive[i] = i < r->n ? -1 : 0;
-    r->tailLive = _mm_load_si128((const __m128i*)live);
-    r->shortLive = _mm_load_si128((const __m128i*)shortLive);
+    // Channel lanes: the values of pixels 0 .. 3 (lanes r, g, b, a each)
+    // turned into a set of lanes per channel.
+    const __m128i dx2 = _mm_add_epi32(dx, dx);
+    const __m128i p0 = value, p1 = _mm_add_epi32(value, dx), p2 = _mm_add_epi32(value, dx2);
+    const __m128i p3 = _mm_add_epi32(p1, dx2);
+    const __m128i rg01 = _mm_unpacklo_epi32(p0, p1), rg23 = _mm_unpacklo_epi32(p2, p3);
+    const __m128i ba01 = _mm_unpackhi_epi32(p0, p1), ba23 = _mm_unpackhi_epi32(p2, p3);
+    r->value[0] = _mm_unpacklo_epi64(rg01, rg23);
+    r->value[1] = _mm_unpackhi_epi64(rg01, rg23);
+    r->value[2] = _mm_unpacklo_epi64(ba01, ba23);
+    const __m128i dx4 = _mm_slli_epi32(dx, 2);
+    r->step4[0] = broadcast<0>(dx4), r->step4[1] = broadcast<1>(dx4), r->step4[2] = broadcast<2>(dx4);
+    r->rowStep[0] = broadcast<0>(dy), r->rowStep[1] = broadcast<1>(dy), r->rowStep[2] = broadcast<2>(dy);
+    _mm_storeu_si128((__m128i*)r->dx, dx);
+    // Dither addends: row y & 3, entry x & 3 of the buffer position.
+    const GLint xb = cx0 - bx;
+    r->ditherRow = (cy0 - by) & 3;
+    const __m128i(*lanes)[4] = gDitherLanes[gc->chain.dither ? 0 : 1];
+    r->dither = lanes[xb & 3];
+    r->ditherTail = lanes[(xb + r->n) & 3];  // columns n - 8 .. : the same phase as n
     return true;
 }
 
@@ -304,6 +404,14 @@ struct RectTable {
         funcRow<F, 4, true>(std::make_index_sequence<8>())};
 };
 
+void fillDitherLanes() {
+    for (int phase = 0; phase < 4; ++phase)
+        for (int row = 0; row < 4; ++row) {
+            gDitherLanes[0][phase][row] = _mm_loadu_si128((const __m128i*)(__glSpanDitherTables[0][row] + phase));
+            gDitherLanes[1][phase][row] = _mm_setzero_si128();
+        }
+}
+
 }  // namespace
 
 extern "C" GlRectangleProc GLPROC __glPickRectangleFill(GlContext* gc) {
@@ -328,6 +436,8 @@ extern "C" GlRectangleProc GLPROC __glPickRectangleFill(GlContext* gc) {
         else if (size == 4) kind = 3 + write;
         else return nullptr;
     }
+    static bool lanesFilled;
+    if (!lanesFilled) fillDitherLanes(), lanesFilled = true;
     if (cb->formatCode == 5) return RectTable<GlSpanRgb565>::rows[kind][func];
     if (cb->formatCode == 10) return RectTable<GlSpanXrgb8888>::rows[kind][func];
     return nullptr;
