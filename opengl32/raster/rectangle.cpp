@@ -40,6 +40,8 @@ struct RectRows {
     // and of columns n - 8 .. n - 5.
     const __m128i* dither;
     const __m128i* ditherTail;
+    const __m128i (*ditherPhases)[4];  // the addends by column phase (x + o) & 3, then row
+    GLint column;                      // buffer column of pixel 0
     __m128i zWord;  // the stored depth word in every lane (16- or 32-bit)
 };
 
@@ -81,28 +83,54 @@ inline __m128i select(__m128i m, __m128i a, __m128i b) {
     return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
 }
 
-// Eight pixels at c (colour) and d (depth): depth test, depth write, colour
-// store. v0 .. v2 hold channel k of pixels 0 .. 3 with their dither addends
-// (the addends of pixels 4 .. 7 are the same), step4 the change over four
-// pixels. Masked: the lanes of dead (16-bit lanes) are left alone.
-// DepthBytes 0: no depth test.
-template <class F, int DepthBytes, int Func, bool Write, bool Masked>
-__attribute__((always_inline)) inline void eight(uint8_t* c, uint8_t* d, __m128i v0, __m128i v1, __m128i v2,
-                                                 const __m128i* step4, const __m128i& dead, const __m128i& z) {
+// 16-bit lanes 0 .. 3 from a, 4 .. 7 from b (Split), or eight from a.
+template <bool Split>
+inline __m128i loadHalves(const uint8_t* a, const uint8_t* b) {
+    if (!Split) return _mm_loadu_si128((const __m128i*)a);
+    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64((const __m128i*)a)), (const double*)b));
+}
+template <bool Split>
+inline void storeHalves(uint8_t* a, uint8_t* b, __m128i v) {
+    if (!Split) return _mm_storeu_si128((__m128i*)a, v);
+    _mm_storel_epi64((__m128i*)a, v);
+    _mm_storeh_pd((double*)b, _mm_castsi128_pd(v));
+}
+
+// Eight pixels: lanes 0 .. 3 at c0 (colour) and d0 (depth), lanes 4 .. 7 at
+// c1 and d1 (the next four pixels, or with Split those of another row):
+// depth test, depth write, colour store. lo and hi hold channel k of lanes
+// 0 .. 3 and 4 .. 7 with their dither addends. Masked: the lanes of dead
+// (16-bit lanes) are left alone. DepthBytes 0: no depth test.
+template <class F, int DepthBytes, int Func, bool Write, bool Masked, bool Split>
+__attribute__((always_inline)) inline void eightAt(uint8_t* c0, uint8_t* c1, uint8_t* d0, uint8_t* d1,
+                                                   const __m128i lo[3], const __m128i hi[3], const __m128i& dead,
+                                                   const __m128i& z) {
     typedef Compare<Func> C;
+    // The packed pixels first: (v + dither) >> 16 of each channel, packed
+    // into 16-bit lanes for 2-byte pixels (exact: the values fit).
+    __m128i p, pa, pb;
+    if (F::bytes == 2) {
+        p = _mm_slli_epi16(_mm_packs_epi32(_mm_srai_epi32(lo[0], 16), _mm_srai_epi32(hi[0], 16)), F::pos[0]);
+        p = _mm_or_si128(p, _mm_slli_epi16(_mm_packs_epi32(_mm_srai_epi32(lo[1], 16), _mm_srai_epi32(hi[1], 16)), F::pos[1]));
+        p = _mm_or_si128(p, _mm_slli_epi16(_mm_packs_epi32(_mm_srai_epi32(lo[2], 16), _mm_srai_epi32(hi[2], 16)), F::pos[2]));
+    } else {
+        const auto field = [](__m128i v, int pos) { return _mm_slli_epi32(_mm_srai_epi32(v, 16), pos); };
+        pa = _mm_or_si128(_mm_or_si128(field(lo[0], F::pos[0]), field(lo[1], F::pos[1])), field(lo[2], F::pos[2]));
+        pb = _mm_or_si128(_mm_or_si128(field(hi[0], F::pos[0]), field(hi[1], F::pos[1])), field(hi[2], F::pos[2]));
+    }
     // m: the lanes that keep their pixel (keeps) or that take the new one.
     __m128i m = dead;
     bool keeps = true;
     if (DepthBytes == 2) {
         const __m128i bias = _mm_set1_epi16((short)0x8000);
-        const __m128i w = _mm_loadu_si128((const __m128i*)d);
+        const __m128i w = loadHalves<Split>(d0, d1);
         m = C::lanes(_mm_xor_si128(z, bias), _mm_xor_si128(w, bias), _mm_cmpeq_epi16, _mm_cmpgt_epi16);
         keeps = C::keeps;
         if (Masked) m = keeps ? _mm_or_si128(m, dead) : _mm_andnot_si128(dead, m);
-        if (Write) _mm_storeu_si128((__m128i*)d, keeps ? select(m, w, z) : select(m, z, w));
+        if (Write) storeHalves<Split>(d0, d1, keeps ? select(m, w, z) : select(m, z, w));
     } else if (DepthBytes == 4) {
         const __m128i bias = _mm_set1_epi32((int)0x80000000u);
-        const __m128i w0 = _mm_loadu_si128((const __m128i*)d), w1 = _mm_loadu_si128((const __m128i*)(d + 16));
+        const __m128i w0 = _mm_loadu_si128((const __m128i*)d0), w1 = _mm_loadu_si128((const __m128i*)d1);
         const __m128i zb = _mm_xor_si128(z, bias);
         const __m128i m0 = C::lanes(zb, _mm_xor_si128(w0, bias), _mm_cmpeq_epi32, _mm_cmpgt_epi32);
         const __m128i m1 = C::lanes(zb, _mm_xor_si128(w1, bias), _mm_cmpeq_epi32, _mm_cmpgt_epi32);
@@ -111,39 +139,42 @@ __attribute__((always_inline)) inline void eight(uint8_t* c, uint8_t* d, __m128i
         if (Masked) m = keeps ? _mm_or_si128(m, dead) : _mm_andnot_si128(dead, m);
         if (Write) {
             const __m128i a = _mm_unpacklo_epi16(m, m), b = _mm_unpackhi_epi16(m, m);
-            _mm_storeu_si128((__m128i*)d, keeps ? select(a, w0, z) : select(a, z, w0));
-            _mm_storeu_si128((__m128i*)(d + 16), keeps ? select(b, w1, z) : select(b, z, w1));
+            _mm_storeu_si128((__m128i*)d0, keeps ? select(a, w0, z) : select(a, z, w0));
+            _mm_storeu_si128((__m128i*)d1, keeps ? select(b, w1, z) : select(b, z, w1));
         }
     }
     const bool all = DepthBytes == 0 && !Masked;
     if (F::bytes == 2) {
-        // (v + dither) >> 16 of pixels 0 .. 3 and 4 .. 7 packed into 16-bit
-        // lanes (exact: the values fit), shifted into place.
-        const __m128i r = _mm_packs_epi32(_mm_srai_epi32(v0, 16), _mm_srai_epi32(_mm_add_epi32(v0, step4[0]), 16));
-        const __m128i g = _mm_packs_epi32(_mm_srai_epi32(v1, 16), _mm_srai_epi32(_mm_add_epi32(v1, step4[1]), 16));
-        const __m128i b = _mm_packs_epi32(_mm_srai_epi32(v2, 16), _mm_srai_epi32(_mm_add_epi32(v2, step4[2]), 16));
-        const __m128i p = _mm_or_si128(_mm_or_si128(_mm_slli_epi16(r, F::pos[0]), _mm_slli_epi16(g, F::pos[1])),
-                                       _mm_slli_epi16(b, F::pos[2]));
-        __m128i* q = (__m128i*)c;
-        if (all) _mm_storeu_si128(q, p);
-        else _mm_storeu_si128(q, keeps ? select(m, _mm_loadu_si128(q), p) : select(m, p, _mm_loadu_si128(q)));
-    } else {
-        const auto field = [](__m128i v, int pos) { return _mm_slli_epi32(_mm_srai_epi32(v, 16), pos); };
-        const __m128i a = _mm_or_si128(_mm_or_si128(field(v0, F::pos[0]), field(v1, F::pos[1])), field(v2, F::pos[2]));
-        const __m128i b = _mm_or_si128(_mm_or_si128(field(_mm_add_epi32(v0, step4[0]), F::pos[0]),
-                                                    field(_mm_add_epi32(v1, step4[1]), F::pos[1])),
-                                       field(_mm_add_epi32(v2, step4[2]), F::pos[2]));
-        __m128i* q0 = (__m128i*)c;
-        __m128i* q1 = (__m128i*)(c + 16);
         if (all) {
-            _mm_storeu_si128(q0, a);
-            _mm_storeu_si128(q1, b);
+            storeHalves<Split>(c0, c1, p);
+        } else {
+            const __m128i old = loadHalves<Split>(c0, c1);
+            storeHalves<Split>(c0, c1, keeps ? select(m, old, p) : select(m, p, old));
+        }
+    } else {
+        __m128i* q0 = (__m128i*)c0;
+        __m128i* q1 = (__m128i*)c1;
+        if (all) {
+            _mm_storeu_si128(q0, pa);
+            _mm_storeu_si128(q1, pb);
         } else {
             const __m128i ma = _mm_unpacklo_epi16(m, m), mb = _mm_unpackhi_epi16(m, m);
-            _mm_storeu_si128(q0, keeps ? select(ma, _mm_loadu_si128(q0), a) : select(ma, a, _mm_loadu_si128(q0)));
-            _mm_storeu_si128(q1, keeps ? select(mb, _mm_loadu_si128(q1), b) : select(mb, b, _mm_loadu_si128(q1)));
+            _mm_storeu_si128(q0, keeps ? select(ma, _mm_loadu_si128(q0), pa) : select(ma, pa, _mm_loadu_si128(q0)));
+            _mm_storeu_si128(q1, keeps ? select(mb, _mm_loadu_si128(q1), pb) : select(mb, pb, _mm_loadu_si128(q1)));
         }
     }
+}
+
+// Eight pixels of a row from c and d: v0 .. v2 hold channel k of pixels
+// 0 .. 3 with their dither addends (those of pixels 4 .. 7 are the same),
+// step4 the change over four pixels.
+template <class F, int DepthBytes, int Func, bool Write, bool Masked>
+__attribute__((always_inline)) inline void eight(uint8_t* c, uint8_t* d, __m128i v0, __m128i v1, __m128i v2,
+                                                 const __m128i* step4, const __m128i& dead, const __m128i& z) {
+    const __m128i lo[3] = {v0, v1, v2};
+    const __m128i hi[3] = {_mm_add_epi32(v0, step4[0]), _mm_add_epi32(v1, step4[1]), _mm_add_epi32(v2, step4[2])};
+    constexpr int D = DepthBytes ? DepthBytes : 1;
+    eightAt<F, DepthBytes, Func, Write, Masked, false>(c, c + 4 * F::bytes, d, d + 4 * D, lo, hi, dead, z);
 }
 
 // Channel lanes o pixels to the right.
@@ -192,6 +223,37 @@ void fillShortRows(const RectRows& r) {
         v0 = _mm_add_epi32(v0, r.rowStep[0]), v1 = _mm_add_epi32(v1, r.rowStep[1]), v2 = _mm_add_epi32(v2, r.rowStep[2]);
         c += r.colorStride, d += r.depthStride;
     }
+}
+
+// Columns o .. o + 3 of every row, two rows a step: lanes 0 .. 3 of a row,
+// lanes 4 .. 7 of the row above it; dead holds the lanes left alone in each
+// half. An odd last row is left to the caller; returns its first pixel.
+template <class F, int DepthBytes, int Func, bool Write>
+GLint fillRowPairs(const RectRows& r, GLint o, const __m128i& dead) {
+    constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
+    __m128i v[3];
+    shifted(r, o, v);
+    const __m128i* lanes = r.ditherPhases[(r.column + o) & 3];
+    const __m128i z = r.zWord;
+    const ptrdiff_t cs = r.colorStride, ds = r.depthStride;
+    const __m128i step2[3] = {_mm_add_epi32(r.rowStep[0], r.rowStep[0]), _mm_add_epi32(r.rowStep[1], r.rowStep[1]),
+                              _mm_add_epi32(r.rowStep[2], r.rowStep[2])};
+    uint8_t* c = r.color + o * P;
+    uint8_t* d = r.depth + o * D;
+    GLint dr = r.ditherRow, row = r.rows;
+    for (; row >= 2; row -= 2) {
+        const __m128i d0 = lanes[dr], d1 = lanes[(dr + 1) & 3];
+        __m128i lo[3], hi[3];
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = _mm_add_epi32(v[k], d0);
+            hi[k] = _mm_add_epi32(_mm_add_epi32(v[k], r.rowStep[k]), d1);
+            v[k] = _mm_add_epi32(v[k], step2[k]);
+        }
+        eightAt<F, DepthBytes, Func, Write, true, true>(c, c + cs, d, d + ds, lo, hi, dead, z);
+        c += 2 * cs, d += 2 * ds, dr = (dr + 2) & 3;
+    }
+    return r.rows - row;
 }
 
 // Rows of more than sixteen pixels: each row in steps of eight, then a last
@@ -249,6 +311,20 @@ void fillRows(const RectRows& r) {
     if (n == 16) {
         fillStrip<F, DepthBytes, Func, Write, false>(r, r.color + 8 * P, r.depth + 8 * D, v, r.dither,
                                                       _mm_setzero_si128());
+    } else if (n <= 12) {
+        // The last four columns two rows a step, the columns done masked
+        // off in each half; an odd last row backed up to eight.
+        const __m128i half = _mm_loadl_epi64((const __m128i*)(kLowLanes + 8 - (12 - n)));
+        const GLint last = fillRowPairs<F, DepthBytes, Func, Write>(r, n - 4, _mm_unpacklo_epi64(half, half));
+        if (last < r.rows) {
+            RectRows one = r;
+            one.rows = 1;
+            one.color += last * r.colorStride, one.depth += last * r.depthStride;
+            one.ditherRow = (r.ditherRow + last) & 3;
+            for (int k = 0; k < 3; ++k) v[k] = _mm_add_epi32(v[k], _mm_set1_epi32((GLint)((GLuint)_mm_cvtsi128_si32(r.rowStep[k]) * (GLuint)last)));
+            fillStrip<F, DepthBytes, Func, Write, true>(one, one.color + (n - 8) * P, one.depth + (n - 8) * D, v,
+                                                         r.ditherTail, lanesAt(kLowLanes, 16 - n));
+        }
     } else {
         fillStrip<F, DepthBytes, Func, Write, true>(r, r.color + (n - 8) * P, r.depth + (n - 8) * D, v, r.ditherTail,
                                                      lanesAt(kLowLanes, 16 - n));
@@ -275,13 +351,27 @@ bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlV
                     bool* empty) {
     const GLfloat x0 = v0->window[0], y0 = v0->window[1], x2 = v2->window[0], y2 = v2->window[1];
     const GLfloat x1 = v1->window[0], y1 = v1->window[1], x3 = v3->window[0], y3 = v3->window[1];
-    // Sides 0-1 and 2-3 horizontal (across) or vertical (upright), the others the other way.
-    const bool across = y0 == y1 && x1 == x2 && y2 == y3 && x3 == x0;
-    const bool upright = x0 == x1 && y1 == y2 && x2 == x3 && y3 == y0;
-    if (!(across || upright) || x0 == x2 || y0 == y2) return false;
+    // Sides 0-1 and 2-3 horizontal (across) or vertical (upright), the
+    // others the other way; equal patterns (window x and y inside the guard
+    // band are not negative: equal values have equal patterns, a NaN fails
+    // the guard band below).
+    const uint32_t X0 = __glFloatBits(x0), Y0 = __glFloatBits(y0), X1 = __glFloatBits(x1), Y1 = __glFloatBits(y1);
+    const uint32_t X2 = __glFloatBits(x2), Y2 = __glFloatBits(y2), X3 = __glFloatBits(x3), Y3 = __glFloatBits(y3);
+    const bool across = ((Y0 ^ Y1) | (X1 ^ X2) | (Y2 ^ Y3) | (X3 ^ X0)) == 0;
+    const bool upright = ((X0 ^ X1) | (Y1 ^ Y2) | (X2 ^ X3) | (Y3 ^ Y0)) == 0;
+    if (!(across || upright) || X0 == X2 || Y0 == Y2) return false;
     const GLfloat z = v0->window[2];
-    if (!(z == v1->window[2] && z == v2->window[2] && z == v3->window[2] && fabsf(z) < 1e30f)) return false;
-    if (!__glInsideGuardBand(gc, x0, y0, 0.0f) || !__glInsideGuardBand(gc, x2, y2, 0.0f)) return false;
+    const uint32_t Z = __glFloatBits(z);
+    if ((Z ^ __glFloatBits(v1->window[2])) | (Z ^ __glFloatBits(v2->window[2])) | (Z ^ __glFloatBits(v3->window[2])))
+        return false;
+    if (!(fabsf(z) < 1e30f)) return false;
+    // The guard band of __glInsideGuardBand, for both corners at once.
+    const GlSpanState* st = &gc->span;
+    const __m128 box = _mm_cvtepi32_ps(_mm_loadu_si128((const __m128i*)st->clipBox));
+    const __m128 guard = _mm_set1_ps(GL_GUARD_BAND), corners = _mm_setr_ps(x0, y0, x2, y2);
+    const __m128 low = _mm_sub_ps(_mm_shuffle_ps(box, box, _MM_SHUFFLE(1, 0, 1, 0)), guard);
+    const __m128 high = _mm_add_ps(_mm_shuffle_ps(box, box, _MM_SHUFFLE(3, 2, 3, 2)), guard);
+    if (_mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(corners, low), _mm_cmple_ps(corners, high))) != 15) return false;
 
     // Face as __glTriangleFace decides it for the first triangle (v3, v0, v1).
     const GLfloat area = (x3 - x1) * (y0 - y1) - (x0 - x1) * (y3 - y1);
@@ -290,7 +380,6 @@ bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlV
         *empty = true;
         return true;
     }
-    const GlSpanState* st = &gc->span;
     const GLfloat xl = x0 < x2 ? x0 : x2, xr = x0 < x2 ? x2 : x0;
     const GLfloat yl = y0 < y2 ? y0 : y2, yh = y0 < y2 ? y2 : y0;
     GLint cx0 = (GLint)xl, cx1 = (GLint)xr, cy0 = (GLint)yl, cy1 = (GLint)yh;
@@ -376,6 +465,8 @@ bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlV
     const GLint xb = cx0 - bx;
     r->ditherRow = (cy0 - by) & 3;
     const __m128i(*lanes)[4] = gDitherLanes[gc->chain.dither ? 0 : 1];
+    r->ditherPhases = lanes;
+    r->column = xb;
     r->dither = lanes[xb & 3];
     r->ditherTail = lanes[(xb + r->n) & 3];  // columns n - 8 .. : the same phase as n
     return true;
