@@ -225,35 +225,61 @@ void fillShortRows(const RectRows& r) {
     }
 }
 
-// Columns o .. o + 3 of every row, two rows a step: lanes 0 .. 3 of a row,
-// lanes 4 .. 7 of the row above it; dead holds the lanes left alone in each
-// half. An odd last row is left to the caller; returns its first pixel.
+// Rows of nine to twelve pixels two at a time: the first eight pixels of
+// each row, then its last four with the pixels of the first eight masked off
+// in one step for both rows (lanes 0 .. 3 the lower row, 4 .. 7 the upper);
+// an odd last row with a last step backed up to eight.
 template <class F, int DepthBytes, int Func, bool Write>
-GLint fillRowPairs(const RectRows& r, GLint o, const __m128i& dead) {
+void fillRowPairs(const RectRows& r) {
     constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
-    __m128i v[3];
-    shifted(r, o, v);
-    const __m128i* lanes = r.ditherPhases[(r.column + o) & 3];
-    const __m128i z = r.zWord;
-    const ptrdiff_t cs = r.colorStride, ds = r.depthStride;
-    const __m128i step2[3] = {_mm_add_epi32(r.rowStep[0], r.rowStep[0]), _mm_add_epi32(r.rowStep[1], r.rowStep[1]),
-                              _mm_add_epi32(r.rowStep[2], r.rowStep[2])};
-    uint8_t* c = r.color + o * P;
-    uint8_t* d = r.depth + o * D;
-    GLint dr = r.ditherRow, row = r.rows;
-    for (; row >= 2; row -= 2) {
-        const __m128i d0 = lanes[dr], d1 = lanes[(dr + 1) & 3];
-        __m128i lo[3], hi[3];
+    const GLint n = r.n;
+    const __m128i half = _mm_loadl_epi64((const __m128i*)(kLowLanes + n - 4));
+    const __m128i dead = _mm_unpacklo_epi64(half, half), none = _mm_setzero_si128(), z = r.zWord;
+    const __m128i* lanes = r.dither;
+    const __m128i* tailLanes = r.ditherPhases[(r.column + n) & 3];
+    // Channel lanes of pixels 0 .. 3 of the lower row without dither, and
+    // what takes them to pixels n - 4 .. n - 1.
+    __m128i v0 = r.value[0], v1 = r.value[1], v2 = r.value[2];
+    __m128i shift[3];
 #pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            lo[k] = _mm_add_epi32(v[k], d0);
-            hi[k] = _mm_add_epi32(_mm_add_epi32(v[k], r.rowStep[k]), d1);
-            v[k] = _mm_add_epi32(v[k], step2[k]);
+    for (int k = 0; k < 3; ++k) shift[k] = _mm_set1_epi32((GLint)((GLuint)r.dx[k] * (GLuint)(n - 4)));
+    const ptrdiff_t cs = r.colorStride, ds = r.depthStride;
+    uint8_t* c = r.color;
+    uint8_t* d = r.depth;
+    GLint dr = r.ditherRow;
+    for (GLint row = r.rows; row > 0; row -= 2) {
+        __m128i lo[3], hi[3];
+        __m128i dd = lanes[dr];
+        eight<F, DepthBytes, Func, Write, false>(c, d, _mm_add_epi32(v0, dd), _mm_add_epi32(v1, dd),
+                                                 _mm_add_epi32(v2, dd), r.step4, none, z);
+        if (row == 1) {
+            dd = r.ditherTail[dr];
+            hi[0] = _mm_add_epi32(_mm_add_epi32(v0, shift[0]), dd);
+            hi[1] = _mm_add_epi32(_mm_add_epi32(v1, shift[1]), dd);
+            hi[2] = _mm_add_epi32(_mm_add_epi32(v2, shift[2]), dd);
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) lo[k] = _mm_sub_epi32(hi[k], r.step4[k]);
+            eightAt<F, DepthBytes, Func, Write, true, false>(c + (n - 8) * P, c + (n - 4) * P, d + (n - 8) * D,
+                                                             d + (n - 4) * D, lo, hi, lanesAt(kLowLanes, 16 - n), z);
+            return;
         }
-        eightAt<F, DepthBytes, Func, Write, true, true>(c, c + cs, d, d + ds, lo, hi, dead, z);
+        dd = tailLanes[dr];
+        lo[0] = _mm_add_epi32(_mm_add_epi32(v0, shift[0]), dd);
+        lo[1] = _mm_add_epi32(_mm_add_epi32(v1, shift[1]), dd);
+        lo[2] = _mm_add_epi32(_mm_add_epi32(v2, shift[2]), dd);
+        v0 = _mm_add_epi32(v0, r.rowStep[0]), v1 = _mm_add_epi32(v1, r.rowStep[1]), v2 = _mm_add_epi32(v2, r.rowStep[2]);
+        dd = tailLanes[(dr + 1) & 3];
+        hi[0] = _mm_add_epi32(_mm_add_epi32(v0, shift[0]), dd);
+        hi[1] = _mm_add_epi32(_mm_add_epi32(v1, shift[1]), dd);
+        hi[2] = _mm_add_epi32(_mm_add_epi32(v2, shift[2]), dd);
+        eightAt<F, DepthBytes, Func, Write, true, true>(c + (n - 4) * P, c + cs + (n - 4) * P, d + (n - 4) * D,
+                                                        d + ds + (n - 4) * D, lo, hi, dead, z);
+        dd = lanes[(dr + 1) & 3];
+        eight<F, DepthBytes, Func, Write, false>(c + cs, d + ds, _mm_add_epi32(v0, dd), _mm_add_epi32(v1, dd),
+                                                 _mm_add_epi32(v2, dd), r.step4, none, z);
+        v0 = _mm_add_epi32(v0, r.rowStep[0]), v1 = _mm_add_epi32(v1, r.rowStep[1]), v2 = _mm_add_epi32(v2, r.rowStep[2]);
         c += 2 * cs, d += 2 * ds, dr = (dr + 2) & 3;
     }
-    return r.rows - row;
 }
 
 // Rows of more than sixteen pixels: each row in steps of eight, then a last
@@ -304,6 +330,7 @@ void fillRows(const RectRows& r) {
     const GLint n = r.n;
     if (n < 8) return fillShortRows<F, DepthBytes, Func, Write>(r);
     if (n > 16) return fillLongRows<F, DepthBytes, Func, Write>(r);
+    if (n >= 9 && n <= 12) return fillRowPairs<F, DepthBytes, Func, Write>(r);
     fillStrip<F, DepthBytes, Func, Write, false>(r, r.color, r.depth, r.value, r.dither, _mm_setzero_si128());
     if (n == 8) return;
     __m128i v[3];
@@ -311,20 +338,6 @@ void fillRows(const RectRows& r) {
     if (n == 16) {
         fillStrip<F, DepthBytes, Func, Write, false>(r, r.color + 8 * P, r.depth + 8 * D, v, r.dither,
                                                       _mm_setzero_si128());
-    } else if (n <= 12) {
-        // The last four columns two rows a step, the columns done masked
-        // off in each half; an odd last row backed up to eight.
-        const __m128i half = _mm_loadl_epi64((const __m128i*)(kLowLanes + 8 - (12 - n)));
-        const GLint last = fillRowPairs<F, DepthBytes, Func, Write>(r, n - 4, _mm_unpacklo_epi64(half, half));
-        if (last < r.rows) {
-            RectRows one = r;
-            one.rows = 1;
-            one.color += last * r.colorStride, one.depth += last * r.depthStride;
-            one.ditherRow = (r.ditherRow + last) & 3;
-            for (int k = 0; k < 3; ++k) v[k] = _mm_add_epi32(v[k], _mm_set1_epi32((GLint)((GLuint)_mm_cvtsi128_si32(r.rowStep[k]) * (GLuint)last)));
-            fillStrip<F, DepthBytes, Func, Write, true>(one, one.color + (n - 8) * P, one.depth + (n - 8) * D, v,
-                                                         r.ditherTail, lanesAt(kLowLanes, 16 - n));
-        }
     } else {
         fillStrip<F, DepthBytes, Func, Write, true>(r, r.color + (n - 8) * P, r.depth + (n - 8) * D, v, r.ditherTail,
                                                      lanesAt(kLowLanes, 16 - n));
