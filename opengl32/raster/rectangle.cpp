@@ -79,9 +79,7 @@ struct Compare {
 };
 
 // a where the lanes of m are set, else b.
-inline __m128i select(__m128i m, __m128i a, __m128i b) {
-    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
-}
+inline __m128i select(__m128i m, __m128i a, __m128i b) { return _mm_xor_si128(b, _mm_and_si128(_mm_xor_si128(a, b), m)); }
 
 // 16-bit lanes 0 .. 3 from a, 4 .. 7 from b (Split), or eight from a.
 template <bool Split>
@@ -124,10 +122,16 @@ __attribute__((always_inline)) inline void eightAt(uint8_t* c0, uint8_t* c1, uin
     if (DepthBytes == 2) {
         const __m128i bias = _mm_set1_epi16((short)0x8000);
         const __m128i w = loadHalves<Split>(d0, d1);
-        m = C::lanes(_mm_xor_si128(z, bias), _mm_xor_si128(w, bias), _mm_cmpeq_epi16, _mm_cmpgt_epi16);
+        const __m128i zb = _mm_xor_si128(z, bias), wb = _mm_xor_si128(w, bias);
+        m = C::lanes(zb, wb, _mm_cmpeq_epi16, _mm_cmpgt_epi16);
         keeps = C::keeps;
         if (Masked) m = keeps ? _mm_or_si128(m, dead) : _mm_andnot_si128(dead, m);
-        if (Write) storeHalves<Split>(d0, d1, keeps ? select(m, w, z) : select(m, z, w));
+        // GL_LESS and GL_LEQUAL store the smaller word, GL_GREATER and GL_GEQUAL the larger.
+        constexpr bool least = Func == 1 || Func == 3, most = Func == 4 || Func == 6;
+        if (Write && !Masked && (least || most))
+            storeHalves<Split>(d0, d1, _mm_xor_si128(least ? _mm_min_epi16(zb, wb) : _mm_max_epi16(zb, wb), bias));
+        else if (Write)
+            storeHalves<Split>(d0, d1, keeps ? select(m, w, z) : select(m, z, w));
     } else if (DepthBytes == 4) {
         const __m128i bias = _mm_set1_epi32((int)0x80000000u);
         const __m128i w0 = _mm_loadu_si128((const __m128i*)d0), w1 = _mm_loadu_si128((const __m128i*)d1);
@@ -457,7 +461,9 @@ bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlV
         const GlDepthBuffer* db = &gc->fb.depth;
         r->depth = __glBufferAddress(&db->buf, gc, cx0, cy0);
         r->depthStride = db->buf.stride;
-        const GLuint w = __glDepthStored(db, __glDepthValueOf((double)z));
+        // z in buffer units as __glDepthValueOf takes it (truncated), without the x87 below 2^31.
+        const GLuint zu = z > 0.0f && z < 2147483648.0f ? (GLuint)(GLint)z : __glDepthValueOf((double)z);
+        const GLuint w = __glDepthStored(db, zu);
         r->zWord = db->buf.elementSize == 2 ? _mm_set1_epi16((short)w) : _mm_set1_epi32((int)w);
     }
     // Channel lanes: the values of pixels 0 .. 3 (lanes r, g, b, a each)
