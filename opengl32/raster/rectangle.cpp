@@ -361,41 +361,44 @@ inline __m128i broadcast(__m128i v) {
     return _mm_shuffle_epi32(v, K * 0x55);
 }
 
-// Rectangle test and set-up: false when the quad is not taken (the two
-// triangles then draw it); with a true return *empty when it covers nothing
-// or is culled.
-bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3, RectRows* r,
-                    bool* empty) {
+// What the set-up found: a quad for the two triangles, one that draws
+// nothing (covers no pixel, or culled), rows to fill.
+enum { kDeclined, kEmpty, kFill };
+
+// Rectangle test and set-up.
+int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3, RectRows* r) {
     const GLfloat x0 = v0->window[0], y0 = v0->window[1], x2 = v2->window[0], y2 = v2->window[1];
     const GLfloat x1 = v1->window[0], y1 = v1->window[1], x3 = v3->window[0], y3 = v3->window[1];
     // Sides 0-1 and 2-3 horizontal (across) or vertical (upright), the
     // others the other way; equal patterns (window x and y inside the guard
     // band are not negative: equal values have equal patterns, a NaN fails
     // the guard band below).
-    const uint32_t X0 = __glFloatBits(x0), Y0 = __glFloatBits(y0), X1 = __glFloatBits(x1), Y1 = __glFloatBits(y1);
-    const uint32_t X2 = __glFloatBits(x2), Y2 = __glFloatBits(y2), X3 = __glFloatBits(x3), Y3 = __glFloatBits(y3);
+    uint32_t X0, Y0, X1, Y1, X2, Y2, X3, Y3;
+    memcpy(&X0, &v0->window[0], 4), memcpy(&Y0, &v0->window[1], 4), memcpy(&X1, &v1->window[0], 4);
+    memcpy(&Y1, &v1->window[1], 4), memcpy(&X2, &v2->window[0], 4), memcpy(&Y2, &v2->window[1], 4);
+    memcpy(&X3, &v3->window[0], 4), memcpy(&Y3, &v3->window[1], 4);
     const bool across = ((Y0 ^ Y1) | (X1 ^ X2) | (Y2 ^ Y3) | (X3 ^ X0)) == 0;
     const bool upright = ((X0 ^ X1) | (Y1 ^ Y2) | (X2 ^ X3) | (Y3 ^ Y0)) == 0;
-    if (!(across || upright) || X0 == X2 || Y0 == Y2) return false;
+    if (!(across || upright) || X0 == X2 || Y0 == Y2) return kDeclined;
+    uint32_t Z, Z1, Z2, Z3;
+    memcpy(&Z, &v0->window[2], 4), memcpy(&Z1, &v1->window[2], 4), memcpy(&Z2, &v2->window[2], 4);
+    memcpy(&Z3, &v3->window[2], 4);
+    if ((Z ^ Z1) | (Z ^ Z2) | (Z ^ Z3)) return kDeclined;
     const GLfloat z = v0->window[2];
-    const uint32_t Z = __glFloatBits(z);
-    if ((Z ^ __glFloatBits(v1->window[2])) | (Z ^ __glFloatBits(v2->window[2])) | (Z ^ __glFloatBits(v3->window[2])))
-        return false;
-    if (!(fabsf(z) < 1e30f)) return false;
+    if (!(fabsf(z) < 1e30f)) return kDeclined;
     // The guard band of __glInsideGuardBand, for both corners at once.
     const GlSpanState* st = &gc->span;
     const __m128 box = _mm_cvtepi32_ps(_mm_loadu_si128((const __m128i*)st->clipBox));
     const __m128 guard = _mm_set1_ps(GL_GUARD_BAND), corners = _mm_setr_ps(x0, y0, x2, y2);
     const __m128 low = _mm_sub_ps(_mm_shuffle_ps(box, box, _MM_SHUFFLE(1, 0, 1, 0)), guard);
     const __m128 high = _mm_add_ps(_mm_shuffle_ps(box, box, _MM_SHUFFLE(3, 2, 3, 2)), guard);
-    if (_mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(corners, low), _mm_cmple_ps(corners, high))) != 15) return false;
+    if (_mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(corners, low), _mm_cmple_ps(corners, high))) != 15) return kDeclined;
 
     // Face as __glTriangleFace decides it for the first triangle (v3, v0, v1).
     const GLfloat area = (x3 - x1) * (y0 - y1) - (x0 - x1) * (y3 - y1);
     const bool ccw = gc->yInverted ? area < 0.0f : area >= 0.0f;
     if ((ccw ? gc->ccwFront : gc->cwFront) == gc->cullFaceCode) {
-        *empty = true;
-        return true;
+        return kEmpty;
     }
     const GLfloat xl = x0 < x2 ? x0 : x2, xr = x0 < x2 ? x2 : x0;
     const GLfloat yl = y0 < y2 ? y0 : y2, yh = y0 < y2 ? y2 : y0;
@@ -418,10 +421,9 @@ bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlV
         __glCompleteVertex(gc, v3, triangleNeeds | needs);
         const __m128 c0 = _mm_loadu_ps(v0->frontColor), c1 = _mm_loadu_ps(v1->frontColor);
         const __m128 c2 = _mm_loadu_ps(v2->frontColor), c3 = _mm_loadu_ps(v3->frontColor);
-        if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_add_ps(c0, c2), _mm_add_ps(c1, c3))) & 7) return false;
+        if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_add_ps(c0, c2), _mm_add_ps(c1, c3))) & 7) return kDeclined;
         if (cx0 >= cx1 || cy0 >= cy1) {
-            *empty = true;
-            return true;
+            return kEmpty;
         }
         // The plane from the rectangle's sides: the value at sample (X, Y) is
         // c0 + (X - x0) gx + (Y - y0) gy.
@@ -441,8 +443,7 @@ bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlV
         __glCompleteVertex(gc, v2, triangleNeeds);
         __glCompleteVertex(gc, v3, triangleNeeds);
         if (cx0 >= cx1 || cy0 >= cy1) {
-            *empty = true;
-            return true;
+            return kEmpty;
         }
         value = fixed16x4(_mm_add_ps(_mm_loadu_ps(pv->frontColor), bias));
         dx = dy = _mm_setzero_si128();
@@ -488,15 +489,15 @@ bool setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlV
     r->column = xb;
     r->dither = lanes[xb & 3];
     r->ditherTail = lanes[(xb + r->n) & 3];  // columns n - 8 .. : the same phase as n
-    return true;
+    return kFill;
 }
 
 template <class F, int DepthBytes, int Func, bool Write>
 GLboolean GLPROC fillRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
     RectRows r;
-    bool empty = false;
-    if (!setupRectangle(gc, v0, v1, v2, v3, &r, &empty)) return GL_FALSE;
-    if (!empty) fillRows<F, DepthBytes, Func, Write>(r);
+    const int taken = setupRectangle(gc, v0, v1, v2, v3, &r);
+    if (taken == kFill) fillRows<F, DepthBytes, Func, Write>(r);
+    else if (taken == kDeclined) return GL_FALSE;
     return GL_TRUE;
 }
 
