@@ -415,10 +415,13 @@ int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVe
     __m128i value, dx, dy;
     if (gc->smoothShading) {
         v0->color = v0->frontColor, v1->color = v1->frontColor, v2->color = v2->frontColor, v3->color = v3->frontColor;
-        __glCompleteVertex(gc, v0, triangleNeeds | needs);
-        __glCompleteVertex(gc, v1, triangleNeeds | needs);
-        __glCompleteVertex(gc, v2, triangleNeeds | needs);
-        __glCompleteVertex(gc, v3, triangleNeeds | needs);
+        const GLuint all = triangleNeeds | needs;
+        if (all & ~(v0->flags & v1->flags & v2->flags & v3->flags)) {
+            __glCompleteVertex(gc, v0, all);
+            __glCompleteVertex(gc, v1, all);
+            __glCompleteVertex(gc, v2, all);
+            __glCompleteVertex(gc, v3, all);
+        }
         const __m128 c0 = _mm_loadu_ps(v0->frontColor), c1 = _mm_loadu_ps(v1->frontColor);
         const __m128 c2 = _mm_loadu_ps(v2->frontColor), c3 = _mm_loadu_ps(v3->frontColor);
         if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_add_ps(c0, c2), _mm_add_ps(c1, c3))) & 7) return kDeclined;

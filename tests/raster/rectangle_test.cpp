@@ -169,7 +169,7 @@ const GltestDibFormat& format(const char* name) {
 struct State {
     const char* name;
     std::function<void()> set;
-    bool prepass;  // the quads drawn once before the state is set
+    bool prepass = false;  // the quads drawn once before the state is set
 };
 
 const std::vector<State>& states() {
@@ -193,6 +193,9 @@ const std::vector<State>& states() {
         {"scissor", [] { glEnable(GL_SCISSOR_TEST), glScissor(7, 5, 41, 30); }},
         {"viewport inside the window", [] { gltestPixelViewport(3, 2, 50, 33); }},
         {"back faces culled", [] { glEnable(GL_CULL_FACE); }},
+        // Colours from lighting: the vertices are completed before they are read.
+        {"lit, colour material",
+         [] { glEnable(GL_LIGHTING), glEnable(GL_LIGHT0), glEnable(GL_COLOR_MATERIAL), glNormal3f(0, 0, 1); }},
         {"front faces culled, clockwise front",
          [] { glEnable(GL_CULL_FACE), glCullFace(GL_FRONT), glFrontFace(GL_CW); }},
     };
@@ -203,7 +206,7 @@ TEST(RectangleRoad, MatchesTheTrianglesOverStatesFormatsAndDepths) {
     const std::vector<Quad> quads = rectangles(1);
     for (const char* fname : {"r5g6b5", "x8r8g8b8"}) {
         const GltestDibFormat& f = format(fname);
-        for (int depthBits : {16, 32}) {
+        for (int depthBits : {16, 24, 32}) {
             for (const State& s : states()) {
                 SCOPED_TRACE(std::string(fname) + ", depth " + std::to_string(depthBits) + ", " + s.name);
                 const Image road = render(f, depthBits, quads, s.set, true, s.prepass);
@@ -280,7 +283,7 @@ TEST(RectangleRoad, EqualDepthPassesAgreeAcrossRoads) {
     const GltestDibFormat& f = format("r5g6b5");
     const auto onTriangles = [] { glEnable(GL_BLEND), glBlendFunc(GL_ONE, GL_ZERO); };
     const auto onRoad = [] { glDisable(GL_BLEND); };
-    for (int depthBits : {16, 32}) {
+    for (int depthBits : {16, 24, 32}) {
         for (int order = 0; order < 2; ++order) {
             SCOPED_TRACE("depth " + std::to_string(depthBits) + (order ? ", road first" : ", triangles first"));
             GltestDibContext ctx(W, H, f.bits, false, depthBits, false, f.masks);
@@ -321,7 +324,7 @@ TEST(RectangleRoad, EqualDepthPassesAgreeAcrossRoads) {
 TEST(RectangleRoad, TouchesOnlyTheLivePixelsOfARow) {
     for (const char* fname : {"r5g6b5", "x8r8g8b8"}) {
         const GltestDibFormat& f = format(fname);
-        for (int depthBits : {16, 32}) {
+        for (int depthBits : {16, 24, 32}) {
             GltestDibContext ctx(W, H, f.bits, false, depthBits, false, f.masks);
             ASSERT_NE(ctx.rc, nullptr);
             glEnable(GL_DEPTH_TEST);
