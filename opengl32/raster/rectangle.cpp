@@ -82,16 +82,17 @@ struct Compare {
 inline __m128i select(__m128i m, __m128i a, __m128i b) { return _mm_xor_si128(b, _mm_and_si128(_mm_xor_si128(a, b), m)); }
 
 // 16-bit lanes 0 .. 3 from a, 4 .. 7 from b (Split), or eight from a.
+// (The high halves through the builtins of movhps, which take any address.)
 template <bool Split>
 inline __m128i loadHalves(const uint8_t* a, const uint8_t* b) {
     if (!Split) return _mm_loadu_si128((const __m128i*)a);
-    return _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(_mm_loadl_epi64((const __m128i*)a)), (const double*)b));
+    return _mm_castps_si128(_mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)a)), (const __m64*)b));
 }
 template <bool Split>
 inline void storeHalves(uint8_t* a, uint8_t* b, __m128i v) {
     if (!Split) return _mm_storeu_si128((__m128i*)a, v);
     _mm_storel_epi64((__m128i*)a, v);
-    _mm_storeh_pd((double*)b, _mm_castsi128_pd(v));
+    _mm_storeh_pi((__m64*)b, _mm_castsi128_ps(v));
 }
 
 // Eight pixels: lanes 0 .. 3 at c0 (colour) and d0 (depth), lanes 4 .. 7 at
