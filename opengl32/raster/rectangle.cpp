@@ -95,28 +95,16 @@ inline void storeHalves(uint8_t* a, uint8_t* b, __m128i v) {
     _mm_storeh_pi((__m64*)b, _mm_castsi128_ps(v));
 }
 
-// Eight pixels: lanes 0 .. 3 at c0 (colour) and d0 (depth), lanes 4 .. 7 at
-// c1 and d1 (the next four pixels, or with Split those of another row):
-// depth test, depth write, colour store. lo and hi hold channel k of lanes
-// 0 .. 3 and 4 .. 7 with their dither addends. Masked: the lanes of dead
-// (16-bit lanes) are left alone. DepthBytes 0: no depth test.
+// Eight pixels' words: w[0] for 2-byte pixels, w[0] and w[1] (lanes 0 .. 3
+// and 4 .. 7) for 4-byte ones. Depth test, depth write and colour store:
+// lanes 0 .. 3 at c0 (colour) and d0 (depth), lanes 4 .. 7 at c1 and d1 (the
+// next four pixels, or with Split those of another row). Masked: the lanes
+// of dead (16-bit lanes) are left alone. DepthBytes 0: no depth test.
 template <class F, int DepthBytes, int Func, bool Write, bool Masked, bool Split>
-__attribute__((always_inline)) inline void eightAt(uint8_t* c0, uint8_t* c1, uint8_t* d0, uint8_t* d1,
-                                                   const __m128i lo[3], const __m128i hi[3], const __m128i& dead,
-                                                   const __m128i& z) {
+__attribute__((always_inline)) inline void storeEight(uint8_t* c0, uint8_t* c1, uint8_t* d0, uint8_t* d1,
+                                                      const __m128i words[2], const __m128i& dead, const __m128i& z) {
     typedef Compare<Func> C;
-    // The packed pixels first: (v + dither) >> 16 of each channel, packed
-    // into 16-bit lanes for 2-byte pixels (exact: the values fit).
-    __m128i p, pa, pb;
-    if (F::bytes == 2) {
-        p = _mm_slli_epi16(_mm_packs_epi32(_mm_srai_epi32(lo[0], 16), _mm_srai_epi32(hi[0], 16)), F::pos[0]);
-        p = _mm_or_si128(p, _mm_slli_epi16(_mm_packs_epi32(_mm_srai_epi32(lo[1], 16), _mm_srai_epi32(hi[1], 16)), F::pos[1]));
-        p = _mm_or_si128(p, _mm_slli_epi16(_mm_packs_epi32(_mm_srai_epi32(lo[2], 16), _mm_srai_epi32(hi[2], 16)), F::pos[2]));
-    } else {
-        const auto field = [](__m128i v, int pos) { return _mm_slli_epi32(_mm_srai_epi32(v, 16), pos); };
-        pa = _mm_or_si128(_mm_or_si128(field(lo[0], F::pos[0]), field(lo[1], F::pos[1])), field(lo[2], F::pos[2]));
-        pb = _mm_or_si128(_mm_or_si128(field(hi[0], F::pos[0]), field(hi[1], F::pos[1])), field(hi[2], F::pos[2]));
-    }
+    const __m128i p = words[0], pa = words[0], pb = words[1];
     // m: the lanes that keep their pixel (keeps) or that take the new one.
     __m128i m = dead;
     bool keeps = true;
@@ -168,6 +156,28 @@ __attribute__((always_inline)) inline void eightAt(uint8_t* c0, uint8_t* c1, uin
             _mm_storeu_si128(q1, keeps ? select(mb, _mm_loadu_si128(q1), pb) : select(mb, pb, _mm_loadu_si128(q1)));
         }
     }
+}
+
+// The same from channel lanes: lo and hi hold channel k of lanes 0 .. 3 and
+// 4 .. 7 with their dither addends; each field is (v + dither) >> 16 as
+// untexturedPixel forms it.
+template <class F, int DepthBytes, int Func, bool Write, bool Masked, bool Split>
+__attribute__((always_inline)) inline void eightAt(uint8_t* c0, uint8_t* c1, uint8_t* d0, uint8_t* d1,
+                                                   const __m128i lo[3], const __m128i hi[3], const __m128i& dead,
+                                                   const __m128i& z) {
+    // 2-byte pixels: the fields packed into 16-bit lanes (exact: the values fit).
+    __m128i w[2];
+    if (F::bytes == 2) {
+        __m128i p = _mm_slli_epi16(_mm_packs_epi32(_mm_srai_epi32(lo[0], 16), _mm_srai_epi32(hi[0], 16)), F::pos[0]);
+        p = _mm_or_si128(p, _mm_slli_epi16(_mm_packs_epi32(_mm_srai_epi32(lo[1], 16), _mm_srai_epi32(hi[1], 16)), F::pos[1]));
+        p = _mm_or_si128(p, _mm_slli_epi16(_mm_packs_epi32(_mm_srai_epi32(lo[2], 16), _mm_srai_epi32(hi[2], 16)), F::pos[2]));
+        w[0] = w[1] = p;
+    } else {
+        const auto field = [](__m128i v, int pos) { return _mm_slli_epi32(_mm_srai_epi32(v, 16), pos); };
+        w[0] = _mm_or_si128(_mm_or_si128(field(lo[0], F::pos[0]), field(lo[1], F::pos[1])), field(lo[2], F::pos[2]));
+        w[1] = _mm_or_si128(_mm_or_si128(field(hi[0], F::pos[0]), field(hi[1], F::pos[1])), field(hi[2], F::pos[2]));
+    }
+    storeEight<F, DepthBytes, Func, Write, Masked, Split>(c0, c1, d0, d1, w, dead, z);
 }
 
 // Eight pixels of a row from c and d: v0 .. v2 hold channel k of pixels
