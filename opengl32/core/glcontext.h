@@ -191,9 +191,6 @@ struct GlContextProcs {
     GlSpanProc spanRoutine;
     GlTexelFetchProc texelFetch;
     GlSpanTexFilterProc texFilterMin, texFilterMag;
-    // Quads whose window positions form an axis-aligned rectangle, filled
-    // whole (raster/rectangle.cpp); null when the state has no such fill.
-    GlRectangleProc fillRectangle;
 };
 
 // Implementation limits and constants set by the constructors.
@@ -477,6 +474,12 @@ struct GlContext {
     // the picker's decisions for the chain the set-up feeds.
     uint8_t texEnvColorBytes[4];
     GlChainPick chain;
+
+    // Quads whose window positions form an axis-aligned rectangle, filled
+    // whole (raster/rectangle.cpp), picked with the triangle procedures; null
+    // when the state has no such fill. (Last, so that no field before it
+    // moves: generated code holds their addresses.)
+    GlRectangleProc fillRectangle;
 };
 
 // Size of a span work array.

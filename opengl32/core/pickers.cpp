@@ -40,7 +40,7 @@ extern "C" void GLPROC __glPickCullAndFillProcs(GlContext* gc) {
     gc->cwFront = (uint8_t)(1 - gc->ccwFront);
     gc->polygonModeFront = (uint8_t)(s->frontMode & 0xF);
     gc->polygonModeBack = (uint8_t)(s->backMode & 0xF);
-    p->fillRectangle = nullptr;  // the fast path's picker may install one
+    gc->fillRectangle = nullptr;  // the fast path's picker may install one
     if (!(gc->enables.general & GL_EN_CULL_FACE)) gc->cullFaceCode = 2;
     else gc->cullFaceCode = s->cullFace == GL_FRONT ? 0 : s->cullFace == GL_BACK ? 1 : 3;
 

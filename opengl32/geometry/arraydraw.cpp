@@ -318,7 +318,7 @@ void assembleQuads<GlSlots>(GlContext* gc, const GlSlots& at, const GlPiece& p) 
             continue;
         }
         // As __glQuadTriangles under a generated set-up.
-        if (gc->procs.fillRectangle && gc->procs.fillRectangle(gc, v, v + 1, v + 2, v + 3)) continue;
+        if (gc->fillRectangle && gc->fillRectangle(gc, v, v + 1, v + 2, v + 3)) continue;
         const GlTriangleProc render = __glQuadTriangleProc(gc, v + 1, v + 3);
         render(gc, v + 3, v, v + 1);
         render(gc, v + 3, v + 1, v + 2);

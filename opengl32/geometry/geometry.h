@@ -53,7 +53,7 @@ static inline GlTriangleProc __glQuadTriangleProc(const GlContext* gc, const GlV
 // renderTriangle) the triangles are filled and no edge flag is read: the
 // flags are left alone.
 static inline void __glQuadTriangles(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
-    if (gc->procs.fillRectangle && gc->procs.fillRectangle(gc, v0, v1, v2, v3)) return;
+    if (gc->fillRectangle && gc->fillRectangle(gc, v0, v1, v2, v3)) return;
     const GlTriangleProc render = __glQuadTriangleProc(gc, v1, v3);
     if (gc->quadTriangle != gc->procs.renderTriangle) {
         render(gc, v3, v0, v1);

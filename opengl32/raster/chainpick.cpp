@@ -271,6 +271,6 @@ extern "C" GLboolean GLPROC __glPickTriangleProcs(GlContext* gc) {
     if (w->nullTriangleRender) p->renderTriangle = __glNullTriangleRender;
     if (w->nullTriangleFill) p->fillTriangle = __glNullSpanFill;
     const bool noRectangle = w->disableRectangle || w->nullTriangleRender || w->nullTriangleFill;
-    p->fillRectangle = noRectangle ? nullptr : __glPickRectangleFill(gc);
+    gc->fillRectangle = noRectangle ? nullptr : __glPickRectangleFill(gc);
     return GL_TRUE;
 }

@@ -1,5 +1,5 @@
 // The rectangle road: quads that are axis-aligned rectangles in window
-// space, filled whole (procs.fillRectangle).
+// space, filled whole (GlContext.fillRectangle).
 #pragma once
 
 #include "core/glcontext.h"

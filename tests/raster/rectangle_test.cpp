@@ -1,4 +1,4 @@
-// The rectangle road (procs.fillRectangle) against the two triangles it
+// The rectangle road (GlContext.fillRectangle) against the two triangles it
 // replaces: axis-aligned quads drawn with the road and without it
 // (__GL_DISABLE_RECTANGLE) must cover the same pixels with the same depth,
 // their colours within one unit of each field; quads the road must decline
@@ -126,7 +126,7 @@ Image render(const GltestDibFormat& f, int depthBits, const std::vector<Quad>& q
     set();
     drawQuads(quads);
     glFinish();
-    im.rectangleFill = __glCurrentContext()->procs.fillRectangle != nullptr;
+    im.rectangleFill = __glCurrentContext()->fillRectangle != nullptr;
     for (int y = 0; y < H; ++y)
         for (int x = 0; x < W; ++x) im.color.push_back(ctx.pixel(x, y));
     im.depth.resize(W * H);
@@ -264,7 +264,7 @@ TEST(RectangleRoad, DeclinedQuadsDrawTheirTriangles) {
             }
             glEnd();
             glFinish();
-            EXPECT_EQ(__glCurrentContext()->procs.fillRectangle != nullptr, road != 0);
+            EXPECT_EQ(__glCurrentContext()->fillRectangle != nullptr, road != 0);
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) im[road].color.push_back(ctx.pixel(x, y));
             im[road].depth.resize(W * H);
@@ -299,12 +299,12 @@ TEST(RectangleRoad, EqualDepthPassesAgreeAcrossRoads) {
             for (Quad& q : second)
                 for (auto& c : q.c) c[0] = 0, c[1] = 0, c[2] = 1;
             drawQuads(first);
-            EXPECT_EQ(__glCurrentContext()->procs.fillRectangle != nullptr, order == 1);
+            EXPECT_EQ(__glCurrentContext()->fillRectangle != nullptr, order == 1);
             glDepthFunc(GL_EQUAL);
             (order ? onTriangles : onRoad)();
             drawQuads(second);
             glFinish();
-            EXPECT_EQ(__glCurrentContext()->procs.fillRectangle != nullptr, order == 0);
+            EXPECT_EQ(__glCurrentContext()->fillRectangle != nullptr, order == 0);
             int drawn = 0, missed = 0;
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x) {
@@ -331,7 +331,7 @@ TEST(RectangleRoad, TouchesOnlyTheLivePixelsOfARow) {
             glDepthFunc(GL_LEQUAL);
             drawQuads({});
             GlContext* gc = __glCurrentContext();
-            ASSERT_NE(gc->procs.fillRectangle, nullptr);
+            ASSERT_NE(gc->fillRectangle, nullptr);
             GlBufferObject* cb = &gc->drawBuffer->buf;
             GlBufferObject* db = &gc->fb.depth.buf;
             const GlBufferObject savedColor = *cb, savedDepth = *db;
