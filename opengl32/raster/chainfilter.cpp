@@ -736,15 +736,11 @@ __attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const uin
     for (int k = 0; 16 * k < 3 * count; ++k) _mm_storeu_si128((__m128i*)(o + 16 * k), period[k % 3]);
 }
 
-// A GL_LINEAR run of level l0 (coordinates in its texels) with an axis or
-// two under GL_CLAMP: the modes of its axes, then their loop.
+// A GL_LINEAR run of level l0 by the modes of its axes (AXIS_LIVE for a
+// repeated one; high: at the high edge).
 template <int Src>
-void linearClampedRun(const FilterTexture& x, const GlMipmapLevel* l0, LevelLanes& l, bool& haveLanes,
-                      const FilterRun& run, uint8_t* o, GLint bytes) {
-    const int n = (run.count + 3) & ~3;  // lanes computed
-    bool highS = false, highT = false;
-    const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(run.s, run.ds, n, l0->innerWidth << 16, &highS);
-    const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(run.t, run.dt, n, l0->innerHeight << 16, &highT);
+void linearModesOf(const FilterTexture& x, const GlMipmapLevel* l0, LevelLanes& l, bool& haveLanes, int ms,
+                   bool highS, int mt, bool highT, const FilterRun& run, uint8_t* o, GLint bytes) {
     EdgeAxis es = {}, et = {};
     if (ms == AXIS_EDGE) es = edgeAxis<Src>(highS, l0->innerWidth, 0);
     if (mt == AXIS_EDGE) et = edgeAxis<Src>(highT, l0->innerHeight, l0->widthLog2);
@@ -759,6 +755,18 @@ void linearClampedRun(const FilterTexture& x, const GlMipmapLevel* l0, LevelLane
         {linearModesRun<Src, AXIS_EDGE, AXIS_LIVE>, linearModesRun<Src, AXIS_EDGE, AXIS_CLAMPED>, nullptr}};
     if (!haveLanes) l = levelLanesAt(l0), haveLanes = true;
     loops[ms][mt](x, l, es, et, run, o, bytes);
+}
+
+// A GL_LINEAR run of level l0 (coordinates in its texels) with an axis or
+// two under GL_CLAMP: the modes of its axes, then their loop.
+template <int Src>
+void linearClampedRun(const FilterTexture& x, const GlMipmapLevel* l0, LevelLanes& l, bool& haveLanes,
+                      const FilterRun& run, uint8_t* o, GLint bytes) {
+    const int n = (run.count + 3) & ~3;  // lanes computed
+    bool highS = false, highT = false;
+    const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(run.s, run.ds, n, l0->innerWidth << 16, &highS);
+    const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(run.t, run.dt, n, l0->innerHeight << 16, &highT);
+    linearModesOf<Src>(x, l0, l, haveLanes, ms, highS, mt, highT, run, o, bytes);
 }
 
 // A run's pixels (count, from o) whose first levels are those of a and b.
@@ -885,40 +893,39 @@ __attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const Lev
 // under GL_REPEAT, or the level where a clamped axis keeps inside. Four
 // pixels a step: the texel offsets from the masked column and row by one
 // multiply-add (a row of under 32768 bytes), each pixel's two texels of a
-// row in one 8-byte read, the 16-bit fractions (u & 0xFFFF, v & 0xFFFF)
-// spread over the channels once and stepped in their lanes. What bilinear4
-// gives, bit for bit. n >= 4: exactly n texels written, the last step backing
-// up over pixels done.
-template <int Src, int Bytes>
+// row in one 8-byte read. What bilinear4
+// gives, bit for bit. Exact: exactly n texels written, the last step
+// backing up over pixels done (a run of fewer than four computes four,
+// lanes past its end inside the level too); else whole steps of four are
+// written, three-byte texels as words (a span's texel buffer has room).
+template <int Src, int Bytes, bool Exact>
 __attribute__((noinline)) void linearSquaresRun(const uint8_t* base, GLint rowBytes, GLint wMask, GLint hMask,
                                                 GLint s, GLint t, GLint ds, GLint dt, int n, uint8_t* o) {
     constexpr int b = sourceBytes(Src);
     const uint8_t* row0 = base;
     const uint8_t* row1 = base + rowBytes;
+    const __m128i ones = _mm_set1_epi32(-1);
+    // 16-bit fractions (the low halves of lanes) over the channels of
+    // pixels 0, 1 and 2, 3.
+    const auto lo = [](__m128i f) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(f, 0x50), 0), 0);
+    };
+    const auto hi = [](__m128i f) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(f, 0xFA), 0), 0);
+    };
     const __m128i cr = _mm_set1_epi32((int)((GLuint)wMask | (GLuint)hMask << 16));
     const __m128i scale = _mm_set1_epi32(b | rowBytes << 16);
-    const __m128i high = _mm_set1_epi32((int)0xFFFF0000u), ones = _mm_set1_epi32(-1), z = _mm_setzero_si128();
     const __m128i dU = _mm_set1_epi32((int)((GLuint)ds << 2)), dV = _mm_set1_epi32((int)((GLuint)dt << 2));
-    const __m128i dF = _mm_set1_epi16((short)((GLuint)ds << 2)), dG = _mm_set1_epi16((short)((GLuint)dt << 2));
-    // Lanes u, v (coordinates less half a texel) of four pixels from pixel
-    // k, and their fractions over the channels of pixels 0, 1 (lo) and 2, 3.
-    __m128i U, V, fLo, fHi, gLo, gHi;
-    const auto start = [&](int k) {
-        const GLuint u = (GLuint)s - 0x8000u + (GLuint)k * (GLuint)ds, v = (GLuint)t - 0x8000u + (GLuint)k * (GLuint)dt;
-        U = __glTexRamp4(_mm_cvtsi32_si128((int)u), _mm_cvtsi32_si128(ds));
-        V = __glTexRamp4(_mm_cvtsi32_si128((int)v), _mm_cvtsi32_si128(dt));
-        fLo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(U, 0x50), 0), 0);
-        fHi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(U, 0xFA), 0), 0);
-        gLo = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(V, 0x50), 0), 0);
-        gHi = _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(V, 0xFA), 0), 0);
-    };
-    start(0);
+    // Lanes u, v (coordinates less half a texel) of pixels 0 .. 3.
+    __m128i U = __glTexRamp4(_mm_cvtsi32_si128((int)((GLuint)s - 0x8000u)), _mm_cvtsi32_si128(ds));
+    __m128i V = __glTexRamp4(_mm_cvtsi32_si128((int)((GLuint)t - 0x8000u)), _mm_cvtsi32_si128(dt));
     for (int i = 0;;) {
         alignas(16) GLuint at[4];
-        _mm_store_si128((__m128i*)at,
-                        _mm_madd_epi16(_mm_and_si128(_mm_or_si128(_mm_srli_epi32(U, 16), _mm_and_si128(V, high)), cr),
-                                       scale));
+        const __m128i ij = _mm_or_si128(_mm_srli_epi32(U, 16), _mm_and_si128(V, _mm_set1_epi32((int)0xFFFF0000u)));
+        _mm_store_si128((__m128i*)at, _mm_madd_epi16(_mm_and_si128(ij, cr), scale));
         __asm__("" : "+m"(at));
+        const __m128i wLo = lo(U), wHi = hi(U);
+        const __m128i z = _mm_setzero_si128();
         // A row blended across: the first and second texels of the four
         // pixels' squares, widened and blended.
         const auto across = [&](const uint8_t* row) -> Lanes88 {
@@ -931,109 +938,147 @@ __attribute__((noinline)) void linearSquaresRun(const uint8_t* base, GLint rowBy
                 b == 3 ? _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(_mm_castps_si128(x01), 24)),
                                                          _mm_castsi128_ps(_mm_srli_epi64(_mm_castps_si128(x23), 24)), 0x88))
                        : _mm_castps_si128(_mm_shuffle_ps(x01, x23, 0xDD));
-            return {_mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, a), _mm_xor_si128(fLo, ones)),
-                                  _mm_mulhi_epu16(_mm_unpacklo_epi8(z, c), fLo)),
-                    _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(z, a), _mm_xor_si128(fHi, ones)),
-                                  _mm_mulhi_epu16(_mm_unpackhi_epi8(z, c), fHi))};
+            return {_mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, a), _mm_xor_si128(wLo, ones)),
+                                  _mm_mulhi_epu16(_mm_unpacklo_epi8(z, c), wLo)),
+                    _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(z, a), _mm_xor_si128(wHi, ones)),
+                                  _mm_mulhi_epu16(_mm_unpackhi_epi8(z, c), wHi))};
         };
         const Lanes88 top = across(row0), bottom = across(row1);
-        const __m128i w = narrow({_mm_add_epi16(_mm_mulhi_epu16(top.lo, _mm_xor_si128(gLo, ones)),
-                                                _mm_mulhi_epu16(bottom.lo, gLo)),
-                                  _mm_add_epi16(_mm_mulhi_epu16(top.hi, _mm_xor_si128(gHi, ones)),
-                                                _mm_mulhi_epu16(bottom.hi, gHi))});
+        const __m128i vLo = lo(V), vHi = hi(V);
+        const __m128i w = narrow({_mm_add_epi16(_mm_mulhi_epu16(top.lo, _mm_xor_si128(vLo, ones)),
+                                                _mm_mulhi_epu16(bottom.lo, vLo)),
+                                  _mm_add_epi16(_mm_mulhi_epu16(top.hi, _mm_xor_si128(vHi, ones)),
+                                                _mm_mulhi_epu16(bottom.hi, vHi))});
         uint8_t* to = o + i * Bytes;
-        if (Bytes == 4) {
-            _mm_storeu_si128((__m128i*)to, w);
+        if (!Exact || i + 4 < n) {
+            if (Bytes == 4) {
+                _mm_storeu_si128((__m128i*)to, w);
+            } else {
+                // In order: each texel's fourth byte is the next one's first.
+                const GLint t0 = _mm_cvtsi128_si32(w), t1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1)),
+                            t2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 2)), t3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 3));
+                memcpy(to, &t0, 4), memcpy(to + 3, &t1, 4), memcpy(to + 6, &t2, 4), memcpy(to + 9, &t3, 4);
+            }
         } else {
-            // In order: each texel's fourth byte is the next one's first; the
-            // last texel of the run takes three bytes.
-            const GLint t0 = _mm_cvtsi128_si32(w), t1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1)),
-                        t2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 2)), t3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 3));
-            memcpy(to, &t0, 4), memcpy(to + 3, &t1, 4), memcpy(to + 6, &t2, 4);
-            if (i + 4 < n) memcpy(to + 9, &t3, 4);
-            else memcpy(to + 9, &t3, 3);
+            // The last step: its texels up to the run's end, the last one of
+            // three bytes in three.
+            alignas(16) GLint v[4];
+            _mm_store_si128((__m128i*)v, w);
+            const int k = n < 4 ? n : 4;
+            if (Bytes == 4 && k == 4) {
+                _mm_storeu_si128((__m128i*)to, w);
+            } else if (k == 4) {
+                memcpy(to, &v[0], 4), memcpy(to + 3, &v[1], 4), memcpy(to + 6, &v[2], 4), memcpy(to + 9, &v[3], 2);
+                to[11] = (uint8_t)(v[3] >> 16);
+            } else {
+                for (int j = 0; j < k - 1; j++) memcpy(to + j * Bytes, &v[j], 4);
+                memcpy(to + (k - 1) * Bytes, &v[k - 1], Bytes == 4 ? 4 : 2);
+                if (Bytes == 3) to[3 * k - 1] = (uint8_t)(v[k - 1] >> 16);
+            }
+            return;
         }
         if ((i += 4) >= n) return;
-        if (i + 4 > n) {
-            start(i = n - 4);
-            continue;
+        if (Exact && i + 4 > n) {
+            const int back = i + 4 - n;
+            i = n - 4;
+            U = _mm_sub_epi32(U, _mm_set1_epi32((int)((GLuint)back * (GLuint)ds)));
+            V = _mm_sub_epi32(V, _mm_set1_epi32((int)((GLuint)back * (GLuint)dt)));
         }
         U = _mm_add_epi32(U, dU), V = _mm_add_epi32(V, dV);
-        fLo = _mm_add_epi16(fLo, dF), fHi = _mm_add_epi16(fHi, dF);
-        gLo = _mm_add_epi16(gLo, dG), gHi = _mm_add_epi16(gHi, dG);
+    }
+}
+
+// GL_LINEAR texels of an affine run of level l (s, t, ds, dt in its 16.16
+// texels, stepped modulo 2^32) through the lane rules (x.border set under
+// GL_CLAMP). Exact: n at o, Bytes apart, 32 at most at a time through a
+// copy; else (n at most 32) whole steps of four straight to o.
+template <int Src, int Bytes, bool Exact>
+__attribute__((noinline)) void linearAffineLanes(const FilterTexture& x, const GlMipmapLevel* l, GLint s, GLint t,
+                                                 GLint ds, GLint dt, int n, uint8_t* o) {
+    const bool repeatS = x.repeatS, repeatT = x.repeatT;
+    LevelLanes lanes = levelLanesAt(l);
+    bool haveLanes = true;
+    alignas(16) uint8_t copy[Exact ? 32 * 4 + 16 : 1];  // storeTexels writes a fourth byte past three-byte texels
+    while (n > 0) {
+        const int count = n < 32 ? n : 32;
+        const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, count};
+        uint8_t* part = Exact ? copy : o;
+        if (!repeatS || !repeatT) {
+            linearClampedRun<Src>(x, l, lanes, haveLanes, run, part, Bytes);
+        } else {
+            RunLanes r = runLanes(run);
+            if (Src == SRC_RGB || Src == SRC_RGBA) {
+                const __m128i half = _mm_set1_epi32(0x8000);
+                linearRepeatRun<Src, Bytes, false>(x, lanes, l, _mm_sub_epi32(r.S, half), _mm_sub_epi32(r.T, half),
+                                                   r.dS, r.dT, count, part);
+            } else {
+                for (int i = 0; i < count; i += 4) {
+                    storeTexels<Bytes>(part + i * Bytes, narrow(bilinear4<Src, true>(x, lanes, r.S, r.T)));
+                    r.S = _mm_add_epi32(r.S, r.dS), r.T = _mm_add_epi32(r.T, r.dT);
+                }
+            }
+        }
+        if (Exact) memcpy(o, part, (size_t)count * Bytes);
+        o += count * Bytes, n -= count;
+        s = (GLint)((GLuint)s + (GLuint)count * (GLuint)ds), t = (GLint)((GLuint)t + (GLuint)count * (GLuint)dt);
     }
 }
 
 // GL_LINEAR texels of an affine run of level l (s, t, ds, dt in its 16.16
 // texels, stepped modulo 2^32): exactly n at o, Bytes apart. RGB and RGBA
 // runs whose squares all lie whole in the level or its padded copy take
-// linearSquaresRun; the others go 32 at most at a time through the lane
-// rules into a copy.
-template <int Src, int Bytes>
-void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, GLint s, GLint t, GLint ds, GLint dt, int n,
-                  uint8_t* o) {
+// linearSquaresRun, the others the lane rules. Not Exact: as linearSquaresRun.
+template <int Src, int Bytes, bool Exact>
+GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, GLint s, GLint t, GLint ds, GLint dt,
+                                int n, uint8_t* o) {
     if (n <= 0) return;
+    constexpr bool squares = Src == SRC_RGB || Src == SRC_RGBA;
     const GLint w = l->innerWidth, h = l->innerHeight;
-    if (Src == SRC_RGB || Src == SRC_RGBA) {
-        constexpr int b = sourceBytes(Src);
-        const int lanes = n < 4 ? 4 : n;  // pixels computed
-        const uint8_t* base = l->padded ? l->padded : l->data;
-        const GLint rowBytes = (l->padded ? w + 1 : w) * b;
-        bool high;
-        const auto whole = [&](bool repeat, GLint v, GLint d, GLint size) {
-            return repeat ? l->padded || offLastTexel((GLint)((GLuint)v - 0x8000u), d, lanes, size)
-                          : clampedAxisMode(v, d, lanes, size << 16, &high) == AXIS_LIVE;
-        };
-        if (w < 0x8000 && rowBytes < 0x8000 && h <= 0x8000 && whole(x.repeatS, s, ds, w) && whole(x.repeatT, t, dt, h)) {
-            if (n >= 4) return linearSquaresRun<Src, Bytes>(base, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
-            uint8_t four[4 * Bytes];
-            linearSquaresRun<Src, Bytes>(base, rowBytes, w - 1, h - 1, s, t, ds, dt, 4, four);
-            memcpy(o, four, (size_t)n * Bytes);
-            return;
+    const uint8_t* padded = l->padded;
+    const int lanes = Exact ? (n < 4 ? 4 : n) : (n + 3) & ~3;  // pixels computed
+    const GLint rowBytes = (padded ? w + 1 : w) * sourceBytes(Src);
+    const bool rowsFit = squares && rowBytes < 0x8000 && h <= 0x8000;
+    if (!x.repeatS || !x.repeatT) {
+        bool highS = false, highT = false;
+        const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(s, ds, lanes, w << 16, &highS);
+        const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(t, dt, lanes, h << 16, &highT);
+        if (rowsFit && ms == AXIS_LIVE && mt == AXIS_LIVE &&
+            (!x.repeatS || padded || offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w)) &&
+            (!x.repeatT || padded || offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))
+            return linearSquaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
+        if (!Exact) {
+            LevelLanes lanes0;
+            bool haveLanes = false;
+            const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, n};
+            return linearModesOf<Src>(x, l, lanes0, haveLanes, ms, highS, mt, highT, run, o, Bytes);
         }
+    } else if (rowsFit && (padded || (offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w) &&
+                                      offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))) {
+        return linearSquaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
     }
-    FilterTexture y = x;
-    if (!x.repeatS || !x.repeatT) y.border = _mm_set1_epi32((int)borderWord<Src>(x));
-    LevelLanes lanes = levelLanesAt(l);
-    bool haveLanes = true;
-    alignas(16) uint8_t part[32 * 4 + 16];  // storeTexels writes a fourth byte past three-byte texels
-    while (n > 0) {
-        const int count = n < 32 ? n : 32;
-        const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, count};
-        if (!y.repeatS || !y.repeatT) {
-            linearClampedRun<Src>(y, l, lanes, haveLanes, run, part, Bytes);
-        } else {
-            RunLanes r = runLanes(run);
-            if (Src == SRC_RGB || Src == SRC_RGBA) {
-                const __m128i half = _mm_set1_epi32(0x8000);
-                linearRepeatRun<Src, Bytes, false>(y, lanes, l, _mm_sub_epi32(r.S, half), _mm_sub_epi32(r.T, half),
-                                                   r.dS, r.dT, count, part);
-            } else {
-                for (int i = 0; i < count; i += 4) {
-                    storeTexels<Bytes>(part + i * Bytes, narrow(bilinear4<Src, true>(y, lanes, r.S, r.T)));
-                    r.S = _mm_add_epi32(r.S, r.dS), r.T = _mm_add_epi32(r.T, r.dT);
-                }
-            }
-        }
-        memcpy(o, part, (size_t)count * Bytes);
-        o += count * Bytes, n -= count;
-        s = (GLint)((GLuint)s + (GLuint)count * (GLuint)ds), t = (GLint)((GLuint)t + (GLuint)count * (GLuint)dt);
-    }
+    linearAffineLanes<Src, Bytes, Exact>(x, l, s, t, ds, dt, n, o);
 }
 
-// GL_LINEAR (level 0): each run of the group through linearAffine.
+// GL_LINEAR (level 0): each run of the group through linearAffine, from the
+// group's first live pixel (whose texel goes first): a group whose live
+// pixels lie in one piece needs no packing after.
 template <int Src>
 __attribute__((noinline)) void spanLinear(GLuint mask, GlSpan* sp, const FilterTexture& x) {
     const GlMipmapLevel* l0 = &x.p->levels[0];
     const GLint bytes = sp->context->chain.texAlpha ? 4 : 3;
     FilterRun runs[2];
     const int n = filterRuns(mask, sp, !sp->context->chain.texFloat, 1.0f, 1.0f, x, runs);
+    const int lead = __builtin_clz(mask);  // dead pixels before the first live one
     for (int k = 0; k < n; ++k) {
         const FilterRun& run = runs[k];
-        (bytes == 4 ? linearAffine<Src, 4> : linearAffine<Src, 3>)(x, l0, run.s, run.t, run.ds, run.dt, run.count,
-                                                                   sp->texels + run.first * bytes);
+        const int skip = lead > run.first ? lead - run.first : 0;
+        const GLint s = (GLint)((GLuint)run.s + (GLuint)skip * (GLuint)run.ds);
+        const GLint t = (GLint)((GLuint)run.t + (GLuint)skip * (GLuint)run.dt);
+        uint8_t* o = sp->texels + (run.first + skip - lead) * bytes;
+        if (bytes == 4) linearAffine<Src, 4, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o);
+        else linearAffine<Src, 3, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o);
     }
-    packLiveTexels(mask, sp->texels, bytes);
+    packLiveTexels(mask << lead, sp->texels, bytes);
 }
 
 template <int Src, int Flt, bool MagOther, bool Repeat>
@@ -1111,9 +1156,10 @@ void GLSPANCALL spanFiltered(GLuint mask, GlSpan* sp) {
     x.paletteMask = (GLuint)(p->palette.width - 1);
     x.repeatS = p->state.wrapS == GL_REPEAT, x.repeatT = p->state.wrapT == GL_REPEAT;
     x.border = _mm_setzero_si128();
-    if (Flt == FILTER_LINEAR) return spanLinear<Src>(mask, sp, x);
-    if (x.repeatS && x.repeatT) return spanFilteredRuns<Src, Flt, MagOther, true>(mask, sp, x);
+    if (x.repeatS && x.repeatT)
+        return Flt == FILTER_LINEAR ? spanLinear<Src>(mask, sp, x) : spanFilteredRuns<Src, Flt, MagOther, true>(mask, sp, x);
     x.border = _mm_set1_epi32((int)borderWord<Src>(x));
+    if (Flt == FILTER_LINEAR) return spanLinear<Src>(mask, sp, x);
     spanFilteredRuns<Src, Flt, MagOther, false>(mask, sp, x);
 }
 
@@ -1181,7 +1227,8 @@ void GLPROC linearAffineTexels(const GlTextureParams* p, GLint level, GLint s, G
     x.paletteMask = (GLuint)(p->palette.width - 1);
     x.repeatS = p->state.wrapS == GL_REPEAT, x.repeatT = p->state.wrapT == GL_REPEAT;
     x.border = _mm_setzero_si128();
-    linearAffine<Src, Bytes>(x, &p->levels[level], s, t, sStep, tStep, n, texels);
+    if (!x.repeatS || !x.repeatT) x.border = _mm_set1_epi32((int)borderWord<Src>(x));
+    linearAffine<Src, Bytes, true>(x, &p->levels[level], s, t, sStep, tStep, n, texels);
 }
 
 // The source kind of a level's texels for the filtered stage, or -1.
