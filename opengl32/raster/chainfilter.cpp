@@ -739,7 +739,7 @@ __attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const uin
 // A GL_LINEAR run of level l0 by the modes of its axes (AXIS_LIVE for a
 // repeated one; high: at the high edge).
 template <int Src>
-void linearModesOf(const FilterTexture& x, const GlMipmapLevel* l0, LevelLanes& l, bool& haveLanes, int ms,
+GL_TEX_INLINE void linearModesOf(const FilterTexture& x, const GlMipmapLevel* l0, LevelLanes& l, bool& haveLanes, int ms,
                    bool highS, int mt, bool highT, const FilterRun& run, uint8_t* o, GLint bytes) {
     EdgeAxis es = {}, et = {};
     if (ms == AXIS_EDGE) es = edgeAxis<Src>(highS, l0->innerWidth, 0);
@@ -950,27 +950,30 @@ __attribute__((noinline)) void linearSquaresRun(const uint8_t* base, GLint rowBy
                                   _mm_add_epi16(_mm_mulhi_epu16(top.hi, _mm_xor_si128(vHi, ones)),
                                                 _mm_mulhi_epu16(bottom.hi, vHi))});
         uint8_t* to = o + i * Bytes;
-        if (!Exact || i + 4 < n) {
+        if (!Exact || i + 4 <= n) {
             if (Bytes == 4) {
                 _mm_storeu_si128((__m128i*)to, w);
             } else {
-                // In order: each texel's fourth byte is the next one's first.
+                // In order: each texel's fourth byte is the next one's first
+                // (the run's last texel takes three bytes).
                 const GLint t0 = _mm_cvtsi128_si32(w), t1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1)),
                             t2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 2)), t3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 3));
-                memcpy(to, &t0, 4), memcpy(to + 3, &t1, 4), memcpy(to + 6, &t2, 4), memcpy(to + 9, &t3, 4);
+                memcpy(to, &t0, 4), memcpy(to + 3, &t1, 4), memcpy(to + 6, &t2, 4);
+                if (!Exact || i + 4 < n) {
+                    memcpy(to + 9, &t3, 4);
+                } else {
+                    memcpy(to + 9, &t3, 2);
+                    to[11] = (uint8_t)(t3 >> 16);
+                }
             }
+            if (Exact && i + 4 == n) return;
         } else {
-            // The last step: its texels up to the run's end, the last one of
-            // three bytes in three.
+            // A run of fewer than four: its texels, the last one of three
+            // bytes in three.
             alignas(16) GLint v[4];
             _mm_store_si128((__m128i*)v, w);
-            const int k = n < 4 ? n : 4;
-            if (Bytes == 4 && k == 4) {
-                _mm_storeu_si128((__m128i*)to, w);
-            } else if (k == 4) {
-                memcpy(to, &v[0], 4), memcpy(to + 3, &v[1], 4), memcpy(to + 6, &v[2], 4), memcpy(to + 9, &v[3], 2);
-                to[11] = (uint8_t)(v[3] >> 16);
-            } else {
+            const int k = n;  // fewer than four
+            {
                 for (int j = 0; j < k - 1; j++) memcpy(to + j * Bytes, &v[j], 4);
                 memcpy(to + (k - 1) * Bytes, &v[k - 1], Bytes == 4 ? 4 : 2);
                 if (Bytes == 3) to[3 * k - 1] = (uint8_t)(v[k - 1] >> 16);
@@ -1028,9 +1031,10 @@ __attribute__((noinline)) void linearAffineLanes(const FilterTexture& x, const G
 // texels, stepped modulo 2^32): exactly n at o, Bytes apart. RGB and RGBA
 // runs whose squares all lie whole in the level or its padded copy take
 // linearSquaresRun, the others the lane rules. Not Exact: as linearSquaresRun.
+// lanes0: l's lanes where haveLanes (else found and kept there).
 template <int Src, int Bytes, bool Exact>
 GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, GLint s, GLint t, GLint ds, GLint dt,
-                                int n, uint8_t* o) {
+                                int n, uint8_t* o, LevelLanes& lanes0, bool& haveLanes) {
     if (n <= 0) return;
     constexpr bool squares = Src == SRC_RGB || Src == SRC_RGBA;
     const GLint w = l->innerWidth, h = l->innerHeight;
@@ -1047,8 +1051,6 @@ GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, 
             (!x.repeatT || padded || offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))
             return linearSquaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
         if (!Exact) {
-            LevelLanes lanes0;
-            bool haveLanes = false;
             const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, n};
             return linearModesOf<Src>(x, l, lanes0, haveLanes, ms, highS, mt, highT, run, o, Bytes);
         }
@@ -1069,14 +1071,16 @@ __attribute__((noinline)) void spanLinear(GLuint mask, GlSpan* sp, const FilterT
     FilterRun runs[2];
     const int n = filterRuns(mask, sp, !sp->context->chain.texFloat, 1.0f, 1.0f, x, runs);
     const int lead = __builtin_clz(mask);  // dead pixels before the first live one
+    LevelLanes lanes;
+    bool haveLanes = false;
     for (int k = 0; k < n; ++k) {
         const FilterRun& run = runs[k];
         const int skip = lead > run.first ? lead - run.first : 0;
         const GLint s = (GLint)((GLuint)run.s + (GLuint)skip * (GLuint)run.ds);
         const GLint t = (GLint)((GLuint)run.t + (GLuint)skip * (GLuint)run.dt);
         uint8_t* o = sp->texels + (run.first + skip - lead) * bytes;
-        if (bytes == 4) linearAffine<Src, 4, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o);
-        else linearAffine<Src, 3, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o);
+        if (bytes == 4) linearAffine<Src, 4, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o, lanes, haveLanes);
+        else linearAffine<Src, 3, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o, lanes, haveLanes);
     }
     packLiveTexels(mask << lead, sp->texels, bytes);
 }
@@ -1218,17 +1222,34 @@ extern "C" GlSpanProc GLPROC __glPickFilteredTexturedSpan(const GlTextureParams*
 
 namespace {
 
+// The texels of a texture record as the chain stage would (any run).
 template <int Src, int Bytes>
-void GLPROC linearAffineTexels(const GlTextureParams* p, GLint level, GLint s, GLint t, GLint sStep, GLint tStep,
-                               GLint n, uint8_t* texels) {
+__attribute__((noinline)) void linearAffineTexelsOf(const GlTextureParams* p, const GlMipmapLevel* l, bool repeatS,
+                                                    bool repeatT, GLint s, GLint t, GLint sStep, GLint tStep, GLint n,
+                                                    uint8_t* texels) {
     FilterTexture x;
     x.p = p;
     x.palette = p->palette.data;
     x.paletteMask = (GLuint)(p->palette.width - 1);
-    x.repeatS = p->state.wrapS == GL_REPEAT, x.repeatT = p->state.wrapT == GL_REPEAT;
+    x.repeatS = repeatS, x.repeatT = repeatT;
     x.border = _mm_setzero_si128();
-    if (!x.repeatS || !x.repeatT) x.border = _mm_set1_epi32((int)borderWord<Src>(x));
-    linearAffine<Src, Bytes, true>(x, &p->levels[level], s, t, sStep, tStep, n, texels);
+    if (!repeatS || !repeatT) x.border = _mm_set1_epi32((int)borderWord<Src>(x));
+    LevelLanes lanes;
+    bool haveLanes = false;
+    linearAffine<Src, Bytes, true>(x, l, s, t, sStep, tStep, n, texels, lanes, haveLanes);
+}
+
+template <int Src, int Bytes>
+void GLPROC linearAffineTexels(const GlTextureParams* p, GLint level, GLint s, GLint t, GLint sStep, GLint tStep,
+                               GLint n, uint8_t* texels) {
+    const GlMipmapLevel* l = &p->levels[level];
+    const bool repeatS = p->state.wrapS == GL_REPEAT, repeatT = p->state.wrapT == GL_REPEAT;
+    // Repeated with a padded copy: every square whole, no test of the run.
+    if ((Src == SRC_RGB || Src == SRC_RGBA) && repeatS && repeatT && l->padded && n > 0 &&
+        (l->innerWidth + 1) * sourceBytes(Src) < 0x8000 && l->innerHeight <= 0x8000)
+        return linearSquaresRun<Src, Bytes, true>(l->padded, (l->innerWidth + 1) * sourceBytes(Src), l->innerWidth - 1,
+                                                  l->innerHeight - 1, s, t, sStep, tStep, n, texels);
+    linearAffineTexelsOf<Src, Bytes>(p, l, repeatS, repeatT, s, t, sStep, tStep, n, texels);
 }
 
 // The source kind of a level's texels for the filtered stage, or -1.
