@@ -898,12 +898,15 @@ __attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const Lev
 // backing up over pixels done (a run of fewer than four computes four,
 // lanes past its end inside the level too); else whole steps of four are
 // written, three-byte texels as words (a span's texel buffer has room).
-template <int Src, int Bytes, bool Exact>
+// Flat: dt is 0, every pixel on the same two rows with the same fraction.
+template <int Src, int Bytes, bool Exact, bool Flat>
 __attribute__((noinline)) void linearSquaresRun(const uint8_t* base, GLint rowBytes, GLint wMask, GLint hMask,
                                                 GLint s, GLint t, GLint ds, GLint dt, int n, uint8_t* o) {
     constexpr int b = sourceBytes(Src);
-    const uint8_t* row0 = base;
-    const uint8_t* row1 = base + rowBytes;
+    const GLuint v0 = (GLuint)t - 0x8000u;
+    const uint8_t* row0 = Flat ? base + (size_t)(((GLint)v0 >> 16) & hMask) * (size_t)rowBytes : base;
+    const uint8_t* row1 = row0 + rowBytes;
+    const __m128i g = _mm_set1_epi16((short)v0);
     const __m128i ones = _mm_set1_epi32(-1);
     // 16-bit fractions (the low halves of lanes) over the channels of
     // pixels 0, 1 and 2, 3.
@@ -913,15 +916,17 @@ __attribute__((noinline)) void linearSquaresRun(const uint8_t* base, GLint rowBy
     const auto hi = [](__m128i f) {
         return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(f, 0xFA), 0), 0);
     };
-    const __m128i cr = _mm_set1_epi32((int)((GLuint)wMask | (GLuint)hMask << 16));
-    const __m128i scale = _mm_set1_epi32(b | rowBytes << 16);
+    const __m128i cr = _mm_set1_epi32((int)((GLuint)wMask | (Flat ? 0u : (GLuint)hMask << 16)));
+    const __m128i scale = _mm_set1_epi32(b | (Flat ? 0 : rowBytes << 16));
     const __m128i dU = _mm_set1_epi32((int)((GLuint)ds << 2)), dV = _mm_set1_epi32((int)((GLuint)dt << 2));
     // Lanes u, v (coordinates less half a texel) of pixels 0 .. 3.
     __m128i U = __glTexRamp4(_mm_cvtsi32_si128((int)((GLuint)s - 0x8000u)), _mm_cvtsi32_si128(ds));
     __m128i V = __glTexRamp4(_mm_cvtsi32_si128((int)((GLuint)t - 0x8000u)), _mm_cvtsi32_si128(dt));
     for (int i = 0;;) {
         alignas(16) GLuint at[4];
-        const __m128i ij = _mm_or_si128(_mm_srli_epi32(U, 16), _mm_and_si128(V, _mm_set1_epi32((int)0xFFFF0000u)));
+        const __m128i ij =
+            Flat ? _mm_srli_epi32(U, 16)
+                 : _mm_or_si128(_mm_srli_epi32(U, 16), _mm_and_si128(V, _mm_set1_epi32((int)0xFFFF0000u)));
         _mm_store_si128((__m128i*)at, _mm_madd_epi16(_mm_and_si128(ij, cr), scale));
         __asm__("" : "+m"(at));
         const __m128i wLo = lo(U), wHi = hi(U);
@@ -944,7 +949,7 @@ __attribute__((noinline)) void linearSquaresRun(const uint8_t* base, GLint rowBy
                                   _mm_mulhi_epu16(_mm_unpackhi_epi8(z, c), wHi))};
         };
         const Lanes88 top = across(row0), bottom = across(row1);
-        const __m128i vLo = lo(V), vHi = hi(V);
+        const __m128i vLo = Flat ? g : lo(V), vHi = Flat ? g : hi(V);
         const __m128i w = narrow({_mm_add_epi16(_mm_mulhi_epu16(top.lo, _mm_xor_si128(vLo, ones)),
                                                 _mm_mulhi_epu16(bottom.lo, vLo)),
                                   _mm_add_epi16(_mm_mulhi_epu16(top.hi, _mm_xor_si128(vHi, ones)),
@@ -985,10 +990,19 @@ __attribute__((noinline)) void linearSquaresRun(const uint8_t* base, GLint rowBy
             const int back = i + 4 - n;
             i = n - 4;
             U = _mm_sub_epi32(U, _mm_set1_epi32((int)((GLuint)back * (GLuint)ds)));
-            V = _mm_sub_epi32(V, _mm_set1_epi32((int)((GLuint)back * (GLuint)dt)));
+            if (!Flat) V = _mm_sub_epi32(V, _mm_set1_epi32((int)((GLuint)back * (GLuint)dt)));
         }
-        U = _mm_add_epi32(U, dU), V = _mm_add_epi32(V, dV);
+        U = _mm_add_epi32(U, dU);
+        if (!Flat) V = _mm_add_epi32(V, dV);
     }
+}
+
+// linearSquaresRun, flat where dt is 0.
+template <int Src, int Bytes, bool Exact>
+GL_TEX_INLINE void squaresRun(const uint8_t* base, GLint rowBytes, GLint wMask, GLint hMask, GLint s, GLint t, GLint ds,
+                              GLint dt, int n, uint8_t* o) {
+    if (dt) linearSquaresRun<Src, Bytes, Exact, false>(base, rowBytes, wMask, hMask, s, t, ds, dt, n, o);
+    else linearSquaresRun<Src, Bytes, Exact, true>(base, rowBytes, wMask, hMask, s, t, ds, dt, n, o);
 }
 
 // GL_LINEAR texels of an affine run of level l (s, t, ds, dt in its 16.16
@@ -1049,14 +1063,14 @@ GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, 
         if (rowsFit && ms == AXIS_LIVE && mt == AXIS_LIVE &&
             (!x.repeatS || padded || offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w)) &&
             (!x.repeatT || padded || offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))
-            return linearSquaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
+            return squaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
         if (!Exact) {
             const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, n};
             return linearModesOf<Src>(x, l, lanes0, haveLanes, ms, highS, mt, highT, run, o, Bytes);
         }
     } else if (rowsFit && (padded || (offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w) &&
                                       offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))) {
-        return linearSquaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
+        return squaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
     }
     linearAffineLanes<Src, Bytes, Exact>(x, l, s, t, ds, dt, n, o);
 }
@@ -1247,7 +1261,7 @@ void GLPROC linearAffineTexels(const GlTextureParams* p, GLint level, GLint s, G
     // Repeated with a padded copy: every square whole, no test of the run.
     if ((Src == SRC_RGB || Src == SRC_RGBA) && repeatS && repeatT && l->padded && n > 0 &&
         (l->innerWidth + 1) * sourceBytes(Src) < 0x8000 && l->innerHeight <= 0x8000)
-        return linearSquaresRun<Src, Bytes, true>(l->padded, (l->innerWidth + 1) * sourceBytes(Src), l->innerWidth - 1,
+        return squaresRun<Src, Bytes, true>(l->padded, (l->innerWidth + 1) * sourceBytes(Src), l->innerWidth - 1,
                                                   l->innerHeight - 1, s, t, sStep, tStep, n, texels);
     linearAffineTexelsOf<Src, Bytes>(p, l, repeatS, repeatT, s, t, sStep, tStep, n, texels);
 }
