@@ -929,31 +929,27 @@ __attribute__((noinline)) void linearSquaresRun(const uint8_t* base, GLint rowBy
                  : _mm_or_si128(_mm_srli_epi32(U, 16), _mm_and_si128(V, _mm_set1_epi32((int)0xFFFF0000u)));
         _mm_store_si128((__m128i*)at, _mm_madd_epi16(_mm_and_si128(ij, cr), scale));
         __asm__("" : "+m"(at));
-        const __m128i wLo = lo(U), wHi = hi(U);
-        const __m128i z = _mm_setzero_si128();
-        // A row blended across: the first and second texels of the four
-        // pixels' squares, widened and blended.
-        const auto across = [&](const uint8_t* row) -> Lanes88 {
-            const __m128 x01 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(row + at[0]))),
-                                            (const __m64*)(row + at[1]));
-            const __m128 x23 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(row + at[2]))),
-                                            (const __m64*)(row + at[3]));
-            const __m128i a = _mm_castps_si128(_mm_shuffle_ps(x01, x23, 0x88));
-            const __m128i c =
-                b == 3 ? _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(_mm_srli_epi64(_mm_castps_si128(x01), 24)),
-                                                         _mm_castsi128_ps(_mm_srli_epi64(_mm_castps_si128(x23), 24)), 0x88))
-                       : _mm_castps_si128(_mm_shuffle_ps(x01, x23, 0xDD));
-            return {_mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, a), _mm_xor_si128(wLo, ones)),
-                                  _mm_mulhi_epu16(_mm_unpacklo_epi8(z, c), wLo)),
-                    _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(z, a), _mm_xor_si128(wHi, ones)),
-                                  _mm_mulhi_epu16(_mm_unpackhi_epi8(z, c), wHi))};
+        // Each pixel's fraction in both halves of its lane, and 0xFFFF less
+        // it, spread over the channels of pixels 0, 1 (0x50) or 2, 3 (0xFA).
+        const __m128i F = _mm_shufflehi_epi16(_mm_shufflelo_epi16(U, 0xA0), 0xA0), Fc = _mm_xor_si128(F, ones);
+        // Two pixels' row blended across: both texels of each in one read,
+        // separated and widened.
+        const auto across = [&](const uint8_t* row, GLuint o0, GLuint o1, __m128i f, __m128i fc) -> __m128i {
+            const __m128i x = _mm_castps_si128(
+                _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(row + o0))), (const __m64*)(row + o1)));
+            const __m128i z = _mm_setzero_si128();
+            const __m128i a = _mm_shuffle_epi32(x, 0x88);
+            const __m128i c = b == 3 ? _mm_shuffle_epi32(_mm_srli_epi64(x, 24), 0x88) : _mm_shuffle_epi32(x, 0xDD);
+            return _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, a), fc), _mm_mulhi_epu16(_mm_unpacklo_epi8(z, c), f));
         };
-        const Lanes88 top = across(row0), bottom = across(row1);
-        const __m128i vLo = Flat ? g : lo(V), vHi = Flat ? g : hi(V);
-        const __m128i w = narrow({_mm_add_epi16(_mm_mulhi_epu16(top.lo, _mm_xor_si128(vLo, ones)),
-                                                _mm_mulhi_epu16(bottom.lo, vLo)),
-                                  _mm_add_epi16(_mm_mulhi_epu16(top.hi, _mm_xor_si128(vHi, ones)),
-                                                _mm_mulhi_epu16(bottom.hi, vHi))});
+        // Pixels k, k + 1 (spread by m), 8.8: across both rows, then down.
+        const auto pair = [&](int k, int m) -> __m128i {
+            const __m128i f = _mm_shuffle_epi32(F, m), fc = _mm_shuffle_epi32(Fc, m);
+            const __m128i top = across(row0, at[k], at[k + 1], f, fc), bottom = across(row1, at[k], at[k + 1], f, fc);
+            const __m128i v = Flat ? g : (m == 0x50 ? lo(V) : hi(V));
+            return _mm_add_epi16(_mm_mulhi_epu16(top, _mm_xor_si128(v, ones)), _mm_mulhi_epu16(bottom, v));
+        };
+        const __m128i w = narrow({pair(0, 0x50), pair(2, 0xFA)});
         uint8_t* to = o + i * Bytes;
         if (!Exact || i + 4 <= n) {
             if (Bytes == 4) {
