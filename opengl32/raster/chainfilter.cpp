@@ -886,6 +886,36 @@ __attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const Lev
     }
 }
 
+// The first k (1 .. 4) texel words of w stored Bytes apart in order, a
+// three-byte texel as a word (its fourth byte the next one's first) but the
+// last one where exactEnd.
+template <int Bytes>
+GL_TEX_INLINE void storeTexelsOf(uint8_t* to, __m128i w, int k, bool exactEnd) {
+    if (Bytes == 4) {
+        if (k == 4) _mm_storeu_si128((__m128i*)to, w);
+        else if (k >= 2) _mm_storel_epi64((__m128i*)to, w);
+        if (k == 3) *(GLint*)(void*)(to + 8) = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 2));
+        if (k == 1) {
+            const GLint t0 = _mm_cvtsi128_si32(w);
+            memcpy(to, &t0, 4);
+        }
+        return;
+    }
+    GLint t[4];
+    t[0] = _mm_cvtsi128_si32(w);
+    if (k > 1) t[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1));
+    if (k > 2) t[2] = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 2));
+    if (k > 3) t[3] = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 3));
+    for (int j = 0; j < k - 1; j++) memcpy(to + 3 * j, &t[j], 4);
+    uint8_t* last = to + 3 * (k - 1);
+    if (exactEnd) {
+        memcpy(last, &t[k - 1], 2);
+        last[2] = (uint8_t)(t[k - 1] >> 16);
+    } else {
+        memcpy(last, &t[k - 1], 4);
+    }
+}
+
 // GL_LINEAR of 8-bit RGB or RGBA texels over an affine run whose squares
 // all lie whole in rows rowBytes apart from base (texel (c, r) at c x bytes
 // + r x rowBytes, its right and upper neighbours at fixed offsets from it):
@@ -922,74 +952,59 @@ __attribute__((noinline)) void linearSquaresRun(const uint8_t* base, GLint rowBy
     // Lanes u, v (coordinates less half a texel) of pixels 0 .. 3.
     __m128i U = __glTexRamp4(_mm_cvtsi32_si128((int)((GLuint)s - 0x8000u)), _mm_cvtsi32_si128(ds));
     __m128i V = __glTexRamp4(_mm_cvtsi32_si128((int)((GLuint)t - 0x8000u)), _mm_cvtsi32_si128(dt));
-    for (int i = 0;;) {
-        alignas(16) GLuint at[4];
+    // The texel offsets of the lanes' pixels and their fractions in both
+    // halves of a lane (and 0xFFFF less them).
+    alignas(16) GLuint at[4];
+    __m128i F, Fc;
+    const auto offsets = [&]() {
         const __m128i ij =
             Flat ? _mm_srli_epi32(U, 16)
                  : _mm_or_si128(_mm_srli_epi32(U, 16), _mm_and_si128(V, _mm_set1_epi32((int)0xFFFF0000u)));
         _mm_store_si128((__m128i*)at, _mm_madd_epi16(_mm_and_si128(ij, cr), scale));
         __asm__("" : "+m"(at));
-        // Each pixel's fraction in both halves of its lane, and 0xFFFF less
-        // it, spread over the channels of pixels 0, 1 (0x50) or 2, 3 (0xFA).
-        const __m128i F = _mm_shufflehi_epi16(_mm_shufflelo_epi16(U, 0xA0), 0xA0), Fc = _mm_xor_si128(F, ones);
-        // Two pixels' row blended across: both texels of each in one read,
-        // separated and widened.
-        const auto across = [&](const uint8_t* row, GLuint o0, GLuint o1, __m128i f, __m128i fc) -> __m128i {
-            const __m128i x = _mm_castps_si128(
-                _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(row + o0))), (const __m64*)(row + o1)));
-            const __m128i z = _mm_setzero_si128();
-            const __m128i a = _mm_shuffle_epi32(x, 0x88);
-            const __m128i c = b == 3 ? _mm_shuffle_epi32(_mm_srli_epi64(x, 24), 0x88) : _mm_shuffle_epi32(x, 0xDD);
-            return _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, a), fc), _mm_mulhi_epu16(_mm_unpacklo_epi8(z, c), f));
-        };
-        // Pixels k, k + 1 (spread by m), 8.8: across both rows, then down.
-        const auto pair = [&](int k, int m) -> __m128i {
-            const __m128i f = _mm_shuffle_epi32(F, m), fc = _mm_shuffle_epi32(Fc, m);
-            const __m128i top = across(row0, at[k], at[k + 1], f, fc), bottom = across(row1, at[k], at[k + 1], f, fc);
-            const __m128i v = Flat ? g : (m == 0x50 ? lo(V) : hi(V));
-            return _mm_add_epi16(_mm_mulhi_epu16(top, _mm_xor_si128(v, ones)), _mm_mulhi_epu16(bottom, v));
-        };
-        const __m128i w = narrow({pair(0, 0x50), pair(2, 0xFA)});
-        uint8_t* to = o + i * Bytes;
-        if (!Exact || i + 4 <= n) {
-            if (Bytes == 4) {
-                _mm_storeu_si128((__m128i*)to, w);
-            } else {
-                // In order: each texel's fourth byte is the next one's first
-                // (the run's last texel takes three bytes).
-                const GLint t0 = _mm_cvtsi128_si32(w), t1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1)),
-                            t2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 2)), t3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 3));
-                memcpy(to, &t0, 4), memcpy(to + 3, &t1, 4), memcpy(to + 6, &t2, 4);
-                if (!Exact || i + 4 < n) {
-                    memcpy(to + 9, &t3, 4);
-                } else {
-                    memcpy(to + 9, &t3, 2);
-                    to[11] = (uint8_t)(t3 >> 16);
-                }
-            }
-            if (Exact && i + 4 == n) return;
-        } else {
-            // A run of fewer than four: its texels, the last one of three
-            // bytes in three.
-            alignas(16) GLint v[4];
-            _mm_store_si128((__m128i*)v, w);
-            const int k = n;  // fewer than four
-            {
-                for (int j = 0; j < k - 1; j++) memcpy(to + j * Bytes, &v[j], 4);
-                memcpy(to + (k - 1) * Bytes, &v[k - 1], Bytes == 4 ? 4 : 2);
-                if (Bytes == 3) to[3 * k - 1] = (uint8_t)(v[k - 1] >> 16);
-            }
-            return;
-        }
-        if ((i += 4) >= n) return;
-        if (Exact && i + 4 > n) {
-            const int back = i + 4 - n;
-            i = n - 4;
-            U = _mm_sub_epi32(U, _mm_set1_epi32((int)((GLuint)back * (GLuint)ds)));
-            if (!Flat) V = _mm_sub_epi32(V, _mm_set1_epi32((int)((GLuint)back * (GLuint)dt)));
-        }
+        F = _mm_shufflehi_epi16(_mm_shufflelo_epi16(U, 0xA0), 0xA0), Fc = _mm_xor_si128(F, ones);
+    };
+    // Two pixels' row blended across: both texels of each in one read,
+    // separated and widened.
+    const auto across = [&](const uint8_t* row, GLuint o0, GLuint o1, __m128i f, __m128i fc) -> __m128i {
+        const __m128i x = _mm_castps_si128(
+            _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(row + o0))), (const __m64*)(row + o1)));
+        const __m128i z = _mm_setzero_si128();
+        const __m128i a = _mm_shuffle_epi32(x, 0x88);
+        const __m128i c = b == 3 ? _mm_shuffle_epi32(_mm_srli_epi64(x, 24), 0x88) : _mm_shuffle_epi32(x, 0xDD);
+        return _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, a), fc), _mm_mulhi_epu16(_mm_unpacklo_epi8(z, c), f));
+    };
+    // Lanes k, k + 1 (spread over their channels by m), 8.8: across both
+    // rows, then down.
+    const auto pair = [&](int k, int m) -> __m128i {
+        const __m128i f = _mm_shuffle_epi32(F, m), fc = _mm_shuffle_epi32(Fc, m);
+        const __m128i top = across(row0, at[k], at[k + 1], f, fc), bottom = across(row1, at[k], at[k + 1], f, fc);
+        const __m128i v = Flat ? g : (m == 0x50 ? lo(V) : hi(V));
+        return _mm_add_epi16(_mm_mulhi_epu16(top, _mm_xor_si128(v, ones)), _mm_mulhi_epu16(bottom, v));
+    };
+    const auto back = [&](int k) {  // the lanes k pixels back
+        U = _mm_sub_epi32(U, _mm_set1_epi32((int)((GLuint)k * (GLuint)ds)));
+        if (!Flat) V = _mm_sub_epi32(V, _mm_set1_epi32((int)((GLuint)k * (GLuint)dt)));
+    };
+    int i = 0;
+    for (; n - i >= 4; i += 4) {
+        offsets();
+        storeTexelsOf<Bytes>(o + i * Bytes, narrow({pair(0, 0x50), pair(2, 0xFA)}), 4, Exact && i + 4 == n);
         U = _mm_add_epi32(U, dU);
         if (!Flat) V = _mm_add_epi32(V, dV);
+    }
+    const int left = n - i;
+    if (left == 3) {  // a step of four ending with the run (not exact: whole)
+        if (Exact && n > 3) back(1), i = n - 4;
+        offsets();
+        const __m128i w = narrow({pair(0, 0x50), pair(2, 0xFA)});
+        if (Exact && n == 3) storeTexelsOf<Bytes>(o, w, 3, true);
+        else storeTexelsOf<Bytes>(o + i * Bytes, w, 4, Exact);
+    } else if (left) {  // a pair ending with the run (a run of one from its pixel)
+        if (Exact && left == 1 && n > 1) back(1), i = n - 2;
+        offsets();
+        const __m128i v = _mm_srli_epi16(_mm_add_epi16(pair(0, 0x50), _mm_set1_epi16(0x80)), 8);
+        storeTexelsOf<Bytes>(o + i * Bytes, _mm_packus_epi16(v, v), Exact && n == 1 ? 1 : 2, Exact);
     }
 }
 
