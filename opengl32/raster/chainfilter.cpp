@@ -1030,23 +1030,23 @@ __attribute__((noinline)) void linearAffineLanes(const FilterTexture& x, const G
     while (n > 0) {
         const int count = n < 32 ? n : 32;
         const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, count};
-        uint8_t* part = Exact ? copy : o;
+        uint8_t* to = Exact ? copy : o;
         if (!repeatS || !repeatT) {
-            linearClampedRun<Src>(x, l, lanes, haveLanes, run, part, Bytes);
+            linearClampedRun<Src>(x, l, lanes, haveLanes, run, to, Bytes);
         } else {
             RunLanes r = runLanes(run);
             if (Src == SRC_RGB || Src == SRC_RGBA) {
                 const __m128i half = _mm_set1_epi32(0x8000);
                 linearRepeatRun<Src, Bytes, false>(x, lanes, l, _mm_sub_epi32(r.S, half), _mm_sub_epi32(r.T, half),
-                                                   r.dS, r.dT, count, part);
+                                                   r.dS, r.dT, count, to);
             } else {
                 for (int i = 0; i < count; i += 4) {
-                    storeTexels<Bytes>(part + i * Bytes, narrow(bilinear4<Src, true>(x, lanes, r.S, r.T)));
+                    storeTexels<Bytes>(to + i * Bytes, narrow(bilinear4<Src, true>(x, lanes, r.S, r.T)));
                     r.S = _mm_add_epi32(r.S, r.dS), r.T = _mm_add_epi32(r.T, r.dT);
                 }
             }
         }
-        if (Exact) memcpy(o, part, (size_t)count * Bytes);
+        if (Exact) memcpy(o, to, (size_t)count * Bytes);
         o += count * Bytes, n -= count;
         s = (GLint)((GLuint)s + (GLuint)count * (GLuint)ds), t = (GLint)((GLuint)t + (GLuint)count * (GLuint)dt);
     }
@@ -1088,7 +1088,7 @@ GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, 
 
 // GL_LINEAR (level 0): each run of the group through linearAffine, from the
 // group's first live pixel (whose texel goes first): a group whose live
-// pixels lie in one piece needs no packing after.
+// pixels are all adjacent needs no packing after.
 template <int Src>
 __attribute__((noinline)) void spanLinear(GLuint mask, GlSpan* sp, const FilterTexture& x) {
     const GlMipmapLevel* l0 = &x.p->levels[0];
