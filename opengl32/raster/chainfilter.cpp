@@ -72,6 +72,19 @@ struct LevelLanes {
     __m128i wTop, hTop;             // size x 65536
 };
 
+// A level's lanes for coordinates in its own texels.
+LevelLanes levelLanesAt(const GlMipmapLevel* l) {
+    const __m128i none = _mm_setzero_si128();
+    return {l->data,
+            none,
+            none,
+            _mm_cvtsi32_si128(l->widthLog2),
+            _mm_set1_epi32(l->innerWidth - 1),
+            _mm_set1_epi32(l->innerHeight - 1),
+            _mm_set1_epi32(l->innerWidth << 16),
+            _mm_set1_epi32(l->innerHeight << 16)};
+}
+
 LevelLanes levelLanes(const GlTextureParams* p, GLint d) {
     const GlMipmapLevel* l0 = &p->levels[0];
     const GlMipmapLevel* l = &p->levels[d];
@@ -703,10 +716,10 @@ __attribute__((noinline)) void linearModesRun(const FilterTexture& x, const Leve
 // inside and the border (what bilinearModes gives at two edges). Three-byte
 // texels are stored by the 48 bytes of 16 of them.
 template <int Src>
-__attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const EdgeAxis& es, const EdgeAxis& et,
-                                               int count, uint8_t* o, GLint bytes) {
+__attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const uint8_t* data, const EdgeAxis& es,
+                                               const EdgeAxis& et, int count, uint8_t* o, GLint bytes) {
     const GLuint at = (GLuint)_mm_cvtsi128_si32(_mm_add_epi32(es.offset, et.offset));
-    const __m128i in = widen(texelWords<Src>(_mm_cvtsi32_si128((int)storedWord<Src>(x, x.p->levels[0].data, at)))).lo;
+    const __m128i in = widen(texelWords<Src>(_mm_cvtsi32_si128((int)storedWord<Src>(x, data, at)))).lo;
     const __m128i b = widen(x.border).lo;
     const __m128i rowIn = _mm_add_epi16(_mm_mulhi_epu16(in, es.wInside), _mm_mulhi_epu16(b, es.wBorder));
     const __m128i rowOut = blend16(b, b, _mm_set1_epi16((short)0x8000));
@@ -723,20 +736,15 @@ __attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const Edg
     for (int k = 0; 16 * k < 3 * count; ++k) _mm_storeu_si128((__m128i*)(o + 16 * k), period[k % 3]);
 }
 
-// A GL_LINEAR run with an axis or two under GL_CLAMP: the modes of its axes,
-// then their loop.
+// A GL_LINEAR run of level l0 by the modes of its axes (AXIS_LIVE for a
+// repeated one; high: at the high edge).
 template <int Src>
-void linearClampedRun(const FilterTexture& x, LevelLanes& l, bool& haveLanes, const FilterRun& run, uint8_t* o,
-                      GLint bytes) {
-    const GlMipmapLevel* l0 = &x.p->levels[0];
-    const int n = (run.count + 3) & ~3;  // lanes computed
-    bool highS = false, highT = false;
-    const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(run.s, run.ds, n, l0->innerWidth << 16, &highS);
-    const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(run.t, run.dt, n, l0->innerHeight << 16, &highT);
+GL_TEX_INLINE void linearModesOf(const FilterTexture& x, const GlMipmapLevel* l0, LevelLanes& l, bool& haveLanes, int ms,
+                   bool highS, int mt, bool highT, const FilterRun& run, uint8_t* o, GLint bytes) {
     EdgeAxis es = {}, et = {};
     if (ms == AXIS_EDGE) es = edgeAxis<Src>(highS, l0->innerWidth, 0);
     if (mt == AXIS_EDGE) et = edgeAxis<Src>(highT, l0->innerHeight, l0->widthLog2);
-    if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, es, et, run.count, o, bytes);
+    if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, l0->data, es, et, run.count, o, bytes);
     typedef void (*Loop)(const FilterTexture&, const LevelLanes&, const EdgeAxis&, const EdgeAxis&, const FilterRun&,
                          uint8_t*, GLint);
     static constexpr Loop loops[3][3] = {
@@ -745,21 +753,20 @@ void linearClampedRun(const FilterTexture& x, LevelLanes& l, bool& haveLanes, co
         {linearModesRun<Src, AXIS_CLAMPED, AXIS_LIVE>, linearModesRun<Src, AXIS_CLAMPED, AXIS_CLAMPED>,
          linearModesRun<Src, AXIS_CLAMPED, AXIS_EDGE>},
         {linearModesRun<Src, AXIS_EDGE, AXIS_LIVE>, linearModesRun<Src, AXIS_EDGE, AXIS_CLAMPED>, nullptr}};
-    if (!haveLanes) l = levelLanes(x.p, 0), haveLanes = true;
+    if (!haveLanes) l = levelLanesAt(l0), haveLanes = true;
     loops[ms][mt](x, l, es, et, run, o, bytes);
 }
 
-// GL_LINEAR with GL_CLAMP in s, t or both.
+// A GL_LINEAR run of level l0 (coordinates in its texels) with an axis or
+// two under GL_CLAMP: the modes of its axes, then their loop.
 template <int Src>
-__attribute__((noinline)) void spanLinearClamped(GLuint mask, GlSpan* sp, const FilterTexture& x) {
-    const GLint bytes = sp->context->chain.texAlpha ? 4 : 3;
-    FilterRun runs[2];
-    const int n = filterRuns(mask, sp, !sp->context->chain.texFloat, 1.0f, 1.0f, x, runs);
-    LevelLanes l;
-    bool haveLanes = false;
-    for (int r = 0; r < n; ++r)
-        linearClampedRun<Src>(x, l, haveLanes, runs[r], sp->texels + runs[r].first * bytes, bytes);
-    packLiveTexels(mask, sp->texels, bytes);
+void linearClampedRun(const FilterTexture& x, const GlMipmapLevel* l0, LevelLanes& l, bool& haveLanes,
+                      const FilterRun& run, uint8_t* o, GLint bytes) {
+    const int n = (run.count + 3) & ~3;  // lanes computed
+    bool highS = false, highT = false;
+    const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(run.s, run.ds, n, l0->innerWidth << 16, &highS);
+    const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(run.t, run.dt, n, l0->innerHeight << 16, &highT);
+    linearModesOf<Src>(x, l0, l, haveLanes, ms, highS, mt, highT, run, o, bytes);
 }
 
 // A run's pixels (count, from o) whose first levels are those of a and b.
@@ -879,31 +886,228 @@ __attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const Lev
     }
 }
 
-// GL_LINEAR under GL_REPEAT of RGB and RGBA texels.
+// The first k (1 .. 4) texel words of w stored Bytes apart in order, a
+// three-byte texel as a word (its fourth byte the next one's first) but the
+// last one where exactEnd.
+template <int Bytes>
+GL_TEX_INLINE void storeTexelsOf(uint8_t* to, __m128i w, int k, bool exactEnd) {
+    if (Bytes == 4) {
+        if (k == 4) _mm_storeu_si128((__m128i*)to, w);
+        else if (k >= 2) _mm_storel_epi64((__m128i*)to, w);
+        if (k == 3) *(GLint*)(void*)(to + 8) = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 2));
+        if (k == 1) {
+            const GLint t0 = _mm_cvtsi128_si32(w);
+            memcpy(to, &t0, 4);
+        }
+        return;
+    }
+    GLint t[4];
+    t[0] = _mm_cvtsi128_si32(w);
+    if (k > 1) t[1] = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 1));
+    if (k > 2) t[2] = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 2));
+    if (k > 3) t[3] = _mm_cvtsi128_si32(_mm_shuffle_epi32(w, 3));
+    for (int j = 0; j < k - 1; j++) memcpy(to + 3 * j, &t[j], 4);
+    uint8_t* last = to + 3 * (k - 1);
+    if (exactEnd) {
+        memcpy(last, &t[k - 1], 2);
+        last[2] = (uint8_t)(t[k - 1] >> 16);
+    } else {
+        memcpy(last, &t[k - 1], 4);
+    }
+}
+
+// GL_LINEAR of 8-bit RGB or RGBA texels over an affine run whose squares
+// all lie whole in rows rowBytes apart from base (texel (c, r) at c x bytes
+// + r x rowBytes, its right and upper neighbours at fixed offsets from it):
+// the level where no pixel meets its last column or row, its padded copy
+// under GL_REPEAT, or the level where a clamped axis keeps inside. Four
+// pixels a step: the texel offsets from the masked column and row by one
+// multiply-add (a row of under 32768 bytes), each pixel's two texels of a
+// row in one 8-byte read. What bilinear4
+// gives, bit for bit. Exact: exactly n texels written, the last step
+// backing up over pixels done (a run of fewer than four computes four,
+// lanes past its end inside the level too); else whole steps of four are
+// written, three-byte texels as words (a span's texel buffer has room).
+// Flat: dt is 0, every pixel on the same two rows with the same fraction.
+template <int Src, int Bytes, bool Exact, bool Flat>
+__attribute__((noinline)) void linearSquaresRun(const uint8_t* base, GLint rowBytes, GLint wMask, GLint hMask,
+                                                GLint s, GLint t, GLint ds, GLint dt, int n, uint8_t* o) {
+    constexpr int b = sourceBytes(Src);
+    const GLuint v0 = (GLuint)t - 0x8000u;
+    const uint8_t* row0 = Flat ? base + (size_t)(((GLint)v0 >> 16) & hMask) * (size_t)rowBytes : base;
+    const uint8_t* row1 = row0 + rowBytes;
+    const __m128i g = _mm_set1_epi16((short)v0);
+    const __m128i ones = _mm_set1_epi32(-1);
+    // 16-bit fractions (the low halves of lanes) over the channels of
+    // pixels 0, 1 and 2, 3.
+    const auto lo = [](__m128i f) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(f, 0x50), 0), 0);
+    };
+    const auto hi = [](__m128i f) {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(f, 0xFA), 0), 0);
+    };
+    const __m128i cr = _mm_set1_epi32((int)((GLuint)wMask | (Flat ? 0u : (GLuint)hMask << 16)));
+    const __m128i scale = _mm_set1_epi32(b | (Flat ? 0 : rowBytes << 16));
+    const __m128i dU = _mm_set1_epi32((int)((GLuint)ds << 2)), dV = _mm_set1_epi32((int)((GLuint)dt << 2));
+    // Lanes u, v (coordinates less half a texel) of pixels 0 .. 3.
+    __m128i U = __glTexRamp4(_mm_cvtsi32_si128((int)((GLuint)s - 0x8000u)), _mm_cvtsi32_si128(ds));
+    __m128i V = __glTexRamp4(_mm_cvtsi32_si128((int)((GLuint)t - 0x8000u)), _mm_cvtsi32_si128(dt));
+    // The texel offsets of the lanes' pixels and their fractions in both
+    // halves of a lane (and 0xFFFF less them).
+    alignas(16) GLuint at[4];
+    __m128i F, Fc;
+    const auto offsets = [&]() {
+        const __m128i ij =
+            Flat ? _mm_srli_epi32(U, 16)
+                 : _mm_or_si128(_mm_srli_epi32(U, 16), _mm_and_si128(V, _mm_set1_epi32((int)0xFFFF0000u)));
+        _mm_store_si128((__m128i*)at, _mm_madd_epi16(_mm_and_si128(ij, cr), scale));
+        __asm__("" : "+m"(at));
+        F = _mm_shufflehi_epi16(_mm_shufflelo_epi16(U, 0xA0), 0xA0), Fc = _mm_xor_si128(F, ones);
+    };
+    // Two pixels' row blended across: both texels of each in one read,
+    // separated and widened.
+    const auto across = [&](const uint8_t* row, GLuint o0, GLuint o1, __m128i f, __m128i fc) -> __m128i {
+        const __m128i x = _mm_castps_si128(
+            _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i*)(row + o0))), (const __m64*)(row + o1)));
+        const __m128i z = _mm_setzero_si128();
+        const __m128i a = _mm_shuffle_epi32(x, 0x88);
+        const __m128i c = b == 3 ? _mm_shuffle_epi32(_mm_srli_epi64(x, 24), 0x88) : _mm_shuffle_epi32(x, 0xDD);
+        return _mm_add_epi16(_mm_mulhi_epu16(_mm_unpacklo_epi8(z, a), fc), _mm_mulhi_epu16(_mm_unpacklo_epi8(z, c), f));
+    };
+    // Lanes k, k + 1 (spread over their channels by m), 8.8: across both
+    // rows, then down.
+    const auto pair = [&](int k, int m) -> __m128i {
+        const __m128i f = _mm_shuffle_epi32(F, m), fc = _mm_shuffle_epi32(Fc, m);
+        const __m128i top = across(row0, at[k], at[k + 1], f, fc), bottom = across(row1, at[k], at[k + 1], f, fc);
+        const __m128i v = Flat ? g : (m == 0x50 ? lo(V) : hi(V));
+        return _mm_add_epi16(_mm_mulhi_epu16(top, _mm_xor_si128(v, ones)), _mm_mulhi_epu16(bottom, v));
+    };
+    const auto back = [&](int k) {  // the lanes k pixels back
+        U = _mm_sub_epi32(U, _mm_set1_epi32((int)((GLuint)k * (GLuint)ds)));
+        if (!Flat) V = _mm_sub_epi32(V, _mm_set1_epi32((int)((GLuint)k * (GLuint)dt)));
+    };
+    int i = 0;
+    for (; n - i >= 4; i += 4) {
+        offsets();
+        storeTexelsOf<Bytes>(o + i * Bytes, narrow({pair(0, 0x50), pair(2, 0xFA)}), 4, Exact && i + 4 == n);
+        U = _mm_add_epi32(U, dU);
+        if (!Flat) V = _mm_add_epi32(V, dV);
+    }
+    const int left = n - i;
+    if (left == 3) {  // a step of four ending with the run (not exact: whole)
+        if (Exact && n > 3) back(1), i = n - 4;
+        offsets();
+        const __m128i w = narrow({pair(0, 0x50), pair(2, 0xFA)});
+        if (Exact && n == 3) storeTexelsOf<Bytes>(o, w, 3, true);
+        else storeTexelsOf<Bytes>(o + i * Bytes, w, 4, Exact);
+    } else if (left) {  // a pair ending with the run (a run of one from its pixel)
+        if (Exact && left == 1 && n > 1) back(1), i = n - 2;
+        offsets();
+        const __m128i v = _mm_srli_epi16(_mm_add_epi16(pair(0, 0x50), _mm_set1_epi16(0x80)), 8);
+        storeTexelsOf<Bytes>(o + i * Bytes, _mm_packus_epi16(v, v), Exact && n == 1 ? 1 : 2, Exact);
+    }
+}
+
+// linearSquaresRun, flat where dt is 0.
+template <int Src, int Bytes, bool Exact>
+GL_TEX_INLINE void squaresRun(const uint8_t* base, GLint rowBytes, GLint wMask, GLint hMask, GLint s, GLint t, GLint ds,
+                              GLint dt, int n, uint8_t* o) {
+    if (dt) linearSquaresRun<Src, Bytes, Exact, false>(base, rowBytes, wMask, hMask, s, t, ds, dt, n, o);
+    else linearSquaresRun<Src, Bytes, Exact, true>(base, rowBytes, wMask, hMask, s, t, ds, dt, n, o);
+}
+
+// GL_LINEAR texels of an affine run of level l (s, t, ds, dt in its 16.16
+// texels, stepped modulo 2^32) through the lane rules (x.border set under
+// GL_CLAMP). Exact: n at o, Bytes apart, 32 at most at a time through a
+// copy; else (n at most 32) whole steps of four straight to o.
+template <int Src, int Bytes, bool Exact>
+__attribute__((noinline)) void linearAffineLanes(const FilterTexture& x, const GlMipmapLevel* l, GLint s, GLint t,
+                                                 GLint ds, GLint dt, int n, uint8_t* o) {
+    const bool repeatS = x.repeatS, repeatT = x.repeatT;
+    LevelLanes lanes = levelLanesAt(l);
+    bool haveLanes = true;
+    alignas(16) uint8_t copy[Exact ? 32 * 4 + 16 : 1];  // storeTexels writes a fourth byte past three-byte texels
+    while (n > 0) {
+        const int count = n < 32 ? n : 32;
+        const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, count};
+        uint8_t* to = Exact ? copy : o;
+        if (!repeatS || !repeatT) {
+            linearClampedRun<Src>(x, l, lanes, haveLanes, run, to, Bytes);
+        } else {
+            RunLanes r = runLanes(run);
+            if (Src == SRC_RGB || Src == SRC_RGBA) {
+                const __m128i half = _mm_set1_epi32(0x8000);
+                linearRepeatRun<Src, Bytes, false>(x, lanes, l, _mm_sub_epi32(r.S, half), _mm_sub_epi32(r.T, half),
+                                                   r.dS, r.dT, count, to);
+            } else {
+                for (int i = 0; i < count; i += 4) {
+                    storeTexels<Bytes>(to + i * Bytes, narrow(bilinear4<Src, true>(x, lanes, r.S, r.T)));
+                    r.S = _mm_add_epi32(r.S, r.dS), r.T = _mm_add_epi32(r.T, r.dT);
+                }
+            }
+        }
+        if (Exact) memcpy(o, to, (size_t)count * Bytes);
+        o += count * Bytes, n -= count;
+        s = (GLint)((GLuint)s + (GLuint)count * (GLuint)ds), t = (GLint)((GLuint)t + (GLuint)count * (GLuint)dt);
+    }
+}
+
+// GL_LINEAR texels of an affine run of level l (s, t, ds, dt in its 16.16
+// texels, stepped modulo 2^32): exactly n at o, Bytes apart. RGB and RGBA
+// runs whose squares all lie whole in the level or its padded copy take
+// linearSquaresRun, the others the lane rules. Not Exact: as linearSquaresRun.
+// lanes0: l's lanes where haveLanes (else found and kept there).
+template <int Src, int Bytes, bool Exact>
+GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, GLint s, GLint t, GLint ds, GLint dt,
+                                int n, uint8_t* o, LevelLanes& lanes0, bool& haveLanes) {
+    if (n <= 0) return;
+    constexpr bool squares = Src == SRC_RGB || Src == SRC_RGBA;
+    const GLint w = l->innerWidth, h = l->innerHeight;
+    const uint8_t* padded = l->padded;
+    const int lanes = Exact ? (n < 4 ? 4 : n) : (n + 3) & ~3;  // pixels computed
+    const GLint rowBytes = (padded ? w + 1 : w) * sourceBytes(Src);
+    const bool rowsFit = squares && rowBytes < 0x8000 && h <= 0x8000;
+    if (!x.repeatS || !x.repeatT) {
+        bool highS = false, highT = false;
+        const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(s, ds, lanes, w << 16, &highS);
+        const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(t, dt, lanes, h << 16, &highT);
+        if (rowsFit && ms == AXIS_LIVE && mt == AXIS_LIVE &&
+            (!x.repeatS || padded || offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w)) &&
+            (!x.repeatT || padded || offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))
+            return squaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
+        if (!Exact) {
+            const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, n};
+            return linearModesOf<Src>(x, l, lanes0, haveLanes, ms, highS, mt, highT, run, o, Bytes);
+        }
+    } else if (rowsFit && (padded || (offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w) &&
+                                      offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))) {
+        return squaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
+    }
+    linearAffineLanes<Src, Bytes, Exact>(x, l, s, t, ds, dt, n, o);
+}
+
+// GL_LINEAR (level 0): each run of the group through linearAffine, from the
+// group's first live pixel (whose texel goes first): a group whose live
+// pixels are all adjacent needs no packing after.
 template <int Src>
-__attribute__((noinline)) void spanLinearRepeat(GLuint mask, GlSpan* sp, const FilterTexture& x) {
+__attribute__((noinline)) void spanLinear(GLuint mask, GlSpan* sp, const FilterTexture& x) {
     const GlMipmapLevel* l0 = &x.p->levels[0];
     const GLint bytes = sp->context->chain.texAlpha ? 4 : 3;
     FilterRun runs[2];
     const int n = filterRuns(mask, sp, !sp->context->chain.texFloat, 1.0f, 1.0f, x, runs);
-    LevelLanes l;
+    const int lead = __builtin_clz(mask);  // dead pixels before the first live one
+    LevelLanes lanes;
+    bool haveLanes = false;
     for (int k = 0; k < n; ++k) {
         const FilterRun& run = runs[k];
-        const int lanes = (run.count + 3) & ~3;
-        const bool plain = (sourceBytes(Src) << l0->widthLog2) < 0x8000 && l0->innerHeight <= 0x8000 &&
-                           offLastTexel((GLint)((GLuint)run.s - 0x8000u), run.ds, lanes, l0->innerWidth) &&
-                           offLastTexel((GLint)((GLuint)run.t - 0x8000u), run.dt, lanes, l0->innerHeight);
-        if (!plain) l = levelLanes(x.p, 0);
-        typedef void (*Loop)(const FilterTexture&, const LevelLanes&, const GlMipmapLevel*, __m128i, __m128i,
-                             __m128i, __m128i, int, uint8_t*);
-        static constexpr Loop loops[2][2] = {{linearRepeatRun<Src, 3, false>, linearRepeatRun<Src, 3, true>},
-                                             {linearRepeatRun<Src, 4, false>, linearRepeatRun<Src, 4, true>}};
-        const RunLanes r = runLanes(run);
-        const __m128i half = _mm_set1_epi32(0x8000);
-        loops[bytes == 4][plain](x, l, l0, _mm_sub_epi32(r.S, half), _mm_sub_epi32(r.T, half), r.dS, r.dT, run.count,
-                                 sp->texels + run.first * bytes);
+        const int skip = lead > run.first ? lead - run.first : 0;
+        const GLint s = (GLint)((GLuint)run.s + (GLuint)skip * (GLuint)run.ds);
+        const GLint t = (GLint)((GLuint)run.t + (GLuint)skip * (GLuint)run.dt);
+        uint8_t* o = sp->texels + (run.first + skip - lead) * bytes;
+        if (bytes == 4) linearAffine<Src, 4, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o, lanes, haveLanes);
+        else linearAffine<Src, 3, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o, lanes, haveLanes);
     }
-    packLiveTexels(mask, sp->texels, bytes);
+    packLiveTexels(mask << lead, sp->texels, bytes);
 }
 
 template <int Src, int Flt, bool MagOther, bool Repeat>
@@ -981,11 +1185,10 @@ void GLSPANCALL spanFiltered(GLuint mask, GlSpan* sp) {
     x.paletteMask = (GLuint)(p->palette.width - 1);
     x.repeatS = p->state.wrapS == GL_REPEAT, x.repeatT = p->state.wrapT == GL_REPEAT;
     x.border = _mm_setzero_si128();
-    if (x.repeatS && x.repeatT && Flt == FILTER_LINEAR && (Src == SRC_RGB || Src == SRC_RGBA))
-        return spanLinearRepeat<Src>(mask, sp, x);
-    if (x.repeatS && x.repeatT) return spanFilteredRuns<Src, Flt, MagOther, true>(mask, sp, x);
+    if (x.repeatS && x.repeatT)
+        return Flt == FILTER_LINEAR ? spanLinear<Src>(mask, sp, x) : spanFilteredRuns<Src, Flt, MagOther, true>(mask, sp, x);
     x.border = _mm_set1_epi32((int)borderWord<Src>(x));
-    if (Flt == FILTER_LINEAR) return spanLinearClamped<Src>(mask, sp, x);
+    if (Flt == FILTER_LINEAR) return spanLinear<Src>(mask, sp, x);
     spanFilteredRuns<Src, Flt, MagOther, false>(mask, sp, x);
 }
 
@@ -1039,5 +1242,177 @@ extern "C" GlSpanProc GLPROC __glPickFilteredTexturedSpan(const GlTextureParams*
         return nullptr;
     }
     default: return nullptr;
+    }
+}
+
+namespace {
+
+// The texels of a texture record as the chain stage would (any run).
+template <int Src, int Bytes>
+__attribute__((noinline)) void linearAffineTexelsOf(const GlTextureParams* p, const GlMipmapLevel* l, bool repeatS,
+                                                    bool repeatT, GLint s, GLint t, GLint sStep, GLint tStep, GLint n,
+                                                    uint8_t* texels) {
+    FilterTexture x;
+    x.p = p;
+    x.palette = p->palette.data;
+    x.paletteMask = (GLuint)(p->palette.width - 1);
+    x.repeatS = repeatS, x.repeatT = repeatT;
+    x.border = _mm_setzero_si128();
+    if (!repeatS || !repeatT) x.border = _mm_set1_epi32((int)borderWord<Src>(x));
+    LevelLanes lanes;
+    bool haveLanes = false;
+    linearAffine<Src, Bytes, true>(x, l, s, t, sStep, tStep, n, texels, lanes, haveLanes);
+}
+
+template <int Src, int Bytes>
+void GLPROC linearAffineTexels(const GlTextureParams* p, GLint level, GLint s, GLint t, GLint sStep, GLint tStep,
+                               GLint n, uint8_t* texels) {
+    const GlMipmapLevel* l = &p->levels[level];
+    const bool repeatS = p->state.wrapS == GL_REPEAT, repeatT = p->state.wrapT == GL_REPEAT;
+    // Repeated with a padded copy: every square whole, no test of the run.
+    if ((Src == SRC_RGB || Src == SRC_RGBA) && repeatS && repeatT && l->padded && n > 0 &&
+        (l->innerWidth + 1) * sourceBytes(Src) < 0x8000 && l->innerHeight <= 0x8000)
+        return squaresRun<Src, Bytes, true>(l->padded, (l->innerWidth + 1) * sourceBytes(Src), l->innerWidth - 1,
+                                                  l->innerHeight - 1, s, t, sStep, tStep, n, texels);
+    linearAffineTexelsOf<Src, Bytes>(p, l, repeatS, repeatT, s, t, sStep, tStep, n, texels);
+}
+
+// The source kind of a level's texels for the filtered stage, or -1.
+int filterSource(const GlTextureParams* p, const GlMipmapLevel* l, GLint texelBytes) {
+    switch (l->storedFormat) {
+    case GL_RGB: return texelBytes == 3 ? SRC_RGB : -1;
+    case GL_RGBA: return SRC_RGBA;
+    case GL_LUMINANCE: return texelBytes == 3 ? SRC_LUM : -1;
+    case GL_LUMINANCE_ALPHA: return SRC_LUMALPHA;
+    case GL_INTENSITY: return SRC_INTENSITY;
+    case GL_COLOR_INDEX8_EXT: {
+        const GlColorTable* c = &p->palette;
+        if (!c->data || c->width <= 0 || (c->width & (c->width - 1))) return -1;
+        if (c->baseFormat == GL_RGB && texelBytes == 3) return SRC_INDEX8_RGB;
+        if (c->baseFormat == GL_RGBA) return SRC_INDEX8_RGBA;
+        return -1;
+    }
+    default: return -1;
+    }
+}
+
+}  // namespace
+
+extern "C" GlLinearAffineProc GLPROC __glPickLinearAffineTexels(const GlTextureParams* p, GLint level,
+                                                               GLint texelBytes) {
+    if (p->dimensions != 2 || level < 0 || level >= p->levelCount || (texelBytes != 3 && texelBytes != 4)) return nullptr;
+    const GlMipmapLevel* l = &p->levels[level];
+    if (!l->data || l->border || l->innerWidth <= 0 || l->innerHeight <= 0) return nullptr;
+    if ((p->state.wrapS != GL_REPEAT && p->state.wrapS != GL_CLAMP) ||
+        (p->state.wrapT != GL_REPEAT && p->state.wrapT != GL_CLAMP))
+        return nullptr;
+    static constexpr GlLinearAffineProc procs[7][2] = {
+        {linearAffineTexels<SRC_RGB, 3>, linearAffineTexels<SRC_RGB, 4>},
+        {linearAffineTexels<SRC_RGBA, 3>, linearAffineTexels<SRC_RGBA, 4>},
+        {linearAffineTexels<SRC_LUM, 3>, linearAffineTexels<SRC_LUM, 4>},
+        {linearAffineTexels<SRC_LUMALPHA, 3>, linearAffineTexels<SRC_LUMALPHA, 4>},
+        {linearAffineTexels<SRC_INTENSITY, 3>, linearAffineTexels<SRC_INTENSITY, 4>},
+        {linearAffineTexels<SRC_INDEX8_RGB, 3>, linearAffineTexels<SRC_INDEX8_RGB, 4>},
+        {linearAffineTexels<SRC_INDEX8_RGBA, 3>, linearAffineTexels<SRC_INDEX8_RGBA, 4>}};
+    const int src = filterSource(p, l, texelBytes);
+    return src < 0 ? nullptr : procs[src][texelBytes == 4];
+}
+
+extern "C" void GLPROC __glLinearAffineTexels(const GlTextureParams* p, GLint level, GLint texelBytes, GLint s, GLint t,
+                                             GLint sStep, GLint tStep, GLint n, uint8_t* texels) {
+    if (const GlLinearAffineProc f = __glPickLinearAffineTexels(p, level, texelBytes))
+        f(p, level, s, t, sStep, tStep, n, texels);
+}
+
+namespace {
+
+// One axis of the bilinear rule at 16.16 v: texels i0 and i1 (-1 where
+// outside under clamping), the 16-bit fraction.
+struct TwinAxis {
+    GLint i0, i1;
+    GLuint f;
+};
+TwinAxis twinAxis(GLint v, GLint size, bool repeat) {
+    if (!repeat) {
+        const GLint top = size << 16;
+        v = v < 0 ? 0 : v > top ? top : v;
+    }
+    const GLint u = (GLint)((GLuint)v - 0x8000u);
+    TwinAxis a = {u >> 16, (u >> 16) + 1, (GLuint)u & 0xFFFF};
+    if (repeat) {
+        a.i0 &= size - 1, a.i1 &= size - 1;
+    } else {
+        if (a.i0 < 0) a.i0 = -1;
+        if (a.i1 > size - 1) a.i1 = -1;
+    }
+    return a;
+}
+
+// The stored texel (or, at -1, the border) as bytes R, G, B, A of the
+// filtered stage's texel words.
+void twinTexel(const GlTextureParams* p, const GlMipmapLevel* l, int src, GLint row, GLint col, uint8_t out[4]) {
+    if (row < 0 || col < 0) {
+        uint8_t c[4];
+        for (int k = 0; k < 4; k++) {
+            const GLint v = (GLint)(p->state.borderColor[k] * 255.0f + 0.5f);
+            c[k] = (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+        switch (src) {
+        case SRC_LUM:
+        case SRC_INTENSITY: out[0] = out[1] = out[2] = out[3] = c[0]; return;
+        case SRC_LUMALPHA: out[0] = out[1] = out[2] = c[0], out[3] = c[3]; return;
+        case SRC_INDEX8_RGB:
+        case SRC_INDEX8_RGBA: break;
+        default: memcpy(out, c, 4); return;
+        }
+        const GLuint e = c[0] & (GLuint)(p->palette.width - 1);
+        const int size = src == SRC_INDEX8_RGB ? 3 : 4;
+        out[3] = 0;
+        memcpy(out, p->palette.data + e * size, size);
+        return;
+    }
+    const int bytes = sourceBytes(src);
+    const uint8_t* d = l->data + ((size_t)row * (size_t)l->innerWidth + (size_t)col) * (size_t)bytes;
+    switch (src) {
+    case SRC_RGB: out[0] = d[0], out[1] = d[1], out[2] = d[2], out[3] = 0; return;
+    case SRC_RGBA: memcpy(out, d, 4); return;
+    case SRC_LUM:
+    case SRC_INTENSITY: out[0] = out[1] = out[2] = out[3] = d[0]; return;
+    case SRC_LUMALPHA: out[0] = out[1] = out[2] = d[0], out[3] = d[1]; return;
+    default: {
+        const GLuint e = d[0] & (GLuint)(p->palette.width - 1);
+        const int size = src == SRC_INDEX8_RGB ? 3 : 4;
+        out[3] = 0;
+        memcpy(out, p->palette.data + e * size, size);
+    }
+    }
+}
+
+// mulhi(a, 0xFFFF - f) + mulhi(b, f) in 16 bits.
+inline GLuint twinBlend(GLuint a, GLuint b, GLuint f) {
+    return ((a * (0xFFFFu - f) >> 16) + (b * f >> 16)) & 0xFFFF;
+}
+
+}  // namespace
+
+extern "C" void GLPROC __glLinearAffineTexelsTwin(const GlTextureParams* p, GLint level, GLint texelBytes, GLint s,
+                                                 GLint t, GLint sStep, GLint tStep, GLint n, uint8_t* texels) {
+    if (!__glPickLinearAffineTexels(p, level, texelBytes)) return;
+    const GlMipmapLevel* l = &p->levels[level];
+    const int src = filterSource(p, l, texelBytes);
+    const bool repeatS = p->state.wrapS == GL_REPEAT, repeatT = p->state.wrapT == GL_REPEAT;
+    for (GLint i = 0; i < n; i++) {
+        const TwinAxis u = twinAxis((GLint)((GLuint)s + (GLuint)i * (GLuint)sStep), l->innerWidth, repeatS);
+        const TwinAxis v = twinAxis((GLint)((GLuint)t + (GLuint)i * (GLuint)tStep), l->innerHeight, repeatT);
+        uint8_t a[4], b[4], c[4], d[4], out[4];
+        twinTexel(p, l, src, v.i0, u.i0, a);
+        twinTexel(p, l, src, v.i0, u.i1, b);
+        twinTexel(p, l, src, v.i1, u.i0, c);
+        twinTexel(p, l, src, v.i1, u.i1, d);
+        for (int k = 0; k < 4; k++) {
+            const GLuint top = twinBlend(a[k] << 8, b[k] << 8, u.f), bottom = twinBlend(c[k] << 8, d[k] << 8, u.f);
+            out[k] = (uint8_t)((twinBlend(top, bottom, v.f) + 0x80) >> 8);
+        }
+        memcpy(texels + i * texelBytes, out, (size_t)texelBytes);
     }
 }

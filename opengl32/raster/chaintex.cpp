@@ -688,7 +688,13 @@ extern "C" GLboolean GLPROC __glPickChainTexture(GlContext* gc, GlChainPick* pic
         pick->texStageKey = 0x80000000u | texturedSpanKey(pick, l0, perspective, bytes);
         stage = __glPickNearestTexturedSpan(p, bytes, perspective);
     }
-    if (!stage) stage = __glPickFilteredTexturedSpan(p, bytes);
+    if (!stage) {
+        stage = __glPickFilteredTexturedSpan(p, bytes);
+        // Its GL_LINEAR runs read squares of a padded copy where the level
+        // has one (RGB and RGBA), with no test of the wrap.
+        if (stage && min == GL_LINEAR && (p->state.wrapS == GL_REPEAT || p->state.wrapT == GL_REPEAT))
+            __glPadTextureLevels(gc, p, 0);
+    }
     if (!stage) {
         const int kind = !pick->texFloat ? 0 : mipmapped ? 3 : differ ? 2 : 1;
         stage = kTexturedStages[bytesIndex(bytes)][kind];

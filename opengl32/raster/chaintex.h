@@ -76,6 +76,35 @@ GlSpanProc GLPROC __glPickNearestTexturedSpan(const GlTextureParams* p, GLint te
 // inline, four pixels a step. Null for a texture it does not serve.
 GlSpanProc GLPROC __glPickFilteredTexturedSpan(const GlTextureParams* p, GLint texelBytes);
 
+// GL_LINEAR texels of an affine run of one level: pixel i (0 .. n - 1)
+// samples at s + i x sStep, t + i x tStep, 16.16 texels of that level,
+// stepped modulo 2^32 (GlSpan s, t, sStep, tStep of an affine span are these
+// for level 0). Writes exactly n x texelBytes bytes at texels, n of the
+// filtered stage's texels packed: 3 bytes (R G B; of luminance L L L) or 4
+// (R G B A; L L L A, I I I I), bit for bit what the filtered stage
+// (__glPickFilteredTexturedSpan) gives a run at those coordinates. Reads the
+// level's texels (within GL_TEX_LEVEL_SLACK after them) and its padded copy
+// where it has one (within GL_TEX_PADDED_SLACK), the texture's wraps, border
+// colour and palette; any n >= 0.
+typedef void (GLPROC* GlLinearAffineProc)(const GlTextureParams* p, GLint level, GLint s, GLint t, GLint sStep,
+                                          GLint tStep, GLint n, uint8_t* texels);
+// The procedure for a texture and texel size: a 2-D borderless level of
+// 8-bit RGB, RGBA, luminance, luminance-alpha, intensity or RGB/RGBA-paletted
+// texels under GL_REPEAT or GL_CLAMP each way, the texel sizes the filtered
+// stage takes for it (RGB and luminance 3 only); null otherwise. Fastest on
+// RGB and RGBA levels: a run whose squares all lie inside the level on a
+// GL_CLAMP axis, and on a GL_REPEAT axis off its last column or row (or
+// anywhere where the level has a padded copy), takes the SSE2 run of four
+// pixels a step.
+GlLinearAffineProc GLPROC __glPickLinearAffineTexels(const GlTextureParams* p, GLint level, GLint texelBytes);
+// The same picked and called (nothing written where no procedure serves).
+void GLPROC __glLinearAffineTexels(const GlTextureParams* p, GLint level, GLint texelBytes, GLint s, GLint t,
+                                   GLint sStep, GLint tStep, GLint n, uint8_t* texels);
+// Its pixel-by-pixel twin and oracle: each texel from the filtered stage's
+// rule in plain integers.
+void GLPROC __glLinearAffineTexelsTwin(const GlTextureParams* p, GLint level, GLint texelBytes, GLint s, GLint t,
+                                       GLint sStep, GLint tStep, GLint n, uint8_t* texels);
+
 // The direct stage of GL_REPLACE copied straight (GlChainPick.texStraight)
 // for a colour buffer of 1, 2 or 4 bytes a pixel: level 0's converted copy
 // read at the nearest texel and stored; null for another pixel size.
