@@ -187,6 +187,7 @@ extern "C" void GLPROC __glVcacheFree(GlContext*) {}
 // make-currents install) carry the hooks, or the plain entries again. A
 // table whose glBegin slot holds neither is left alone: someone else hooks it.
 extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
+    __glPickColorEntries(gc);  // a make-current installs the immediate entries again
     GlVertexCache* vc = &gc->vcache;
     GlDispatchTable* tables[2] = {gc->liveDispatch, &gc->immediateDispatch};
     const GlEntryProc plain = (GlEntryProc)__glImmBegin, hook = (GlEntryProc)__glVcacheBegin;

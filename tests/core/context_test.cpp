@@ -114,9 +114,11 @@ TEST(Context, DispatchHooks) {
     ASSERT_NE(gc, nullptr);
     GlThreadState* ts = __glThreadState();
     // The immediate table, with the vertex cache's hooks in glBegin, glEnd
-    // and the 24 glVertex slots.
+    // and the 24 glVertex slots, and the 32 glColor slots' entries without
+    // colour material.
     std::vector<int> cacheSlots = {GL_SLOT_Begin, GL_SLOT_End};
     for (int slot = GL_SLOT_Vertex2d; slot <= GL_SLOT_Vertex4sv; slot++) cacheSlots.push_back(slot);
+    for (int slot = GL_SLOT_Color3b; slot <= GL_SLOT_Color4usv; slot++) cacheSlots.push_back(slot);
     GlDispatchTable want = __glImmediateDispatch;
     for (int slot : cacheSlots) {
         EXPECT_NE(ts->dispatch.entry[slot - 2], want.entry[slot - 2]) << slot;
