@@ -7,6 +7,7 @@
 #include "geometry.h"
 #include "attrconv.h"
 #include "arrays.h"
+#include "vcache.h"
 
 // ---- glBegin / glEnd.
 
@@ -256,7 +257,8 @@ static const GlEntryProc clampEntries[COLOR_FORMS] = {GL_COLOR_CLAMPS(3), GL_COL
 #undef GL_COLOR_CLAMPS
 
 // The glColor slots of the live table and the context's immediate copy: the entries without the test of the colour procedure while it is
-// the plain clamp, the immediate entries otherwise. A slot holding neither
+// the plain clamp (the generated ones of glColor3f and glColor4f where the
+// context has them), the immediate entries otherwise. A slot holding neither
 // (a list being compiled, the board's entries) is left alone.
 extern "C" void GLPROC __glPickColorEntries(GlContext* gc) {
     const bool clamp = gc->procs.applyCurrentColor == __glClampCurrentColor;
@@ -268,8 +270,11 @@ extern "C" void GLPROC __glPickColorEntries(GlContext* gc) {
     for (GlDispatchTable* t : tables) {
         if (!t) continue;
         GlEntryProc* slot = &t->entry[GL_SLOT_Color3b - GL_FIRST_SLOT];
-        for (int i = 0; i < COLOR_FORMS; i++)
-            if (slot[i] == plain[i] || slot[i] == clampEntries[i]) slot[i] = clamp ? clampEntries[i] : plain[i];
+        for (int i = 0; i < COLOR_FORMS; i++) {
+            const GlEntryProc code = __glVcacheColorCode(gc, i), fast = code ? code : clampEntries[i];
+            if (slot[i] == plain[i] || slot[i] == clampEntries[i] || (code && slot[i] == code))
+                slot[i] = clamp ? fast : plain[i];
+        }
     }
 }
 
