@@ -268,6 +268,15 @@ extern "C" void GLPROC __glVcacheInstallCode(GlContext* gc, GlDispatchTable* con
     GlVertexCache* vc = &gc->vcache;
     uint8_t* code = vc->code;
     if (!code) return;
+    // Installed already (tables change as wholes, or here): nothing to do.
+    const auto installed = [&](const GlDispatchTable* t) {
+        return t->entry[GL_SLOT_TexCoord2f - GL_FIRST_SLOT] == (GlEntryProc)placeOf(code, AT_TEXCOORD2F) &&
+               (!vertices ||
+                t->entry[GL_SLOT_Vertex2d - GL_FIRST_SLOT + kVertexForms[0].form] == (GlEntryProc)placeOf(code, AT_VERTEX));
+    };
+    bool done = !vertices || vc->codeGather == vc->gather;
+    for (int t = 0; t < count; t++) done = done && installed(tables[t]);
+    if (done) return;
     const Constants* k = constantsOf(code);
     const GlEntryProc* cxx = __glVcacheEntries(vc->gather);
     if (vertices && vc->codeGather != vc->gather) {
