@@ -256,8 +256,6 @@ struct GlVertexCache {
     // (0: none): the next flush takes it again unless a lighting change came.
     GLint preparedSize;
     GlArrayVertexProc preparedRoutine;
-    uint8_t* code;       // the generated immediate-mode entries (vcachecode.cpp), or null
-    GLuint codeGather;   // the gather bits its vertex entries store (~0: none yet)
 };
 enum { GL_VCACHE_LOOP_SPLIT = 0x1, GL_VCACHE_POLYGON_SPLIT = 0x2, GL_VCACHE_COMPLETED = 0x8 };
 
@@ -476,6 +474,13 @@ struct GlContext {
     // the picker's decisions for the chain the set-up feeds.
     uint8_t texEnvColorBytes[4];
     GlChainPick chain;
+
+    // ---- Generated immediate-mode entries (geometry/vcachecode.cpp): the
+    // code page, or null, and the gather bits its vertex entries store (0:
+    // no page tried yet, ~0: none stored). Last, so that they move no other
+    // field.
+    uint8_t* immediateCode;
+    GLuint immediateCodeGather;
 };
 
 // Size of a span work array.

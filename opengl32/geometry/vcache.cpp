@@ -11,6 +11,7 @@
 #include "vcache.h"
 #include "attrconv.h"
 #include "geometry.h"
+#include "core/pickers.h"
 #include "core/stateutil.h"
 
 // ---- Gathering: the current attributes the state needs, into an entry,
@@ -149,6 +150,9 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
 extern "C" void GLIMM __glVcacheBegin(GLenum mode) {
     GlContext* gc = __glStartPrimitive(__glThreadState(), mode);
     if (!gc) return;
+    // The generated entries at the first primitive, after a program's set-up
+    // has made its textures and buffers.
+    if (__glVcacheMakeCode(gc)) __glVcacheInstall(gc);
     GlVertexCache* vc = &gc->vcache;
     vc->mode = mode;
     vc->next = vc->entries;
@@ -187,7 +191,6 @@ extern "C" void GLPROC __glVcacheFree(GlContext* gc) { __glVcacheFreeCode(gc); }
 // make-currents install) carry the hooks, or the plain entries again. A
 // table whose glBegin slot holds neither is left alone: someone else hooks it.
 extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
-    __glVcacheMakeCode(gc);
     __glPickColorEntries(gc);  // a make-current installs the immediate entries again
     GlVertexCache* vc = &gc->vcache;
     GlDispatchTable* tables[2] = {gc->liveDispatch, &gc->immediateDispatch};

@@ -14,10 +14,11 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind);
 // attributes of gather bits (GL_GATHER_*).
 const GlEntryProc* __glVcacheEntries(GLuint gather);
 
-// Generated entries (vcachecode.cpp): the context's code page, made once
-// (unless __GL_CXX_ENTRIES=1) and freed with the context.
+// Generated entries (vcachecode.cpp): the context's code page, made at its
+// first glBegin (unless __GL_CXX_ENTRIES=1; true when made then) and freed
+// with the context.
 extern "C" GLint __glGeneratedEntriesOff;
-extern "C" void GLPROC __glVcacheMakeCode(GlContext* gc);
+extern "C" bool GLPROC __glVcacheMakeCode(GlContext* gc);
 extern "C" void GLPROC __glVcacheFreeCode(GlContext* gc);
 // The generated entry of colour form `form` (0 .. 31 from glColor3b), or null.
 extern "C" GlEntryProc GLPROC __glVcacheColorCode(GlContext* gc, int form);

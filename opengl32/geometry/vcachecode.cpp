@@ -224,16 +224,18 @@ void place(uint8_t* code, int at, Make make) {
 
 }  // namespace
 
-// The page and its fixed entries; the vertex entries wait for the gather bits.
-extern "C" void GLPROC __glVcacheMakeCode(GlContext* gc) {
-    GlVertexCache* vc = &gc->vcache;
+// The page and its fixed entries, once a context (the vertex entries wait
+// for the gather bits); true when it was made now.
+extern "C" bool GLPROC __glVcacheMakeCode(GlContext* gc) {
+    if (gc->immediateCodeGather) return false;  // made, or tried
+    gc->immediateCodeGather = ~0u;
     if (__glGeneratedEntriesOff < 0) {
         const char* s = getenv("__GL_CXX_ENTRIES");
         __glGeneratedEntriesOff = s && strtol(s, nullptr, 10) != 0;
     }
-    if (__glGeneratedEntriesOff || vc->code) return;
+    if (__glGeneratedEntriesOff) return false;
     uint8_t* code = __glOgAllocCode(CODE_BYTES);
-    if (!code) return;
+    if (!code) return false;
     memset(code, 0xCC, CONSTANTS);
     Constants* k = (Constants*)(code + CONSTANTS);
     *k = Constants{{~0u, ~0u, ~0u, 0u}, {0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}};
@@ -241,19 +243,19 @@ extern "C" void GLPROC __glVcacheMakeCode(GlContext* gc) {
     place(code, AT_COLOR4F, [&](Emit& e) { emitColor4f(e, gc, k); });
     place(code, AT_TEXCOORD2F, [&](Emit& e) { emitTexCoord2f(e, gc, k); });
     place(code, AT_NORMAL3FV, [&](Emit& e) { emitNormal3fv(e, gc); });
-    vc->code = code;
-    vc->codeGather = ~0u;
+    gc->immediateCode = code;
+    return true;
 }
 
 extern "C" void GLPROC __glVcacheFreeCode(GlContext* gc) {
-    __glOgFreeCode(gc->vcache.code);
-    gc->vcache.code = nullptr;
+    __glOgFreeCode(gc->immediateCode);
+    gc->immediateCode = nullptr;
 }
 
 // The generated entry of colour form `form` (0 .. 31, glColor3b first) while
 // the colour procedure is the plain clamp, or null.
 extern "C" GlEntryProc GLPROC __glVcacheColorCode(GlContext* gc, int form) {
-    uint8_t* code = gc->vcache.code;
+    uint8_t* code = gc->immediateCode;
     if (!code) return nullptr;
     if (form == GL_SLOT_Color3f - GL_SLOT_Color3b) return (GlEntryProc)placeOf(code, AT_COLOR3F);
     if (form == GL_SLOT_Color4f - GL_SLOT_Color3b) return (GlEntryProc)placeOf(code, AT_COLOR4F);
@@ -266,7 +268,7 @@ extern "C" GlEntryProc GLPROC __glVcacheColorCode(GlContext* gc, int form) {
 extern "C" void GLPROC __glVcacheInstallCode(GlContext* gc, GlDispatchTable* const* tables, int count,
                                              bool vertices) {
     GlVertexCache* vc = &gc->vcache;
-    uint8_t* code = vc->code;
+    uint8_t* code = gc->immediateCode;
     if (!code) return;
     // Installed already (tables change as wholes, or here): nothing to do.
     const auto installed = [&](const GlDispatchTable* t) {
@@ -274,17 +276,17 @@ extern "C" void GLPROC __glVcacheInstallCode(GlContext* gc, GlDispatchTable* con
                (!vertices ||
                 t->entry[GL_SLOT_Vertex2d - GL_FIRST_SLOT + kVertexForms[0].form] == (GlEntryProc)placeOf(code, AT_VERTEX));
     };
-    bool done = !vertices || vc->codeGather == vc->gather;
+    bool done = !vertices || gc->immediateCodeGather == vc->gather;
     for (int t = 0; t < count; t++) done = done && installed(tables[t]);
     if (done) return;
     const Constants* k = constantsOf(code);
     const GlEntryProc* cxx = __glVcacheEntries(vc->gather);
-    if (vertices && vc->codeGather != vc->gather) {
+    if (vertices && gc->immediateCodeGather != vc->gather) {
         for (int i = 0; i < VERTEX_FORMS; i++)
             place(code, AT_VERTEX + i, [&](Emit& e) {
                 emitVertex(e, gc, k, kVertexForms[i], vc->gather, cxx[kVertexForms[i].form]);
             });
-        vc->codeGather = vc->gather;
+        gc->immediateCodeGather = vc->gather;
     }
     const struct {
         int slot, at;
@@ -305,7 +307,7 @@ extern "C" void GLPROC __glVcacheInstallCode(GlContext* gc, GlDispatchTable* con
 // The entries in the benchmark's code map (as __glVertexProgramsWriteCodeMap):
 // "immediate-entry.NAME", each with a file of its bytes.
 extern "C" void GLPROC __glVcacheWriteCodeMap(GlContext* gc, FILE* map, const char* path) {
-    uint8_t* code = gc->vcache.code;
+    uint8_t* code = gc->immediateCode;
     if (!code) return;
     static const char* const names[AT_VERTEX + VERTEX_FORMS] = {"color3f",  "color4f",  "texcoord2f",
                                                                 "normal3fv", "vertex2f", "vertex2fv",
