@@ -143,6 +143,10 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
     a->fetchTransform = routine;
     a->drawProcs[GL_TRIANGLE_STRIP] = strip;
     a->refetch = refetch;
+    // The generated entries once the context's primitives fill the cache
+    // (a program drawing a few vertices a frame keeps the C++ ones), after
+    // the batch's drawing has made its routines.
+    if (kind == 2 && !gc->immediateCodeGather && __glVcacheMakeCode(gc)) __glVcacheInstall(gc);
 }
 
 // ---- glBegin and glEnd.
@@ -150,9 +154,6 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
 extern "C" void GLIMM __glVcacheBegin(GLenum mode) {
     GlContext* gc = __glStartPrimitive(__glThreadState(), mode);
     if (!gc) return;
-    // The generated entries at the first primitive, after a program's set-up
-    // has made its textures and buffers.
-    if (__glVcacheMakeCode(gc)) __glVcacheInstall(gc);
     GlVertexCache* vc = &gc->vcache;
     vc->mode = mode;
     vc->next = vc->entries;

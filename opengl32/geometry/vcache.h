@@ -15,8 +15,8 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind);
 const GlEntryProc* __glVcacheEntries(GLuint gather);
 
 // Generated entries (vcachecode.cpp): the context's code page, made at its
-// first glBegin (unless __GL_CXX_ENTRIES=1; true when made then) and freed
-// with the context.
+// first flush of a full cache (unless __GL_CXX_ENTRIES=1; true when made
+// then) and freed with the context.
 extern "C" GLint __glGeneratedEntriesOff;
 extern "C" bool GLPROC __glVcacheMakeCode(GlContext* gc);
 extern "C" void GLPROC __glVcacheFreeCode(GlContext* gc);

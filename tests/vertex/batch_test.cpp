@@ -119,7 +119,7 @@ TEST_F(Batches, CacheHooksAndMixedVertexSizes) {
     const auto fb = feedback(mixed);
     setVertexCache(true);
     EXPECT_EQ(draw(mixed), want);
-    const auto slot3 = entry3();  // after a first primitive: the generated entries come at it
+    const auto slot3 = entry3();  // after a primitive filled the cache: the generated entries come then
     EXPECT_EQ(feedback(mixed), fb);
     // The entry follows the attributes the state gathers (feedback takes all).
     EXPECT_NE(entry3(), slot3);
