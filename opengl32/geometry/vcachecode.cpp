@@ -11,9 +11,10 @@
 // vcacheentry.cpp, to which a full cache (or a vertex outside
 // glBegin/glEnd) jumps with its arguments as they came.
 //
-// The entries lie at fixed places of one code page made with the context:
-// the vertex entries are written again in place when the gather bits
-// change, so that a table holding them never points at stale code.
+// The entries lie at fixed places of one code page of the context, made
+// when its primitives first fill the cache: the vertex entries are written
+// again in place when the gather bits change, so that a table holding them
+// never points at stale code.
 
 #include <stdio.h>
 #include <stdlib.h>
