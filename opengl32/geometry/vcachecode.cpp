@@ -255,13 +255,8 @@ extern "C" void GLPROC __glVcacheFreeCode(GlContext* gc) {
 
 // The generated entry of colour form `form` (0 .. 31, glColor3b first) while
 // the colour procedure is the plain clamp, or null.
-extern "C" GlEntryProc GLPROC __glVcacheColorCode(GlContext* gc, int form) {
-    uint8_t* code = gc->immediateCode;
-    if (!code) return nullptr;
-    if (form == GL_SLOT_Color3f - GL_SLOT_Color3b) return (GlEntryProc)placeOf(code, AT_COLOR3F);
-    if (form == GL_SLOT_Color4f - GL_SLOT_Color3b) return (GlEntryProc)placeOf(code, AT_COLOR4F);
-    return nullptr;
-}
+static_assert(AT_COLOR3F * SLOT_BYTES == GL_IMMEDIATE_COLOR3F_AT && AT_COLOR4F * SLOT_BYTES == GL_IMMEDIATE_COLOR4F_AT,
+              "the colour entries' places (vcache.h)");
 
 // glTexCoord2f and glNormal3fv in the tables whose slots hold the immediate
 // entries; with `vertices` (the cache on) the vertex entries of the state's
