@@ -32,10 +32,10 @@ static inline GLfloat __glClampScaleComponent(GLfloat c, GLfloat scale) {
 // Four components at once, each as __glClampScaleComponent gives it: c x
 // scale (not a number stays one), +0 at or below 0, the scale at or above 1.
 // min(1, c) and max(0, .) keep a NaN (their source operand); the added +0
-// turns the -0 that max keeps into +0. In registers the compiler does not
+// (from memory, aligned) turns the -0 that max keeps into +0. In registers the compiler does not
 // see, as __glCopy16 below: the colour entries jump to their other road.
 static inline void __glClampScaleColor4(GLfloat* out, const GLfloat* c, const GLfloat* scale) {
-    alignas(16) static const GLfloat ones[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    alignas(16) static const GLfloat ones[4] = {1.0f, 1.0f, 1.0f, 1.0f}, zeros[4] = {};
     __asm__("movups %1, %%xmm0\n\t"
             "movaps %3, %%xmm1\n\t"
             "minps %%xmm0, %%xmm1\n\t"
@@ -43,11 +43,10 @@ static inline void __glClampScaleColor4(GLfloat* out, const GLfloat* c, const GL
             "maxps %%xmm1, %%xmm2\n\t"
             "movups %2, %%xmm0\n\t"
             "mulps %%xmm0, %%xmm2\n\t"
-            "xorps %%xmm1, %%xmm1\n\t"
-            "addps %%xmm1, %%xmm2\n\t"
+            "addps %4, %%xmm2\n\t"
             "movups %%xmm2, %0"
             : "=m"(*(GLfloat(*)[4])out)
-            : "m"(*(const GLfloat(*)[4])c), "m"(*(const GLfloat(*)[4])scale), "m"(ones)
+            : "m"(*(const GLfloat(*)[4])c), "m"(*(const GLfloat(*)[4])scale), "m"(ones), "m"(zeros)
             : "xmm0", "xmm1", "xmm2");
 }
 
@@ -63,14 +62,15 @@ static inline void __glClampScaleColor4(GLfloat* out, const GLfloat* c, const GL
     "maxps %%xmm1, %%xmm2\n\t"             \
     "movups %2, %%xmm1\n\t"                \
     "mulps %%xmm1, %%xmm2\n\t"             \
-    "xorps %%xmm1, %%xmm1\n\t"             \
-    "addps %%xmm1, %%xmm2\n\t"             \
+    "addps %[zeros], %%xmm2\n\t"           \
     "movups %%xmm2, %1"
 alignas(16) static const GLfloat __glOnes4[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+alignas(16) static const GLfloat __glZeros4[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 static inline void __glStoreColorWords(GLfloat* color, GLfloat* scaled, const GLfloat* c, const GLfloat* scale) {
     __asm__("movups %4, %%xmm0\n\t" GL_STORE_COLOR_XMM0
             : "=m"(*(GLfloat(*)[4])color), "=m"(*(GLfloat(*)[4])scaled)
-            : "m"(*(const GLfloat(*)[4])scale), "m"(__glOnes4), "m"(*(const GLfloat(*)[4])c)
+            : "m"(*(const GLfloat(*)[4])scale), "m"(__glOnes4), "m"(*(const GLfloat(*)[4])c),
+              [zeros] "m"(__glZeros4)
             : "xmm0", "xmm1", "xmm2");
 }
 static inline void __glStoreColorComponents(GLfloat* color, GLfloat* scaled, const GLfloat& r, const GLfloat& g,
@@ -83,7 +83,23 @@ static inline void __glStoreColorComponents(GLfloat* color, GLfloat* scaled, con
             "unpcklps %%xmm2, %%xmm1\n\t"
             "movlhps %%xmm1, %%xmm0\n\t" GL_STORE_COLOR_XMM0
             : "=m"(*(GLfloat(*)[4])color), "=m"(*(GLfloat(*)[4])scaled)
-            : "m"(*(const GLfloat(*)[4])scale), "m"(__glOnes4), "m"(r), "m"(g), "m"(b), "m"(a)
+            : "m"(*(const GLfloat(*)[4])scale), "m"(__glOnes4), "m"(r), "m"(g), "m"(b), "m"(a),
+              [zeros] "m"(__glZeros4)
+            : "xmm0", "xmm1", "xmm2");
+}
+// glColor3f's three components with alpha 1: b and the ones' first word
+// interleaved from their aligned constant, no load of 1.0 of its own.
+static inline void __glStoreColor3Components(GLfloat* color, GLfloat* scaled, const GLfloat& r, const GLfloat& g,
+                                             const GLfloat& b, const GLfloat* scale) {
+    __asm__("movss %4, %%xmm0\n\t"
+            "movss %5, %%xmm1\n\t"
+            "unpcklps %%xmm1, %%xmm0\n\t"
+            "movss %6, %%xmm1\n\t"
+            "unpcklps %3, %%xmm1\n\t"
+            "movlhps %%xmm1, %%xmm0\n\t" GL_STORE_COLOR_XMM0
+            : "=m"(*(GLfloat(*)[4])color), "=m"(*(GLfloat(*)[4])scaled)
+            : "m"(*(const GLfloat(*)[4])scale), "m"(__glOnes4), "m"(r), "m"(g), "m"(b),
+              [zeros] "m"(__glZeros4)
             : "xmm0", "xmm1", "xmm2");
 }
 #undef GL_STORE_COLOR_XMM0

@@ -126,6 +126,8 @@ void GLPROC __glEyeNormal(GlContext* gc, GlVertex* v, GLint N, GLfloat* to);
 void GLPROC __glPickVertexProcs(GlContext* gc);
 void GLPROC __glApplyCurrentColorUnlit(GlContext* gc);
 void GLPROC __glPickColorMaterial(GlContext* gc);
+// The glColor entries of the live and immediate tables for the colour procedure.
+void GLPROC __glPickColorEntries(GlContext* gc);
 GLfloat GLPROC __glFogVertexNone(GlContext* gc, GlVertex* v);
 void GLPROC __glTexGenNone(GlContext* gc, GlVertex* v);
 void GLPROC __glLightVertexUnlit(GlContext* gc, GLint face, GlVertex* v);

@@ -480,7 +480,7 @@ static void GLPROC applyColorMaterialBoth(GlContext* gc) {
     __glClampCurrentColor(gc);
 }
 
-extern "C" void GLPROC __glPickColorMaterial(GlContext* gc) {
+static void pickColorMaterial(GlContext* gc) {
     GlLightingDerived* d = &gc->lightingDerived;
     if (!gc->pixelFormat.rgba) {
         gc->procs.applyCurrentColor = (GlContextProc)__glNop;
@@ -505,6 +505,12 @@ extern "C" void GLPROC __glPickColorMaterial(GlContext* gc) {
     case GL_SPECULAR: d->colorMaterialStore = storeSpecular; break;
     default: d->colorMaterialStore = storeAmbientDiffuse; break;
     }
+}
+
+// The colour procedure, and the glColor entries that go with it.
+extern "C" void GLPROC __glPickColorMaterial(GlContext* gc) {
+    pickColorMaterial(gc);
+    __glPickColorEntries(gc);
 }
 
 // ---- Lights in object space, as generated vertex programs read them.

@@ -7,6 +7,7 @@
 #include "geometry.h"
 #include "attrconv.h"
 #include "arrays.h"
+#include "vcache.h"
 
 // ---- glBegin / glEnd.
 
@@ -137,16 +138,20 @@ extern "C" void GLIMM __glImmVertex4f(GLfloat x, GLfloat y, GLfloat z, GLfloat w
 
 // The current colour as given, and its clamped and scaled copy: inline
 // while the state's procedure is the plain clamp (no colour material),
-// else (Inline false) through the procedure. An inline entry finding
-// another procedure returns false having stored nothing.
-template <bool Inline, class T, bool Alpha = true>
+// else through the procedure. Each form has three roads: the procedure's
+// (BY_PROC), the inline one behind a test of the procedure (CHECKED: an
+// entry finding another procedure returns false having stored nothing),
+// and the inline one alone (CLAMP), which __glPickColorEntries puts in the
+// dispatch slots while the procedure is the plain clamp.
+enum { BY_PROC, CHECKED, CLAMP };
+template <int Road, class T, bool Alpha = true>
 static inline bool colorEntry(T r, T g, T b, T a = 0) {
     GlContext* gc = __glCurrentContext();
-    if (Inline && gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
+    if (Road == CHECKED && gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
     GLfloat* c = gc->current.color;
     c[0] = __glUnitOf(gc, r), c[1] = __glUnitOf(gc, g), c[2] = __glUnitOf(gc, b);
     c[3] = Alpha ? __glUnitOf(gc, a) : 1.0f;
-    if (Inline) __glClampScaleColor4(gc->current.scaledColor, c, __glColorScales(gc));
+    if (Road != BY_PROC) __glClampScaleColor4(gc->current.scaledColor, c, __glColorScales(gc));
     else gc->procs.applyCurrentColor(gc);
     return true;
 }
@@ -154,29 +159,33 @@ static inline bool colorEntry(T r, T g, T b, T a = 0) {
 // jump to it is a tail call.
 #define GL_COLOR_FORMS(T, s)                                                                              \
     __attribute__((noinline)) static void GLIMM color3##s(T r, T g, T b) {                                \
-        colorEntry<false, T, false>(r, g, b);                                                    \
+        colorEntry<BY_PROC, T, false>(r, g, b);                                                              \
     }                                                                                                     \
     __attribute__((noinline)) static void GLIMM color3##s##v(const T* v) {                                \
-        colorEntry<false, T, false>(v[0], v[1], v[2]);                                           \
+        colorEntry<BY_PROC, T, false>(v[0], v[1], v[2]);                                                     \
     }                                                                                                     \
     __attribute__((noinline)) static void GLIMM color4##s(T r, T g, T b, T a) {                           \
-        colorEntry<false, T>(r, g, b, a);                                                                 \
+        colorEntry<BY_PROC, T>(r, g, b, a);                                                                  \
     }                                                                                                     \
     __attribute__((noinline)) static void GLIMM color4##s##v(const T* v) {                                \
-        colorEntry<false, T>(v[0], v[1], v[2], v[3]);                                                     \
+        colorEntry<BY_PROC, T>(v[0], v[1], v[2], v[3]);                                                      \
     }                                                                                                     \
     extern "C" void GLIMM __glImmColor3##s(T r, T g, T b) {                                               \
-        if (!colorEntry<true, T, false>(r, g, b)) return color3##s(r, g, b);                     \
+        if (!colorEntry<CHECKED, T, false>(r, g, b)) return color3##s(r, g, b);                           \
     }                                                                                                     \
     extern "C" void GLIMM __glImmColor3##s##v(const T* v) {                                               \
-        if (!colorEntry<true, T, false>(v[0], v[1], v[2])) return color3##s##v(v);               \
+        if (!colorEntry<CHECKED, T, false>(v[0], v[1], v[2])) return color3##s##v(v);                     \
     }                                                                                                     \
     extern "C" void GLIMM __glImmColor4##s(T r, T g, T b, T a) {                                          \
-        if (!colorEntry<true, T>(r, g, b, a)) return color4##s(r, g, b, a);                               \
+        if (!colorEntry<CHECKED, T>(r, g, b, a)) return color4##s(r, g, b, a);                            \
     }                                                                                                     \
     extern "C" void GLIMM __glImmColor4##s##v(const T* v) {                                               \
-        if (!colorEntry<true, T>(v[0], v[1], v[2], v[3])) return color4##s##v(v);                         \
-    }
+        if (!colorEntry<CHECKED, T>(v[0], v[1], v[2], v[3])) return color4##s##v(v);                      \
+    }                                                                                                     \
+    static void GLIMM clamp3##s(T r, T g, T b) { colorEntry<CLAMP, T, false>(r, g, b); }                  \
+    static void GLIMM clamp3##s##v(const T* v) { colorEntry<CLAMP, T, false>(v[0], v[1], v[2]); }         \
+    static void GLIMM clamp4##s(T r, T g, T b, T a) { colorEntry<CLAMP, T>(r, g, b, a); }                 \
+    static void GLIMM clamp4##s##v(const T* v) { colorEntry<CLAMP, T>(v[0], v[1], v[2], v[3]); }
 GL_COLOR_FORMS(GLbyte, b)
 GL_COLOR_FORMS(GLdouble, d)
 GL_COLOR_FORMS(GLint, i)
@@ -187,39 +196,95 @@ GL_COLOR_FORMS(GLushort, us)
 #undef GL_COLOR_FORMS
 
 // The float forms store and clamp all four components at once.
+template <int Road>
 static inline bool colorWords(const GLfloat* c) {
     GlContext* gc = __glCurrentContext();
-    if (gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
+    if (Road == CHECKED && gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
     __glStoreColorWords(gc->current.color, gc->current.scaledColor, c, __glColorScales(gc));
     return true;
 }
+template <int Road>
 static inline bool colorComponents(const GLfloat& r, const GLfloat& g, const GLfloat& b, const GLfloat& a) {
     GlContext* gc = __glCurrentContext();
-    if (gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
+    if (Road == CHECKED && gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
     __glStoreColorComponents(gc->current.color, gc->current.scaledColor, r, g, b, a, __glColorScales(gc));
     return true;
 }
+template <int Road>
+static inline bool colorComponents3(const GLfloat& r, const GLfloat& g, const GLfloat& b) {
+    GlContext* gc = __glCurrentContext();
+    if (Road == CHECKED && gc->procs.applyCurrentColor != __glClampCurrentColor) return false;
+    __glStoreColor3Components(gc->current.color, gc->current.scaledColor, r, g, b, __glColorScales(gc));
+    return true;
+}
 __attribute__((noinline)) static void GLIMM color3f(GLfloat r, GLfloat g, GLfloat b) {
-    colorEntry<false, GLfloat, false>(r, g, b);
+    colorEntry<BY_PROC, GLfloat, false>(r, g, b);
 }
 __attribute__((noinline)) static void GLIMM color3fv(const GLfloat* v) {
-    colorEntry<false, GLfloat, false>(v[0], v[1], v[2]);
+    colorEntry<BY_PROC, GLfloat, false>(v[0], v[1], v[2]);
 }
 __attribute__((noinline)) static void GLIMM color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    colorEntry<false, GLfloat>(r, g, b, a);
+    colorEntry<BY_PROC, GLfloat>(r, g, b, a);
 }
-__attribute__((noinline)) static void GLIMM color4fv(const GLfloat* v) { colorEntry<false, GLfloat>(v[0], v[1], v[2], v[3]); }
+__attribute__((noinline)) static void GLIMM color4fv(const GLfloat* v) { colorEntry<BY_PROC, GLfloat>(v[0], v[1], v[2], v[3]); }
 extern "C" void GLIMM __glImmColor3f(GLfloat r, GLfloat g, GLfloat b) {
-    if (!colorComponents(r, g, b, __glOnes4[0])) return color3f(r, g, b);
+    if (!colorComponents3<CHECKED>(r, g, b)) return color3f(r, g, b);
 }
 extern "C" void GLIMM __glImmColor3fv(const GLfloat* v) {
-    if (!colorEntry<true, GLfloat, false>(v[0], v[1], v[2])) return color3fv(v);
+    if (!colorEntry<CHECKED, GLfloat, false>(v[0], v[1], v[2])) return color3fv(v);
 }
 extern "C" void GLIMM __glImmColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-    if (!colorComponents(r, g, b, a)) return color4f(r, g, b, a);
+    if (!colorComponents<CHECKED>(r, g, b, a)) return color4f(r, g, b, a);
 }
 extern "C" void GLIMM __glImmColor4fv(const GLfloat* v) {
-    if (!colorWords(v)) return color4fv(v);
+    if (!colorWords<CHECKED>(v)) return color4fv(v);
+}
+static void GLIMM clamp3f(GLfloat r, GLfloat g, GLfloat b) { colorComponents3<CLAMP>(r, g, b); }
+static void GLIMM clamp3fv(const GLfloat* v) { colorEntry<CLAMP, GLfloat, false>(v[0], v[1], v[2]); }
+static void GLIMM clamp4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { colorComponents<CLAMP>(r, g, b, a); }
+static void GLIMM clamp4fv(const GLfloat* v) { colorWords<CLAMP>(v); }
+
+// The 32 glColor slots, GL_SLOT_Color3b .. GL_SLOT_Color4usv, in slot order.
+enum { COLOR_FORMS = 32 };
+static_assert(GL_SLOT_Color4usv - GL_SLOT_Color3b + 1 == COLOR_FORMS, "the colour slots");
+#define GL_COLOR_CLAMPS(n)                                                                                       \
+    (GlEntryProc) clamp##n##b, (GlEntryProc)clamp##n##bv, (GlEntryProc)clamp##n##d, (GlEntryProc)clamp##n##dv,    \
+        (GlEntryProc)clamp##n##f, (GlEntryProc)clamp##n##fv, (GlEntryProc)clamp##n##i, (GlEntryProc)clamp##n##iv, \
+        (GlEntryProc)clamp##n##s, (GlEntryProc)clamp##n##sv, (GlEntryProc)clamp##n##ub,                          \
+        (GlEntryProc)clamp##n##ubv, (GlEntryProc)clamp##n##ui, (GlEntryProc)clamp##n##uiv,                       \
+        (GlEntryProc)clamp##n##us, (GlEntryProc)clamp##n##usv
+static const GlEntryProc clampEntries[COLOR_FORMS] = {GL_COLOR_CLAMPS(3), GL_COLOR_CLAMPS(4)};
+#undef GL_COLOR_CLAMPS
+
+// The glColor slots of the live table and the context's immediate copy: the entries without the test of the colour procedure while it is
+// the plain clamp (the generated ones of glColor3f and glColor4f where the
+// context has them), the immediate entries otherwise. A slot holding neither
+// (a list being compiled, the board's entries) is left alone.
+extern "C" void GLPROC __glPickColorEntries(GlContext* gc) {
+    const int at3f = GL_SLOT_Color3f - GL_SLOT_Color3b, at4f = GL_SLOT_Color4f - GL_SLOT_Color3b;
+    const bool clamp = gc->procs.applyCurrentColor == __glClampCurrentColor;
+    const GlEntryProc* plain = &__glImmediateDispatch.entry[GL_SLOT_Color3b - GL_FIRST_SLOT];
+    const GlEntryProc code3f = __glVcacheColorCode(gc, at3f);
+    const GlEntryProc want3f = !clamp ? plain[at3f] : code3f ? code3f : clampEntries[at3f];
+    // The live table only of the calling thread's context: another's may
+    // point at a table that now runs some other context.
+    GlDispatchTable* tables[2] = {&gc->immediateDispatch, gc->liveDispatch};
+    if (tables[1] != tables[0]) {
+        const GlThreadState* ts = __glThreadStateOrNull();
+        if (!ts || ts->context != gc) tables[1] = nullptr;
+    }
+    for (GlDispatchTable* t : tables) {
+        GlEntryProc* slot = t ? &t->entry[GL_SLOT_Color3b - GL_FIRST_SLOT] : nullptr;
+        // The 32 slots change together (here, or as a whole table is
+        // copied): one in place says all are.
+        if (!slot || slot[at3f] == want3f) continue;
+        const GlEntryProc code4f = __glVcacheColorCode(gc, at4f);
+        for (int i = 0; i < COLOR_FORMS; i++) {
+            const GlEntryProc code = i == at3f ? code3f : i == at4f ? code4f : nullptr;
+            if (slot[i] == plain[i] || slot[i] == clampEntries[i] || (code && slot[i] == code))
+                slot[i] = !clamp ? plain[i] : code ? code : clampEntries[i];
+        }
+    }
 }
 
 #define GL_INDEX_FORMS(T, s)                                                                           \

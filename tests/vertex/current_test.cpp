@@ -68,8 +68,8 @@ TEST(CurrentColor, FourLaneClampIsTheScalarOne) {
     }
 }
 
-// The current colour from four words or four components: stored as given
-// and clamped and scaled as the four-lane clamp does.
+// The current colour from four words, four components or three (alpha 1):
+// stored as given and clamped and scaled as the four-lane clamp does.
 TEST(CurrentColor, ColourWordsAreTheFourLaneClamp) {
     const GLfloat values[] = {-0.0f, 0.0f, 1e-40f, 0.5f, 1.0f, 1.00000012f, -1.0f, 1e30f, INFINITY, -INFINITY, NAN};
     const GLfloat scales[4] = {255.0f, 31.0f, 63.0f, 15.0f};
@@ -85,6 +85,12 @@ TEST(CurrentColor, ColourWordsAreTheFourLaneClamp) {
             __glStoreColorComponents(color, scaled, in[0], in[1], in[2], in[3], scales);
             EXPECT_EQ(memcmp(color, in, 16), 0) << v << " " << a << ", components";
             EXPECT_EQ(memcmp(scaled, want, 16), 0) << v << " " << a << ", components";
+            const GLfloat in3[4] = {in[0], in[1], in[2], 1.0f};
+            __glClampScaleColor4(want, in3, scales);
+            memset(color, 0, 16), memset(scaled, 0, 16);
+            __glStoreColor3Components(color, scaled, in[0], in[1], in[2], scales);
+            EXPECT_EQ(memcmp(color, in3, 16), 0) << v << ", three components";
+            EXPECT_EQ(memcmp(scaled, want, 16), 0) << v << ", three components";
         }
 }
 
@@ -244,6 +250,87 @@ TEST(CurrentColor, PopAttribRestoresIt) {
         }
 }
 
+// glColor form `form` (0 .. 31: 3 or 4 components, scalar or vector, then
+// the type) with values of step i.
+void colorForm(int form, int i) {
+    const bool four = form & 1, vector = form & 2;
+    const int type = form / 4, k = i * 37 % 256;
+    const auto put = [=](auto r, auto g, auto b, auto a, auto f3, auto f4, auto f3v, auto f4v) {
+        const decltype(r) v[4] = {r, g, b, a};
+        if (vector) four ? f4v(v) : f3v(v);
+        else four ? f4(r, g, b, a) : f3(r, g, b);
+    };
+    switch (type) {
+    case 0: put((GLbyte)(k - 128), (GLbyte)(k / 2), (GLbyte)-100, (GLbyte)(k % 127), glColor3b, glColor4b, glColor3bv, glColor4bv); break;
+    case 1: put((GLubyte)k, (GLubyte)(255 - k), (GLubyte)77, (GLubyte)(k / 2), glColor3ub, glColor4ub, glColor3ubv, glColor4ubv); break;
+    case 2: put((GLshort)(k * 200 - 25600), (GLshort)(k * 100), (GLshort)-3, (GLshort)32767, glColor3s, glColor4s, glColor3sv, glColor4sv); break;
+    case 3: put((GLushort)(k * 257), (GLushort)(65535 - k), (GLushort)1000, (GLushort)(k * 3), glColor3us, glColor4us, glColor3usv, glColor4usv); break;
+    case 4: put((GLint)(k * 16777216 - 2000000000), (GLint)(k * 1000), (GLint)2147483647, (GLint)-5, glColor3i, glColor4i, glColor3iv, glColor4iv); break;
+    case 5: put((GLuint)(k * 16777216u), (GLuint)4294967295u, (GLuint)12345, (GLuint)(k * 99991u), glColor3ui, glColor4ui, glColor3uiv, glColor4uiv); break;
+    case 6: put(k / 200.0f, 1.0f - k / 100.0f, 0.5f, k / 255.0f, glColor3f, glColor4f, glColor3fv, glColor4fv); break;
+    default: put(k / 128.0 - 0.5, 0.3, 1.0 - k / 64.0, k / 255.0, glColor3d, glColor4d, glColor3dv, glColor4dv); break;
+    }
+}
+
+// Every glColor form updates the material through colour material and
+// leaves it alone without: right after glEnable and glDisable (no draw
+// between), after draws validated either way, through a list compiled and
+// executed, after glPopAttrib of GL_ENABLE_BIT and after the context was
+// made current again.
+TEST(CurrentColor, EveryFormFollowsColourMaterial) {
+    Target t(true, SIZE);
+    const auto material = [] {
+        std::vector<GLfloat> m(4);
+        glGetMaterialfv(GL_FRONT, GL_DIFFUSE, m.data());
+        return m;
+    };
+    // The colour form at step i with colour material on or off: the
+    // material follows the current colour, or keeps what it had.
+    const auto check = [&](int form, int i, bool on, const std::string& what) {
+        const auto before = material();
+        colorForm(form, i);
+        EXPECT_EQ(material(), on ? currentColor() : before) << what << ", form " << form;
+    };
+    for (int form = 0; form < 32; form++) {
+        glDisable(GL_COLOR_MATERIAL);
+        t.draw(quad);
+        glEnable(GL_COLOR_MATERIAL);
+        check(form, 1, true, "enabled after a draw without");
+        t.draw(quad);
+        check(form, 2, true, "a draw with");
+        glDisable(GL_COLOR_MATERIAL);
+        check(form, 3, false, "disabled after a draw with");
+        t.draw(quad);
+        check(form, 4, false, "a draw without");
+
+        const GLuint list = glGenLists(1);
+        glNewList(list, GL_COMPILE_AND_EXECUTE);
+        glEnable(GL_COLOR_MATERIAL);
+        check(form, 5, true, "list compiled and executed");
+        glDisable(GL_COLOR_MATERIAL);
+        glEndList();
+        check(form, 6, false, "after the list");
+        glEnable(GL_COLOR_MATERIAL);
+        glCallList(list);
+        check(form, 7, false, "after the list's glDisable");
+        glDeleteLists(list, 1);
+
+        glEnable(GL_COLOR_MATERIAL);
+        glPushAttrib(GL_ENABLE_BIT);
+        glDisable(GL_COLOR_MATERIAL);
+        t.draw(quad);
+        glPopAttrib();
+        check(form, 8, true, "popped on");
+        glDisable(GL_COLOR_MATERIAL);
+        t.makeCurrent();
+        t.draw(quad);
+        check(form, 9, false, "made current again");
+        glEnable(GL_COLOR_MATERIAL);
+        check(form, 10, true, "made current again, enabled");
+    }
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 // Each of the 24 glVertex forms in a strip of four vertices more than the
 // cache holds (it is flushed at the first of them) and outside glBegin/glEnd before and after it, with
 // each of the 32 glColor forms in turn: the
@@ -285,26 +372,7 @@ TEST(VertexForms, EveryFormStoresThroughTheCache) {
         }
         }
     };
-    // Colour forms by number: 3 or 4 components, scalar or vector, then the type.
-    const auto color = [](int form, int i) {
-        const bool four = form & 1, vector = form & 2;
-        const int type = form / 4, k = i * 37 % 256;
-        const auto put = [=](auto r, auto g, auto b, auto a, auto f3, auto f4, auto f3v, auto f4v) {
-            const decltype(r) v[4] = {r, g, b, a};
-            if (vector) four ? f4v(v) : f3v(v);
-            else four ? f4(r, g, b, a) : f3(r, g, b);
-        };
-        switch (type) {
-        case 0: put((GLbyte)(k - 128), (GLbyte)(k / 2), (GLbyte)-100, (GLbyte)(k % 127), glColor3b, glColor4b, glColor3bv, glColor4bv); break;
-        case 1: put((GLubyte)k, (GLubyte)(255 - k), (GLubyte)77, (GLubyte)(k / 2), glColor3ub, glColor4ub, glColor3ubv, glColor4ubv); break;
-        case 2: put((GLshort)(k * 200 - 25600), (GLshort)(k * 100), (GLshort)-3, (GLshort)32767, glColor3s, glColor4s, glColor3sv, glColor4sv); break;
-        case 3: put((GLushort)(k * 257), (GLushort)(65535 - k), (GLushort)1000, (GLushort)(k * 3), glColor3us, glColor4us, glColor3usv, glColor4usv); break;
-        case 4: put((GLint)(k * 16777216 - 2000000000), (GLint)(k * 1000), (GLint)2147483647, (GLint)-5, glColor3i, glColor4i, glColor3iv, glColor4iv); break;
-        case 5: put((GLuint)(k * 16777216u), (GLuint)4294967295u, (GLuint)12345, (GLuint)(k * 99991u), glColor3ui, glColor4ui, glColor3uiv, glColor4uiv); break;
-        case 6: put(k / 200.0f, 1.0f - k / 100.0f, 0.5f, k / 255.0f, glColor3f, glColor4f, glColor3fv, glColor4fv); break;
-        default: put(k / 128.0 - 0.5, 0.3, 1.0 - k / 64.0, k / 255.0, glColor3d, glColor4d, glColor3dv, glColor4dv); break;
-        }
-    };
+    const auto color = colorForm;
     Target t(true, SIZE);
     const auto strip = [&](int form) {
         return feedback([&] {
