@@ -11,7 +11,6 @@
 #include "vcache.h"
 #include "attrconv.h"
 #include "geometry.h"
-#include "core/pickers.h"
 #include "core/stateutil.h"
 
 // ---- Gathering: the current attributes the state needs, into an entry,
@@ -143,10 +142,6 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
     a->fetchTransform = routine;
     a->drawProcs[GL_TRIANGLE_STRIP] = strip;
     a->refetch = refetch;
-    // The generated entries once the context's primitives fill the cache
-    // (a program drawing a few vertices a frame keeps the C++ ones), after
-    // the batch's drawing has made its routines.
-    if (kind == 2 && !gc->immediateCodeGather && __glVcacheMakeCode(gc)) __glVcacheInstall(gc);
 }
 
 // ---- glBegin and glEnd.
@@ -192,6 +187,7 @@ extern "C" void GLPROC __glVcacheFree(GlContext* gc) { __glVcacheFreeCode(gc); }
 // make-currents install) carry the hooks, or the plain entries again. A
 // table whose glBegin slot holds neither is left alone: someone else hooks it.
 extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
+    __glVcacheMakeCode(gc);
     __glPickColorEntries(gc);  // a make-current installs the immediate entries again
     GlVertexCache* vc = &gc->vcache;
     GlDispatchTable* tables[2] = {gc->liveDispatch, &gc->immediateDispatch};

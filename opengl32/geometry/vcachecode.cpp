@@ -11,10 +11,9 @@
 // vcacheentry.cpp, to which a full cache (or a vertex outside
 // glBegin/glEnd) jumps with its arguments as they came.
 //
-// The entries lie at fixed places of one code page of the context, made
-// when its primitives first fill the cache: the vertex entries are written
-// again in place when the gather bits change, so that a table holding them
-// never points at stale code.
+// The entries lie at fixed places of one code page made with the context:
+// the vertex entries are written again in place when the gather bits
+// change, so that a table holding them never points at stale code.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -225,18 +224,16 @@ void place(uint8_t* code, int at, Make make) {
 
 }  // namespace
 
-// The page and its fixed entries, once a context (the vertex entries wait
-// for the gather bits); true when it was made now.
-extern "C" bool GLPROC __glVcacheMakeCode(GlContext* gc) {
-    if (gc->immediateCodeGather) return false;  // made, or tried
-    gc->immediateCodeGather = ~0u;
+// The page and its fixed entries; the vertex entries wait for the gather bits.
+extern "C" void GLPROC __glVcacheMakeCode(GlContext* gc) {
+    GlVertexCache* vc = &gc->vcache;
     if (__glGeneratedEntriesOff < 0) {
         const char* s = getenv("__GL_CXX_ENTRIES");
         __glGeneratedEntriesOff = s && strtol(s, nullptr, 10) != 0;
     }
-    if (__glGeneratedEntriesOff) return false;
+    if (__glGeneratedEntriesOff || vc->code) return;
     uint8_t* code = __glOgAllocCode(CODE_BYTES);
-    if (!code) return false;
+    if (!code) return;
     memset(code, 0xCC, CONSTANTS);
     Constants* k = (Constants*)(code + CONSTANTS);
     *k = Constants{{~0u, ~0u, ~0u, 0u}, {0, 0, 0, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}};
@@ -244,19 +241,24 @@ extern "C" bool GLPROC __glVcacheMakeCode(GlContext* gc) {
     place(code, AT_COLOR4F, [&](Emit& e) { emitColor4f(e, gc, k); });
     place(code, AT_TEXCOORD2F, [&](Emit& e) { emitTexCoord2f(e, gc, k); });
     place(code, AT_NORMAL3FV, [&](Emit& e) { emitNormal3fv(e, gc); });
-    gc->immediateCode = code;
-    return true;
+    vc->code = code;
+    vc->codeGather = ~0u;
 }
 
 extern "C" void GLPROC __glVcacheFreeCode(GlContext* gc) {
-    __glOgFreeCode(gc->immediateCode);
-    gc->immediateCode = nullptr;
+    __glOgFreeCode(gc->vcache.code);
+    gc->vcache.code = nullptr;
 }
 
 // The generated entry of colour form `form` (0 .. 31, glColor3b first) while
 // the colour procedure is the plain clamp, or null.
-static_assert(AT_COLOR3F * SLOT_BYTES == GL_IMMEDIATE_COLOR3F_AT && AT_COLOR4F * SLOT_BYTES == GL_IMMEDIATE_COLOR4F_AT,
-              "the colour entries' places (vcache.h)");
+extern "C" GlEntryProc GLPROC __glVcacheColorCode(GlContext* gc, int form) {
+    uint8_t* code = gc->vcache.code;
+    if (!code) return nullptr;
+    if (form == GL_SLOT_Color3f - GL_SLOT_Color3b) return (GlEntryProc)placeOf(code, AT_COLOR3F);
+    if (form == GL_SLOT_Color4f - GL_SLOT_Color3b) return (GlEntryProc)placeOf(code, AT_COLOR4F);
+    return nullptr;
+}
 
 // glTexCoord2f and glNormal3fv in the tables whose slots hold the immediate
 // entries; with `vertices` (the cache on) the vertex entries of the state's
@@ -264,7 +266,7 @@ static_assert(AT_COLOR3F * SLOT_BYTES == GL_IMMEDIATE_COLOR3F_AT && AT_COLOR4F *
 extern "C" void GLPROC __glVcacheInstallCode(GlContext* gc, GlDispatchTable* const* tables, int count,
                                              bool vertices) {
     GlVertexCache* vc = &gc->vcache;
-    uint8_t* code = gc->immediateCode;
+    uint8_t* code = vc->code;
     if (!code) return;
     // Installed already (tables change as wholes, or here): nothing to do.
     const auto installed = [&](const GlDispatchTable* t) {
@@ -272,17 +274,17 @@ extern "C" void GLPROC __glVcacheInstallCode(GlContext* gc, GlDispatchTable* con
                (!vertices ||
                 t->entry[GL_SLOT_Vertex2d - GL_FIRST_SLOT + kVertexForms[0].form] == (GlEntryProc)placeOf(code, AT_VERTEX));
     };
-    bool done = !vertices || gc->immediateCodeGather == vc->gather;
+    bool done = !vertices || vc->codeGather == vc->gather;
     for (int t = 0; t < count; t++) done = done && installed(tables[t]);
     if (done) return;
     const Constants* k = constantsOf(code);
     const GlEntryProc* cxx = __glVcacheEntries(vc->gather);
-    if (vertices && gc->immediateCodeGather != vc->gather) {
+    if (vertices && vc->codeGather != vc->gather) {
         for (int i = 0; i < VERTEX_FORMS; i++)
             place(code, AT_VERTEX + i, [&](Emit& e) {
                 emitVertex(e, gc, k, kVertexForms[i], vc->gather, cxx[kVertexForms[i].form]);
             });
-        gc->immediateCodeGather = vc->gather;
+        vc->codeGather = vc->gather;
     }
     const struct {
         int slot, at;
@@ -303,7 +305,7 @@ extern "C" void GLPROC __glVcacheInstallCode(GlContext* gc, GlDispatchTable* con
 // The entries in the benchmark's code map (as __glVertexProgramsWriteCodeMap):
 // "immediate-entry.NAME", each with a file of its bytes.
 extern "C" void GLPROC __glVcacheWriteCodeMap(GlContext* gc, FILE* map, const char* path) {
-    uint8_t* code = gc->immediateCode;
+    uint8_t* code = gc->vcache.code;
     if (!code) return;
     static const char* const names[AT_VERTEX + VERTEX_FORMS] = {"color3f",  "color4f",  "texcoord2f",
                                                                 "normal3fv", "vertex2f", "vertex2fv",

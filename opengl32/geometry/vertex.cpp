@@ -268,11 +268,8 @@ extern "C" void GLPROC __glPickColorEntries(GlContext* gc) {
     const GlEntryProc want3f = !clamp ? plain[at3f] : code3f ? code3f : clampEntries[at3f];
     // The live table only of the calling thread's context: another's may
     // point at a table that now runs some other context.
-    GlDispatchTable* tables[2] = {&gc->immediateDispatch, gc->liveDispatch};
-    if (tables[1] != tables[0]) {
-        const GlThreadState* ts = __glThreadStateOrNull();
-        if (!ts || ts->context != gc) tables[1] = nullptr;
-    }
+    const GlThreadState* ts = __glThreadStateOrNull();
+    GlDispatchTable* tables[2] = {ts && ts->context == gc ? gc->liveDispatch : nullptr, &gc->immediateDispatch};
     for (GlDispatchTable* t : tables) {
         GlEntryProc* slot = t ? &t->entry[GL_SLOT_Color3b - GL_FIRST_SLOT] : nullptr;
         // The 32 slots change together (here, or as a whole table is

@@ -102,6 +102,7 @@ TEST_F(Batches, CacheHooksAndMixedVertexSizes) {
         e.insert(e.begin(), (const uint8_t*)&p, (const uint8_t*)&p + sizeof p);
         return e;
     };
+    const auto slot3 = entry3();
     auto mixed = [] {
         glBegin(GL_TRIANGLE_FAN);
         glVertex2f(0, 0);
@@ -119,7 +120,6 @@ TEST_F(Batches, CacheHooksAndMixedVertexSizes) {
     const auto fb = feedback(mixed);
     setVertexCache(true);
     EXPECT_EQ(draw(mixed), want);
-    const auto slot3 = entry3();  // after a primitive filled the cache: the generated entries come then
     EXPECT_EQ(feedback(mixed), fb);
     // The entry follows the attributes the state gathers (feedback takes all).
     EXPECT_NE(entry3(), slot3);

@@ -68,7 +68,7 @@ Outcome run(bool generated, bool colorIndex, const std::function<void()>& state,
     o.pixels = t.draw([mode] { script(mode); });
     // The entries in the live table are the generated ones, or none is.
     const GlThreadState* ts = __glThreadState();
-    const uint8_t* code = ts->context->immediateCode;
+    const uint8_t* code = ts->context->vcache.code;
     const auto generatedSlot = [&](int slot) {
         const uint8_t* p = (const uint8_t*)ts->dispatch.entry[slot - GL_FIRST_SLOT];
         return code && p >= code && p < code + 4096;
