@@ -256,8 +256,6 @@ struct GlVertexCache {
     // (0: none): the next flush takes it again unless a lighting change came.
     GLint preparedSize;
     GlArrayVertexProc preparedRoutine;
-    uint8_t* code;       // the generated immediate-mode entries (vcachecode.cpp), or null
-    GLuint codeGather;   // the gather bits its vertex entries store (~0: none yet)
 };
 enum { GL_VCACHE_LOOP_SPLIT = 0x1, GL_VCACHE_POLYGON_SPLIT = 0x2, GL_VCACHE_COMPLETED = 0x8 };
 

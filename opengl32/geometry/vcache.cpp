@@ -181,13 +181,12 @@ extern "C" void GLPROC __glVcacheInit(GlContext* gc) {
     vc->entries = vc->next = vc->full = gc->arrays.bufferMemory;
 }
 
-extern "C" void GLPROC __glVcacheFree(GlContext* gc) { __glVcacheFreeCode(gc); }
+extern "C" void GLPROC __glVcacheFree(GlContext*) {}
 
 // Both the thread's table and the context's immediate copy (which later
 // make-currents install) carry the hooks, or the plain entries again. A
 // table whose glBegin slot holds neither is left alone: someone else hooks it.
 extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
-    __glVcacheMakeCode(gc);
     __glPickColorEntries(gc);  // a make-current installs the immediate entries again
     GlVertexCache* vc = &gc->vcache;
     GlDispatchTable* tables[2] = {gc->liveDispatch, &gc->immediateDispatch};
@@ -199,7 +198,6 @@ extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
             setSlot(t, GL_SLOT_End, (GlEntryProc)__glImmEnd);
             setVertexSlots(t, &__glImmediateDispatch.entry[GL_SLOT_Vertex2d - GL_FIRST_SLOT]);
         }
-        __glVcacheInstallCode(gc, tables, 2, false);
         return;
     }
     for (GlDispatchTable* t : tables) {
@@ -229,9 +227,6 @@ extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
         gather |= GL_GATHER_NO_EDGE;
     vc->gather = gather;
     const GlEntryProc* e = __glVcacheEntries(vc->gather);
-    GlDispatchTable* hooked[2];
-    int count = 0;
     for (GlDispatchTable* t : tables)
-        if (t->entry[GL_SLOT_Begin - GL_FIRST_SLOT] == hook) setVertexSlots(t, e), hooked[count++] = t;
-    __glVcacheInstallCode(gc, hooked, count, true);
+        if (t->entry[GL_SLOT_Begin - GL_FIRST_SLOT] == hook) setVertexSlots(t, e);
 }

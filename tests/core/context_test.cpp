@@ -114,9 +114,9 @@ TEST(Context, DispatchHooks) {
     ASSERT_NE(gc, nullptr);
     GlThreadState* ts = __glThreadState();
     // The immediate table, with the vertex cache's hooks in glBegin, glEnd
-    // and the 24 glVertex slots, the 32 glColor slots' entries without
-    // colour material, and the generated glTexCoord2f and glNormal3fv.
-    std::vector<int> cacheSlots = {GL_SLOT_Begin, GL_SLOT_End, GL_SLOT_TexCoord2f, GL_SLOT_Normal3fv};
+    // and the 24 glVertex slots, and the 32 glColor slots' entries without
+    // colour material.
+    std::vector<int> cacheSlots = {GL_SLOT_Begin, GL_SLOT_End};
     for (int slot = GL_SLOT_Vertex2d; slot <= GL_SLOT_Vertex4sv; slot++) cacheSlots.push_back(slot);
     for (int slot = GL_SLOT_Color3b; slot <= GL_SLOT_Color4usv; slot++) cacheSlots.push_back(slot);
     GlDispatchTable want = __glImmediateDispatch;
