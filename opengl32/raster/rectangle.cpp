@@ -376,107 +376,140 @@ inline __m128i broadcast(__m128i v) {
 // nothing (covers no pixel, or culled), rows to fill.
 enum { kDeclined, kEmpty, kFill };
 
+// The four vertices completed for the done bits in all (seldom: the vertex
+// path leaves them done).
+__attribute__((noinline)) void completeFour(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3,
+                                            GLuint all) {
+    __glCompleteVertex(gc, v0, all);
+    __glCompleteVertex(gc, v1, all);
+    __glCompleteVertex(gc, v2, all);
+    __glCompleteVertex(gc, v3, all);
+}
+
+// Flat shading: the vertices completed as the triangles complete them, and
+// the provoking vertex's colour.
+__attribute__((noinline)) __m128 flatColor(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
+    const GLuint needs = gc->faceNeeds[0], triangleNeeds = gc->triangleNeeds;
+    GlVertex* pv = gc->provokingVertex ? gc->provokingVertex : v3;
+    pv->color = pv->frontColor;
+    __glCompleteVertex(gc, pv, needs & 0x1B);
+    __glCompleteVertex(gc, v0, triangleNeeds);
+    __glCompleteVertex(gc, v1, triangleNeeds);
+    __glCompleteVertex(gc, v2, triangleNeeds);
+    __glCompleteVertex(gc, v3, triangleNeeds);
+    return _mm_loadu_ps(pv->frontColor);
+}
+
+// The address of buffer column xb, row yb (window position less the bias).
+inline uint8_t* bufferAt(const GlBufferObject* b, GLint xb, GLint yb) {
+    return b->base + yb * b->stride + xb * (GLint)b->elementSize;
+}
+
 // Rectangle test and set-up.
-int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3, RectRows* r) {
-    const GLfloat x0 = v0->window[0], y0 = v0->window[1], x2 = v2->window[0], y2 = v2->window[1];
-    const GLfloat x1 = v1->window[0], y1 = v1->window[1], x3 = v3->window[0], y3 = v3->window[1];
-    // Sides 0-1 and 2-3 horizontal (across) or vertical (upright), the
-    // others the other way; equal patterns (window x and y inside the guard
-    // band are not negative: equal values have equal patterns, a NaN fails
-    // the guard band below).
-    uint32_t X0, Y0, X1, Y1, X2, Y2, X3, Y3;
-    memcpy(&X0, &v0->window[0], 4), memcpy(&Y0, &v0->window[1], 4), memcpy(&X1, &v1->window[0], 4);
-    memcpy(&Y1, &v1->window[1], 4), memcpy(&X2, &v2->window[0], 4), memcpy(&Y2, &v2->window[1], 4);
-    memcpy(&X3, &v3->window[0], 4), memcpy(&Y3, &v3->window[1], 4);
-    const bool across = ((Y0 ^ Y1) | (X1 ^ X2) | (Y2 ^ Y3) | (X3 ^ X0)) == 0;
-    const bool upright = ((X0 ^ X1) | (Y1 ^ Y2) | (X2 ^ X3) | (Y3 ^ Y0)) == 0;
-    if (!(across || upright) || X0 == X2 || Y0 == Y2) return kDeclined;
-    uint32_t Z, Z1, Z2, Z3;
-    memcpy(&Z, &v0->window[2], 4), memcpy(&Z1, &v1->window[2], 4), memcpy(&Z2, &v2->window[2], 4);
-    memcpy(&Z3, &v3->window[2], 4);
-    if ((Z ^ Z1) | (Z ^ Z2) | (Z ^ Z3)) return kDeclined;
-    const GLfloat z = v0->window[2];
-    if (!(fabsf(z) < 1e30f)) return kDeclined;
-    // The guard band of __glInsideGuardBand, for both corners at once.
+int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3, RectRows* __restrict r) {
+    // Window x, y, z (and 1 / w) of each vertex; p holds x0 y0 x2 y2, q x1 y1 x3 y3.
+    const __m128 w0 = _mm_loadu_ps(v0->window), w1 = _mm_loadu_ps(v1->window);
+    const __m128 w2 = _mm_loadu_ps(v2->window), w3 = _mm_loadu_ps(v3->window);
+    const __m128 p = _mm_movelh_ps(w0, w2), q = _mm_movelh_ps(w1, w3);
+    const __m128i pb = _mm_castps_si128(p), qb = _mm_castps_si128(q);
+    // Sides 0-1 and 2-3 horizontal (across: y0 y1, x2 x1, y2 y3, x0 x3 equal)
+    // or vertical (upright: x0 x1, y0 y3, x2 x3, y2 y1 equal), the others the
+    // other way, and x0 y0 apart from x2 y2; equal patterns (window x and y
+    // inside the guard band are not negative: equal values have equal
+    // patterns, a NaN fails the guard band below).
+    const auto lanes = [](__m128i m) { return _mm_movemask_ps(_mm_castsi128_ps(m)); };
+    const int acrossLanes = lanes(_mm_cmpeq_epi32(pb, _mm_shuffle_epi32(qb, _MM_SHUFFLE(3, 0, 1, 2))));
+    const int uprightLanes = lanes(_mm_cmpeq_epi32(pb, _mm_shuffle_epi32(qb, _MM_SHUFFLE(1, 2, 3, 0))));
+    const int meet = lanes(_mm_cmpeq_epi32(pb, _mm_shuffle_epi32(pb, _MM_SHUFFLE(1, 0, 3, 2)))) & 3;
+    const bool across = acrossLanes == 15;
+    if (!(across || uprightLanes == 15) || meet) return kDeclined;
+    // One window z, below 1e30 in size; both corners inside the guard band
+    // of __glInsideGuardBand.
+    const __m128 zs = _mm_movelh_ps(_mm_unpackhi_ps(w0, w1), _mm_unpackhi_ps(w2, w3));
+    const __m128i zb = _mm_castps_si128(zs);
+    const __m128 zSize = _mm_and_ps(zs, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
     const GlSpanState* st = &gc->span;
     const __m128 box = _mm_cvtepi32_ps(_mm_loadu_si128((const __m128i*)st->clipBox));
-    const __m128 guard = _mm_set1_ps(GL_GUARD_BAND), corners = _mm_setr_ps(x0, y0, x2, y2);
-    const __m128 low = _mm_sub_ps(_mm_shuffle_ps(box, box, _MM_SHUFFLE(1, 0, 1, 0)), guard);
-    const __m128 high = _mm_add_ps(_mm_shuffle_ps(box, box, _MM_SHUFFLE(3, 2, 3, 2)), guard);
-    if (_mm_movemask_ps(_mm_and_ps(_mm_cmpge_ps(corners, low), _mm_cmple_ps(corners, high))) != 15) return kDeclined;
+    const __m128 boxLow = _mm_shuffle_ps(box, box, _MM_SHUFFLE(1, 0, 1, 0));
+    const __m128 boxHigh = _mm_shuffle_ps(box, box, _MM_SHUFFLE(3, 2, 3, 2));
+    const __m128 guard = _mm_set1_ps(GL_GUARD_BAND);
+    __m128 ok = _mm_castsi128_ps(_mm_cmpeq_epi32(zb, _mm_shuffle_epi32(zb, 0)));
+    ok = _mm_and_ps(ok, _mm_cmplt_ps(zSize, _mm_set1_ps(1e30f)));
+    ok = _mm_and_ps(ok, _mm_cmpge_ps(p, _mm_sub_ps(boxLow, guard)));
+    ok = _mm_and_ps(ok, _mm_cmple_ps(p, _mm_add_ps(boxHigh, guard)));
+    if (_mm_movemask_ps(ok) != 15) return kDeclined;
 
-    // Face as __glTriangleFace decides it for the first triangle (v3, v0, v1).
-    const GLfloat area = (x3 - x1) * (y0 - y1) - (x0 - x1) * (y3 - y1);
+    // Face as __glTriangleFace decides it for the first triangle (v3, v0, v1):
+    // u = x3 - x1, y3 - y1, x0 - x1, y0 - y1; area = u0 u3 - u2 u1.
+    const __m128 u = _mm_sub_ps(_mm_shuffle_ps(q, p, _MM_SHUFFLE(1, 0, 3, 2)), _mm_movelh_ps(q, q));
+    const __m128 products = _mm_mul_ps(u, _mm_shuffle_ps(u, u, _MM_SHUFFLE(0, 1, 2, 3)));
+    const GLfloat area = _mm_cvtss_f32(_mm_sub_ss(products, _mm_shuffle_ps(products, products, 1)));
     const bool ccw = gc->yInverted ? area < 0.0f : area >= 0.0f;
     if ((ccw ? gc->ccwFront : gc->cwFront) == gc->cullFaceCode) {
         return kEmpty;
     }
-    const GLfloat xl = x0 < x2 ? x0 : x2, xr = x0 < x2 ? x2 : x0;
-    const GLfloat yl = y0 < y2 ? y0 : y2, yh = y0 < y2 ? y2 : y0;
-    GLint cx0 = (GLint)xl, cx1 = (GLint)xr, cy0 = (GLint)yl, cy1 = (GLint)yh;
-    if (cx0 < st->clipBox[0]) cx0 = st->clipBox[0];
-    if (cx1 > st->clipBox[2]) cx1 = st->clipBox[2];
-    if (cy0 < st->clipBox[1]) cy0 = st->clipBox[1];
-    if (cy1 > st->clipBox[3]) cy1 = st->clipBox[3];
+    // Columns (int)xl .. (int)xr - 1 and rows (int)yl .. (int)yh - 1 cut to
+    // the clip box: cut before truncation, the same for whole box edges.
+    const __m128 pOther = _mm_shuffle_ps(p, p, _MM_SHUFFLE(1, 0, 3, 2));  // x2 y2 x0 y0
+    const __m128 edges = _mm_movelh_ps(_mm_max_ps(_mm_min_ps(p, pOther), boxLow),
+                                       _mm_min_ps(_mm_max_ps(p, pOther), boxHigh));
+    const __m128i cut = _mm_cvttps_epi32(edges);  // cx0 cy0 cx1 cy1
+    const __m128i size = _mm_sub_epi32(_mm_shuffle_epi32(cut, _MM_SHUFFLE(3, 2, 3, 2)), cut);  // n rows
+    const bool empty = (lanes(_mm_cmpgt_epi32(size, _mm_setzero_si128())) & 3) != 3;
 
     // Colours: completed as the triangles complete them; smooth ones must be
     // affine over the rectangle.
-    const GLuint needs = gc->faceNeeds[0], triangleNeeds = gc->triangleNeeds;
-    const __m128 bias = _mm_set1_ps(gc->chain.dither ? 1.0f / 32.0f : 0.5f);
+    const bool dither = gc->chain.dither;
+    const __m128 bias = _mm_set1_ps(dither ? 1.0f / 32.0f : 0.5f);
     __m128i value, dx, dy;
     if (gc->smoothShading) {
         v0->color = v0->frontColor, v1->color = v1->frontColor, v2->color = v2->frontColor, v3->color = v3->frontColor;
-        const GLuint all = triangleNeeds | needs;
-        if (all & ~(v0->flags & v1->flags & v2->flags & v3->flags)) {
-            __glCompleteVertex(gc, v0, all);
-            __glCompleteVertex(gc, v1, all);
-            __glCompleteVertex(gc, v2, all);
-            __glCompleteVertex(gc, v3, all);
-        }
+        const GLuint all = gc->triangleNeeds | gc->faceNeeds[0];
+        if (all & ~(v0->flags & v1->flags & v2->flags & v3->flags)) completeFour(gc, v0, v1, v2, v3, all);
         const __m128 c0 = _mm_loadu_ps(v0->frontColor), c1 = _mm_loadu_ps(v1->frontColor);
         const __m128 c2 = _mm_loadu_ps(v2->frontColor), c3 = _mm_loadu_ps(v3->frontColor);
         if (_mm_movemask_ps(_mm_cmpneq_ps(_mm_add_ps(c0, c2), _mm_add_ps(c1, c3))) & 7) return kDeclined;
-        if (cx0 >= cx1 || cy0 >= cy1) {
+        if (empty) {
             return kEmpty;
         }
         // The plane from the rectangle's sides: the value at sample (X, Y) is
-        // c0 + (X - x0) gx + (Y - y0) gy.
+        // c0 + (X - x0) gx + (Y - y0) gy. The sides' lengths are x2 - x0 and
+        // y2 - y0 (across x1 = x2 and y1 = y0, upright x1 = x0 and y1 = y2).
         const __m128 e1 = _mm_sub_ps(c1, c0), e2 = _mm_sub_ps(c2, c1);
-        const __m128 gx = _mm_mul_ps(across ? e1 : e2, _mm_set1_ps(1.0f / (across ? x1 - x0 : x2 - x1)));
-        const __m128 gy = _mm_mul_ps(across ? e2 : e1, _mm_set1_ps(1.0f / (across ? y2 - y1 : y1 - y0)));
-        const __m128 sx = _mm_set1_ps((GLfloat)(cx0 + 1) - x0), sy = _mm_set1_ps((GLfloat)(cy0 + 1) - y0);
+        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sub_ps(pOther, p));
+        const __m128 gx = _mm_mul_ps(across ? e1 : e2, _mm_shuffle_ps(inverse, inverse, 0));
+        const __m128 gy = _mm_mul_ps(across ? e2 : e1, _mm_shuffle_ps(inverse, inverse, 0x55));
+        // (cx0 + 1) - x0, (cy0 + 1) - y0
+        const __m128 s = _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(cut, _mm_set1_epi32(1))), p);
+        const __m128 sx = _mm_shuffle_ps(s, s, 0), sy = _mm_shuffle_ps(s, s, 0x55);
         value = fixed16x4(_mm_add_ps(_mm_add_ps(c0, bias), _mm_add_ps(_mm_mul_ps(sx, gx), _mm_mul_ps(sy, gy))));
         dx = fixed16x4(gx);
         dy = fixed16x4(gy);
     } else {
-        GlVertex* pv = gc->provokingVertex ? gc->provokingVertex : v3;
-        pv->color = pv->frontColor;
-        __glCompleteVertex(gc, pv, needs & 0x1B);
-        __glCompleteVertex(gc, v0, triangleNeeds);
-        __glCompleteVertex(gc, v1, triangleNeeds);
-        __glCompleteVertex(gc, v2, triangleNeeds);
-        __glCompleteVertex(gc, v3, triangleNeeds);
-        if (cx0 >= cx1 || cy0 >= cy1) {
+        const __m128 color = flatColor(gc, v0, v1, v2, v3);
+        if (empty) {
             return kEmpty;
         }
-        value = fixed16x4(_mm_add_ps(_mm_loadu_ps(pv->frontColor), bias));
+        value = fixed16x4(_mm_add_ps(color, bias));
         dx = dy = _mm_setzero_si128();
     }
 
-    const GLint bx = gc->limits.windowBiasX, by = gc->limits.windowBiasY;
+    const GLint cx0 = _mm_cvtsi128_si32(cut), cy0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(cut, 1));
+    const GLint xb = cx0 - gc->limits.windowBiasX, yb = cy0 - gc->limits.windowBiasY;
     const GlColorBuffer* cb = gc->drawBuffer;
-    r->n = cx1 - cx0;
-    r->rows = cy1 - cy0;
-    r->color = __glBufferAddress(&cb->buf, gc, cx0, cy0);
+    _mm_storel_epi64((__m128i*)&r->n, size);  // n, rows
+    uint8_t* const color = bufferAt(&cb->buf, xb, yb);
+    r->color = color;
     r->colorStride = cb->buf.stride;
-    r->depth = r->color;  // never read without a depth buffer
+    r->depth = color;  // never read without a depth buffer
     r->depthStride = 0;
     r->zWord = _mm_setzero_si128();
     if (gc->rasterFlags & GL_RF_DEPTH) {
         const GlDepthBuffer* db = &gc->fb.depth;
-        r->depth = __glBufferAddress(&db->buf, gc, cx0, cy0);
+        r->depth = bufferAt(&db->buf, xb, yb);
         r->depthStride = db->buf.stride;
         // z in buffer units as __glDepthValueOf takes it (truncated), without the x87 below 2^31.
+        const GLfloat z = _mm_cvtss_f32(zs);
         const GLuint zu = z > 0.0f && z < 2147483648.0f ? (GLuint)(GLint)z : __glDepthValueOf((double)z);
         const GLuint w = __glDepthStored(db, zu);
         r->zWord = db->buf.elementSize == 2 ? _mm_set1_epi16((short)w) : _mm_set1_epi32((int)w);
@@ -496,13 +529,12 @@ int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVe
     r->rowStep[0] = broadcast<0>(dy), r->rowStep[1] = broadcast<1>(dy), r->rowStep[2] = broadcast<2>(dy);
     _mm_storeu_si128((__m128i*)r->dx, dx);
     // Dither addends: row y & 3, entry x & 3 of the buffer position.
-    const GLint xb = cx0 - bx;
-    r->ditherRow = (cy0 - by) & 3;
-    const __m128i(*lanes)[4] = gDitherLanes[gc->chain.dither ? 0 : 1];
-    r->ditherPhases = lanes;
+    r->ditherRow = yb & 3;
+    const __m128i(*phases)[4] = gDitherLanes[dither ? 0 : 1];
+    r->ditherPhases = phases;
     r->column = xb;
-    r->dither = lanes[xb & 3];
-    r->ditherTail = lanes[(xb + r->n) & 3];  // columns n - 8 .. : the same phase as n
+    r->dither = phases[xb & 3];
+    r->ditherTail = phases[(xb + _mm_cvtsi128_si32(size)) & 3];  // columns n - 8 .. : the same phase as n
     return kFill;
 }
 
