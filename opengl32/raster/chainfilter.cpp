@@ -1063,25 +1063,34 @@ GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, 
     if (n <= 0) return;
     constexpr bool squares = Src == SRC_RGB || Src == SRC_RGBA;
     const GLint w = l->innerWidth, h = l->innerHeight;
-    const uint8_t* padded = l->padded;
     const int lanes = Exact ? (n < 4 ? 4 : n) : (n + 3) & ~3;  // pixels computed
-    const GLint rowBytes = (padded ? w + 1 : w) * sourceBytes(Src);
-    const bool rowsFit = squares && rowBytes < 0x8000 && h <= 0x8000;
+    // Whether every square lies whole in the rows (the padded copy's where
+    // the level has one, else a repeated axis keeps off its last texel) and
+    // their offsets fit linearSquaresRun; then the run over them.
+    const auto squaresFit = [&](bool repeatS, bool repeatT) {
+        const uint8_t* padded = l->padded;
+        const GLint rowBytes = (padded ? w + 1 : w) * sourceBytes(Src);
+        if (rowBytes >= 0x8000 || h > 0x8000) return false;
+        if (padded) return true;
+        return (!repeatS || offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w)) &&
+               (!repeatT || offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h));
+    };
+    const auto squaresOf = [&]() {
+        const uint8_t* padded = l->padded;
+        const GLint rowBytes = (padded ? w + 1 : w) * sourceBytes(Src);
+        squaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
+    };
     if (!x.repeatS || !x.repeatT) {
         bool highS = false, highT = false;
         const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(s, ds, lanes, w << 16, &highS);
         const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(t, dt, lanes, h << 16, &highT);
-        if (rowsFit && ms == AXIS_LIVE && mt == AXIS_LIVE &&
-            (!x.repeatS || padded || offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w)) &&
-            (!x.repeatT || padded || offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))
-            return squaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
+        if (squares && ms == AXIS_LIVE && mt == AXIS_LIVE && squaresFit(x.repeatS, x.repeatT)) return squaresOf();
         if (!Exact) {
             const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, n};
             return linearModesOf<Src>(x, l, lanes0, haveLanes, ms, highS, mt, highT, run, o, Bytes);
         }
-    } else if (rowsFit && (padded || (offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w) &&
-                                      offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))) {
-        return squaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
+    } else if (squares && squaresFit(true, true)) {
+        return squaresOf();
     }
     linearAffineLanes<Src, Bytes, Exact>(x, l, s, t, ds, dt, n, o);
 }
@@ -1099,13 +1108,16 @@ __attribute__((noinline)) void spanLinear(GLuint mask, GlSpan* sp, const FilterT
     LevelLanes lanes;
     bool haveLanes = false;
     for (int k = 0; k < n; ++k) {
-        const FilterRun& run = runs[k];
-        const int skip = lead > run.first ? lead - run.first : 0;
-        const GLint s = (GLint)((GLuint)run.s + (GLuint)skip * (GLuint)run.ds);
-        const GLint t = (GLint)((GLuint)run.t + (GLuint)skip * (GLuint)run.dt);
-        uint8_t* o = sp->texels + (run.first + skip - lead) * bytes;
-        if (bytes == 4) linearAffine<Src, 4, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o, lanes, haveLanes);
-        else linearAffine<Src, 3, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o, lanes, haveLanes);
+        FilterRun& run = runs[k];
+        if (lead > run.first) {
+            const int skip = lead - run.first;
+            run.s = (GLint)((GLuint)run.s + (GLuint)skip * (GLuint)run.ds);
+            run.t = (GLint)((GLuint)run.t + (GLuint)skip * (GLuint)run.dt);
+            run.first = lead, run.count -= skip;
+        }
+        uint8_t* o = sp->texels + (run.first - lead) * bytes;
+        if (bytes == 4) linearAffine<Src, 4, false>(x, l0, run.s, run.t, run.ds, run.dt, run.count, o, lanes, haveLanes);
+        else linearAffine<Src, 3, false>(x, l0, run.s, run.t, run.ds, run.dt, run.count, o, lanes, haveLanes);
     }
     packLiveTexels(mask << lead, sp->texels, bytes);
 }
