@@ -1053,13 +1053,15 @@ __attribute__((noinline)) void linearAffineLanes(const FilterTexture& x, const G
 }
 
 // GL_LINEAR texels of an affine run of level l (s, t, ds, dt in its 16.16
-// texels, stepped modulo 2^32): exactly n at o, Bytes apart. RGB and RGBA
+// texels, stepped modulo 2^32, its count n): exactly n at o, Bytes apart. RGB and RGBA
 // runs whose squares all lie whole in the level or its padded copy take
 // linearSquaresRun, the others the lane rules. Not Exact: as linearSquaresRun.
 // lanes0: l's lanes where haveLanes (else found and kept there).
 template <int Src, int Bytes, bool Exact>
-GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, GLint s, GLint t, GLint ds, GLint dt,
-                                int n, uint8_t* o, LevelLanes& lanes0, bool& haveLanes) {
+GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, const FilterRun& run, uint8_t* o,
+                                LevelLanes& lanes0, bool& haveLanes) {
+    const GLint s = run.s, t = run.t, ds = run.ds, dt = run.dt;
+    const int n = run.count;
     if (n <= 0) return;
     constexpr bool squares = Src == SRC_RGB || Src == SRC_RGBA;
     const GLint w = l->innerWidth, h = l->innerHeight;
@@ -1085,10 +1087,7 @@ GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, 
         const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(s, ds, lanes, w << 16, &highS);
         const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(t, dt, lanes, h << 16, &highT);
         if (squares && ms == AXIS_LIVE && mt == AXIS_LIVE && squaresFit(x.repeatS, x.repeatT)) return squaresOf();
-        if (!Exact) {
-            const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, n};
-            return linearModesOf<Src>(x, l, lanes0, haveLanes, ms, highS, mt, highT, run, o, Bytes);
-        }
+        if (!Exact) return linearModesOf<Src>(x, l, lanes0, haveLanes, ms, highS, mt, highT, run, o, Bytes);
     } else if (squares && squaresFit(true, true)) {
         return squaresOf();
     }
@@ -1116,8 +1115,8 @@ __attribute__((noinline)) void spanLinear(GLuint mask, GlSpan* sp, const FilterT
             run.first = lead, run.count -= skip;
         }
         uint8_t* o = sp->texels + (run.first - lead) * bytes;
-        if (bytes == 4) linearAffine<Src, 4, false>(x, l0, run.s, run.t, run.ds, run.dt, run.count, o, lanes, haveLanes);
-        else linearAffine<Src, 3, false>(x, l0, run.s, run.t, run.ds, run.dt, run.count, o, lanes, haveLanes);
+        if (bytes == 4) linearAffine<Src, 4, false>(x, l0, run, o, lanes, haveLanes);
+        else linearAffine<Src, 3, false>(x, l0, run, o, lanes, haveLanes);
     }
     packLiveTexels(mask << lead, sp->texels, bytes);
 }
@@ -1273,7 +1272,8 @@ __attribute__((noinline)) void linearAffineTexelsOf(const GlTextureParams* p, co
     if (!repeatS || !repeatT) x.border = _mm_set1_epi32((int)borderWord<Src>(x));
     LevelLanes lanes;
     bool haveLanes = false;
-    linearAffine<Src, Bytes, true>(x, l, s, t, sStep, tStep, n, texels, lanes, haveLanes);
+    const FilterRun run = {s, t, sStep, tStep, 0.0f, 0.0f, 0, n};
+    linearAffine<Src, Bytes, true>(x, l, run, texels, lanes, haveLanes);
 }
 
 template <int Src, int Bytes>
