@@ -741,7 +741,7 @@ __attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const uin
 template <int Src>
 GL_TEX_INLINE void linearModesOf(const FilterTexture& x, const GlMipmapLevel* l0, LevelLanes& l, bool& haveLanes, int ms,
                    bool highS, int mt, bool highT, const FilterRun& run, uint8_t* o, GLint bytes) {
-    EdgeAxis es = {}, et = {};
+    EdgeAxis es, et;  // read only by the loops of edge axes
     if (ms == AXIS_EDGE) es = edgeAxis<Src>(highS, l0->innerWidth, 0);
     if (mt == AXIS_EDGE) et = edgeAxis<Src>(highT, l0->innerHeight, l0->widthLog2);
     if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, l0->data, es, et, run.count, o, bytes);
