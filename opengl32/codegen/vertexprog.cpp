@@ -10,7 +10,6 @@
 #include "core/gldispatch.h"
 #include "geometry/arrays.h"
 #include "geometry/geometry.h"
-#include "geometry/vcache.h"
 #include "texture/texsample.h"
 
 // The packed vertex layout is asked for by "__GL_DISABLE_DYNAMIC_VERTEX" set to
@@ -302,6 +301,5 @@ extern "C" void GLPROC __glVertexProgramsWriteCodeMap(const char* path) {
             fprintf(map, "%lx %lx strip-routine.%d %s %lx\n", (unsigned long)(uintptr_t)p->strip,
                     (unsigned long)(uintptr_t)(p->code + c->codeBytes), (int)i, bin, (unsigned long)(uintptr_t)p->strip);
     }
-    __glVcacheWriteCodeMap(gc, map, path);
     fclose(map);
 }

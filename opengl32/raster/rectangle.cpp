@@ -561,8 +561,8 @@ extern "C" GlRectangleProc GLPROC __glPickRectangleFill(GlContext* gc) {
         else if (size == 4) kind = 3 + write;
         else return nullptr;
     }
-    static bool lanesFilled;
-    if (!lanesFilled) fillDitherLanes(), lanesFilled = true;
+    static const bool lanesFilled = (fillDitherLanes(), true);  // once, whichever thread validates first
+    (void)lanesFilled;
     if (cb->formatCode == 5) return RectTable<GlSpanRgb565>::rows[kind][func];
     if (cb->formatCode == 10) return RectTable<GlSpanXrgb8888>::rows[kind][func];
     return nullptr;
