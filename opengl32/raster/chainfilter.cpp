@@ -741,7 +741,7 @@ __attribute__((noinline)) void linearCornerRun(const FilterTexture& x, const uin
 template <int Src>
 GL_TEX_INLINE void linearModesOf(const FilterTexture& x, const GlMipmapLevel* l0, LevelLanes& l, bool& haveLanes, int ms,
                    bool highS, int mt, bool highT, const FilterRun& run, uint8_t* o, GLint bytes) {
-    EdgeAxis es = {}, et = {};
+    EdgeAxis es, et;  // read only by the loops of edge axes
     if (ms == AXIS_EDGE) es = edgeAxis<Src>(highS, l0->innerWidth, 0);
     if (mt == AXIS_EDGE) et = edgeAxis<Src>(highT, l0->innerHeight, l0->widthLog2);
     if (ms == AXIS_EDGE && mt == AXIS_EDGE) return linearCornerRun<Src>(x, l0->data, es, et, run.count, o, bytes);
@@ -1053,35 +1053,43 @@ __attribute__((noinline)) void linearAffineLanes(const FilterTexture& x, const G
 }
 
 // GL_LINEAR texels of an affine run of level l (s, t, ds, dt in its 16.16
-// texels, stepped modulo 2^32): exactly n at o, Bytes apart. RGB and RGBA
+// texels, stepped modulo 2^32, its count n): exactly n at o, Bytes apart. RGB and RGBA
 // runs whose squares all lie whole in the level or its padded copy take
 // linearSquaresRun, the others the lane rules. Not Exact: as linearSquaresRun.
 // lanes0: l's lanes where haveLanes (else found and kept there).
 template <int Src, int Bytes, bool Exact>
-GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, GLint s, GLint t, GLint ds, GLint dt,
-                                int n, uint8_t* o, LevelLanes& lanes0, bool& haveLanes) {
+GL_TEX_INLINE void linearAffine(const FilterTexture& x, const GlMipmapLevel* l, const FilterRun& run, uint8_t* o,
+                                LevelLanes& lanes0, bool& haveLanes) {
+    const GLint s = run.s, t = run.t, ds = run.ds, dt = run.dt;
+    const int n = run.count;
     if (n <= 0) return;
     constexpr bool squares = Src == SRC_RGB || Src == SRC_RGBA;
     const GLint w = l->innerWidth, h = l->innerHeight;
-    const uint8_t* padded = l->padded;
     const int lanes = Exact ? (n < 4 ? 4 : n) : (n + 3) & ~3;  // pixels computed
-    const GLint rowBytes = (padded ? w + 1 : w) * sourceBytes(Src);
-    const bool rowsFit = squares && rowBytes < 0x8000 && h <= 0x8000;
+    // Whether every square lies whole in the rows (the padded copy's where
+    // the level has one, else a repeated axis keeps off its last texel) and
+    // their offsets fit linearSquaresRun; then the run over them.
+    const auto squaresFit = [&](bool repeatS, bool repeatT) {
+        const uint8_t* padded = l->padded;
+        const GLint rowBytes = (padded ? w + 1 : w) * sourceBytes(Src);
+        if (rowBytes >= 0x8000 || h > 0x8000) return false;
+        if (padded) return true;
+        return (!repeatS || offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w)) &&
+               (!repeatT || offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h));
+    };
+    const auto squaresOf = [&]() {
+        const uint8_t* padded = l->padded;
+        const GLint rowBytes = (padded ? w + 1 : w) * sourceBytes(Src);
+        squaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
+    };
     if (!x.repeatS || !x.repeatT) {
         bool highS = false, highT = false;
         const int ms = x.repeatS ? AXIS_LIVE : clampedAxisMode(s, ds, lanes, w << 16, &highS);
         const int mt = x.repeatT ? AXIS_LIVE : clampedAxisMode(t, dt, lanes, h << 16, &highT);
-        if (rowsFit && ms == AXIS_LIVE && mt == AXIS_LIVE &&
-            (!x.repeatS || padded || offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w)) &&
-            (!x.repeatT || padded || offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))
-            return squaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
-        if (!Exact) {
-            const FilterRun run = {s, t, ds, dt, 0.0f, 0.0f, 0, n};
-            return linearModesOf<Src>(x, l, lanes0, haveLanes, ms, highS, mt, highT, run, o, Bytes);
-        }
-    } else if (rowsFit && (padded || (offLastTexel((GLint)((GLuint)s - 0x8000u), ds, lanes, w) &&
-                                      offLastTexel((GLint)((GLuint)t - 0x8000u), dt, lanes, h)))) {
-        return squaresRun<Src, Bytes, Exact>(padded ? padded : l->data, rowBytes, w - 1, h - 1, s, t, ds, dt, n, o);
+        if (squares && ms == AXIS_LIVE && mt == AXIS_LIVE && squaresFit(x.repeatS, x.repeatT)) return squaresOf();
+        if (!Exact) return linearModesOf<Src>(x, l, lanes0, haveLanes, ms, highS, mt, highT, run, o, Bytes);
+    } else if (squares && squaresFit(true, true)) {
+        return squaresOf();
     }
     linearAffineLanes<Src, Bytes, Exact>(x, l, s, t, ds, dt, n, o);
 }
@@ -1099,13 +1107,16 @@ __attribute__((noinline)) void spanLinear(GLuint mask, GlSpan* sp, const FilterT
     LevelLanes lanes;
     bool haveLanes = false;
     for (int k = 0; k < n; ++k) {
-        const FilterRun& run = runs[k];
-        const int skip = lead > run.first ? lead - run.first : 0;
-        const GLint s = (GLint)((GLuint)run.s + (GLuint)skip * (GLuint)run.ds);
-        const GLint t = (GLint)((GLuint)run.t + (GLuint)skip * (GLuint)run.dt);
-        uint8_t* o = sp->texels + (run.first + skip - lead) * bytes;
-        if (bytes == 4) linearAffine<Src, 4, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o, lanes, haveLanes);
-        else linearAffine<Src, 3, false>(x, l0, s, t, run.ds, run.dt, run.count - skip, o, lanes, haveLanes);
+        FilterRun& run = runs[k];
+        if (lead > run.first) {
+            const int skip = lead - run.first;
+            run.s = (GLint)((GLuint)run.s + (GLuint)skip * (GLuint)run.ds);
+            run.t = (GLint)((GLuint)run.t + (GLuint)skip * (GLuint)run.dt);
+            run.first = lead, run.count -= skip;
+        }
+        uint8_t* o = sp->texels + (run.first - lead) * bytes;
+        if (bytes == 4) linearAffine<Src, 4, false>(x, l0, run, o, lanes, haveLanes);
+        else linearAffine<Src, 3, false>(x, l0, run, o, lanes, haveLanes);
     }
     packLiveTexels(mask << lead, sp->texels, bytes);
 }
@@ -1261,7 +1272,8 @@ __attribute__((noinline)) void linearAffineTexelsOf(const GlTextureParams* p, co
     if (!repeatS || !repeatT) x.border = _mm_set1_epi32((int)borderWord<Src>(x));
     LevelLanes lanes;
     bool haveLanes = false;
-    linearAffine<Src, Bytes, true>(x, l, s, t, sStep, tStep, n, texels, lanes, haveLanes);
+    const FilterRun run = {s, t, sStep, tStep, 0.0f, 0.0f, 0, n};
+    linearAffine<Src, Bytes, true>(x, l, run, texels, lanes, haveLanes);
 }
 
 template <int Src, int Bytes>
