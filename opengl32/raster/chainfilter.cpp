@@ -803,21 +803,17 @@ inline bool offLastTexel(GLint u, GLint d, int n, GLint size) {
 }
 
 // GL_LINEAR of level 0 under GL_REPEAT over a run of RGB or RGBA texels
-// (u = s - 0x8000, v = t - 0x8000 from o): each pixel's two texels of a row
-// in one 8-byte read (what bilinear4 gives, bit for bit). Plain: every lane
-// keeps off the last column and the last row, and a row is under 32768
-// bytes; else the second row is found lane by lane, and a step with a lane
-// in the last column goes by bilinear4.
-template <int Src, int Bytes, bool Plain>
+// (u = s - 0x8000, v = t - 0x8000 from o) that may wrap: each pixel's two
+// texels of a row in one 8-byte read (what bilinear4 gives, bit for bit),
+// the second row found lane by lane; a step with a lane in the last column
+// goes by bilinear4. (Runs that keep off the wrap take linearSquaresRun.)
+template <int Src, int Bytes>
 __attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const LevelLanes& l, const GlMipmapLevel* l0,
                                                __m128i U, __m128i V, __m128i dU, __m128i dV, int count, uint8_t* o) {
     constexpr int b = sourceBytes(Src);
-    const uint8_t* row0 = l0->data;
-    const uint8_t* row1 = Plain ? row0 + ((size_t)b << l0->widthLog2) : row0;
+    const uint8_t* data = l0->data;
     const __m128i ones = _mm_set1_epi32(-1);
-    const __m128i wMask = Plain ? _mm_set1_epi32(l0->innerWidth - 1) : l.wMask;
-    const __m128i hMask = Plain ? _mm_set1_epi32(l0->innerHeight - 1) : l.hMask;
-    const __m128i log2w = Plain ? _mm_cvtsi32_si128(l0->widthLog2) : l.log2w;
+    const __m128i wMask = l.wMask, hMask = l.hMask, log2w = l.log2w;
     // 16-bit fractions (the low halves of lanes) over the channels of
     // pixels 0, 1 and 2, 3.
     const auto lo = [](__m128i f) {
@@ -826,28 +822,18 @@ __attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const Lev
     const auto hi = [](__m128i f) {
         return _mm_shufflehi_epi16(_mm_shufflelo_epi16(_mm_shuffle_epi32(f, 0xFA), 0), 0);
     };
-    // Plain: the texel's column and row in the 16-bit halves of a lane,
-    // their byte offsets summed by one multiply-add (a row of 32767 bytes at
-    // most).
-    const __m128i cr = _mm_set1_epi32((int)((GLuint)(l0->innerWidth - 1) | (GLuint)(l0->innerHeight - 1) << 16));
-    const __m128i scale = _mm_set1_epi32(b | (b << l0->widthLog2) << 16);
     for (int i = 0; i < count; i += 4, o += 4 * Bytes) {
         alignas(16) GLuint at[8];
-        if (Plain) {
-            const __m128i ij = _mm_or_si128(_mm_srli_epi32(U, 16), _mm_and_si128(V, _mm_set1_epi32((int)0xFFFF0000u)));
-            _mm_store_si128((__m128i*)at, _mm_madd_epi16(_mm_and_si128(ij, cr), scale));
-        } else {
-            const __m128i c = _mm_and_si128(_mm_srai_epi32(U, 16), wMask), r = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(c, wMask))) {
-                const __m128i half = _mm_set1_epi32(0x8000);
-                storeTexels<Bytes>(o, narrow(bilinear4<Src, true>(x, l, _mm_add_epi32(U, half), _mm_add_epi32(V, half))));
-                U = _mm_add_epi32(U, dU), V = _mm_add_epi32(V, dV);
-                continue;
-            }
-            const __m128i r1 = _mm_and_si128(_mm_add_epi32(r, _mm_set1_epi32(1)), hMask);
-            _mm_store_si128((__m128i*)at, texelOffsets<Src>(_mm_add_epi32(_mm_sll_epi32(r, log2w), c)));
-            _mm_store_si128((__m128i*)(at + 4), texelOffsets<Src>(_mm_add_epi32(_mm_sll_epi32(r1, log2w), c)));
+        const __m128i c = _mm_and_si128(_mm_srai_epi32(U, 16), wMask), r = _mm_and_si128(_mm_srai_epi32(V, 16), hMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(c, wMask))) {
+            const __m128i half = _mm_set1_epi32(0x8000);
+            storeTexels<Bytes>(o, narrow(bilinear4<Src, true>(x, l, _mm_add_epi32(U, half), _mm_add_epi32(V, half))));
+            U = _mm_add_epi32(U, dU), V = _mm_add_epi32(V, dV);
+            continue;
         }
+        const __m128i r1 = _mm_and_si128(_mm_add_epi32(r, _mm_set1_epi32(1)), hMask);
+        _mm_store_si128((__m128i*)at, texelOffsets<Src>(_mm_add_epi32(_mm_sll_epi32(r, log2w), c)));
+        _mm_store_si128((__m128i*)(at + 4), texelOffsets<Src>(_mm_add_epi32(_mm_sll_epi32(r1, log2w), c)));
         __asm__("" : "+m"(at));
         const __m128i wLo = lo(U), wHi = hi(U);
         const __m128i z = _mm_setzero_si128();
@@ -868,7 +854,7 @@ __attribute__((noinline)) void linearRepeatRun(const FilterTexture& x, const Lev
                     _mm_add_epi16(_mm_mulhi_epu16(_mm_unpackhi_epi8(z, a), _mm_xor_si128(wHi, ones)),
                                   _mm_mulhi_epu16(_mm_unpackhi_epi8(z, s), wHi))};
         };
-        const Lanes88 top = across(row0, 0), bottom = across(row1, Plain ? 0 : 4);
+        const Lanes88 top = across(data, 0), bottom = across(data, 4);
         const __m128i vLo = lo(V), vHi = hi(V);
         const __m128i w = narrow({_mm_add_epi16(_mm_mulhi_epu16(top.lo, _mm_xor_si128(vLo, ones)),
                                                 _mm_mulhi_epu16(bottom.lo, vLo)),
@@ -1037,7 +1023,7 @@ __attribute__((noinline)) void linearAffineLanes(const FilterTexture& x, const G
             RunLanes r = runLanes(run);
             if (Src == SRC_RGB || Src == SRC_RGBA) {
                 const __m128i half = _mm_set1_epi32(0x8000);
-                linearRepeatRun<Src, Bytes, false>(x, lanes, l, _mm_sub_epi32(r.S, half), _mm_sub_epi32(r.T, half),
+                linearRepeatRun<Src, Bytes>(x, lanes, l, _mm_sub_epi32(r.S, half), _mm_sub_epi32(r.T, half),
                                                    r.dS, r.dT, count, to);
             } else {
                 for (int i = 0; i < count; i += 4) {
