@@ -20,6 +20,9 @@
 #include "raster/fragment.h"
 #include "geometry/geometry.h"
 #include "spans/spanformat.h"
+#include "spans/spanlanes.h"
+#include "texture/texsample.h"
+#include "texture/texture.h"
 
 namespace {
 
@@ -43,6 +46,41 @@ struct RectRows {
     const __m128i (*ditherPhases)[4];  // the addends by column phase (x + o) & 3, then row
     GLint column;                      // buffer column of pixel 0
     __m128i zWord;  // the stored depth word in every lane (16- or 32-bit)
+};
+
+// Textured rectangles: GL_LINEAR texels of level 0 whose t is the same
+// along each row. Rows at most kMaxTexRow pixels, each reading at most
+// kMaxTexColumns columns of the level.
+enum { kMaxTexRow = 1024, kMaxTexColumns = 1024 };
+// Two rows' texels at once: rows of at most kPairPixels, the second row's
+// columns kPairLanes lanes on and its texels kPairBytes on.
+enum { kPairPixels = 12, kPairLanes = 256, kPairBytes = 64 };
+
+struct RectTexels;
+struct TexelPattern {
+    GLint c0, c1;
+    GLint offsets[kMaxTexRow + 4];
+    __m128i weights[kMaxTexRow / 2 + 2];
+};
+// The pattern of rows from s (texelPattern).
+typedef void (*RectTexelPattern)(const RectTexels& x, GLint s, GLint n, TexelPattern* pt);
+// The texels of a row at t by its pattern, pixel i at 16.16 texel s + i x
+// sx: four bytes each (R, G, B and A or a spare byte) at out, an even number
+// of them from n; columns is scratch for the row's column blends.
+typedef void (*RectTexelRow)(const RectTexels& x, const TexelPattern& pt, GLint t, GLint n, uint8_t* out,
+                             int16_t* columns);
+
+struct RectTexels {
+    const uint8_t* data;  // level 0, bottom row first
+    const uint8_t* borderRow;  // border texels for GL_CLAMP rows
+    GLint stride, width, height;
+    GLint s, t;       // 16.16 texels at pixel 0 of the first row
+    GLint sx, sy, ty; // the change of s a pixel and a row, and of t a row
+    GLint texelBytes; // of the level: 3 or 4
+    GLint borderBytes;  // of borderRow the rows read (0: no border rows)
+    uint8_t border[4];
+    RectTexelPattern pattern;
+    RectTexelRow row, rows2;  // one row, two rows of at most kPairPixels
 };
 
 // Dither addends of four columns from each phase x & 3 (the first index)
@@ -359,6 +397,145 @@ void fillRows(const RectRows& r) {
     }
 }
 
+// ---- Textured rows
+//
+// The filter: u = s - 1/2 texel, texels floor(u) and the next, weighted by
+// the top 8 bits of u's fraction rounded; the same for t. On a GL_CLAMP axis
+// the coordinate is held to [0, size] first and texels outside the level
+// are the border colour. A row blends its two texel rows first, column by
+// column (each byte x 64, 16-bit lanes), then each pixel its two columns.
+
+// Bytes of texel rows a and b blended by f7 (the fraction x 128 in every
+// lane) into lanes at v: a x 64 + (b - a) f / 4. Eight bytes a step: reads
+// up to 7 bytes and writes up to 7 lanes past `bytes`.
+static_assert(GL_TEX_LEVEL_SLACK >= 7, "a row blend reads 7 bytes past the level's last texel");
+inline void blendRows(const uint8_t* a, const uint8_t* b, GLint bytes, __m128i f7, int16_t* v) {
+    const __m128i zero = _mm_setzero_si128();
+    for (GLint i = 0; i < bytes; i += 8) {
+        const __m128i x = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(a + i)), zero);
+        const __m128i y = _mm_unpacklo_epi8(_mm_loadl_epi64((const __m128i*)(b + i)), zero);
+        const __m128i d = _mm_slli_epi16(_mm_sub_epi16(y, x), 7);
+        _mm_storeu_si128((__m128i*)(v + i), _mm_add_epi16(_mm_slli_epi16(x, 6), _mm_mulhi_epi16(d, f7)));
+    }
+}
+
+// v held to [0, size << 16] on a GL_CLAMP axis.
+template <bool Repeat>
+inline GLint held(GLint v, GLint size) {
+    if (Repeat) return v;
+    const GLint top = size << 16;
+    return v < 0 ? 0 : v > top ? top : v;
+}
+
+// Lanes held to [0, top], four at a time.
+inline __m128i heldLanes(__m128i v, __m128i top) {
+    v = _mm_andnot_si128(_mm_srai_epi32(v, 31), v);
+    const __m128i over = _mm_cmpgt_epi32(v, top);
+    return select(over, top, v);
+}
+
+// Columns c0 .. c1 (before GL_REPEAT's wrap) of rows whose pixels sample
+// from s at sx a pixel, and where each pixel reads them: its left column's
+// byte offset in the blended columns, its fraction x 128 (in the four lanes
+// of a pixel, two pixels an entry). A multiple of four pixels from n.
+template <int TB, bool RepeatS>
+void texelPattern(const RectTexels& x, GLint s, GLint n, TexelPattern* pt) {
+    const GLint last = (GLint)((GLuint)s + (GLuint)(n - 1) * (GLuint)x.sx);
+    const GLint sLow = held<RepeatS>(x.sx < 0 ? last : s, x.width), sHigh = held<RepeatS>(x.sx < 0 ? s : last, x.width);
+    const GLint c0 = (sLow - 0x8000 + 0x80) >> 16;
+    pt->c0 = c0, pt->c1 = ((sHigh - 0x8000 + 0x80) >> 16) + 1;
+    const __m128i top = _mm_set1_epi32(x.width << 16);
+    const __m128i origin = _mm_set1_epi32((GLint)(0x80u - 0x8000u - ((GLuint)c0 << 16)));
+    __m128i S = _mm_add_epi32(_mm_set1_epi32(s), _mm_setr_epi32(0, x.sx, 2 * x.sx, 3 * x.sx));
+    const __m128i sx4 = _mm_set1_epi32(4 * x.sx);
+    for (GLint i = 0; i < n; i += 4, S = _mm_add_epi32(S, sx4)) {
+        __m128i u = _mm_add_epi32(RepeatS ? S : heldLanes(S, top), origin);
+        u = _mm_andnot_si128(_mm_srai_epi32(u, 31), u);  // pixels past n going left
+        const __m128i c = _mm_srli_epi32(u, 16);
+        const __m128i offset = TB == 4 ? _mm_slli_epi32(c, 3) : _mm_add_epi32(_mm_slli_epi32(c, 2), _mm_slli_epi32(c, 1));
+        _mm_storeu_si128((__m128i*)(pt->offsets + i), offset);
+        const __m128i f = _mm_and_si128(_mm_srli_epi32(u, 1), _mm_set1_epi32(0x7F80));
+        pt->weights[i / 2] = _mm_shuffle_epi32(_mm_unpacklo_epi16(f, f), _MM_SHUFFLE(2, 2, 0, 0));
+        pt->weights[i / 2 + 1] = _mm_shuffle_epi32(_mm_unpackhi_epi16(f, f), _MM_SHUFFLE(2, 2, 0, 0));
+    }
+}
+
+// A row's two texel rows at t blended column by column into columns
+// (pt.c0 .. pt.c1).
+template <int TB, bool RepeatS, bool RepeatT>
+inline void blendColumns(const RectTexels& x, const TexelPattern& pt, GLint t, int16_t* columns) {
+    // The two texel rows and t's fraction; rows outside the level (GL_CLAMP) the border's.
+    const GLint v = held<RepeatT>(t, x.height) - 0x8000 + 0x80;
+    GLint r0 = v >> 16, r1 = r0 + 1;
+    if (RepeatT) r0 &= x.height - 1, r1 &= x.height - 1;
+    const bool border0 = !RepeatT && r0 < 0, border1 = !RepeatT && r1 >= x.height;
+    const uint8_t* a = border0 ? x.borderRow : x.data + r0 * x.stride;
+    const uint8_t* b = border1 ? x.borderRow : x.data + r1 * x.stride;
+    const GLint stepA = border0 ? 0 : TB, stepB = border1 ? 0 : TB;
+    const __m128i f7 = _mm_set1_epi16((short)(((GLuint)v >> 1) & 0x7F80));
+    const GLint c0 = pt.c0, c1 = pt.c1;
+    if (RepeatS) {
+        for (GLint c = c0; c <= c1;) {
+            const GLint at = c & (x.width - 1), len = std::min(c1 - c + 1, x.width - at);
+            blendRows(a + at * stepA, b + at * stepB, len * TB, f7, columns + (c - c0) * TB);
+            c += len;
+        }
+    } else {
+        const GLint first = std::max(c0, 0), end = std::min(c1, x.width - 1);
+        if (first <= end)
+            blendRows(a + first * stepA, b + first * stepB, (end - first + 1) * TB, f7, columns + (first - c0) * TB);
+        // Columns -1 and width: the border.
+        for (GLint c : {c0, c1})
+            if (c < 0 || c >= x.width)
+                for (int k = 0; k < TB; ++k) columns[(c - c0) * TB + k] = (int16_t)(x.border[k] << 6);
+    }
+}
+
+// The texels of Rows rows (1, or 2 of at most kPairPixels) at t and t + ty
+// by the pattern: each row's texel rows blended, then each pixel its two
+// columns, four pixels a step (the last step may take a pixel past n). The
+// second row's columns are at columns + kPairLanes, its texels at out + kPairBytes.
+template <int TB, bool RepeatS, bool RepeatT, int Rows>
+void texelRow(const RectTexels& x, const TexelPattern& pt, GLint t, GLint n, uint8_t* out, int16_t* columns) {
+    blendColumns<TB, RepeatS, RepeatT>(x, pt, t, columns);
+    if (Rows == 2) blendColumns<TB, RepeatS, RepeatT>(x, pt, (GLint)((GLuint)t + (GLuint)x.ty), columns + kPairLanes);
+    // Two pixels' left and right columns through the halves of two registers.
+    const __m128i round = _mm_set1_epi16(32);
+    const auto pair = [round](const uint8_t* base, const GLint* o, __m128i w) {
+        const __m128i left = loadHalves<true>(base + o[0], base + o[1]);
+        const __m128i right = loadHalves<true>(base + o[0] + 2 * TB, base + o[1] + 2 * TB);
+        const __m128i d = _mm_slli_epi16(_mm_sub_epi16(right, left), 1);
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(left, _mm_mulhi_epi16(d, w)), round), 6);
+    };
+    const uint8_t* base = (const uint8_t*)columns;
+    const uint8_t* upper = (const uint8_t*)(columns + kPairLanes);
+    const auto four = [&](const GLint* o, const __m128i* w, uint8_t* at) {
+        _mm_storeu_si128((__m128i*)at, _mm_packus_epi16(pair(base, o, w[0]), pair(base, o + 2, w[1])));
+        if (Rows == 2)
+            _mm_storeu_si128((__m128i*)(at + kPairBytes), _mm_packus_epi16(pair(upper, o, w[0]), pair(upper, o + 2, w[1])));
+    };
+    const GLint* o = pt.offsets;
+    const __m128i* w = pt.weights;
+    GLint i = 0;
+    for (; i + 4 <= n; i += 4, o += 4, w += 2, out += 16) four(o, w, out);
+    if (i + 2 < n) {
+        four(o, w, out);
+    } else if (i < n) {
+        const __m128i h = pair(base, o, w[0]);
+        _mm_storel_epi64((__m128i*)out, _mm_packus_epi16(h, h));
+        if (Rows == 2) {
+            const __m128i g = pair(upper, o, w[0]);
+            _mm_storel_epi64((__m128i*)(out + kPairBytes), _mm_packus_epi16(g, g));
+        }
+    }
+}
+
+template <int TB, int Rows>
+constexpr RectTexelRow kTexelRows[2][2] = {{texelRow<TB, false, false, Rows>, texelRow<TB, false, true, Rows>},
+                                           {texelRow<TB, true, false, Rows>, texelRow<TB, true, true, Rows>}};
+template <int TB>
+constexpr RectTexelPattern kTexelPatterns[2] = {texelPattern<TB, false>, texelPattern<TB, true>};
+
 // Lanes r, g, b, a of v as 16.16, clamped first so that no value wraps
 // (NaN gives the low end), rounded to nearest as __glSpanFixed16 rounds.
 inline __m128i fixed16x4(__m128 v) {
@@ -405,8 +582,71 @@ inline uint8_t* bufferAt(const GlBufferObject* b, GLint xb, GLint yb) {
     return b->base + yb * b->stride + xb * (GLint)b->elementSize;
 }
 
+// The texture planes of a rectangle (setupRectangle): s and t in 16.16
+// level-0 texels at the first pixel, s a pixel and a row, t a row. False
+// when the texture coordinates are not affine in window space (q differs
+// between corners), t changes along a row, or a coordinate or a row's
+// columns pass the fill's limits.
+template <class Plane>
+bool setupTexels(const GlContext* gc, const GlVertex* v0, const GlVertex* v1, const GlVertex* v2, const GlVertex* v3,
+                 bool across, const Plane& plane, GLint n, RectTexels* x) {
+    const GlTextureParams* p = (const GlTextureParams*)gc->currentTexture;
+    const GlMipmapLevel* l = &p->levels[0];
+    const GLint tb = l->storedFormat == GL_RGB ? 3 : l->storedFormat == GL_RGBA ? 4 : 0;
+    if (!tb || !l->data || l->border || n > kMaxTexRow) return false;
+    const __m128 c0 = _mm_loadu_ps(v0->texCoord), c1 = _mm_loadu_ps(v1->texCoord);
+    const __m128 c2 = _mm_loadu_ps(v2->texCoord), c3 = _mm_loadu_ps(v3->texCoord);
+    // s, t affine; q one value (its bits), not 0; t the same along the rows.
+    const __m128i q = _mm_castps_si128(_mm_shuffle_ps(_mm_unpackhi_ps(c0, c1), _mm_unpackhi_ps(c2, c3), 0xEE));
+    const GLfloat t0 = _mm_cvtss_f32(_mm_shuffle_ps(c0, c0, 1)), t1 = _mm_cvtss_f32(_mm_shuffle_ps(c1, c1, 1));
+    const GLfloat t2 = _mm_cvtss_f32(_mm_shuffle_ps(c2, c2, 1));
+    const GLfloat q0 = v0->texCoord[3];
+    if ((_mm_movemask_ps(_mm_cmpneq_ps(_mm_add_ps(c0, c2), _mm_add_ps(c1, c3))) & 3) ||
+        _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(q, _mm_shuffle_epi32(q, 0)))) != 15 ||
+        (across ? t1 != t0 : t2 != t1) || !(fabsf(q0) >= 1e-20f && fabsf(q0) <= 1e20f))
+        return false;
+    const bool scaled = gc->texCoordsPreScaled != 0;
+    const __m128 scale = _mm_div_ps(scaled ? _mm_set1_ps(1.0f) : _mm_setr_ps(l->innerWidthF, l->innerHeightF, 1.0f, 1.0f),
+                                    _mm_set1_ps(q0));
+    // Every corner within 16384 texels (a pixel's s and t and a row's
+    // columns then stay in range), at most 4 texels a pixel and the fill's
+    // columns a row.
+    const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 most = _mm_max_ps(_mm_max_ps(_mm_and_ps(c0, size), _mm_and_ps(c1, size)),
+                                   _mm_max_ps(_mm_and_ps(c2, size), _mm_and_ps(c3, size)));
+    if ((_mm_movemask_ps(_mm_cmplt_ps(_mm_mul_ps(most, _mm_and_ps(scale, size)), _mm_set1_ps(16384.0f))) & 3) != 3)
+        return false;
+    __m128 at, gx, gy;
+    plane(c0, c1, c2, &at, &gx, &gy);
+    const GLfloat sx = _mm_cvtss_f32(gx) * _mm_cvtss_f32(scale);
+    if (!(fabsf(sx) <= 4.0f && fabsf(sx) * (GLfloat)(n - 1) <= (GLfloat)(kMaxTexColumns - 4))) return false;
+    const __m128i start = fixed16x4(_mm_mul_ps(at, scale)), rowStep = fixed16x4(_mm_mul_ps(gy, scale));
+    x->s = _mm_cvtsi128_si32(start), x->t = _mm_cvtsi128_si32(_mm_shuffle_epi32(start, 1));
+    x->sx = _mm_cvtsi128_si32(fixed16x4(_mm_set_ss(sx)));
+    x->sy = _mm_cvtsi128_si32(rowStep), x->ty = _mm_cvtsi128_si32(_mm_shuffle_epi32(rowStep, 1));
+    x->data = l->data;
+    x->stride = l->width * tb;
+    x->width = l->innerWidth, x->height = l->innerHeight;
+    const bool repeatS = p->state.wrapS == GL_REPEAT, repeatT = p->state.wrapT == GL_REPEAT;
+    x->pattern = tb == 3 ? kTexelPatterns<3>[repeatS] : kTexelPatterns<4>[repeatS];
+    x->row = tb == 3 ? kTexelRows<3, 1>[repeatS][repeatT] : kTexelRows<4, 1>[repeatS][repeatT];
+    x->rows2 = tb == 3 ? kTexelRows<3, 2>[repeatS][repeatT] : kTexelRows<4, 2>[repeatS][repeatT];
+    x->texelBytes = tb;
+    x->borderBytes = 0;
+    if (!(repeatS && repeatT)) {
+        for (int k = 0; k < 4; k++) {
+            const GLint v = (GLint)(p->state.borderColor[k] * 255.0f + 0.5f);
+            x->border[k] = (uint8_t)(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+        // Border rows as wide as a row's columns.
+        if (!repeatT) x->borderBytes = (((GLint)(fabsf(sx) * (GLfloat)(n - 1))) + 4) * tb + 8;
+    }
+    return true;
+}
+
 // Rectangle test and set-up.
-int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3, RectRows* __restrict r) {
+int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3, RectRows* __restrict r,
+                   RectTexels* __restrict x) {
     // Window x, y, z (and 1 / w) of each vertex; p holds x0 y0 x2 y2, q x1 y1 x3 y3.
     const __m128 w0 = _mm_loadu_ps(v0->window), w1 = _mm_loadu_ps(v1->window);
     const __m128 w2 = _mm_loadu_ps(v2->window), w3 = _mm_loadu_ps(v3->window);
@@ -457,6 +697,19 @@ int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVe
     const __m128i size = _mm_sub_epi32(_mm_shuffle_epi32(cut, _MM_SHUFFLE(3, 2, 3, 2)), cut);  // n rows
     const bool empty = (lanes(_mm_cmpgt_epi32(size, _mm_setzero_si128())) & 3) != 3;
 
+    // Planes from the rectangle's sides: the value at sample (X, Y) is
+    // c0 + (X - x0) gx + (Y - y0) gy. The sides' lengths are x2 - x0 and
+    // y2 - y0 (across x1 = x2 and y1 = y0, upright x1 = x0 and y1 = y2); the
+    // first pixel's sample is (cx0 + 1, cy0 + 1).
+    const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sub_ps(pOther, p));
+    const __m128 s = _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(cut, _mm_set1_epi32(1))), p);
+    const auto plane = [&](__m128 c0, __m128 c1, __m128 c2, __m128* at, __m128* gx, __m128* gy) {
+        const __m128 e1 = _mm_sub_ps(c1, c0), e2 = _mm_sub_ps(c2, c1);
+        *gx = _mm_mul_ps(across ? e1 : e2, _mm_shuffle_ps(inverse, inverse, 0));
+        *gy = _mm_mul_ps(across ? e2 : e1, _mm_shuffle_ps(inverse, inverse, 0x55));
+        *at = _mm_add_ps(c0, _mm_add_ps(_mm_mul_ps(_mm_shuffle_ps(s, s, 0), *gx), _mm_mul_ps(_mm_shuffle_ps(s, s, 0x55), *gy)));
+    };
+
     // Colours: completed as the triangles complete them; smooth ones must be
     // affine over the rectangle.
     const bool dither = gc->chain.dither;
@@ -472,17 +725,9 @@ int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVe
         if (empty) {
             return kEmpty;
         }
-        // The plane from the rectangle's sides: the value at sample (X, Y) is
-        // c0 + (X - x0) gx + (Y - y0) gy. The sides' lengths are x2 - x0 and
-        // y2 - y0 (across x1 = x2 and y1 = y0, upright x1 = x0 and y1 = y2).
-        const __m128 e1 = _mm_sub_ps(c1, c0), e2 = _mm_sub_ps(c2, c1);
-        const __m128 inverse = _mm_div_ps(_mm_set1_ps(1.0f), _mm_sub_ps(pOther, p));
-        const __m128 gx = _mm_mul_ps(across ? e1 : e2, _mm_shuffle_ps(inverse, inverse, 0));
-        const __m128 gy = _mm_mul_ps(across ? e2 : e1, _mm_shuffle_ps(inverse, inverse, 0x55));
-        // (cx0 + 1) - x0, (cy0 + 1) - y0
-        const __m128 s = _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(cut, _mm_set1_epi32(1))), p);
-        const __m128 sx = _mm_shuffle_ps(s, s, 0), sy = _mm_shuffle_ps(s, s, 0x55);
-        value = fixed16x4(_mm_add_ps(_mm_add_ps(c0, bias), _mm_add_ps(_mm_mul_ps(sx, gx), _mm_mul_ps(sy, gy))));
+        __m128 at, gx, gy;
+        plane(c0, c1, c2, &at, &gx, &gy);
+        value = fixed16x4(_mm_add_ps(at, bias));
         dx = fixed16x4(gx);
         dy = fixed16x4(gy);
     } else {
@@ -493,6 +738,7 @@ int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVe
         value = fixed16x4(_mm_add_ps(color, bias));
         dx = dy = _mm_setzero_si128();
     }
+    if (x && !setupTexels(gc, v0, v1, v2, v3, across, plane, _mm_cvtsi128_si32(size), x)) return kDeclined;
 
     const GLint cx0 = _mm_cvtsi128_si32(cut), cy0 = _mm_cvtsi128_si32(_mm_shuffle_epi32(cut, 1));
     const GLint xb = cx0 - gc->limits.windowBiasX, yb = cy0 - gc->limits.windowBiasY;
@@ -541,8 +787,191 @@ int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVe
 template <class F, int DepthBytes, int Func, bool Write>
 GLboolean GLPROC fillRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
     RectRows r;
-    const int taken = setupRectangle(gc, v0, v1, v2, v3, &r);
+    const int taken = setupRectangle(gc, v0, v1, v2, v3, &r, nullptr);
     if (taken == kFill) fillRows<F, DepthBytes, Func, Write>(r);
+    else if (taken == kDeclined) return GL_FALSE;
+    return GL_TRUE;
+}
+
+// round(t c / 255) of bytes t and c in 16-bit lanes.
+inline __m128i productBytes(__m128i t, __m128i c) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(t, c), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(x, 8)), 8);
+}
+
+// Eight textured pixels from eight texels of four bytes (four at t0, four
+// at t1): modulated by channel lanes lo and hi (pixels 0 .. 3 and 4 .. 7,
+// the channel byte on top), or replacing them; D the environment's dither
+// terms (modulated: each channel's addend >> (8 + bits)). Stored as
+// storeEight stores them.
+template <class F, int DepthBytes, int Func, bool Write, bool Masked, bool Split, bool Modulate>
+__attribute__((always_inline)) inline void texturedEight(uint8_t* c0, uint8_t* c1, uint8_t* d0, uint8_t* d1,
+                                                         const uint8_t* t0, const uint8_t* t1, const __m128i lo[3],
+                                                         const __m128i hi[3], const __m128i D[3], const __m128i& dead,
+                                                         const __m128i& z) {
+    __m128i tex[4], f[3], w[2];
+    bytePlanes8(t0, t1, tex);
+    if (Modulate) {
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            const __m128i bytes = _mm_packs_epi32(_mm_srli_epi32(lo[k], 24), _mm_srli_epi32(hi[k], 24));
+            f[k] = _mm_srli_epi16(_mm_add_epi16(productBytes(tex[k], bytes), D[k]), 8 - F::bits[k]);
+        }
+    } else {
+        replaceFields8<F, true>(tex, D[0], f);  // without dither D is 0: the plain fields
+    }
+    packFields8<F>(f, w);
+    storeEight<F, DepthBytes, Func, Write, Masked, Split>(c0, c1, d0, d1, w, dead, z);
+}
+
+// The environment's dither terms of eight pixels from the addends of
+// pixels 0 .. 3 and 4 .. 7.
+template <class F, bool Modulate>
+inline void ditherTerms(__m128i lo, __m128i hi, __m128i D[3]) {
+    if (Modulate) {
+        modulateDither8<F>(lo, hi, D);
+        for (int k = 0; k < 3; ++k) D[k] = _mm_srli_epi16(D[k], 1);
+    } else {
+        D[0] = replaceDither8(lo, hi);
+    }
+}
+
+// Textured rows: each row's texels, then eight pixels a step as the
+// untextured rows go: rows of nine to twelve pixels two at a time (the last
+// four pixels of both rows in one step), longer ones with a last step backed
+// up to end at the row's end, shorter ones through a copy.
+template <class F, int DepthBytes, int Func, bool Write, bool Modulate>
+void texturedRows(const RectRows& r, RectTexels& x) {
+    constexpr int P = F::bytes, DB = DepthBytes ? DepthBytes : 1;
+    const GLint n = r.n, whole = n & ~7;
+    const bool pairs = n >= 9 && n <= kPairPixels;
+    alignas(16) int16_t columns[(kMaxTexColumns + 20) * 4];
+    alignas(16) uint8_t texels[(kMaxTexRow + 8) * 4 + 64];
+    alignas(16) uint8_t borderRow[(kMaxTexColumns + 4) * 4 + 8];
+    if (x.borderBytes) {
+        for (GLint i = 0; i < x.borderBytes; i += x.texelBytes) memcpy(borderRow + i, x.border, 4);
+        x.borderRow = borderRow;
+    }
+    // Channel lanes with the channel byte on top: pixels 0 .. 3, n - 8 ..
+    // n - 5 and n - 4 .. n - 1 of the row.
+    __m128i v[3], tail[3], last[3], rowStep[3], step4[3], step8[3];
+    shifted(r, n - 8, tail);
+    shifted(r, n - 4, last);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        const int up = 24 - F::shift(k);
+        v[k] = _mm_slli_epi32(r.value[k], up), tail[k] = _mm_slli_epi32(tail[k], up), last[k] = _mm_slli_epi32(last[k], up);
+        rowStep[k] = _mm_slli_epi32(r.rowStep[k], up), step4[k] = _mm_slli_epi32(r.step4[k], up);
+        step8[k] = _mm_add_epi32(step4[k], step4[k]);
+    }
+    const __m128i z = r.zWord, none = _mm_setzero_si128();
+    const __m128i tailDead = lanesAt(kLowLanes, 8 - (n - whole)), shortDead = lanesAt(kHighLanes, n);
+    const __m128i half = _mm_loadl_epi64((const __m128i*)(kLowLanes + (pairs ? n - 4 : 0)));
+    const __m128i pairDead = _mm_unpacklo_epi64(half, half);
+    const __m128i* tailLanes = r.ditherPhases[(r.column + n) & 3];
+    // One pattern for every row where s does not change down the rows.
+    TexelPattern pt;
+    if (!x.sy) x.pattern(x, x.s, n, &pt);
+    GLint s = x.s, t = x.t;
+    const auto rowTexels = [&](uint8_t* out) {
+        if (x.sy) x.pattern(x, s, n, &pt);
+        x.row(x, pt, t, n, out, columns);
+        s = (GLint)((GLuint)s + (GLuint)x.sy), t = (GLint)((GLuint)t + (GLuint)x.ty);
+    };
+    const auto nextRow = [&]() {
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k)
+            v[k] = _mm_add_epi32(v[k], rowStep[k]), tail[k] = _mm_add_epi32(tail[k], rowStep[k]),
+            last[k] = _mm_add_epi32(last[k], rowStep[k]);
+    };
+    // Pixels 0 .. 7 of a row.
+    const auto first = [&](uint8_t* c, uint8_t* d, const uint8_t* tx, const __m128i D[3]) {
+        __m128i hi[3];
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) hi[k] = _mm_add_epi32(v[k], step4[k]);
+        texturedEight<F, DepthBytes, Func, Write, false, false, Modulate>(c, c + 4 * P, d, d + 4 * DB, tx, tx + 16, v, hi,
+                                                                           D, none, z);
+    };
+    const ptrdiff_t cs = r.colorStride, ds = r.depthStride;
+    uint8_t* c = r.color;
+    uint8_t* d = r.depth;
+    GLint dr = r.ditherRow;
+    for (GLint row = r.rows; row > 0;) {
+        __m128i D[3];
+        if (pairs && row >= 2) {
+            // Pixels 0 .. 7 of both rows, and their last four in one step.
+            uint8_t* const upper = texels + kPairBytes;
+            if (x.sy) {
+                rowTexels(texels);
+                rowTexels(upper);
+            } else {
+                x.rows2(x, pt, t, n, texels, columns);
+                t = (GLint)((GLuint)t + 2u * (GLuint)x.ty);
+            }
+            ditherTerms<F, Modulate>(r.dither[dr], r.dither[dr], D);
+            first(c, d, texels, D);
+            __m128i lastUp[3];
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) lastUp[k] = _mm_add_epi32(last[k], rowStep[k]);
+            ditherTerms<F, Modulate>(tailLanes[dr], tailLanes[(dr + 1) & 3], D);
+            texturedEight<F, DepthBytes, Func, Write, true, true, Modulate>(
+                c + (n - 4) * P, c + cs + (n - 4) * P, d + (n - 4) * DB, d + ds + (n - 4) * DB, texels + 4 * (n - 4),
+                upper + 4 * (n - 4), last, lastUp, D, pairDead, z);
+            nextRow();
+            dr = (dr + 1) & 3;
+            ditherTerms<F, Modulate>(r.dither[dr], r.dither[dr], D);
+            first(c + cs, d + ds, upper, D);
+            nextRow();
+            dr = (dr + 1) & 3;
+            c += 2 * cs, d += 2 * ds, row -= 2;
+            continue;
+        }
+        rowTexels(texels);
+        ditherTerms<F, Modulate>(r.dither[dr], r.dither[dr], D);
+        if (n < 8) {
+            alignas(16) uint8_t cb[8 * P], db[8 * DB];
+            memcpy(cb, c, (size_t)n * P);
+            if (DepthBytes) memcpy(db, d, (size_t)n * DB);
+            __m128i hi[3];
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) hi[k] = _mm_add_epi32(v[k], step4[k]);
+            texturedEight<F, DepthBytes, Func, Write, true, false, Modulate>(cb, cb + 4 * P, db, db + 4 * DB, texels,
+                                                                              texels + 16, v, hi, D, shortDead, z);
+            memcpy(c, cb, (size_t)n * P);
+            if (DepthBytes && Write) memcpy(d, db, (size_t)n * DB);
+        } else {
+            __m128i lo[3] = {v[0], v[1], v[2]}, hi[3];
+            for (GLint i = 0;;) {
+#pragma GCC unroll 3
+                for (int k = 0; k < 3; ++k) hi[k] = _mm_add_epi32(lo[k], step4[k]);
+                texturedEight<F, DepthBytes, Func, Write, false, false, Modulate>(
+                    c + i * P, c + (i + 4) * P, d + i * DB, d + (i + 4) * DB, texels + 4 * i, texels + 4 * i + 16, lo, hi,
+                    D, none, z);
+                if ((i += 8) == whole) break;
+#pragma GCC unroll 3
+                for (int k = 0; k < 3; ++k) lo[k] = _mm_add_epi32(lo[k], step8[k]);
+            }
+            if (whole != n) {
+                ditherTerms<F, Modulate>(r.ditherTail[dr], r.ditherTail[dr], D);
+#pragma GCC unroll 3
+                for (int k = 0; k < 3; ++k) hi[k] = _mm_add_epi32(tail[k], step4[k]);
+                texturedEight<F, DepthBytes, Func, Write, true, false, Modulate>(
+                    c + (n - 8) * P, c + (n - 4) * P, d + (n - 8) * DB, d + (n - 4) * DB, texels + 4 * (n - 8),
+                    texels + 4 * (n - 4), tail, hi, D, tailDead, z);
+            }
+        }
+        nextRow();
+        dr = (dr + 1) & 3;
+        c += cs, d += ds, --row;
+    }
+}
+
+template <class F, int DepthBytes, int Func, bool Write, bool Modulate>
+GLboolean GLPROC fillTexturedRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
+    RectRows r;
+    RectTexels x;
+    const int taken = setupRectangle(gc, v0, v1, v2, v3, &r, &x);
+    if (taken == kFill) texturedRows<F, DepthBytes, Func, Write, Modulate>(r, x);
     else if (taken == kDeclined) return GL_FALSE;
     return GL_TRUE;
 }
@@ -561,6 +990,30 @@ struct RectTable {
         funcRow<F, 4, true>(std::make_index_sequence<8>())};
 };
 
+// Textured fills by environment (GL_MODULATE, GL_REPLACE), depth kind and
+// the depth functions GL_LESS, GL_LEQUAL and GL_ALWAYS (without depth
+// access only GL_ALWAYS).
+template <class F, bool Modulate, int DepthBytes, bool Write>
+constexpr std::array<GlRectangleProc, 3> texturedRow() {
+    if constexpr (!DepthBytes)
+        return {{nullptr, nullptr, &fillTexturedRectangle<F, 0, 7, false, Modulate>}};
+    else
+        return {{&fillTexturedRectangle<F, DepthBytes, 1, Write, Modulate>,
+                 &fillTexturedRectangle<F, DepthBytes, 3, Write, Modulate>,
+                 &fillTexturedRectangle<F, DepthBytes, 7, Write, Modulate>}};
+}
+template <class F, bool Modulate>
+constexpr std::array<std::array<GlRectangleProc, 3>, 5> texturedKinds() {
+    return {{texturedRow<F, Modulate, 0, false>(), texturedRow<F, Modulate, 2, false>(),
+             texturedRow<F, Modulate, 2, true>(), texturedRow<F, Modulate, 4, false>(),
+             texturedRow<F, Modulate, 4, true>()}};
+}
+template <class F>
+struct TexturedTable {
+    static constexpr std::array<std::array<GlRectangleProc, 3>, 5> rows[2] = {texturedKinds<F, true>(),
+                                                                              texturedKinds<F, false>()};
+};
+
 void fillDitherLanes() {
     for (int phase = 0; phase < 4; ++phase)
         for (int row = 0; row < 4; ++row) {
@@ -575,7 +1028,7 @@ extern "C" GlRectangleProc GLPROC __glPickRectangleFill(GlContext* gc) {
     const GlChainPick* pick = &gc->chain;
     const GLuint F = pick->flags;
     const GlColorBuffer* cb = gc->drawBuffer;
-    const GLuint unhandled = GL_RF_TEXTURE | GL_RF_POLYGON_STIPPLE | GL_RF_STENCIL | GL_RF_LOGIC_OP | GL_RF_BLEND |
+    const GLuint unhandled = GL_RF_POLYGON_STIPPLE | GL_RF_STENCIL | GL_RF_LOGIC_OP | GL_RF_BLEND |
                              GL_RF_ALPHA_TEST | GL_RF_TWO_SIDED | GL_RF_WRITE_MASK | GL_RF_FOG_FRAGMENT |
                              GL_RF_FOG_VERTEX | GL_RF_POLYGON_OFFSET | GL_RF_CLIP_LIST;
     if ((F & unhandled) || !pick->rgba || !cb || pick->nothingWritten || pick->separateStore ||
@@ -595,6 +1048,27 @@ extern "C" GlRectangleProc GLPROC __glPickRectangleFill(GlContext* gc) {
     }
     static const bool lanesFilled = (fillDitherLanes(), true);  // once, whichever thread validates first
     (void)lanesFilled;
+    if (F & GL_RF_TEXTURE) {
+        // GL_LINEAR both ways on a 2-D texture of 8-bit RGB or RGBA texels,
+        // GL_REPEAT or GL_CLAMP each way, modulated or replacing (texture
+        // code 3 or 1), under GL_LESS, GL_LEQUAL or GL_ALWAYS.
+        const GlTextureParams* p = (const GlTextureParams*)gc->currentTexture;
+        if (!p || p->dimensions != 2 || (pick->texCode != 1 && pick->texCode != 3)) return nullptr;
+        GLenum min, mag;
+        __glTexFilterPair(p, &min, &mag);
+        const GlMipmapLevel* l = &p->levels[0];
+        const GLenum ws = p->state.wrapS, wt = p->state.wrapT;
+        if (min != GL_LINEAR || mag != GL_LINEAR || !l->data || l->border ||
+            (l->storedFormat != GL_RGB && l->storedFormat != GL_RGBA) || (ws != GL_REPEAT && ws != GL_CLAMP) ||
+            (wt != GL_REPEAT && wt != GL_CLAMP))
+            return nullptr;
+        const int f = func == 1 ? 0 : func == 3 ? 1 : func == 7 ? 2 : -1;
+        if (f < 0) return nullptr;
+        const int env = pick->texCode == 3 ? 0 : 1;
+        if (cb->formatCode == 5) return TexturedTable<GlSpanRgb565>::rows[env][kind][f];
+        if (cb->formatCode == 10) return TexturedTable<GlSpanXrgb8888>::rows[env][kind][f];
+        return nullptr;
+    }
     if (cb->formatCode == 5) return RectTable<GlSpanRgb565>::rows[kind][func];
     if (cb->formatCode == 10) return RectTable<GlSpanXrgb8888>::rows[kind][func];
     return nullptr;

@@ -103,7 +103,6 @@ bool directModulateRun(GLuint mask, GlSpan* s) {
     uint8_t* p = s->dest;
     const uint8_t* t = s->texels;
     const GLint* d = s->dither;
-    constexpr int least = std::min({F::bits[0], F::bits[1], F::bits[2]});
     // Channel k of pixels i .. i + 3 in 32-bit lanes, its byte on top.
     __m128i value[4], step4[4];
     channelLanes4(s, Smooth, value, step4);
@@ -112,28 +111,24 @@ bool directModulateRun(GLuint mask, GlSpan* s) {
         value[k] = _mm_slli_epi32(value[k], 24 - F::shift(k));
         step4[k] = _mm_slli_epi32(step4[k], 24 - F::shift(k));
     }
-    // Twice each channel's dither addend (below 1.0) >> (8 + bits). A dither
-    // row repeats every four pixels: the addends of pixels 0 .. 7 serve every step.
+    // The addends of pixels 0 .. 7 serve every step.
     __m128i D2[3] = {};
-    if (Dither) {
-        const __m128i D = _mm_packs_epi32(_mm_srai_epi32(_mm_loadu_si128((const __m128i*)d), 8 + least),
-                                          _mm_srai_epi32(_mm_loadu_si128((const __m128i*)(d + 4)), 8 + least));
-        for (int k = 0; k < 3; ++k) D2[k] = _mm_slli_epi16(_mm_srai_epi16(D, F::bits[k] - least), 1);
-    }
+    if (Dither)
+        modulateDither8<F>(_mm_loadu_si128((const __m128i*)d), _mm_loadu_si128((const __m128i*)(d + 4)), D2);
     __m128i step8[3];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) step8[k] = _mm_add_epi32(step4[k], step4[k]);
     // The packed words of the next eight pixels.
     const auto eight = [&](const uint8_t* t, __m128i w[2]) {
-        __m128i tex[4], f[3];
+        __m128i tex[4], c[3], f[3];
         channelPlanes8<TexelBytes>(t, tex);
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
             const __m128i v = value[k];
-            const __m128i c = _mm_packs_epi32(_mm_srli_epi32(v, 24), _mm_srli_epi32(_mm_add_epi32(v, step4[k]), 24));
+            c[k] = _mm_packs_epi32(_mm_srli_epi32(v, 24), _mm_srli_epi32(_mm_add_epi32(v, step4[k]), 24));
             value[k] = _mm_add_epi32(v, step8[k]);
-            f[k] = _mm_srli_epi16(_mm_add_epi16(mulBytes8Twice(tex[k], c), D2[k]), 9 - F::bits[k]);
         }
+        modulateFields8<F>(tex, c, D2, f);
         packFields8<F>(f, w);
     };
     int i = 0;
@@ -154,9 +149,7 @@ bool directModulateRun(GLuint mask, GlSpan* s) {
 
 // Textured GL_REPLACE over an unbroken run of live pixels walked rightward:
 // the texture stage, then eight texels a step in 16-bit lanes (as the
-// GL_MODULATE run). With dither the pixel's ((t << (8 + n)) + D) >> 16 is
-// taken in two shifts, ((t << n) + (D >> 8)) >> 8, which stays in 16 bits
-// for addends below 1.0.
+// GL_MODULATE run).
 template <class F, bool Dither, int TexelBytes>
 bool directReplaceRun(GLuint mask, GlSpan* s) {
     const GLuint dead = ~mask;
@@ -166,24 +159,13 @@ bool directReplaceRun(GLuint mask, GlSpan* s) {
     uint8_t* p = s->dest;
     const uint8_t* t = s->texels;
     const GLint* d = s->dither;
-    // A dither row repeats every four pixels: the addends of pixels 0 .. 7 serve every step.
+    // The addends of pixels 0 .. 7 serve every step.
     __m128i D8 = _mm_setzero_si128();
-    if (Dither)
-        D8 = _mm_packs_epi32(_mm_srai_epi32(_mm_loadu_si128((const __m128i*)d), 8),
-                             _mm_srai_epi32(_mm_loadu_si128((const __m128i*)(d + 4)), 8));
+    if (Dither) D8 = replaceDither8(_mm_loadu_si128((const __m128i*)d), _mm_loadu_si128((const __m128i*)(d + 4)));
     for (int i = 0; i < n; i += 8, p += 8 * F::bytes, t += 8 * TexelBytes) {
         __m128i tex[4], f[3];
         texelPlanes8<TexelBytes>(t, tex);
-#pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            const int bits = F::bits[k];
-            if (Dither) {
-                const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(tex[k], bits), D8), 8);
-                f[k] = _mm_sub_epi16(w, _mm_srli_epi16(w, bits));  // 2^n, the one overflow, becomes 2^n - 1
-            } else {
-                f[k] = _mm_srli_epi16(tex[k], 8 - bits);
-            }
-        }
+        replaceFields8<F, Dither>(tex, D8, f);
         storeFields8<F>(p, n - i < 8 ? n - i : 8, f);
     }
     if (Dither) s->dither = d + n;

@@ -68,11 +68,11 @@ static inline void texelPlanes8(const uint8_t* t, __m128i out[4]) {
     out[3] = _mm_unpackhi_epi8(ba, zero);
 }
 
-// The four bytes of eight 4-byte words at p as 16-bit lanes (the same planes
-// as texelPlanes8<4>): each word's low and high halves packed exactly as
-// sign-extended words, then split into bytes.
-static inline void bytePlanes8(const uint8_t* p, __m128i out[4]) {
-    const __m128i lo = _mm_loadu_si128((const __m128i*)p), hi = _mm_loadu_si128((const __m128i*)(p + 16));
+// The four bytes of eight 4-byte words, four at p and four at q, as 16-bit
+// lanes (the same planes as texelPlanes8<4>): each word's low and high
+// halves packed exactly as sign-extended words, then split into bytes.
+static inline void bytePlanes8(const uint8_t* p, const uint8_t* q, __m128i out[4]) {
+    const __m128i lo = _mm_loadu_si128((const __m128i*)p), hi = _mm_loadu_si128((const __m128i*)q);
     const __m128i low = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
     const __m128i high = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
     const __m128i byte = _mm_set1_epi16(0xFF);
@@ -81,6 +81,8 @@ static inline void bytePlanes8(const uint8_t* p, __m128i out[4]) {
     out[2] = _mm_and_si128(high, byte);
     out[3] = _mm_srli_epi16(high, 8);
 }
+// The same of eight words at p.
+static inline void bytePlanes8(const uint8_t* p, __m128i out[4]) { bytePlanes8(p, p + 16, out); }
 
 // Channels of eight texels of B bytes in 16-bit lanes, whichever way is
 // cheaper for the size.
@@ -124,6 +126,47 @@ static inline void packFields8(const __m128i f[3], __m128i w[2]) {
         w[0] = out;
     } else {
         w[0] = _mm_packus_epi16(out, out);
+    }
+}
+
+// GL_MODULATE and GL_REPLACE fields of eight pixels in 16-bit lanes from
+// texel channels tex (0 .. 255), as the direct stages form them. A dither
+// row repeats every four pixels: lo holds the addends of pixels 0 .. 3 and
+// hi those of pixels 4 .. 7.
+// Twice each channel's dither addend (below 1.0) >> (8 + bits), for the modulated fields.
+template <class F>
+static inline void modulateDither8(__m128i lo, __m128i hi, __m128i D2[3]) {
+    constexpr int least = F::bits[0] < F::bits[1] ? (F::bits[0] < F::bits[2] ? F::bits[0] : F::bits[2])
+                                                  : (F::bits[1] < F::bits[2] ? F::bits[1] : F::bits[2]);
+    const __m128i D = _mm_packs_epi32(_mm_srai_epi32(lo, 8 + least), _mm_srai_epi32(hi, 8 + least));
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) D2[k] = _mm_slli_epi16(_mm_srai_epi16(D, F::bits[k] - least), 1);
+}
+// Each field the square-table product of the texel byte and the channel
+// byte c[k], plus the dither addend, truncated.
+template <class F>
+static inline void modulateFields8(const __m128i tex[4], const __m128i c[3], const __m128i D2[3], __m128i f[3]) {
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) f[k] = _mm_srli_epi16(_mm_add_epi16(mulBytes8Twice(tex[k], c[k]), D2[k]), 9 - F::bits[k]);
+}
+// The dither addends >> 8, for the replaced fields.
+static inline __m128i replaceDither8(__m128i lo, __m128i hi) {
+    return _mm_packs_epi32(_mm_srai_epi32(lo, 8), _mm_srai_epi32(hi, 8));
+}
+// Each field the texel byte's top bits; with dither ((t << (8 + n)) + D) >>
+// 16 taken in two shifts, ((t << n) + (D >> 8)) >> 8, which stays in 16 bits
+// for addends below 1.0.
+template <class F, bool Dither>
+static inline void replaceFields8(const __m128i tex[4], __m128i D8, __m128i f[3]) {
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        const int bits = F::bits[k];
+        if (Dither) {
+            const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(tex[k], bits), D8), 8);
+            f[k] = _mm_sub_epi16(w, _mm_srli_epi16(w, bits));  // 2^n, the one overflow, becomes 2^n - 1
+        } else {
+            f[k] = _mm_srli_epi16(tex[k], 8 - bits);
+        }
     }
 }
 

@@ -43,8 +43,9 @@ typedef void (GLPROC* GlTexSampleProc)(GlTextureParams* params, GlMipmapLevel* l
 typedef void (GLPROC* GlTexFilterProc)(GlTextureParams* params, GLfloat lambda, GLfloat s, GLfloat t, GlTexel* out);
 typedef void (GLPROC* GlTexEnvProc)(GlContext* gc, GLfloat* color, const GlTexel* texel);
 
-// Spare bytes after a level's texels: a fetch may read a whole word at the last one.
-enum { GL_TEX_LEVEL_SLACK = 4 };
+// Spare bytes after a level's texels: a fetch may read a whole word at the
+// last one, a row blend eight bytes from any byte.
+enum { GL_TEX_LEVEL_SLACK = 8 };
 // Spare bytes after a padded copy: a fetch may read two texels' quadword at the last one.
 enum { GL_TEX_PADDED_SLACK = 8 };
 
