@@ -118,6 +118,22 @@ void drawQuads(const std::vector<Quad>& quads) {
     glEnd();
 }
 
+// The picture drawn so far (the scissor test left off).
+Image capture(const GltestDibContext& ctx) {
+    Image im;
+    glFinish();
+    im.rectangleFill = __glCurrentContext()->fillRectangle != nullptr;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) im.color.push_back(ctx.pixel(x, y));
+    im.depth.resize(W * H);
+    glDisable(GL_SCISSOR_TEST);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, im.depth.data());
+    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
+    im.guards = ctx.guardsIntact();
+    return im;
+}
+
 // prepass: the quads drawn first (channels turned) before the state is set.
 Image render(const GltestDibFormat& f, int depthBits, const std::vector<Quad>& quads, const std::function<void()>& set,
              bool road, bool prepass = false) {
@@ -137,17 +153,7 @@ Image render(const GltestDibFormat& f, int depthBits, const std::vector<Quad>& q
     }
     set();
     drawQuads(quads);
-    glFinish();
-    im.rectangleFill = __glCurrentContext()->fillRectangle != nullptr;
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) im.color.push_back(ctx.pixel(x, y));
-    im.depth.resize(W * H);
-    glDisable(GL_SCISSOR_TEST);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, W, H, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, im.depth.data());
-    EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
-    im.guards = ctx.guardsIntact();
-    return im;
+    return capture(ctx);
 }
 
 // Coverage (background or not) and depth equal, each field within `lsb`;
@@ -415,8 +421,9 @@ const Mapping kMappings[] = {
     {"sheared", true, 0.5f, 0.75f, 0.5f, -0.25f, 1.25f},               // s along y too
     {"whole texture", false, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f},
     {"mirrored", true, 0.75f, -0.6f, 0.0f, 0.375f, -0.9f},
+    {"far from the origin", false, 37.3125f, 3.0f, 0.25f, -23.25f, 2.5f},  // s and t wrapped many times
 };
-enum { kMagnified, kMinified, kAcrossTheWrap, kSheared, kWholeTexture, kMirrored };
+enum { kMagnified, kMinified, kAcrossTheWrap, kSheared, kWholeTexture, kMirrored, kFar };
 
 void mapTexture(Quad& q, const Mapping& m, int tw, int th) {
     const double width = *std::max_element(q.x, q.x + 4) - *std::min_element(q.x, q.x + 4);
@@ -551,6 +558,10 @@ const std::vector<TexturedCase>& texturedCases() {
          none, false, 1.0f, 2.0f},
         {"RGB 16x16, CLAMP REPEAT, MODULATE, texture matrix", {16, 16, GL_RGB, GL_CLAMP, GL_REPEAT}, kMagnified,
          textureMatrix},
+        {"RGB 256x256, REPEAT REPEAT, REPLACE", {256, 256, GL_RGB, GL_REPEAT, GL_REPEAT, GL_REPLACE}, kFar, none},
+        {"RGBA 1024x1024, REPEAT REPEAT, MODULATE", {1024, 1024, GL_RGBA}, kFar, none},
+        {"RGB 64x1024, CLAMP CLAMP, MODULATE, flat", {64, 1024, GL_RGB, GL_CLAMP, GL_CLAMP}, kMinified,
+         [] { glShadeModel(GL_FLAT); }},
     };
     return list;
 }
@@ -608,6 +619,7 @@ TEST(RectangleRoad, DeclinedTexturedQuadsDrawTheirTriangles) {
         {"t along x, s along y", rgb, [](Quad& q) { mapTexture(q, 0.25f, 0.0f, 1.5f, -0.5f, 1.25f, 0.0f); }, none},
         {"t along x and y", rgb, [](Quad& q) { mapTexture(q, 0.25f, 1.0f, 0.0f, -0.5f, 0.5f, 1.0f); }, none},
         {"s not affine", rgb, [](Quad& q) { q.s[2] += 0.0625f; }, none},
+        {"s off affine by one step of float", rgb, [](Quad& q) { q.s[3] = nextafterf(q.s[3], 100.0f); }, none},
         {"t not affine", rgba, [](Quad& q) { q.t[1] += 0.0625f; }, none},
         {"unequal clip w", rgb, [](Quad& q) { q.w[0] = 1, q.w[1] = 2, q.w[2] = 0.5f, q.w[3] = 4; }, none},
         {"unequal q", rgba, [](Quad& q) { q.q[0] = 1, q.q[1] = 2, q.q[2] = 1, q.q[3] = 0.5f; }, none},
@@ -650,6 +662,90 @@ TEST(RectangleRoad, DeclinedTexturedQuadsDrawTheirTriangles) {
     }
 }
 
+// Changes to the texture between draws (its texels, size, parameters and
+// binding, the environment) reach the road: after each the picture matches
+// the triangles'.
+TEST(RectangleRoad, TexturedFollowsChangesBetweenDraws) {
+    const auto linear = [] {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    };
+    const auto nearest = [] {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    };
+    // What the road's state is after a step: textured and taken, declined,
+    // untextured (taken today).
+    enum Taken { kTaken, kDeclined, kUntextured };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        Taken taken = kTaken;
+    };
+    const std::vector<Step> steps = {
+        {"first draw", [] {}},
+        {"texels replaced",
+         [] {
+             const std::vector<uint8_t> texels = gltestNoise(8 * 8 * 3, 31);
+             glTexSubImage2D(GL_TEXTURE_2D, 0, 3, 5, 8, 8, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+         }},
+        {"image of another size", [] { loadLevel({8, 32, GL_RGBA}, 0, 33); }},
+        {"s clamped", [] { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP); }},
+        {"t clamped, border colour",
+         [] {
+             const GLfloat border[4] = {0.875f, 0.5f, 0.125f, 1.0f};
+             glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
+             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+         }},
+        {"GL_REPLACE", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); }},
+        {"GL_NEAREST", nearest, kDeclined},
+        {"GL_LINEAR again", linear},
+        {"the other texture bound", [] { glBindTexture(GL_TEXTURE_2D, 12); }},
+        {"GL_MODULATE, texture matrix",
+         [] {
+             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+             glMatrixMode(GL_TEXTURE), glTranslatef(0.5f, 0.25f, 0), glMatrixMode(GL_MODELVIEW);
+         }},
+        {"texturing off", [] { glDisable(GL_TEXTURE_2D); }, kUntextured},
+        {"texturing on, the first texture bound", [] { glEnable(GL_TEXTURE_2D), glBindTexture(GL_TEXTURE_2D, 11); }},
+    };
+    std::vector<Quad> quads = rectangles(9);
+    for (Quad& q : quads) {
+        mapTexture(q, kMappings[kSheared], 16, 16);
+        for (auto& color : q.c) color[1] = 0.25f + 0.75f * color[1];
+    }
+    for (const char* fname : {"r5g6b5", "x8r8g8b8"}) {
+        const GltestDibFormat& f = format(fname);
+        std::vector<Image> pictures[2];
+        for (int road = 0; road < 2; ++road) {
+            RectangleRoad scope(road != 0);
+            GltestDibContext ctx(W, H, f.bits, false, 16, false, f.masks);
+            ASSERT_NE(ctx.rc, nullptr);
+            glEnable(GL_DEPTH_TEST);
+            glBindTexture(GL_TEXTURE_2D, 12);
+            loadLevel({4, 8, GL_RGB8}, 0, 35);
+            linear();
+            glBindTexture(GL_TEXTURE_2D, 11);
+            loadLevel({16, 16, GL_RGB}, 0, 37);
+            linear();
+            glEnable(GL_TEXTURE_2D);
+            for (const Step& step : steps) {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                step.change();
+                drawQuads(quads);
+                pictures[road].push_back(capture(ctx));
+            }
+        }
+        for (size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE(std::string(fname) + ", " + steps[i].name);
+            compareImages(f, pictures[1][i], pictures[0][i], 2, steps[i].name);
+            if (steps[i].taken == kUntextured || (steps[i].taken == kTaken && kTexturedRoad)) {
+                EXPECT_TRUE(pictures[1][i].rectangleFill) << "the state has the rectangle fill";
+            }
+        }
+    }
+}
+
 // A 4x4 texture of distinct texels magnified over a 40x32 rectangle, GL_REPLACE
 // without dither on x8r8g8b8: each pixel against the bilinear filter of its
 // centre's texture coordinates, computed in double, on both roads. GL_CLAMP
@@ -677,6 +773,7 @@ TEST(RectangleRoad, TexturedPixelsFollowTheBilinearFilter) {
         {"CLAMP REPEAT", GL_CLAMP, GL_REPEAT, -0.625f, 2.5f, 0.0f, -0.25f, 1.5f},
         {"sheared, REPEAT REPEAT", GL_REPEAT, GL_REPEAT, 0.125f, 1.25f, 0.75f, 0.375f, -1.125f},
         {"sheared, CLAMP CLAMP", GL_CLAMP, GL_CLAMP, -0.125f, 1.25f, 0.75f, 1.125f, -1.375f},
+        {"far from the origin, REPEAT REPEAT", GL_REPEAT, GL_REPEAT, 37.375f, 2.5f, 0.5f, -23.25f, 1.5f},
     };
     // Texel index i of n on one axis: wrapped, or -1 past an edge under GL_CLAMP.
     const auto wrap = [](int i, int n, GLenum mode) {
