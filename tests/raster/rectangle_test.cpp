@@ -340,8 +340,11 @@ TEST(RectangleRoad, EqualDepthPassesAgreeAcrossRoads) {
 
 // The fill's reads and writes stay inside each row's live pixels: the
 // colour and depth rows of one-row rectangles placed against a page that
-// faults on either side, for short rows, whole steps and a last step.
-TEST(RectangleRoad, TouchesOnlyTheLivePixelsOfARow) {
+// faults on either side, for short rows, whole steps and a last step. set:
+// the state (after depth LEQUAL), fill: whether it has the rectangle fill,
+// texture: the quads' texture coordinates.
+void touchesOnlyTheLivePixelsOfARow(const std::function<void()>& set, bool fill,
+                                    const std::function<void(Quad&)>& texture) {
     for (const char* fname : {"r5g6b5", "x8r8g8b8"}) {
         const GltestDibFormat& f = format(fname);
         for (int depthBits : {16, 24, 32}) {
@@ -349,9 +352,12 @@ TEST(RectangleRoad, TouchesOnlyTheLivePixelsOfARow) {
             ASSERT_NE(ctx.rc, nullptr);
             glEnable(GL_DEPTH_TEST);
             glDepthFunc(GL_LEQUAL);
+            set();
             drawQuads({});
             GlContext* gc = __glCurrentContext();
-            ASSERT_NE(gc->fillRectangle, nullptr);
+            if (fill) {
+                EXPECT_NE(gc->fillRectangle, nullptr);  // else the triangles draw the rows
+            }
             GlBufferObject* cb = &gc->drawBuffer->buf;
             GlBufferObject* db = &gc->fb.depth.buf;
             const GlBufferObject savedColor = *cb, savedDepth = *db;
@@ -368,7 +374,9 @@ TEST(RectangleRoad, TouchesOnlyTheLivePixelsOfARow) {
                     cb->base = (atEnd ? color.end() - n * ce : color.begin()) - x0 * ce;
                     db->base = (atEnd ? depth.end() - n * de : depth.begin()) - x0 * de;
                     const float base[3] = {0.5f, 1.0f, 0.25f}, g[3] = {0, 0, 0};
-                    drawQuads({rectangle(x0, 0, x0 + n, 1, 0.0f, 0, false, base, g, g)});
+                    Quad q = rectangle(x0, 0, x0 + n, 1, 0.0f, 0, false, base, g, g);
+                    texture(q);
+                    drawQuads({q});
                     glFinish();
                     const uint8_t* first = atEnd ? color.end() - n * ce : color.begin();
                     int written = 0;
@@ -380,6 +388,10 @@ TEST(RectangleRoad, TouchesOnlyTheLivePixelsOfARow) {
             *db = savedDepth;
         }
     }
+}
+
+TEST(RectangleRoad, TouchesOnlyTheLivePixelsOfARow) {
+    touchesOnlyTheLivePixelsOfARow([] {}, true, [](Quad&) {});
 }
 
 // ---- Textured rectangles: GL_LINEAR both ways, 8-bit RGB and RGBA
@@ -601,6 +613,12 @@ TEST(RectangleRoad, TexturedMatchesTheTriangles) {
             }
         }
     }
+}
+
+TEST(RectangleRoad, TexturedTouchesOnlyTheLivePixelsOfARow) {
+    const Texture texture = {16, 16, GL_RGB};
+    touchesOnlyTheLivePixelsOfARow([&texture] { setTexture(texture, 41); }, kTexturedRoad,
+                                   [](Quad& q) { mapTexture(q, kMappings[kAcrossTheWrap], 16, 16); });
 }
 
 // Textured quads and states the road must leave to the triangles: the
