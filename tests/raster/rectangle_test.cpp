@@ -1,10 +1,11 @@
 // The rectangle road (GlContext.fillRectangle) against the two triangles it
 // replaces: axis-aligned quads drawn with the road and without it
 // (__GL_DISABLE_RECTANGLE) must cover the same pixels with the same depth,
-// their colours within one unit of each field; quads the road must decline
-// draw exactly the triangles' picture; depth passes over the same quads agree
-// whichever road each pass takes; and the fill touches nothing outside a
-// row's live pixels.
+// their colours within one unit of each field (two when textured: the
+// road's bilinear filter is its own); quads the road must decline draw
+// exactly the triangles' picture; depth passes over the same quads agree
+// whichever road each pass takes; textured pixels follow the bilinear filter
+// at their centres; and the fill touches nothing outside a row's live pixels.
 
 #include <math.h>
 #include <stdio.h>
