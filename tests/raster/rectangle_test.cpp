@@ -765,9 +765,10 @@ TEST(RectangleRoad, TexturedFollowsChangesBetweenDraws) {
     }
 }
 
-// A 4x4 texture of distinct texels magnified over a 40x32 rectangle, GL_REPLACE
-// without dither on x8r8g8b8: each pixel against the bilinear filter of its
-// centre's texture coordinates, computed in double, on both roads. GL_CLAMP
+// A 4x4 texture of distinct texels magnified over a 40x32 rectangle,
+// GL_REPLACE (or GL_MODULATE of a known colour) without dither on x8r8g8b8:
+// each pixel against the bilinear filter of its centre's texture
+// coordinates, computed in double, on both roads. GL_CLAMP
 // clamps s (t) to [0, 1]; the filter's texels past the edge of the texture,
 // which has no border, take the border colour.
 TEST(RectangleRoad, TexturedPixelsFollowTheBilinearFilter) {
@@ -784,7 +785,9 @@ TEST(RectangleRoad, TexturedPixelsFollowTheBilinearFilter) {
         const char* name;
         GLenum wrapS, wrapT;
         float s0, su, sv, t0, tv;
+        GLenum env = GL_REPLACE;  // GL_MODULATE: of the colour `modulated`
     };
+    const float modulated[3] = {0.5f, 0.75f, 1.0f};
     const Case cases[] = {
         {"REPEAT REPEAT", GL_REPEAT, GL_REPEAT, -0.625f, 2.5f, 0.0f, -0.25f, 1.5f},
         {"CLAMP CLAMP", GL_CLAMP, GL_CLAMP, -0.625f, 2.5f, 0.0f, -0.25f, 1.5f},
@@ -793,6 +796,8 @@ TEST(RectangleRoad, TexturedPixelsFollowTheBilinearFilter) {
         {"sheared, REPEAT REPEAT", GL_REPEAT, GL_REPEAT, 0.125f, 1.25f, 0.75f, 0.375f, -1.125f},
         {"sheared, CLAMP CLAMP", GL_CLAMP, GL_CLAMP, -0.125f, 1.25f, 0.75f, 1.125f, -1.375f},
         {"far from the origin, REPEAT REPEAT", GL_REPEAT, GL_REPEAT, 37.375f, 2.5f, 0.5f, -23.25f, 1.5f},
+        {"REPEAT CLAMP, MODULATE", GL_REPEAT, GL_CLAMP, -0.625f, 2.5f, 0.0f, -0.25f, 1.5f, GL_MODULATE},
+        {"sheared, CLAMP REPEAT, MODULATE", GL_CLAMP, GL_REPEAT, -0.125f, 1.25f, 0.75f, 1.125f, -1.375f, GL_MODULATE},
     };
     // Texel index i of n on one axis: wrapped, or -1 past an edge under GL_CLAMP.
     const auto wrap = [](int i, int n, GLenum mode) {
@@ -804,7 +809,8 @@ TEST(RectangleRoad, TexturedPixelsFollowTheBilinearFilter) {
         for (int road = 1; road >= 0; --road) {
             SCOPED_TRACE(std::string(c.name) + (road ? ", road" : ", triangles"));
             const float white[3] = {1, 1, 1}, zero[3] = {0, 0, 0};
-            Quad q = rectangle(xl, yl, xr, yh, 0.0f, 1, false, white, zero, zero);
+            const float* color = c.env == GL_MODULATE ? modulated : white;
+            Quad q = rectangle(xl, yl, xr, yh, 0.0f, 1, false, color, zero, zero);
             mapTexture(q, c.s0, c.su, c.sv, c.t0, 0.0f, c.tv);
             const auto set = [&c, &texels, &border] {
                 glDisable(GL_DITHER);
@@ -817,7 +823,7 @@ TEST(RectangleRoad, TexturedPixelsFollowTheBilinearFilter) {
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
                 const GLfloat borderColor[4] = {border[0] / 255.0f, border[1] / 255.0f, border[2] / 255.0f, 1.0f};
                 glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, borderColor);
-                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+                glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, (GLint)c.env);
                 glEnable(GL_TEXTURE_2D);
             };
             const Image im = render(f, 32, {q}, set, road != 0);
@@ -846,11 +852,12 @@ TEST(RectangleRoad, TexturedPixelsFollowTheBilinearFilter) {
                     const double weights[2][2] = {{(1 - a) * (1 - b), a * (1 - b)}, {(1 - a) * b, a * b}};
                     bool bad = false;
                     for (int k = 0; k < 3; ++k) {
-                        double want = 0;
+                        double want = 0;  // the texel, times the colour under GL_MODULATE
                         for (int jj = 0; jj < 2; ++jj)
                             for (int ii = 0; ii < 2; ++ii)
                                 want += weights[jj][ii] *
                                         (is[ii] < 0 || js[jj] < 0 ? border[k] : texels[js[jj]][is[ii]][k]);
+                        if (c.env == GL_MODULATE) want *= color[k];
                         const double d = fabs((double)(p >> f.fieldPos[k] & 0xFF) - want);
                         worst = std::max(worst, d);
                         bad |= d > 2.0;
