@@ -435,8 +435,9 @@ const Mapping kMappings[] = {
     {"whole texture", false, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f},
     {"mirrored", true, 0.75f, -0.6f, 0.0f, 0.375f, -0.9f},
     {"far from the origin", false, 37.3125f, 3.0f, 0.25f, -23.25f, 2.5f},  // s and t wrapped many times
+    {"minified 40 times", true, 0.25f, 40.0f, 3.0f, 0.125f, 24.0f},
 };
-enum { kMagnified, kMinified, kAcrossTheWrap, kSheared, kWholeTexture, kMirrored, kFar };
+enum { kMagnified, kMinified, kAcrossTheWrap, kSheared, kWholeTexture, kMirrored, kFar, kMinified40 };
 
 void mapTexture(Quad& q, const Mapping& m, int tw, int th) {
     const double width = *std::max_element(q.x, q.x + 4) - *std::min_element(q.x, q.x + 4);
@@ -575,6 +576,9 @@ const std::vector<TexturedCase>& texturedCases() {
         {"RGBA 1024x1024, REPEAT REPEAT, MODULATE", {1024, 1024, GL_RGBA}, kFar, none},
         {"RGB 64x1024, CLAMP CLAMP, MODULATE, flat", {64, 1024, GL_RGB, GL_CLAMP, GL_CLAMP}, kMinified,
          [] { glShadeModel(GL_FLAT); }},
+        {"RGB 8x4, REPEAT REPEAT, MODULATE", {8, 4, GL_RGB}, kMinified40, none},
+        {"RGBA 256x256, CLAMP REPEAT, REPLACE, depth LEQUAL", {256, 256, GL_RGBA, GL_CLAMP, GL_REPEAT, GL_REPLACE},
+         kMinified40, [] { glDepthFunc(GL_LEQUAL); }},
     };
     return list;
 }
@@ -647,6 +651,20 @@ TEST(RectangleRoad, DeclinedTexturedQuadsDrawTheirTriangles) {
              const GLfloat quarter[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
              glMatrixMode(GL_TEXTURE), glLoadMatrixf(quarter), glMatrixMode(GL_MODELVIEW);
          }},
+        {"texture matrix taking q from s", rgb, same,
+         [] {
+             const GLfloat projective[16] = {1, 0, 0, 0.25f, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+             glMatrixMode(GL_TEXTURE), glLoadMatrixf(projective), glMatrixMode(GL_MODELVIEW);
+         }},
+        {"a 1D texture", rgb, same,
+         [] {
+             glDisable(GL_TEXTURE_2D);
+             const std::vector<uint8_t> texels = gltestNoise(16 * 3, 43);
+             glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, 16, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+             glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+             glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+             glEnable(GL_TEXTURE_1D);
+         }},
         {"NEAREST", {16, 16, GL_RGB, GL_REPEAT, GL_REPEAT, GL_MODULATE, GL_NEAREST, GL_NEAREST}, same, none},
         {"min NEAREST, mag LINEAR", {16, 16, GL_RGB, GL_REPEAT, GL_REPEAT, GL_MODULATE, GL_NEAREST, GL_LINEAR}, same,
          none},
@@ -693,9 +711,9 @@ TEST(RectangleRoad, TexturedFollowsChangesBetweenDraws) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     };
-    // What the road's state is after a step: textured and taken, declined,
-    // untextured (taken today).
-    enum Taken { kTaken, kDeclined, kUntextured };
+    // What the road's state is after a step: textured and taken, not
+    // checked, untextured (taken today).
+    enum Taken { kTaken, kNotChecked, kUntextured };
     struct Step {
         const char* name;
         std::function<void()> change;
@@ -717,9 +735,18 @@ TEST(RectangleRoad, TexturedFollowsChangesBetweenDraws) {
              glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
          }},
         {"GL_REPLACE", [] { glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE); }},
-        {"GL_NEAREST", nearest, kDeclined},
+        {"GL_NEAREST", nearest, kNotChecked},
         {"GL_LINEAR again", linear},
         {"the other texture bound", [] { glBindTexture(GL_TEXTURE_2D, 12); }},
+        {"a 1D texture enabled too",
+         [] {
+             const std::vector<uint8_t> texels = gltestNoise(8 * 3, 45);
+             glTexImage1D(GL_TEXTURE_1D, 0, GL_RGB, 8, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+             glTexParameteri(GL_TEXTURE_1D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+             glEnable(GL_TEXTURE_1D);
+         },
+         kNotChecked},
+        {"the 1D texture off", [] { glDisable(GL_TEXTURE_1D); }},
         {"GL_MODULATE, texture matrix",
          [] {
              glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
