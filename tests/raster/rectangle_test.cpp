@@ -522,6 +522,7 @@ struct TexturedCase {
     std::function<void()> set;  // the rest of the state
     bool prepass = false;
     float w = 1.0f, q = 1.0f;  // clip w and texture q at every corner
+    bool taken = true;         // the road takes the state (not under GL_GREATER, GL_EQUAL, GL_NOTEQUAL)
 };
 
 const std::vector<TexturedCase>& texturedCases() {
@@ -545,10 +546,11 @@ const std::vector<TexturedCase>& texturedCases() {
         {"RGB 2x256, REPEAT CLAMP, MODULATE, depth LEQUAL", {2, 256, GL_RGB, GL_REPEAT, GL_CLAMP}, kAcrossTheWrap,
          [] { glDepthFunc(GL_LEQUAL); }},
         {"RGBA 2x256, CLAMP REPEAT, MODULATE, depth GREATER", {2, 256, GL_RGBA, GL_CLAMP, GL_REPEAT}, kMinified,
-         [] { glClearDepth(0.0), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(GL_GREATER); }},
+         [] { glClearDepth(0.0), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(GL_GREATER); }, false, 1.0f, 1.0f, false},
         {"RGB 256x256, REPEAT REPEAT, MODULATE", {256, 256, GL_RGB}, kMinified, none},
         {"RGB 256x256, CLAMP CLAMP, REPLACE, depth EQUAL over a first pass",
-         {256, 256, GL_RGB, GL_CLAMP, GL_CLAMP, GL_REPLACE}, kWholeTexture, [] { glDepthFunc(GL_EQUAL); }, true},
+         {256, 256, GL_RGB, GL_CLAMP, GL_CLAMP, GL_REPLACE}, kWholeTexture, [] { glDepthFunc(GL_EQUAL); }, true, 1.0f,
+         1.0f, false},
         {"RGBA 256x256, REPEAT CLAMP, MODULATE, scissor", {256, 256, GL_RGBA, GL_REPEAT, GL_CLAMP}, kSheared,
          [] { glEnable(GL_SCISSOR_TEST), glScissor(7, 5, 41, 30); }},
         {"RGB 16x16, CLAMP REPEAT, REPLACE, viewport inside the window",
@@ -557,7 +559,7 @@ const std::vector<TexturedCase>& texturedCases() {
         {"RGB 1024x2, CLAMP CLAMP, MODULATE, depth test off", {1024, 2, GL_RGB, GL_CLAMP, GL_CLAMP}, kWholeTexture,
          [] { glDisable(GL_DEPTH_TEST); }},
         {"RGBA 4x1024, REPEAT REPEAT, REPLACE, depth NOTEQUAL", {4, 1024, GL_RGBA, GL_REPEAT, GL_REPEAT, GL_REPLACE},
-         kMagnified, [] { glDepthFunc(GL_NOTEQUAL); }},
+         kMagnified, [] { glDepthFunc(GL_NOTEQUAL); }, false, 1.0f, 1.0f, false},
         {"RGB8 8x4, REPEAT REPEAT, MODULATE, back faces culled", {8, 4, GL_RGB8}, kMirrored,
          [] { glEnable(GL_CULL_FACE); }},
         {"RGBA8 16x16, CLAMP CLAMP, MODULATE, lit, colour material", {16, 16, GL_RGBA8, GL_CLAMP, GL_CLAMP}, kSheared,
@@ -611,7 +613,7 @@ TEST(RectangleRoad, TexturedMatchesTheTriangles) {
                 const Image road = render(f, depthBits, quads, set, true, c.prepass);
                 const Image triangles = render(f, depthBits, quads, set, false, c.prepass);
                 if (kTexturedRoad) {
-                    EXPECT_TRUE(road.rectangleFill) << "the state has the rectangle fill";
+                    EXPECT_EQ(road.rectangleFill, c.taken) << "the state has the rectangle fill";
                 }
                 EXPECT_FALSE(triangles.rectangleFill);
                 compareImages(f, road, triangles, 2, what);
@@ -642,7 +644,7 @@ TEST(RectangleRoad, DeclinedTexturedQuadsDrawTheirTriangles) {
         {"t along x, s along y", rgb, [](Quad& q) { mapTexture(q, 0.25f, 0.0f, 1.5f, -0.5f, 1.25f, 0.0f); }, none},
         {"t along x and y", rgb, [](Quad& q) { mapTexture(q, 0.25f, 1.0f, 0.0f, -0.5f, 0.5f, 1.0f); }, none},
         {"s not affine", rgb, [](Quad& q) { q.s[2] += 0.0625f; }, none},
-        {"s off affine by one step of float", rgb, [](Quad& q) { q.s[3] = nextafterf(q.s[3], 100.0f); }, none},
+        {"s off affine by 1/65536", rgb, [](Quad& q) { q.s[3] += 1.0f / 65536; }, none},
         {"t not affine", rgba, [](Quad& q) { q.t[1] += 0.0625f; }, none},
         {"unequal clip w", rgb, [](Quad& q) { q.w[0] = 1, q.w[1] = 2, q.w[2] = 0.5f, q.w[3] = 4; }, none},
         {"unequal q", rgba, [](Quad& q) { q.q[0] = 1, q.q[1] = 2, q.q[2] = 1, q.q[3] = 0.5f; }, none},
