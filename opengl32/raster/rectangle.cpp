@@ -609,7 +609,8 @@ bool setupTexels(const GlContext* gc, const GlVertex* v0, const GlVertex* v1, co
     const __m128 scale = _mm_div_ps(scaled ? _mm_set1_ps(1.0f) : _mm_setr_ps(l->innerWidthF, l->innerHeightF, 1.0f, 1.0f),
                                     _mm_set1_ps(q0));
     // Every corner within 16384 texels (a pixel's s and t and a row's
-    // columns then stay in range), at most 4 texels a pixel and the fill's
+    // columns then stay in range), at most 3 texels a pixel (beyond, the rows'
+    // column blends cost more than the triangles' texels) and the fill's
     // columns a row.
     const __m128 size = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
     const __m128 most = _mm_max_ps(_mm_max_ps(_mm_and_ps(c0, size), _mm_and_ps(c1, size)),
@@ -619,7 +620,7 @@ bool setupTexels(const GlContext* gc, const GlVertex* v0, const GlVertex* v1, co
     __m128 at, gx, gy;
     plane(c0, c1, c2, &at, &gx, &gy);
     const GLfloat sx = _mm_cvtss_f32(gx) * _mm_cvtss_f32(scale);
-    if (!(fabsf(sx) <= 4.0f && fabsf(sx) * (GLfloat)(n - 1) <= (GLfloat)(kMaxTexColumns - 4))) return false;
+    if (!(fabsf(sx) <= 3.0f && fabsf(sx) * (GLfloat)(n - 1) <= (GLfloat)(kMaxTexColumns - 4))) return false;
     const __m128i start = fixed16x4(_mm_mul_ps(at, scale)), rowStep = fixed16x4(_mm_mul_ps(gy, scale));
     x->s = _mm_cvtsi128_si32(start), x->t = _mm_cvtsi128_si32(_mm_shuffle_epi32(start, 1));
     x->sx = _mm_cvtsi128_si32(fixed16x4(_mm_set_ss(sx)));
