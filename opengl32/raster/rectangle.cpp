@@ -818,7 +818,8 @@ __attribute__((always_inline)) inline void texturedEight(uint8_t* c0, uint8_t* c
             f[k] = _mm_srli_epi16(_mm_add_epi16(productBytes(tex[k], bytes), D[k]), 8 - F::bits[k]);
         }
     } else {
-        replaceFields8<F, true>(tex, D[0], f);  // without dither D is 0: the plain fields
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) f[k] = replaceField8<F, true>(tex[k], D[0], k);  // without dither D is 0
     }
     packFields8<F>(f, w);
     storeEight<F, DepthBytes, Func, Write, Masked, Split>(c0, c1, d0, d1, w, dead, z);

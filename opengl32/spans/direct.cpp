@@ -120,15 +120,15 @@ bool directModulateRun(GLuint mask, GlSpan* s) {
     for (int k = 0; k < 3; ++k) step8[k] = _mm_add_epi32(step4[k], step4[k]);
     // The packed words of the next eight pixels.
     const auto eight = [&](const uint8_t* t, __m128i w[2]) {
-        __m128i tex[4], c[3], f[3];
+        __m128i tex[4], f[3];
         channelPlanes8<TexelBytes>(t, tex);
 #pragma GCC unroll 3
         for (int k = 0; k < 3; ++k) {
             const __m128i v = value[k];
-            c[k] = _mm_packs_epi32(_mm_srli_epi32(v, 24), _mm_srli_epi32(_mm_add_epi32(v, step4[k]), 24));
+            const __m128i c = _mm_packs_epi32(_mm_srli_epi32(v, 24), _mm_srli_epi32(_mm_add_epi32(v, step4[k]), 24));
             value[k] = _mm_add_epi32(v, step8[k]);
+            f[k] = _mm_srli_epi16(_mm_add_epi16(mulBytes8Twice(tex[k], c), D2[k]), 9 - F::bits[k]);
         }
-        modulateFields8<F>(tex, c, D2, f);
         packFields8<F>(f, w);
     };
     int i = 0;
@@ -165,7 +165,8 @@ bool directReplaceRun(GLuint mask, GlSpan* s) {
     for (int i = 0; i < n; i += 8, p += 8 * F::bytes, t += 8 * TexelBytes) {
         __m128i tex[4], f[3];
         texelPlanes8<TexelBytes>(t, tex);
-        replaceFields8<F, Dither>(tex, D8, f);
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) f[k] = replaceField8<F, Dither>(tex[k], D8, k);
         storeFields8<F>(p, n - i < 8 ? n - i : 8, f);
     }
     if (Dither) s->dither = d + n;

@@ -139,35 +139,21 @@ static inline void modulateDither8(__m128i lo, __m128i hi, __m128i D2[3]) {
     constexpr int least = F::bits[0] < F::bits[1] ? (F::bits[0] < F::bits[2] ? F::bits[0] : F::bits[2])
                                                   : (F::bits[1] < F::bits[2] ? F::bits[1] : F::bits[2]);
     const __m128i D = _mm_packs_epi32(_mm_srai_epi32(lo, 8 + least), _mm_srai_epi32(hi, 8 + least));
-#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) D2[k] = _mm_slli_epi16(_mm_srai_epi16(D, F::bits[k] - least), 1);
-}
-// Each field the square-table product of the texel byte and the channel
-// byte c[k], plus the dither addend, truncated.
-template <class F>
-static inline void modulateFields8(const __m128i tex[4], const __m128i c[3], const __m128i D2[3], __m128i f[3]) {
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) f[k] = _mm_srli_epi16(_mm_add_epi16(mulBytes8Twice(tex[k], c[k]), D2[k]), 9 - F::bits[k]);
 }
 // The dither addends >> 8, for the replaced fields.
 static inline __m128i replaceDither8(__m128i lo, __m128i hi) {
     return _mm_packs_epi32(_mm_srai_epi32(lo, 8), _mm_srai_epi32(hi, 8));
 }
-// Each field the texel byte's top bits; with dither ((t << (8 + n)) + D) >>
+// Field k: the texel byte's top bits; with dither ((t << (8 + n)) + D) >>
 // 16 taken in two shifts, ((t << n) + (D >> 8)) >> 8, which stays in 16 bits
 // for addends below 1.0.
 template <class F, bool Dither>
-static inline void replaceFields8(const __m128i tex[4], __m128i D8, __m128i f[3]) {
-#pragma GCC unroll 3
-    for (int k = 0; k < 3; ++k) {
-        const int bits = F::bits[k];
-        if (Dither) {
-            const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(tex[k], bits), D8), 8);
-            f[k] = _mm_sub_epi16(w, _mm_srli_epi16(w, bits));  // 2^n, the one overflow, becomes 2^n - 1
-        } else {
-            f[k] = _mm_srli_epi16(tex[k], 8 - bits);
-        }
-    }
+static inline __m128i replaceField8(__m128i tex, __m128i D8, int k) {
+    const int bits = F::bits[k];
+    if (!Dither) return _mm_srli_epi16(tex, 8 - bits);
+    const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(tex, bits), D8), 8);
+    return _mm_sub_epi16(w, _mm_srli_epi16(w, bits));  // 2^n, the one overflow, becomes 2^n - 1
 }
 
 // Eight pixels' words (packFields8) stored at p: 1-byte pixels the low 8
