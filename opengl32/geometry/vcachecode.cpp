@@ -171,8 +171,7 @@ void emitVertex(Emit& e, const Constants* k, const VertexForm& f, GLuint gather,
         break;
     }
     e.op(GL_OG_Movups, e.at(OG_EAX, (GLint)offsetof(GlVertex, obj)), OG_XMM(0));
-    e.op(GL_OG_Lea, OG_ECX, e.at(OG_EAX, (GLint)sizeof(GlVertex)));
-    e.op(GL_OG_Mov, e.abs(&vc->next), OG_ECX);
+    e.op(GL_OG_Add, e.abs(&vc->next), e.imm((GLint)sizeof(GlVertex)));
     e.op(GL_OG_Mov, e.at(OG_EAX, (GLint)offsetof(GlVertex, flags)), e.imm((GLint)((GLuint)(f.size - 1) << 10)));
     if (f.size > 2) e.op(GL_OG_Or, e.abs(&vc->sizesSeen), e.imm(1 << (f.size - 2)));
     if (gather & GL_GATHER_NORMAL) {
