@@ -3,7 +3,7 @@
 // their C++ twins: the same calls on a context with them and on one without
 // (__glGeneratedEntriesOff) give the same pixels, feedback words and current
 // state, under each set of gathered attributes, across full caches and with
-// vertices outside glBegin/glEnd.
+// vertices outside glBegin/glEnd; and no entry reads past its arguments.
 #include <setjmp.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -176,8 +176,8 @@ GLuint word(GLfloat f) {
 // Each generated entry reads its own argument words (and the words of its
 // vector) and nothing above them: called with them the last readable words
 // below a guard page, each stores what it was given (a read past them
-// faults). The vertex entries as the cache's fill and in feedback, whose
-// gather bits take every attribute.
+// faults). In feedback, whose gather bits take every attribute, and past a
+// full cache (the C++ entry's flush then runs on that stack).
 TEST(GeneratedEntries, ReadNothingPastTheirArguments) {
     __glGeneratedEntriesOff = 0;
     Target t(true, SIZE);  // window coordinates
