@@ -866,7 +866,7 @@ void texturedRows(const RectRows& r, RectTexels& x) {
         step8[k] = _mm_add_epi32(step4[k], step4[k]);
     }
     const __m128i z = r.zWord, none = _mm_setzero_si128();
-    const __m128i tailDead = lanesAt(kLowLanes, 8 - (n - whole)), shortDead = lanesAt(kHighLanes, n);
+    const __m128i tailDead = lanesAt(kLowLanes, 8 - (n - whole)), shortDead = lanesAt(kHighLanes, std::min(n, 8));
     const __m128i half = _mm_loadl_epi64((const __m128i*)(kLowLanes + (pairs ? n - 4 : 0)));
     const __m128i pairDead = _mm_unpacklo_epi64(half, half);
     const __m128i* tailLanes = r.ditherPhases[(r.column + n) & 3];
