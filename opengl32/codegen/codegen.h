@@ -13,6 +13,8 @@
 //   MPEXTRW: pextrw of word a into a 32-bit register.
 //   SHLD: shld of a 32-bit register by a bits from another (the count a).
 //   UNARY: a = /digit of F7 (F6 for a byte register). SHIFTCL: a = /digit of D3 (by CL).
+//   SSE: a = prefix (0: none) and b = opcode of xmm <- xmm/m; d = prefix and c = opcode
+//   of m <- xmm (c 0: none).
 #define GL_OG_OPS(X)                                                   \
     X(Mov, MOV, 0, 0, 0, 0, DW)                                        \
     X(Movsx8, MOVX, 0xBE, 0, 0, 0, DW)                                 \
@@ -182,7 +184,21 @@
     X(Maskmovq, MMX, 0xF7, 0, 0, 0, DR | BAR)                          \
     X(FmulTo, X87, 0xDC, 0xC8, 0, 0, FPU) /* fmul st(i), st(0) */      \
     X(Xchg, ALU, 0, 0x87, 0x87, 0, BAR) /* registers and memory, no immediate */ \
-    X(Pshufw10, MSHUF, 0x44, 0, 0, 0, DW) /* the low doubleword twice */
+    X(Pshufw10, MSHUF, 0x44, 0, 0, 0, DW) /* the low doubleword twice */ \
+    X(Movups, SSE, 0, 0x10, 0x11, 0, DW)                               \
+    X(Movaps, SSE, 0, 0x28, 0x29, 0, DW)                               \
+    X(Movss, SSE, 0xF3, 0x10, 0x11, 0xF3, DR | DW) /* from memory: upper lanes 0 */ \
+    X(MovqXmm, SSE, 0xF3, 0x7E, 0xD6, 0x66, DW) /* 8 bytes, upper half 0 */ \
+    X(Movhps, SSE, 0, 0x16, 0x17, 0, DR | DW) /* from a register: its low half (movlhps) */ \
+    X(Unpcklps, SSE, 0, 0x14, 0, 0, DR | DW)                           \
+    X(Andps, SSE, 0, 0x54, 0, 0, DR | DW)                              \
+    X(Orps, SSE, 0, 0x56, 0, 0, DR | DW)                               \
+    X(Xorps, SSE, 0, 0x57, 0, 0, DR | DW)                              \
+    X(Addps, SSE, 0, 0x58, 0, 0, DR | DW)                              \
+    X(Mulps, SSE, 0, 0x59, 0, 0, DR | DW)                              \
+    X(Minps, SSE, 0, 0x5D, 0, 0, DR | DW)                              \
+    X(Maxps, SSE, 0, 0x5F, 0, 0, DR | DW)                              \
+    X(Cvtdq2ps, SSE, 0, 0x5B, 0, 0, DW)
 
 #define GL_OG_OP_ENUM(name, form, a, b, c, d, sched) GL_OG_##name,
 enum GlOgOp { GL_OG_OPS(GL_OG_OP_ENUM) GL_OG_OP_COUNT };
@@ -196,7 +212,7 @@ enum GlOgForm : uint8_t {
     GL_OG_F_JCC, GL_OG_F_CALL, GL_OG_F_JMP, GL_OG_F_JMPIND, GL_OG_F_RETN, GL_OG_F_ALU, GL_OG_F_IMUL,
     GL_OG_F_IDIV, GL_OG_F_SHIFT, GL_OG_F_TEST, GL_OG_F_BYTES1, GL_OG_F_BYTES2, GL_OG_F_X87,
     GL_OG_F_MOVD, GL_OG_F_MOVQ, GL_OG_F_MMX, GL_OG_F_MSHIFT, GL_OG_F_BEGIN, GL_OG_F_END, GL_OG_F_UNARY,
-    GL_OG_F_SHIFTCL, GL_OG_F_MSHUF, GL_OG_F_MPEXTRW, GL_OG_F_SHLD,
+    GL_OG_F_SHIFTCL, GL_OG_F_MSHUF, GL_OG_F_MPEXTRW, GL_OG_F_SHLD, GL_OG_F_SSE,
 };
 enum GlOgSchedClass : uint16_t {
     GL_OG_S_DR = 0x1,          // reads its first operand
@@ -223,7 +239,7 @@ struct GlOgOpInfo {
 extern const GlOgOpInfo __glOgOpTable[GL_OG_OP_COUNT];
 
 // Static register operands shared by every context; generators compare them by identity.
-extern GlOgNode __glOgReg32[8], __glOgReg8[8], __glOgStReg[8], __glOgMmReg[8];
+extern GlOgNode __glOgReg32[8], __glOgReg8[8], __glOgStReg[8], __glOgMmReg[8], __glOgXmmReg[8];
 enum { GL_OG_EAX, GL_OG_ECX, GL_OG_EDX, GL_OG_EBX, GL_OG_ESP, GL_OG_EBP, GL_OG_ESI, GL_OG_EDI };
 #define OG_EAX (&__glOgReg32[GL_OG_EAX])
 #define OG_ECX (&__glOgReg32[GL_OG_ECX])
@@ -236,6 +252,7 @@ enum { GL_OG_EAX, GL_OG_ECX, GL_OG_EDX, GL_OG_EBX, GL_OG_ESP, GL_OG_EBP, GL_OG_E
 #define OG_R8(code) (&__glOgReg8[code])
 #define OG_ST(i) (&__glOgStReg[i])
 #define OG_MM(i) (&__glOgMmReg[i])
+#define OG_XMM(i) (&__glOgXmmReg[i])
 
 // Nodes. Constructors take the context first and return a node of its arena.
 // The next node while the arena has room; else __glOgArenaNode (the arena's

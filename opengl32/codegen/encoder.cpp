@@ -75,7 +75,7 @@ static uint8_t* __attribute__((noinline, regparm(3))) modrmMem(uint8_t* out, GLu
 
 static inline uint8_t* modrm(uint8_t* out, GLuint regField, const GlOgNode* o) {
     const GLuint r = (regField & 7) << 3;
-    if (isReg(o) || isKind(o, GL_OG_MMX)) {
+    if (isReg(o) || isKind(o, GL_OG_MMX) || isKind(o, GL_OG_XMM)) {
         *out = (uint8_t)(0xC0 | r | o->reg.code);
         return out + 1;
     }
@@ -508,6 +508,16 @@ static __attribute__((noinline)) uint8_t* encodeGeneric(GlContext* gc, uint8_t* 
         out = op2Rm(out, 0xC5, dst->reg.code, src);
         *out++ = t.a;
         return out;
+    case GL_OG_F_SSE:  // [prefix] 0F op /r: a load or an operation into an XMM register, or a store
+        if (isKind(dst, GL_OG_XMM) && (isKind(src, GL_OG_XMM) || isKind(src, GL_OG_MEM))) {
+            if (t.a) *out++ = t.a;
+            return op2Rm(out, t.b, dst->reg.code, src);
+        }
+        if (t.c && isKind(dst, GL_OG_MEM) && isKind(src, GL_OG_XMM)) {
+            if (t.d) *out++ = t.d;
+            return op2Rm(out, t.c, src->reg.code, dst);
+        }
+        return out;
     default:  // no instruction, or a block op out of place
         return out;
     }
@@ -730,5 +740,5 @@ GL_OG_ASM_FORM(JMPIND) GL_OG_ASM_FORM(RETN) GL_OG_ASM_FORM(ALU) GL_OG_ASM_FORM(I
 GL_OG_ASM_FORM(SHIFT) GL_OG_ASM_FORM(TEST) GL_OG_ASM_FORM(BYTES1) GL_OG_ASM_FORM(BYTES2) GL_OG_ASM_FORM(X87)
 GL_OG_ASM_FORM(MOVD) GL_OG_ASM_FORM(MOVQ) GL_OG_ASM_FORM(MMX) GL_OG_ASM_FORM(MSHIFT) GL_OG_ASM_FORM(BEGIN)
 GL_OG_ASM_FORM(END) GL_OG_ASM_FORM(UNARY) GL_OG_ASM_FORM(SHIFTCL) GL_OG_ASM_FORM(MSHUF) GL_OG_ASM_FORM(MPEXTRW)
-GL_OG_ASM_FORM(SHLD)
+GL_OG_ASM_FORM(SHLD) GL_OG_ASM_FORM(SSE)
 #undef GL_OG_ASM_FORM

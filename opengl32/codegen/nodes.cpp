@@ -12,6 +12,7 @@ GlOgNode __glOgReg32[8] = GL_OG_REGS(GL_OG_REG32);
 GlOgNode __glOgReg8[8] = GL_OG_REGS(GL_OG_REG8);
 GlOgNode __glOgStReg[8] = GL_OG_REGS(GL_OG_ST);
 GlOgNode __glOgMmReg[8] = GL_OG_REGS(GL_OG_MMX);
+GlOgNode __glOgXmmReg[8] = GL_OG_REGS(GL_OG_XMM);
 #undef GL_OG_REGS
 
 // The arena's bound is a limit that generators keep; a generator that passes it

@@ -10,6 +10,7 @@
 enum {
     GL_OG_IMM = 0,    // imm.value
     GL_OG_REG8 = 1,   // reg.code: al cl dl bl ah ch dh bh
+    GL_OG_XMM = 2,    // reg.code: xmm0-xmm7
     GL_OG_REG32 = 3,  // reg.code: eax ecx edx ebx esp ebp esi edi
     GL_OG_ST = 4,     // reg.code: st(i)
     GL_OG_MMX = 5,    // reg.code: mm0-mm7

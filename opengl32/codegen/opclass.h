@@ -39,6 +39,7 @@ struct OpClass {
 constexpr bool isMmxOp(GLuint op) { return op >= GL_OG_Movd && op <= GL_OG_Pxor; }
 constexpr bool isShiftOrUnpack(GLuint op) { return op >= GL_OG_Pslld && op <= GL_OG_Punpcklwd; }
 constexpr bool isJcc(GLuint op) { return op >= GL_OG_Ja && op <= GL_OG_Jns; }
+constexpr bool isSseOp(GLuint op) { return op >= GL_OG_Movups && op <= GL_OG_Cvtdq2ps; }
 
 constexpr OpClass classOf(GLuint op, GLuint t) {
     OpClass c = {MASK_CONTROL, 0, 0, 0, MASK_ALL, 0, PAIR_TWO_OPERANDS, 0, 0, 0, {}, {}};
@@ -62,7 +63,7 @@ constexpr OpClass classOf(GLuint op, GLuint t) {
     if (op == GL_OG_Movd || op == GL_OG_Movq) c.storeKinds = 1u << GL_OG_REG32 | 1u << GL_OG_MEM;
     if (isJcc(op)) c.pairing = PAIR_ALWAYS;
     else if (op == GL_OG_Cmp || op == GL_OG_Shl || op == GL_OG_Shr || op == GL_OG_Sar || op == GL_OG_Test ||
-             op == GL_OG_Movd)
+             op == GL_OG_Movd || isSseOp(op))
         c.pairing = PAIR_NEVER;
     else if (isMmxOp(op)) c.pairing = PAIR_MMX;
     c.flags = (uint8_t)((isJcc(op) ? (GLuint)C_JCC : 0u) | (isShiftOrUnpack(op) ? (GLuint)C_SHIFT : 0u) |
@@ -78,7 +79,8 @@ constexpr GLuint DR = GL_OG_S_DR, DW = GL_OG_S_DW, FR = GL_OG_S_FR, FW = GL_OG_S
 
 // Register bits by operand kind and code: 32-bit register c -> bit c, 8-bit
 // register c -> bit (c & 3), MMX register c -> bit 8 + c (apart from the
-// integer registers), memory -> its pseudo-register; other kinds none. Kind
+// integer registers), XMM register c -> bit 20 + c, memory -> its
+// pseudo-register; other kinds none. Kind
 // 15 stands for no operand.
 constexpr GLuint KIND_NONE = 15;
 struct RegisterBits {
@@ -88,6 +90,7 @@ struct RegisterBits {
             bits[GL_OG_REG32][c] = 1u << c;
             bits[GL_OG_REG8][c] = 1u << (c & 3);
             bits[GL_OG_MMX][c] = 1u << (8 + c);
+            bits[GL_OG_XMM][c] = 1u << (20 + c);
             bits[GL_OG_MEM][c] = MASK_MEMORY;
         }
     }

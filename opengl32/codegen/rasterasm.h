@@ -100,6 +100,7 @@ struct GlOgAsm {
         case GL_OG_REG32: return &__glOgReg32[o->reg.code & 7];
         case GL_OG_REG8: return &__glOgReg8[o->reg.code & 7];
         case GL_OG_MMX: return &__glOgMmReg[o->reg.code & 7];
+        case GL_OG_XMM: return &__glOgXmmReg[o->reg.code & 7];
         case GL_OG_ST: return &__glOgStReg[o->reg.code & 7];
         case GL_OG_IMM: case GL_OG_MEM: break;
         default: return o;

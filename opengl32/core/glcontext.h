@@ -475,10 +475,16 @@ struct GlContext {
     uint8_t texEnvColorBytes[4];
     GlChainPick chain;
 
-    // ---- Last, so that it moves no field before it: quads whose window positions form an axis-aligned rectangle, filled
+    // ---- Last, so that they move no field before them.
+    // Quads whose window positions form an axis-aligned rectangle, filled
     // whole (raster/rectangle.cpp), picked with the triangle procedures; null
     // when the state has no such fill.
     GlRectangleProc fillRectangle;
+    // Generated immediate-mode entries (geometry/vcachecode.cpp): the code
+    // page, or null, and the gather bits its vertex entries store (0: no page
+    // tried yet, ~0: none stored).
+    uint8_t* immediateCode;
+    GLuint immediateCodeGather;
 };
 
 // Size of a span work array.

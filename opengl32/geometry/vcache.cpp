@@ -11,6 +11,7 @@
 #include "vcache.h"
 #include "attrconv.h"
 #include "geometry.h"
+#include "core/pickers.h"
 #include "core/stateutil.h"
 
 // ---- Gathering: the current attributes the state needs, into an entry,
@@ -142,6 +143,10 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
     a->fetchTransform = routine;
     a->drawProcs[GL_TRIANGLE_STRIP] = strip;
     a->refetch = refetch;
+    // The generated entries once the context's primitives fill the cache
+    // (a program drawing a few vertices a frame keeps the C++ ones), after
+    // the batch's drawing has made its routines.
+    if (kind == 2 && !gc->immediateCodeGather && __glVcacheMakeCode(gc)) __glVcacheInstall(gc);
 }
 
 // ---- glBegin and glEnd.
@@ -181,7 +186,7 @@ extern "C" void GLPROC __glVcacheInit(GlContext* gc) {
     vc->entries = vc->next = vc->full = gc->arrays.bufferMemory;
 }
 
-extern "C" void GLPROC __glVcacheFree(GlContext*) {}
+extern "C" void GLPROC __glVcacheFree(GlContext* gc) { __glVcacheFreeCode(gc); }
 
 // Both the thread's table and the context's immediate copy (which later
 // make-currents install) carry the hooks, or the plain entries again. A
@@ -198,6 +203,7 @@ extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
             setSlot(t, GL_SLOT_End, (GlEntryProc)__glImmEnd);
             setVertexSlots(t, &__glImmediateDispatch.entry[GL_SLOT_Vertex2d - GL_FIRST_SLOT]);
         }
+        __glVcacheInstallCode(gc, tables, 2, false);
         return;
     }
     for (GlDispatchTable* t : tables) {
@@ -227,6 +233,9 @@ extern "C" void GLPROC __glVcacheInstall(GlContext* gc) {
         gather |= GL_GATHER_NO_EDGE;
     vc->gather = gather;
     const GlEntryProc* e = __glVcacheEntries(vc->gather);
+    GlDispatchTable* hooked[2];
+    int count = 0;
     for (GlDispatchTable* t : tables)
-        if (t->entry[GL_SLOT_Begin - GL_FIRST_SLOT] == hook) setVertexSlots(t, e);
+        if (t->entry[GL_SLOT_Begin - GL_FIRST_SLOT] == hook) setVertexSlots(t, e), hooked[count++] = t;
+    __glVcacheInstallCode(gc, hooked, count, true);
 }

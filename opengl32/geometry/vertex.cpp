@@ -7,6 +7,7 @@
 #include "geometry.h"
 #include "attrconv.h"
 #include "arrays.h"
+#include "vcache.h"
 
 // ---- glBegin / glEnd.
 
@@ -256,20 +257,33 @@ static const GlEntryProc clampEntries[COLOR_FORMS] = {GL_COLOR_CLAMPS(3), GL_COL
 #undef GL_COLOR_CLAMPS
 
 // The glColor slots of the live table and the context's immediate copy: the entries without the test of the colour procedure while it is
-// the plain clamp, the immediate entries otherwise. A slot holding neither
+// the plain clamp (the generated ones of glColor3f and glColor4f where the
+// context has them), the immediate entries otherwise. A slot holding neither
 // (a list being compiled, the board's entries) is left alone.
 extern "C" void GLPROC __glPickColorEntries(GlContext* gc) {
+    const int at3f = GL_SLOT_Color3f - GL_SLOT_Color3b, at4f = GL_SLOT_Color4f - GL_SLOT_Color3b;
     const bool clamp = gc->procs.applyCurrentColor == __glClampCurrentColor;
     const GlEntryProc* plain = &__glImmediateDispatch.entry[GL_SLOT_Color3b - GL_FIRST_SLOT];
+    const GlEntryProc code3f = __glVcacheColorCode(gc, at3f);
+    const GlEntryProc want3f = !clamp ? plain[at3f] : code3f ? code3f : clampEntries[at3f];
     // The live table only of the calling thread's context: another's may
     // point at a table that now runs some other context.
-    const GlThreadState* ts = __glThreadStateOrNull();
-    GlDispatchTable* tables[2] = {ts && ts->context == gc ? gc->liveDispatch : nullptr, &gc->immediateDispatch};
+    GlDispatchTable* tables[2] = {&gc->immediateDispatch, gc->liveDispatch};
+    if (tables[1] != tables[0]) {
+        const GlThreadState* ts = __glThreadStateOrNull();
+        if (!ts || ts->context != gc) tables[1] = nullptr;
+    }
     for (GlDispatchTable* t : tables) {
-        if (!t) continue;
-        GlEntryProc* slot = &t->entry[GL_SLOT_Color3b - GL_FIRST_SLOT];
-        for (int i = 0; i < COLOR_FORMS; i++)
-            if (slot[i] == plain[i] || slot[i] == clampEntries[i]) slot[i] = clamp ? clampEntries[i] : plain[i];
+        GlEntryProc* slot = t ? &t->entry[GL_SLOT_Color3b - GL_FIRST_SLOT] : nullptr;
+        // The 32 slots change together (here, or as a whole table is
+        // copied): one in place says all are.
+        if (!slot || slot[at3f] == want3f) continue;
+        const GlEntryProc code4f = __glVcacheColorCode(gc, at4f);
+        for (int i = 0; i < COLOR_FORMS; i++) {
+            const GlEntryProc code = i == at3f ? code3f : i == at4f ? code4f : nullptr;
+            if (slot[i] == plain[i] || slot[i] == clampEntries[i] || (code && slot[i] == code))
+                slot[i] = !clamp ? plain[i] : code ? code : clampEntries[i];
+        }
     }
 }
 

@@ -237,6 +237,51 @@ TEST_F(OgEncoder, MmxInstructions) {
     });
 }
 
+TEST_F(OgEncoder, SseInstructions) {
+    expectEncodings(*this, {
+        // loads, register moves and stores, each with its own prefix
+        C(__glOgMovups(gc, OG_XMM(0), at(OG_ESI)), {0x0F, 0x10, 0x06}),
+        C(__glOgMovups(gc, at(OG_EDI, 16), OG_XMM(2)), {0x0F, 0x11, 0x57, 0x10}),
+        C(__glOgMovups(gc, OG_XMM(1), OG_XMM(7)), {0x0F, 0x10, 0xCF}),
+        C(__glOgMovups(gc, OG_XMM(4), sib(OG_EBX, OG_ECX, 4)), {0x0F, 0x10, 0x24, 0x8B}),
+        C(__glOgMovaps(gc, OG_XMM(1), abs(0x2000)), {0x0F, 0x28, 0x0D, 0x00, 0x20, 0x00, 0x00}),
+        C(__glOgMovaps(gc, at(OG_EAX), OG_XMM(3)), {0x0F, 0x29, 0x18}),
+        C(__glOgMovaps(gc, OG_XMM(5), at(OG_EBP, 8)), {0x0F, 0x28, 0x6D, 0x08}),
+        C(__glOgMovss(gc, OG_XMM(0), at(OG_ESP, 12)), {0xF3, 0x0F, 0x10, 0x44, 0x24, 0x0C}),
+        C(__glOgMovss(gc, at(OG_ECX, 8), OG_XMM(6)), {0xF3, 0x0F, 0x11, 0x71, 0x08}),
+        C(__glOgMovss(gc, OG_XMM(1), OG_XMM(2)), {0xF3, 0x0F, 0x10, 0xCA}),
+        C(__glOgMovqXmm(gc, OG_XMM(0), at(OG_ESP, 4)), {0xF3, 0x0F, 0x7E, 0x44, 0x24, 0x04}),
+        C(__glOgMovqXmm(gc, at(OG_EAX, 0x20), OG_XMM(6)), {0x66, 0x0F, 0xD6, 0x70, 0x20}),
+        C(__glOgMovqXmm(gc, OG_XMM(3), OG_XMM(5)), {0xF3, 0x0F, 0x7E, 0xDD}),
+        C(__glOgMovhps(gc, OG_XMM(0), abs(0x3008)), {0x0F, 0x16, 0x05, 0x08, 0x30, 0x00, 0x00}),
+        C(__glOgMovhps(gc, OG_XMM(0), OG_XMM(1)), {0x0F, 0x16, 0xC1}),  // movlhps
+        C(__glOgMovhps(gc, at(OG_EDI), OG_XMM(2)), {0x0F, 0x17, 0x17}),
+        // operations into a register
+        C(__glOgUnpcklps(gc, OG_XMM(1), abs(0x3010)), {0x0F, 0x14, 0x0D, 0x10, 0x30, 0x00, 0x00}),
+        C(__glOgAndps(gc, OG_XMM(0), OG_XMM(1)), {0x0F, 0x54, 0xC1}),
+        C(__glOgOrps(gc, OG_XMM(0), at(OG_ESI)), {0x0F, 0x56, 0x06}),
+        C(__glOgXorps(gc, OG_XMM(2), OG_XMM(2)), {0x0F, 0x57, 0xD2}),
+        C(__glOgAddps(gc, OG_XMM(2), abs(0x1000)), {0x0F, 0x58, 0x15, 0x00, 0x10, 0x00, 0x00}),
+        C(__glOgMulps(gc, OG_XMM(2), OG_XMM(1)), {0x0F, 0x59, 0xD1}),
+        C(__glOgMinps(gc, OG_XMM(1), OG_XMM(0)), {0x0F, 0x5D, 0xC8}),
+        C(__glOgMaxps(gc, OG_XMM(2), OG_XMM(1)), {0x0F, 0x5F, 0xD1}),
+        C(__glOgCvtdq2ps(gc, OG_XMM(0), OG_XMM(0)), {0x0F, 0x5B, 0xC0}),
+        // no store of an operation, no integer, MMX or immediate operand, no memory to memory
+        C(__glOgAddps(gc, at(OG_ESI), OG_XMM(0)), {}),
+        C(__glOgMovups(gc, OG_XMM(0), OG_EAX), {}),
+        C(__glOgMovups(gc, OG_EAX, OG_XMM(0)), {}),
+        C(__glOgMovss(gc, OG_XMM(0), OG_MM(0)), {}),
+        C(__glOgMovups(gc, OG_MM(1), OG_XMM(0)), {}),
+        C(__glOgMovups(gc, OG_XMM(0), imm(4)), {}),
+        C(__glOgMovups(gc, at(OG_EDI), at(OG_ESI)), {}),
+        C(__glOgMovups(gc, OG_XMM(0), nullptr), {}),
+        // and no XMM operand in the other forms
+        C(__glOgMov(gc, OG_EAX, OG_XMM(1)), {}),
+        C(__glOgPaddw(gc, OG_MM(0), OG_XMM(1)), {}),
+        C(__glOgMovq(gc, at(OG_EDI), OG_XMM(1)), {}),
+    });
+}
+
 // Shift fragments: a bit field moved between positions; equal positions emit nothing.
 TEST_F(OgEncoder, AdjustFragments) {
     struct {
@@ -268,7 +313,7 @@ TEST_F(OgEncoder, ArenaResetStartsOver) {
 // its generic road, and refused by both alike.
 TEST_F(OgEncoder, ShortRoadsWriteWhatTheGenericRoadWrites) {
     GlOgNode* const operands[] = {
-        nullptr, OG_EAX, OG_EBX, OG_ESP, OG_EBP, OG_EDI, OG_R8(1), OG_R8(4), OG_MM(0), OG_MM(7), OG_ST(0),
+        nullptr, OG_EAX, OG_EBX, OG_ESP, OG_EBP, OG_EDI, OG_R8(1), OG_R8(4), OG_MM(0), OG_MM(7), OG_XMM(0), OG_XMM(6), OG_ST(0),
         OG_ST(3), at(OG_ESI), at(OG_EBP), at(OG_ESP), at(OG_EDX, 0), at(OG_EBP, 0), at(OG_ECX, 127),
         at(OG_ECX, -128), at(OG_ECX, -127), at(OG_EBX, 128), at(OG_ESP, 8), at(OG_EDI, 0x12345),
         abs(0x1000), sib(OG_EBX, OG_ECX, 4), sib(OG_EBP, OG_EDI, 2, 8), sib(nullptr, OG_EAX, 8, 0x100),

@@ -114,8 +114,9 @@ TEST(Context, DispatchHooks) {
     ASSERT_NE(gc, nullptr);
     GlThreadState* ts = __glThreadState();
     // The immediate table, with the vertex cache's hooks in glBegin, glEnd
-    // and the 24 glVertex slots, and the 32 glColor slots' entries without
-    // colour material.
+    // and the 24 glVertex slots, the 32 glColor slots' entries without
+    // colour material, and after the first primitive that fills the cache
+    // the generated glTexCoord2f and glNormal3fv.
     std::vector<int> cacheSlots = {GL_SLOT_Begin, GL_SLOT_End};
     for (int slot = GL_SLOT_Vertex2d; slot <= GL_SLOT_Vertex4sv; slot++) cacheSlots.push_back(slot);
     for (int slot = GL_SLOT_Color3b; slot <= GL_SLOT_Color4usv; slot++) cacheSlots.push_back(slot);
@@ -124,6 +125,18 @@ TEST(Context, DispatchHooks) {
         EXPECT_NE(ts->dispatch.entry[slot - 2], want.entry[slot - 2]) << slot;
         want.entry[slot - 2] = ts->dispatch.entry[slot - 2];
     }
+    EXPECT_EQ(memcmp(&ts->dispatch, &want, sizeof(GlDispatchTable)), 0);
+    glBegin(GL_POINTS);
+    for (int i = 0; i < 40; i++) glVertex2i(i, 0);
+    glEnd();
+    for (int slot : {GL_SLOT_TexCoord2f, GL_SLOT_Normal3fv}) {
+        EXPECT_NE(ts->dispatch.entry[slot - 2], want.entry[slot - 2]) << slot;
+        want.entry[slot - 2] = ts->dispatch.entry[slot - 2];
+    }
+    for (int slot = GL_SLOT_Vertex2d; slot <= GL_SLOT_Vertex4sv; slot++)
+        want.entry[slot - 2] = ts->dispatch.entry[slot - 2];  // some generated now
+    want.entry[GL_SLOT_Color3f - 2] = ts->dispatch.entry[GL_SLOT_Color3f - 2];
+    want.entry[GL_SLOT_Color4f - 2] = ts->dispatch.entry[GL_SLOT_Color4f - 2];
     EXPECT_EQ(memcmp(&ts->dispatch, &want, sizeof(GlDispatchTable)), 0);
     EXPECT_EQ(gc->liveDispatch, &ts->dispatch);
     EXPECT_EQ(gc->procs.dispatchAddress(gc), &gc->immediateDispatch);

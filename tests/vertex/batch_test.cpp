@@ -94,8 +94,14 @@ TEST_F(Batches, IndexCopyTooLargeIsOutOfMemory) {
 // a primitive changes nothing there; a primitive mixing vertex sizes draws
 // with the four-component transform, as the same vertices one by one.
 TEST_F(Batches, CacheHooksAndMixedVertexSizes) {
-    typedef void(GLIMM * Fv)(const GLfloat*);
-    const Fv slot3 = (Fv)__glThreadState()->dispatch.entry[GL_SLOT_Vertex3fv - GL_FIRST_SLOT];
+    // The glVertex3fv entry: its address and first bytes (a generated entry
+    // is written again in place for other gather bits).
+    const auto entry3 = [] {
+        const uint8_t* p = (const uint8_t*)__glThreadState()->dispatch.entry[GL_SLOT_Vertex3fv - GL_FIRST_SLOT];
+        std::vector<uint8_t> e(p, p + 64);
+        e.insert(e.begin(), (const uint8_t*)&p, (const uint8_t*)&p + sizeof p);
+        return e;
+    };
     auto mixed = [] {
         glBegin(GL_TRIANGLE_FAN);
         glVertex2f(0, 0);
@@ -113,11 +119,12 @@ TEST_F(Batches, CacheHooksAndMixedVertexSizes) {
     const auto fb = feedback(mixed);
     setVertexCache(true);
     EXPECT_EQ(draw(mixed), want);
+    const auto slot3 = entry3();  // after a primitive filled the cache: the generated entries come then
     EXPECT_EQ(feedback(mixed), fb);
     // The entry follows the attributes the state gathers (feedback takes all).
-    EXPECT_NE((Fv)__glThreadState()->dispatch.entry[GL_SLOT_Vertex3fv - GL_FIRST_SLOT], slot3);
+    EXPECT_NE(entry3(), slot3);
     EXPECT_EQ(draw(mixed), want);
-    EXPECT_EQ((Fv)__glThreadState()->dispatch.entry[GL_SLOT_Vertex3fv - GL_FIRST_SLOT], slot3);
+    EXPECT_EQ(entry3(), slot3);
     // Outside glBegin/glEnd a vertex draws nothing and leaves the next primitive alone.
     EXPECT_EQ(draw([&] {
                   glVertex3f(0.5f, 0.5f, 0);
