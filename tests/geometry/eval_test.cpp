@@ -508,20 +508,12 @@ TEST_F(EvalTest, EvaluationLeavesCurrentValuesUnchanged) {
         {"mesh2 fill", [] { glEvalMesh2(GL_FILL, 0, 1, 0, 1); }},
         {"no map", [&] { for (GLenum t : m1) glDisable(t); glEvalCoord1f(0.5f); for (GLenum t : m1) glEnable(t); }},
     };
-    auto current = [] {
-        std::vector<GLfloat> v(13);
-        glGetFloatv(GL_CURRENT_COLOR, &v[0]);
-        glGetFloatv(GL_CURRENT_NORMAL, &v[4]);
-        glGetFloatv(GL_CURRENT_TEXTURE_COORDS, &v[7]);
-        glGetFloatv(GL_CURRENT_INDEX, &v[11]);
-        return v;
-    };
-    const auto before = current();
+    const auto before = gltestCurrentAttributes();
     for (const auto& c : cases) {
         c.call();
         feedback(GL_3D_COLOR, c.call);
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << c.name;
-        EXPECT_EQ(current(), before) << c.name;
+        EXPECT_EQ(gltestCurrentAttributes(), before) << c.name;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include "standin/control.h"
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 
 static int liveBlocks;
@@ -205,3 +206,12 @@ struct LoadedLibrary : ::testing::Environment {
 }  // namespace
 
 void gltestLoadForAllTests() { ::testing::AddGlobalTestEnvironment(new LoadedLibrary); }
+
+std::vector<GLfloat> gltestCurrentAttributes() {
+    std::vector<GLfloat> v(12);
+    glGetFloatv(GL_CURRENT_COLOR, &v[0]);
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, &v[4]);
+    glGetFloatv(GL_CURRENT_NORMAL, &v[8]);
+    glGetFloatv(GL_CURRENT_INDEX, &v[11]);
+    return v;
+}

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <functional>
+#include <vector>
 #include "core/glcontext.h"
 #include "wgl/wgl.h"
 
@@ -34,6 +35,10 @@ void gltestDestroyCurrent(GlContext* gc);
 extern "C" int gltestCallEntry(const void* entry, int argBytes, const uint32_t* args, uint32_t* result);
 
 std::string gltestReadFile(const char* path);
+
+// The current colour, texture coordinates, normal and index of the current
+// context, in that order (12 values).
+std::vector<GLfloat> gltestCurrentAttributes();
 
 // A DIB section of the given depth selected into a memory DC; masks (red,
 // green, blue) make it BI_BITFIELDS, bitCount 0 a device-dependent bitmap.

@@ -48,15 +48,6 @@ void script(GLenum mode) {
     for (int i = 0; i < 5; i++) vertex(i);
 }
 
-std::vector<GLfloat> currentState() {
-    std::vector<GLfloat> s(16);
-    glGetFloatv(GL_CURRENT_COLOR, &s[0]);
-    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, &s[4]);
-    glGetFloatv(GL_CURRENT_NORMAL, &s[8]);
-    glGetFloatv(GL_CURRENT_INDEX, &s[11]);
-    return s;
-}
-
 struct Outcome {
     std::vector<uint32_t> pixels;
     std::vector<GLfloat> words, state;
@@ -80,7 +71,7 @@ Outcome run(bool generated, bool colorIndex, const std::function<void()>& state,
                      GL_SLOT_TexCoord2f, GL_SLOT_Normal3fv})
         EXPECT_EQ(generatedSlot(slot), generated) << slot;
     EXPECT_EQ(generatedSlot(GL_SLOT_Color3f), generated && !colorIndex && !glIsEnabled(GL_COLOR_MATERIAL));
-    o.state = currentState();
+    o.state = gltestCurrentAttributes();
     o.words = feedback([mode] { script(mode); });
     o.state.insert(o.state.end(), o.words.size() > 8 ? o.words.end() - 8 : o.words.end(), o.words.end());
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
