@@ -100,11 +100,6 @@ LevelLanes levelLanes(const GlTextureParams* p, GLint d) {
 
 GL_TEX_INLINE __m128i select(__m128i m, __m128i a, __m128i b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
 
-// v held to [0, top] lane by lane.
-GL_TEX_INLINE __m128i clampLanes(__m128i v, __m128i top) {
-    v = _mm_andnot_si128(_mm_srai_epi32(v, 31), v);
-    return select(_mm_cmpgt_epi32(v, top), top, v);
-}
 
 // The stored texel at byte offset o as a word: source bytes in order, an
 // index's palette entry.
@@ -212,9 +207,9 @@ GL_TEX_INLINE __m128i nearest4(const FilterTexture& x, const LevelLanes& l, __m1
     __m128i i = _mm_srai_epi32(_mm_sra_epi32(S, l.shiftS), 16);
     __m128i j = _mm_srai_epi32(_mm_sra_epi32(T, l.shiftT), 16);
     if (Repeat || x.repeatS) i = _mm_and_si128(i, l.wMask);
-    else i = clampLanes(i, l.wMask);
+    else i = __glTexClampLanes(i, l.wMask);
     if (Repeat || x.repeatT) j = _mm_and_si128(j, l.hMask);
-    else j = clampLanes(j, l.hMask);
+    else j = __glTexClampLanes(j, l.hMask);
     return gather4<Src>(x, l.data, texelOffsets<Src>(_mm_add_epi32(_mm_sll_epi32(j, l.log2w), i)));
 }
 
@@ -227,7 +222,7 @@ struct Axis4 {
 GL_TEX_INLINE Axis4 linearAxis4(__m128i s, __m128i shift, __m128i mask, __m128i top, bool repeat,
                                 bool shifted = true) {
     if (shifted) s = _mm_sra_epi32(s, shift);
-    if (!repeat) s = clampLanes(s, top);
+    if (!repeat) s = __glTexClampLanes(s, top);
     const __m128i u = _mm_sub_epi32(s, _mm_set1_epi32(0x8000));
     Axis4 a;
     a.i0 = _mm_srai_epi32(u, 16);

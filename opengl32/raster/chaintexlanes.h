@@ -20,3 +20,10 @@ static inline __m128i __glTexRamp4(__m128i v, __m128i d) {
     const __m128i d0111 = _mm_slli_si128(d, 4);
     return _mm_add_epi32(_mm_add_epi32(v, d0111), _mm_add_epi32(_mm_slli_si128(d0111, 4), _mm_slli_si128(d0111, 8)));
 }
+
+// Lanes of v held to [0, top].
+static inline __attribute__((always_inline)) __m128i __glTexClampLanes(__m128i v, __m128i top) {
+    v = _mm_andnot_si128(_mm_srai_epi32(v, 31), v);
+    const __m128i over = _mm_cmpgt_epi32(v, top);
+    return _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, v));
+}

@@ -15,6 +15,7 @@
 #include <xmmintrin.h>
 #include <string.h>
 #include "raster/chain.h"
+#include "raster/chaintexlanes.h"
 #include "raster/rectangle.h"
 #include "raster/depthstencil.h"
 #include "raster/fragment.h"
@@ -427,13 +428,6 @@ inline GLint held(GLint v, GLint size) {
     return v < 0 ? 0 : v > top ? top : v;
 }
 
-// Lanes held to [0, top], four at a time.
-inline __m128i heldLanes(__m128i v, __m128i top) {
-    v = _mm_andnot_si128(_mm_srai_epi32(v, 31), v);
-    const __m128i over = _mm_cmpgt_epi32(v, top);
-    return select(over, top, v);
-}
-
 // Columns c0 .. c1 (before GL_REPEAT's wrap) of rows whose pixels sample
 // from s at sx a pixel, and where each pixel reads them: its left column's
 // byte offset in the blended columns, its fraction x 128 (in the four lanes
@@ -446,10 +440,10 @@ void texelPattern(const RectTexels& x, GLint s, GLint n, TexelPattern* pt) {
     pt->c0 = c0, pt->c1 = ((sHigh - 0x8000 + 0x80) >> 16) + 1;
     const __m128i top = _mm_set1_epi32(x.width << 16);
     const __m128i origin = _mm_set1_epi32((GLint)(0x80u - 0x8000u - ((GLuint)c0 << 16)));
-    __m128i S = _mm_add_epi32(_mm_set1_epi32(s), _mm_setr_epi32(0, x.sx, 2 * x.sx, 3 * x.sx));
+    __m128i S = __glTexRamp4(_mm_cvtsi32_si128(s), _mm_cvtsi32_si128(x.sx));
     const __m128i sx4 = _mm_set1_epi32(4 * x.sx);
     for (GLint i = 0; i < n; i += 4, S = _mm_add_epi32(S, sx4)) {
-        __m128i u = _mm_add_epi32(RepeatS ? S : heldLanes(S, top), origin);
+        __m128i u = _mm_add_epi32(RepeatS ? S : __glTexClampLanes(S, top), origin);
         u = _mm_andnot_si128(_mm_srai_epi32(u, 31), u);  // pixels past n going left
         const __m128i c = _mm_srli_epi32(u, 16);
         const __m128i offset = TB == 4 ? _mm_slli_epi32(c, 3) : _mm_add_epi32(_mm_slli_epi32(c, 2), _mm_slli_epi32(c, 1));
