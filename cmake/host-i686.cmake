@@ -1,4 +1,6 @@
-# Host flavour: Linux i686 code built on an x86_64 machine, run under qemu-i386.
+# Host flavour: Linux i686 code built on an x86_64 machine. Tests and programs run natively where
+# the kernel runs 32-bit x86 programs (scripts/runs-i386.sh), else under qemu-i386.
+# GL_HOST_RUNNER=native or qemu chooses by hand.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER gcc)
@@ -8,5 +10,18 @@ set(CMAKE_CXX_FLAGS_INIT "-m32 -msse2 -mfpmath=sse -fno-pie")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32 -no-pie")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_POSITION_INDEPENDENT_CODE OFF)
-find_program(QEMU_I386 qemu-i386 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_I386})
+if(NOT DEFINED GL_HOST_RUNNER)
+  execute_process(COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/../scripts/runs-i386.sh RESULT_VARIABLE runs_i386
+                  OUTPUT_QUIET ERROR_QUIET)
+  if(runs_i386 EQUAL 0)
+    set(runner native)
+  else()
+    set(runner qemu)
+  endif()
+  set(GL_HOST_RUNNER ${runner} CACHE STRING "How host programs run: native or qemu (qemu-i386)")
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES GL_HOST_RUNNER)
+if(GL_HOST_RUNNER STREQUAL qemu)
+  find_program(QEMU_I386 qemu-i386 REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${QEMU_I386})
+endif()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds both flavours: build/host (Linux i686, tests under qemu-i386) and
-# build/win (MinGW: OPENGL32.dll, ravix2x.dll).
+# Builds both flavours: build/host (Linux i686; tests run natively, or under qemu-i386 where the
+# kernel runs no 32-bit x86 programs) and build/win (MinGW: OPENGL32.dll, ravix2x.dll, the tools).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 4)

@@ -24,6 +24,10 @@ wait "$host" || exit 1
 echo "built: $top/build/host/tools/{mdgview,targedit} and $top/build/win/tools/{mdgview,targedit}.exe"
 python3 "$top/samples/make-samples.py" "$out"
 tools="$top/build/host/tools"
+# Host programs run natively where the kernel runs 32-bit x86 code, else under qemu-i386.
+run=()
+if ! bash "$top/scripts/runs-i386.sh"; then run=(qemu-i386); fi
+echo "host programs run ${run[*]:-natively}"
 
 # Both programs run on a desktop of the board's 640x480: the editor's screen-sized window and view
 # are then the board's, and both renderings draw the same view from the bottom-left corner.
@@ -40,7 +44,7 @@ run_pair() {
   mkfifo "$fifo"
   (grep -c "rvTexDownloadMipMapLevel" <"$fifo" >"$out/texture-downloads" || true) &
   (cd "$folder" && STANDIN_INPUT="$script" RAVIX2X_DUMP_DIR="$frames/board" RAVIX2X_TRACE="$fifo" \
-     qemu-i386 "$tools/$program" >"$frames/board.log" 2>&1) || echo "$program on the board exited with $?"
+     "${run[@]}" "$tools/$program" >"$frames/board.log" 2>&1) || echo "$program on the board exited with $?"
   # A program that never opened the trace must not leave its reader waiting for a writer.
   exec 3<>"$fifo"
   exec 3>&-
@@ -49,7 +53,7 @@ run_pair() {
   # The script's "picture" lines leave whole-window pictures in the program's folder.
   mv "$folder"/*-[0-9]-*.bmp "$frames/window/board/" 2>/dev/null || true
   (cd "$folder" && STANDIN_INPUT="$script" QRB_USESW=1 TOOLS_FRAME_DIR="$frames/software" \
-     qemu-i386 "$tools/$program" >"$frames/software.log" 2>&1) || echo "$program in software exited with $?"
+     "${run[@]}" "$tools/$program" >"$frames/software.log" 2>&1) || echo "$program in software exited with $?"
   mv "$folder"/*-[0-9]-*.bmp "$frames/window/software/" 2>/dev/null || true
   local board software textured=no
   board=$(ls "$frames/board" | sort | tail -n 1)

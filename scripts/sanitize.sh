@@ -18,8 +18,8 @@ if [ "$step" != test ]; then
   cmake --build "$out" -j"$jobs" --target sanitize_programs
 fi
 if [ "$step" != build ]; then
-  # No leak checker under qemu-i386; UndefinedBehaviorSanitizer's reports end the program as
-  # AddressSanitizer's do. tests/CMakeLists.txt labels the tests (the code generator's program
+  # No leak checker (it cannot run under qemu-i386, and the tests' processes end with what their
+  # fixtures keep); UndefinedBehaviorSanitizer's reports end the program as AddressSanitizer's do. tests/CMakeLists.txt labels the tests (the code generator's program
   # in shards).
   ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \

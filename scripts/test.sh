@@ -5,6 +5,11 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 4)
 bash "$top/scripts/build.sh"
+if bash "$top/scripts/runs-i386.sh"; then
+  echo "host tests run natively (this kernel runs 32-bit x86 programs)"
+else
+  echo "host tests run under qemu-i386 (this kernel does not run 32-bit x86 programs)"
+fi
 # The sanitizer build compiles meanwhile, on the cores the checks and the host tests leave idle
 # (the code generator's program runs alone for most of the host tests' time); a failing step
 # stops it too (its own process group).
