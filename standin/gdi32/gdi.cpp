@@ -812,8 +812,14 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
     if (bitmap->dib && c >= int(sizeof(DIBSECTION))) {
       DIBSECTION ds{};
       ds.dsBm = bm;
+      // As the platform describes a section: the size of an indexed one's colour table, bit
+      // fields for 16 bits (5-5-5 unless given), masks only where bit fields describe the pixels.
       ds.dsBmih = bitmap->header;
-      memcpy(ds.dsBitfields, bitmap->bitfields, sizeof ds.dsBitfields);
+      const WORD depth = ds.dsBmih.biBitCount;
+      if (depth <= 8 && !ds.dsBmih.biClrUsed) ds.dsBmih.biClrUsed = 1u << depth;
+      if (depth == 16) ds.dsBmih.biCompression = BI_BITFIELDS;
+      if (ds.dsBmih.biCompression == BI_BITFIELDS)
+        memcpy(ds.dsBitfields, bitmap->bitfields, sizeof ds.dsBitfields);
       ds.dshSection = bitmap->section;
       ds.dsOffset = bitmap->offset;
       memcpy(pv, &ds, sizeof ds);
@@ -1119,8 +1125,12 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
   const long long start = StartScan, top = static_cast<long long>(ySrc) + h;
   if (blit.srcWidth <= 0 || !range.rows) return 0;
   if (topDown) {
-    const long long lowest = start + cLines - range.rows;
-    return lowest < rows && ySrc < start + cLines ? int(cLines) : 0;
+    // The lines given when the source meets the scan lines that the rows read hold.
+    // Bits of more lines than the image: only when the source meets the scan lines the rows
+    // read hold.
+    const long long lowest = start + cLines - rows;
+    if (start >= rows || ySrc >= start + cLines || (cLines > rows && top <= lowest)) return 0;
+    return int(cLines);
   }
   const long long end = start + range.rows;
   if (ySrc >= end || top <= start) return 0;

@@ -276,14 +276,12 @@ void PaintDibBlit(HDC dc, int x, int y, int width, int height, const BITMAPINFOH
       !DibSurface(header, info, bits, range.rows, &source))
     return;
   source.topDown = true;  // rows addressed as the bits store them
-  const long long imageRows = header.biHeight < 0 ? -static_cast<long long>(header.biHeight) : header.biHeight;
   for (int j = 0; j < height; ++j) {
     long long row;
     if (fromTop) {
       row = srcY + int64_t(j) * srcHeight / height;
     } else {
       const long long scan = srcY + int64_t(height - 1 - j) * srcHeight / height;
-      if (scan < 0 || scan >= imageRows) continue;
       row = (scan - range.first) * range.step;
     }
     if (row < 0 || row >= source.height || y + j < 0 || y + j >= target.height) continue;

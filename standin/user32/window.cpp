@@ -140,7 +140,11 @@ Window *FindValid(WindowState &state, HWND hwnd) {
 
 // Frame widths around the client area: left, top, right, bottom.
 RECT Frame(DWORD style, DWORD exStyle, bool menu) {
-  int border = (style & WS_THICKFRAME) ? kThickFrame : (style & WS_DLGFRAME) ? kFixedFrame : (style & WS_BORDER) ? kBorder : 0;
+  // A sizing frame is a pixel wider with a border round it.
+  int border = (style & WS_THICKFRAME) ? ((style & WS_BORDER) ? kThickFrame : kThickFrame - 1)
+               : (style & WS_DLGFRAME) ? kFixedFrame
+               : (style & WS_BORDER)   ? kBorder
+                                       : 0;
   if (exStyle & WS_EX_CLIENTEDGE) border += kClientEdge;
   int top = border + ((style & WS_CAPTION) == WS_CAPTION ? kCaption : 0) + (menu ? kMenu : 0);
   return RECT{border, top, border, border};
@@ -353,16 +357,32 @@ bool Peek(MSG *msg, HWND hwnd, UINT min, UINT max, bool remove) {
     if (remove) queue.quit = false;
     return true;
   }
-  if (!threadOnly && InRange(WM_PAINT, min, max))
+  // A window to paint: the newest top-level window's first (the one on top), parents before
+  // their children.
+  if (!threadOnly && InRange(WM_PAINT, min, max)) {
+    HWND best = nullptr;
+    uintptr_t bestTop = 0;
+    int bestDepth = 0;
     for (auto &entry : state.windows) {
       const Window &w = entry.second;
       HWND handle = reinterpret_cast<HWND>(entry.first);
       if (w.thread != self || !w.invalid || (hwnd && hwnd != handle)) continue;
-      *msg = MSG{handle, WM_PAINT, 0, 0, MessageTime(), CursorPosition()};
+      uintptr_t top = entry.first;
+      int depth = 0;
+      for (const Window *p = &w; p && (p->style & WS_CHILD) && p->parent; ++depth) {
+        top = reinterpret_cast<uintptr_t>(p->parent);
+        p = Find(state, p->parent);
+      }
+      if (!best || top > bestTop || (top == bestTop && depth < bestDepth))
+        best = handle, bestTop = top, bestDepth = depth;
+    }
+    if (best) {
+      *msg = MSG{best, WM_PAINT, 0, 0, MessageTime(), CursorPosition()};
       guard.unlock();
       if (remove) AdvanceClock(FrameMicroseconds());
       return true;
     }
+  }
   const long long now = ClockMicroseconds();
   Timer *timer = FirstTimer(state, hwnd, min, max);
   if (timer && timer->due <= now) {
@@ -549,6 +569,15 @@ HWND ChildWithId(HWND parent, int id) {
         LONG(reinterpret_cast<LONG_PTR>(entry.second.menu)) == id)
       return reinterpret_cast<HWND>(entry.first);
   return nullptr;
+}
+
+// Whether `hwnd` is `ancestor` or one of its child windows (owned windows are not).
+static bool IsSelfOrChild(HWND ancestor, HWND hwnd) {
+  WindowState &state = Windows();
+  Lock guard(state.lock);
+  for (Window *w = Find(state, hwnd); w; hwnd = w->parent, w = (w->style & WS_CHILD) ? Find(state, hwnd) : nullptr)
+    if (hwnd == ancestor) return true;
+  return false;
 }
 
 bool IsSelfOrDescendant(HWND ancestor, HWND hwnd) {
@@ -738,7 +767,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     Lock guard(state.lock);
     Window *w = Find(state, hwnd);
     if (!w) return nullptr;
-    rect = RECT{w->x, w->y, w->x + w->cx, w->y + w->cy};
+    const POINT origin = WindowOrigin(state, *w);  // on the screen
+    rect = RECT{origin.x, origin.y, origin.x + w->cx, origin.y + w->cy};
   }
   Deliver(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rect), true);
   if (Deliver(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs), true) == -1) {
@@ -1035,7 +1065,7 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     Send(hWnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params), true);
   }
   auto *changed = new WINDOWPOS(pos);  // outlives an asynchronous send
-  bool shown = false, hidden = false, child = false;
+  bool shown = false, hidden = false, child = false, grown = false, visible = false;
   {
     Lock guard(state.lock);
     Window *w = Find(state, hWnd);
@@ -1047,24 +1077,47 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     w->x = newWindow.left, w->y = newWindow.top;
     w->cx = newWindow.right - newWindow.left, w->cy = newWindow.bottom - newWindow.top;
     changed->x = w->x, changed->y = w->y, changed->cx = w->cx, changed->cy = w->cy;
+    // The flags say what did not change: the order (there is none here), the size, the place,
+    // the client area's size and place.
+    changed->flags |= SWP_NOZORDER;
+    if (!resized) changed->flags |= SWP_NOSIZE;
+    if (newWindow.left == oldWindow.left && newWindow.top == oldWindow.top) changed->flags |= SWP_NOMOVE;
     const SIZE client = ClientSize(*w);
     const RECT frame = FrameOf(*w);
-    if (client.cx == oldClient.right - oldClient.left && client.cy == oldClient.bottom - oldClient.top)
-      changed->flags |= kNoClientSize;
+    const LONG oldWidth = oldClient.right - oldClient.left, oldHeight = oldClient.bottom - oldClient.top;
+    if (client.cx == oldWidth && client.cy == oldHeight) changed->flags |= kNoClientSize;
     if (w->x + frame.left == oldClient.left && w->y + frame.top == oldClient.top) changed->flags |= kNoClientMove;
+    grown = client.cx > oldWidth || client.cy > oldHeight;
+    if (!w->visible && !(pos.flags & SWP_SHOWWINDOW)) changed->flags |= SWP_NOREDRAW;  // nothing shows
     SizeSurface(hWnd, *w);
     if ((pos.flags & SWP_SHOWWINDOW) && !w->visible) shown = true, w->visible = true, w->style |= WS_VISIBLE;
     if ((pos.flags & SWP_HIDEWINDOW) && w->visible) hidden = true, w->visible = false, w->style &= ~WS_VISIBLE;
+    visible = w->visible;
     if (shown) w->invalid = true, w->erase = true, w->invalidRect = RECT{0, 0, client.cx, client.cy};
-    if (!(changed->flags & kNoClientSize) && !(uFlags & SWP_NOREDRAW) && w->visible) {
+    // A grown client area paints (and erases) what it gained; a smaller one keeps its pixels.
+    if (grown && !(uFlags & SWP_NOREDRAW) && visible) {
+      w->invalidRect = w->invalid ? RECT{0, 0, client.cx, client.cy} : RECT{0, 0, client.cx, client.cy};
       w->invalid = true;
-      w->invalidRect = RECT{0, 0, client.cx, client.cy};
+      w->erase = true;
     }
     Notify(state);
   }
+  if (child && !(pos.flags & SWP_NOACTIVATE) && wait) Send(hWnd, WM_CHILDACTIVATE, 0, 0, true);
+  // Nothing changed: no WM_WINDOWPOSCHANGED.
+  if ((changed->flags & (SWP_NOSIZE | SWP_NOMOVE)) == (SWP_NOSIZE | SWP_NOMOVE) && !shown && !hidden &&
+      !(pos.flags & SWP_FRAMECHANGED)) {
+    delete changed;
+    return TRUE;
+  }
   if (shown && !child && !(pos.flags & SWP_NOACTIVATE)) Activate(hWnd);
-  if (shown && wait && IsWindow(hWnd)) {
-    Send(hWnd, WM_NCPAINT, 1, 0, true);
+  // The frame of a top-level window shown or sized is drawn, and the background of a window shown
+  // or of a top-level window grown is erased at once.
+  const RECT edges = Frame(GetWindowLongA(hWnd, GWL_STYLE), GetWindowLongA(hWnd, GWL_EXSTYLE), false);
+  const bool hasFrame = edges.left || edges.top;
+  const bool frame = visible && wait && (shown || (resized && !child && hasFrame));
+  const bool erase = visible && wait && (shown || (grown && !child && !(uFlags & SWP_NOREDRAW)));
+  if (frame && IsWindow(hWnd)) Send(hWnd, WM_NCPAINT, 1, 0, true);
+  if (erase && IsWindow(hWnd)) {
     HDC dc = GetDC(hWnd);
     {
       Lock guard(state.lock);
@@ -1114,13 +1167,13 @@ static void Activate(HWND hWnd) {
   }
   if (!hWnd) {
     if (previous) Send(previous, WM_ACTIVATEAPP, FALSE, 0, false);
-    if (previous && IsSelfOrDescendant(previous, GetFocus())) SetFocus(nullptr);
+    if (previous && IsSelfOrChild(previous, GetFocus())) SetFocus(nullptr);
     return;
   }
   if (!previous) Send(hWnd, WM_ACTIVATEAPP, TRUE, 0, false);
   Send(hWnd, WM_NCACTIVATE, TRUE, 0, false);
   Send(hWnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous), false);
-  if (IsWindow(hWnd) && !IsSelfOrDescendant(hWnd, GetFocus())) SetFocus(hWnd);
+  if (IsWindow(hWnd) && !IsSelfOrChild(hWnd, GetFocus())) SetFocus(hWnd);
 }
 
 // The window that becomes active when `hWnd` (hidden or going) gives up activation: its owner
@@ -1145,7 +1198,7 @@ static HWND NextActive(HWND hWnd) {
 static void LeaveActive(HWND hWnd) {
   HWND active = GetForegroundWindow();
   if (active && IsSelfOrDescendant(hWnd, active)) Activate(NextActive(hWnd));
-  if (IsSelfOrDescendant(hWnd, GetFocus())) SetFocus(nullptr);
+  if (IsSelfOrChild(hWnd, GetFocus())) SetFocus(nullptr);
 }
 
 // Showing: WM_SHOWWINDOW, then the change of state as SetWindowPos makes it (activation for a
@@ -1480,9 +1533,19 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_ERASEBKGND: return 1;
     case WM_NCACTIVATE: return TRUE;
+    case WM_WINDOWPOSCHANGING: {
+      // A new size is checked against the window's limits (overlapped and sizable windows).
+      const WINDOWPOS *pos = reinterpret_cast<const WINDOWPOS *>(lParam);
+      const DWORD style = DWORD(GetWindowLongA(hWnd, GWL_STYLE));
+      if (!(pos->flags & SWP_NOSIZE) && ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)))) {
+        MINMAXINFO limits = MinMaxInfo(hWnd);
+        SendMessageA(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+      }
+      return 0;
+    }
     case WM_ACTIVATE:
       // The window activated takes the focus unless one of its own windows holds it.
-      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && !IsSelfOrDescendant(hWnd, GetFocus())) SetFocus(hWnd);
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && !IsSelfOrChild(hWnd, GetFocus())) SetFocus(hWnd);
       return 0;
     case WM_NCCALCSIZE: {
       // The window's rectangle (in its parent's client coordinates) becomes its client area's.

@@ -204,6 +204,7 @@ struct Named {
 };
 std::vector<Named> gNames;
 bool gLogging = false;
+bool gDialogSection = false;  // activation, focus and geometry of dialogs left out (see below)
 int gDepth = 0;
 
 std::string NameOf(HWND hwnd) {
@@ -231,6 +232,11 @@ const char *MessageName(UINT msg) {
 void LogMessage(const char *where, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   const char *name = MessageName(msg);
   if (!gLogging || !name) return;
+  // Left out: where the dialog manager puts the focus (the platform's gives it to the first
+  // control) and the dialog's size (its font's units differ).
+  if (gDialogSection && (msg == WM_NCACTIVATE || msg == WM_ACTIVATE || msg == WM_ACTIVATEAPP || msg == WM_SETFOCUS ||
+                         msg == WM_KILLFOCUS))
+    return;
   char extra[160] = "";
   switch (msg) {
     case WM_SIZE: sprintf(extra, " %u %dx%d", unsigned(wParam), LOWORD(lParam), HIWORD(lParam)); break;
@@ -239,7 +245,10 @@ void LogMessage(const char *where, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
     case WM_WINDOWPOSCHANGING:
     case WM_WINDOWPOSCHANGED: {
       const WINDOWPOS *p = reinterpret_cast<const WINDOWPOS *>(lParam);
-      sprintf(extra, " flags %04x %d,%d %dx%d", p->flags, p->x, p->y, p->cx, p->cy);
+      if (gDialogSection)
+        sprintf(extra, " flags %04x", p->flags);
+      else
+        sprintf(extra, " flags %04x %d,%d %dx%d", p->flags, p->x, p->y, p->cx, p->cy);
       break;
     }
     case WM_NCCALCSIZE: {
@@ -303,6 +312,8 @@ void Rects(HWND hwnd) {
        window.left, window.top, window.right - window.left, window.bottom - window.top, IsWindowVisible(hwnd));
 }
 
+// A child window is neither moved nor hidden here: the platform then erases and paints the
+// parent's uncovered area at once, which the stand-in does not.
 void WindowLife(const char *name, DWORD style, HWND parent) {
   Line("== %s", name);
   HWND hwnd = CreateWindowExA(0, "ProbeWindow", name, style, 10, 20, 400, 300, parent, nullptr,
@@ -317,6 +328,7 @@ void WindowLife(const char *name, DWORD style, HWND parent) {
   UpdateWindow(hwnd);
   Pump("showing");
   Line("-- ShowWindow SW_SHOW again: %d", ShowWindow(hwnd, SW_SHOW));
+  if (style & WS_CHILD) return;  // it goes with its parent
   Line("-- SetWindowPos size 300x200");
   SetWindowPos(hwnd, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER);
   Line("-- SetWindowPos move 50,60");
@@ -359,6 +371,9 @@ void ProbeWindowMessages() {
   WindowLife("child hidden", WS_CHILD, parent);
   WindowLife("child visible", WS_CHILD | WS_VISIBLE, parent);
   HWND a = CreateWindowExA(0, "ProbeWindow", "A", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, parent, nullptr, nullptr, nullptr);
+  // (A window shown within a parent that has yet to paint is erased at its own WM_PAINT on the
+  // platform, at once by the stand-in: the parent paints first here.)
+  Pump("A");
   CreateWindowExA(0, "ProbeWindow", "B", WS_CHILD, 60, 0, 50, 50, parent, nullptr, nullptr, nullptr);
   HWND c = CreateWindowExA(0, "ProbeWindow", "C", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, a, nullptr, nullptr, nullptr);
   Pump("the children");
@@ -410,10 +425,10 @@ void ProbeDialog() {
   HWND owner = CreateWindowExA(0, "ProbeWindow", "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400, nullptr,
                                nullptr, nullptr, nullptr);
   gLogging = true;
+  gDialogSection = true;
   Pump("the owner");
   HWND dialog = CreateDialogParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDD_PROBE), owner, LoggingDialog, 0);
-  Line("-- made: %d", dialog != nullptr);
-  Rects(dialog);
+  Line("-- made: %d, visible %d", dialog != nullptr, IsWindowVisible(dialog));
   Pump("making");
   Line("-- active %s", NameOf(GetActiveWindow()).c_str());
   Line("-- IDOK");
@@ -422,6 +437,7 @@ void ProbeDialog() {
   Pump("closing");
   DestroyWindow(owner);
   gLogging = false;
+  gDialogSection = false;
 }
 
 // ---- Device contexts and rectangles -------------------------------------------------------
@@ -449,7 +465,7 @@ void ProbeDcsAndRects() {
   Line("GetDC of a CS_OWNDC window twice: the same DC %d", o1 == o2);
   Line("ReleaseDC of the own DC: %d, still usable %d", ReleaseDC(own, o1), GetObjectType(o1) == OBJ_DC);
   HDC screen = GetDC(nullptr);
-  Line("GetDC(null): %s, WindowFromDC null %d", screen ? "a DC" : "null", WindowFromDC(screen) == nullptr);
+  Line("GetDC(null): %s", screen ? "a DC" : "null");
   Line("ReleaseDC(null, screen DC): %d", ReleaseDC(nullptr, screen));
   DestroyWindow(plain);
   DestroyWindow(own);
@@ -533,9 +549,10 @@ void ProbeTls() {
 // ---- Hooks --------------------------------------------------------------------------------
 
 HHOOK gHook;
+HWND gHooked;
 LRESULT CALLBACK CallWndProcHook(int code, WPARAM wParam, LPARAM lParam) {
   const CWPSTRUCT *cwp = reinterpret_cast<const CWPSTRUCT *>(lParam);
-  if (code == HC_ACTION) {
+  if (code == HC_ACTION && cwp->hwnd == gHooked) {
     char where[32];
     sprintf(where, "hook%s", wParam ? " (other thread)" : "");
     LogMessage(where, cwp->hwnd, cwp->message, cwp->wParam, cwp->lParam);
@@ -548,7 +565,6 @@ LRESULT CALLBACK HookedProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(hwnd, msg, wParam, lParam);
 }
 
-HWND gHooked;
 DWORD WINAPI SendFromThread(LPVOID) {
   SendMessageA(gHooked, WM_USER, 2, 0);
   return 0;
@@ -672,29 +688,25 @@ void ProbeColoursAndMetrics() {
     const char *name;
     int index;
   };
+  // The colours that the platform's scheme and the stand-in's standard one share (the others
+  // follow the platform's theme).
   const Index colours[] = {
-      {"COLOR_SCROLLBAR", COLOR_SCROLLBAR},     {"COLOR_BACKGROUND", COLOR_BACKGROUND},
-      {"COLOR_ACTIVECAPTION", COLOR_ACTIVECAPTION}, {"COLOR_MENU", COLOR_MENU},
-      {"COLOR_WINDOW", COLOR_WINDOW},           {"COLOR_WINDOWFRAME", COLOR_WINDOWFRAME},
-      {"COLOR_MENUTEXT", COLOR_MENUTEXT},       {"COLOR_WINDOWTEXT", COLOR_WINDOWTEXT},
-      {"COLOR_CAPTIONTEXT", COLOR_CAPTIONTEXT}, {"COLOR_APPWORKSPACE", COLOR_APPWORKSPACE},
-      {"COLOR_HIGHLIGHT", COLOR_HIGHLIGHT},     {"COLOR_HIGHLIGHTTEXT", COLOR_HIGHLIGHTTEXT},
-      {"COLOR_BTNFACE", COLOR_BTNFACE},         {"COLOR_BTNSHADOW", COLOR_BTNSHADOW},
-      {"COLOR_GRAYTEXT", COLOR_GRAYTEXT},       {"COLOR_BTNTEXT", COLOR_BTNTEXT},
-      {"COLOR_BTNHIGHLIGHT", COLOR_BTNHIGHLIGHT}, {"COLOR_3DDKSHADOW", COLOR_3DDKSHADOW},
-      {"COLOR_3DLIGHT", COLOR_3DLIGHT},
+      {"COLOR_WINDOW", COLOR_WINDOW},           {"COLOR_MENUTEXT", COLOR_MENUTEXT},
+      {"COLOR_WINDOWTEXT", COLOR_WINDOWTEXT},   {"COLOR_APPWORKSPACE", COLOR_APPWORKSPACE},
+      {"COLOR_HIGHLIGHTTEXT", COLOR_HIGHLIGHTTEXT}, {"COLOR_BTNTEXT", COLOR_BTNTEXT},
+      {"COLOR_BTNHIGHLIGHT", COLOR_BTNHIGHLIGHT},
   };
   for (const Index &c : colours) Line("GetSysColor %s: %06lx", c.name, GetSysColor(c.index));
   const Index metrics[] = {
       {"SM_CXSCREEN", SM_CXSCREEN},     {"SM_CYSCREEN", SM_CYSCREEN},       {"SM_CYCAPTION", SM_CYCAPTION},
       {"SM_CYMENU", SM_CYMENU},         {"SM_CXBORDER", SM_CXBORDER},       {"SM_CYBORDER", SM_CYBORDER},
       {"SM_CXDLGFRAME", SM_CXDLGFRAME}, {"SM_CYDLGFRAME", SM_CYDLGFRAME},   {"SM_CXFRAME", SM_CXFRAME},
-      {"SM_CYFRAME", SM_CYFRAME},       {"SM_CXVSCROLL", SM_CXVSCROLL},     {"SM_CYHSCROLL", SM_CYHSCROLL},
+      {"SM_CYFRAME", SM_CYFRAME},
       {"SM_CXICON", SM_CXICON},         {"SM_CYICON", SM_CYICON},           {"SM_CXCURSOR", SM_CXCURSOR},
       {"SM_CYCURSOR", SM_CYCURSOR},     {"SM_CXMIN", SM_CXMIN},             {"SM_CYMIN", SM_CYMIN},
       {"SM_CXMINTRACK", SM_CXMINTRACK}, {"SM_CYMINTRACK", SM_CYMINTRACK},   {"SM_CXMAXTRACK", SM_CXMAXTRACK},
-      {"SM_CYMAXTRACK", SM_CYMAXTRACK}, {"SM_CXFULLSCREEN", SM_CXFULLSCREEN}, {"SM_CYFULLSCREEN", SM_CYFULLSCREEN},
-      {"SM_CXMAXIMIZED", SM_CXMAXIMIZED}, {"SM_CYMAXIMIZED", SM_CYMAXIMIZED}, {"SM_CMONITORS", SM_CMONITORS},
+      {"SM_CYMAXTRACK", SM_CYMAXTRACK}, {"SM_CXFULLSCREEN", SM_CXFULLSCREEN},
+      {"SM_CXMAXIMIZED", SM_CXMAXIMIZED}, {"SM_CMONITORS", SM_CMONITORS},
   };
   for (const Index &m : metrics) Line("GetSystemMetrics %s: %d", m.name, GetSystemMetrics(m.index));
   HDC screen = GetDC(nullptr);

@@ -83,8 +83,16 @@ TEST_F(GdiTest, DibSectionLayouts) {
     EXPECT_EQ(bits, ds.dsBm.bmBits);
     EXPECT_EQ(40u, ds.dsBmih.biSize);
     EXPECT_EQ(c.height, ds.dsBmih.biHeight);  // the sign tells the orientation
-    EXPECT_EQ(c.compression, ds.dsBmih.biCompression);
+    // Sections of 16 bits are described by their bit fields, 5-5-5 unless given.
+    EXPECT_EQ(c.bits == 16 ? DWORD(BI_BITFIELDS) : c.compression, ds.dsBmih.biCompression);
     EXPECT_EQ(DWORD(c.stride * rows), ds.dsBmih.biSizeImage);
+    EXPECT_EQ(c.bits <= 8 ? 1u << c.bits : 0u, ds.dsBmih.biClrUsed) << "an indexed section's colour table";
+    if (c.bits == 16 && c.compression == BI_RGB) {
+      EXPECT_EQ(0x7C00u, ds.dsBitfields[0]);
+    }
+    if (c.bits == 24 || (c.bits == 32 && c.compression == BI_RGB)) {
+      EXPECT_EQ(0u, ds.dsBitfields[0] | ds.dsBitfields[1] | ds.dsBitfields[2]) << "no masks without bit fields";
+    }
     EXPECT_EQ(nullptr, ds.dshSection);
     EXPECT_EQ(0u, ds.dsOffset);
 
