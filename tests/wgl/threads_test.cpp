@@ -407,4 +407,111 @@ TEST(ThreadedContexts, DeleteContextRacesMakeCurrentOfTheSameContext) {
     }
 }
 
+// ---- The board: one thread at a time draws on it; others delete contexts.
+
+// A texture of 64x64 texels of one colour.
+void giveBoardImage(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> texels(64 * 64 * 3);
+    for (size_t i = 0; i < texels.size(); i += 3) texels[i] = r, texels[i + 1] = g, texels[i + 2] = b;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 64, 64, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+}
+
+// Texture `texture`, with an image of the colour made now when fresh, drawn
+// on a square without an error.
+bool drawTexture(GLuint texture, bool fresh, uint8_t r, uint8_t g, uint8_t b) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (fresh) giveBoardImage(r, g, b);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glViewport(0, 0, 8, 8);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 8, 0, 8, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    texturedSquare();
+    glFinish();
+    return glGetError() == GL_NO_ERROR;
+}
+
+// Gives the bound texture an image and draws with it (so it goes to the
+// board's memory), keeping it.
+bool drawNewTextureKeep(GLuint, int i) {
+    giveBoardImage((uint8_t)(i * 16), 64, 32);
+    glEnable(GL_TEXTURE_2D);
+    glViewport(0, 0, 8, 8);
+    texturedSquare();
+    glFinish();
+    return glGetError() == GL_NO_ERROR;
+}
+
+// Contexts on the board each leave textures in its memory; then one thread
+// draws with new textures (allocating board memory, evicting others) while
+// the main thread deletes those contexts (freeing their blocks) and makes and
+// deletes contexts that share the drawing context's textures.
+int raceBoardTextureMemory(int rounds) {
+    rvSimReset();
+    CHECK(1, rvSimSetTextureMemory(512 * 1024, 0));
+    Drawable mainWindow(true), drawing(true);
+    enum { HOLDERS = 24 };
+    HGLRC holders[HOLDERS];
+    for (int i = 0; i < HOLDERS; i++) {
+        holders[i] = wglCreateContext(mainWindow.dc);
+        CHECK(2, holders[i] && wglMakeCurrent(mainWindow.dc, holders[i]));
+        GLuint textures[2];
+        glGenTextures(2, textures);
+        for (GLuint t : textures) CHECK(3, (glBindTexture(GL_TEXTURE_2D, t), drawNewTextureKeep(t, i)));
+        CHECK(4, wglMakeCurrent(nullptr, nullptr));
+    }
+    HGLRC rc = wglCreateContext(drawing.dc);
+    CHECK(5, rc != nullptr);
+    LONG wrong = 0, done = 0, wglFailures = 0, drawn = 0;
+    runThreads(2, [&](int who) {
+        if (who == 1) {
+            if (!wglMakeCurrent(drawing.dc, rc)) InterlockedIncrement(&wglFailures);
+            // Sixteen textures of 8 KiB, each deleted and made again in turn:
+            // every round allocates, beside the other contexts' textures.
+            GLuint textures[16];
+            glGenTextures(16, textures);
+            for (int round = 0; round < rounds; round++) {
+                const int k = round * 7 % 16;
+                const bool fresh = true;
+                if (fresh && round >= 16) {
+                    glDeleteTextures(1, &textures[k]);
+                    glGenTextures(1, &textures[k]);
+                }
+                const uint8_t r = (uint8_t)(k * 16);
+                if (!drawTexture(textures[k], fresh, r, 128, (uint8_t)(255 - k * 16))) InterlockedIncrement(&wrong);
+                InterlockedIncrement(&drawn);
+            }
+            glDeleteTextures(16, textures);
+            if (!wglMakeCurrent(nullptr, nullptr)) InterlockedIncrement(&wglFailures);
+            InterlockedExchange(&done, 1);
+            return;
+        }
+        // The holders go one by one while the other thread draws.
+        for (int i = 0; i < HOLDERS; i++) {
+            while (InterlockedCompareExchange(&drawn, 0, 0) < i * rounds / (HOLDERS + 1) &&
+                   !InterlockedCompareExchange(&done, 0, 0))
+                Sleep(0);
+            if (!wglDeleteContext(holders[i])) InterlockedIncrement(&wglFailures);
+        }
+        while (!InterlockedCompareExchange(&done, 0, 0)) {
+            HGLRC sharer = wglCreateContext(mainWindow.dc);
+            if (!sharer || !wglShareLists(rc, sharer) || !wglDeleteContext(sharer)) InterlockedIncrement(&wglFailures);
+        }
+    });
+    CHECK(6, wglFailures == 0);
+    CHECK(7, wrong == 0);
+    CHECK(8, wglDeleteContext(rc));
+    CHECK(9, rvSimErrorCount() == 0);
+    return 0;
+}
+
+TEST(ThreadedContexts, BoardTextureMemoryFreedByOneThreadWhileAnotherDraws) {
+    std::string err;
+    EXPECT_EQ(inChild(true, [&] { return raceBoardTextureMemory(400); }, &err), 0) << err;
+}
+
 }  // namespace
