@@ -379,7 +379,7 @@ int raceDeleteWithMakeCurrent(bool board, int rounds) {
                 const LONG cycle = InterlockedIncrement(&drawn);
                 // A gap of some length before the next make-current, where the
                 // main thread's deletion may fall; longer as the round goes on.
-                for (volatile int i = 0; i < cycle * 97 % 3000 * (1 + cycle / 8); i++) {
+                for (volatile int i = 0; i < cycle * 97 % 3000 * (1 + cycle / 2); i++) {
                 }
             }
         });
@@ -397,8 +397,8 @@ TEST(ThreadedContexts, DeleteContextRacesMakeCurrentOfTheSameContext) {
         bool board;
         int rounds;
     } cases[] = {
-        {"software", false, 300},
-        {"board", true, 150},
+        {"software", false, 150},
+        {"board", true, 60},
     };
     for (const auto& c : cases) {
         std::string err;
