@@ -191,7 +191,9 @@ TEST(UnalignedArrays, DrawAsTheSameValuesAligned) {
         const Geometry g(80, 1.3, 5u + (unsigned)l.name[0] * 7u);
         const Arrays odd(g, l.odd), twin(g, alignedTwin(l.odd));
         int drawn = 0, compared = 0;
+        std::vector<std::vector<uint32_t>> cxx;  // the C++ routines' pixels of the odd layout, draw by draw
         for (const Target& t : l.colorIndex ? index : rgba) {
+            size_t k = 0;
             t.makeCurrent();
             glPushAttrib(GL_ALL_ATTRIB_BITS);
             glMatrixMode(GL_MODELVIEW);
@@ -211,7 +213,11 @@ TEST(UnalignedArrays, DrawAsTheSameValuesAligned) {
                         drawn += std::count(want.begin(), want.end(), want[0]) != (long)want.size();
                         compared++;
                         EXPECT_EQ(firstDifference(got, want), "") << what << ": pixels";
-                        if (t.generated) continue;
+                        if (t.generated) {
+                            EXPECT_EQ(firstDifference(got, cxx[k++]), "") << what << ": against the C++ routines";
+                            continue;
+                        }
+                        cxx.push_back(got);
                         const auto fbWant = feedback([&] { drawWay(way, mode, twin, d.first, d.count); });
                         const auto fbGot = feedback([&] { drawWay(way, mode, odd, d.first, d.count); });
                         EXPECT_FALSE(fbWant.empty()) << what << ": feedback";
