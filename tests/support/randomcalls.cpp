@@ -304,7 +304,7 @@ bool errorAnswerSound(const Entry& e, uint32_t result) {
 // Calls one entry with its words, noting it for the parent first.
 bool callEntry(const Entry& e, Call& call, RandomCallsProgress* p) {
     p->slot = e.slot, p->wordCount = (uint32_t)call.words.size();
-    memcpy(p->words, call.words.data(), 4 * call.words.size());
+    if (!call.words.empty()) memcpy(p->words, call.words.data(), 4 * call.words.size());
     p->calls++;
     uint32_t result = 0;
     if (gltestCallEntry(e.entry, e.argBytes, call.words.data(), &result) != 0) return false;
