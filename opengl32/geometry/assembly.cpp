@@ -116,16 +116,15 @@ static inline GLuint newVertexFlags(const GlVertex* made, const GlVertex* from) 
     return (made->flags & own) | (from->flags & ~own);
 }
 
-// A window coordinate of a clipper output vertex, which lies in the view
-// volume: within the viewport but for rounding. Clip coordinates near the
+// A normalized device coordinate of a clipper output vertex, which lies in
+// the view volume: within [-1, 1] but for rounding. Clip coordinates near the
 // float range can lose the cut edge in rounding (a w made by cancellation):
-// a coordinate past the viewport by more than rounding is held to its edge,
-// as the set-ups take every window vertex of a clipped primitive there.
-static inline GLfloat insideViewport(GLfloat c, GLfloat centre, GLfloat scale) {
-    const GLfloat half = fabsf(scale), slack = half * 0x1p-10f + 1.0f;
-    if (c > centre + half + slack) return centre + half;
-    if (c < centre - half - slack) return centre - half;
-    return c;
+// a finite coordinate past the volume by more than rounding is held to its
+// face, as the set-ups take every window vertex of a clipped primitive inside
+// the viewport.
+static inline GLfloat insideVolume(GLfloat n) {
+    if (__builtin_expect(fabsf(n) <= 1.0f + 0x1p-10f, 1)) return n;
+    return __builtin_isfinite(n) ? (n > 0.0f ? 1.0f : -1.0f) : n;
 }
 
 // Window coordinates of a clipper output vertex; false when they would not be finite.
@@ -134,14 +133,11 @@ static bool clippedWindow(GlContext* gc, GlVertex* v) {
     const GLfloat w = v->clip[3];
     if (!(w > 0.0f)) return false;
     const GLfloat invW = gc->constants.one / w;
-    const auto* x = &gc->viewportXform;
-    const GLfloat wx = v->clip[0] * invW * x->xScale + x->xCentre;
-    const GLfloat wy = v->clip[1] * invW * x->yScale + x->yCentre;
-    const GLfloat wz = v->clip[2] * invW * x->zScale + x->zCentre;
+    const GLfloat wx = insideVolume(v->clip[0] * invW) * gc->viewportXform.xScale + gc->viewportXform.xCentre;
+    const GLfloat wy = insideVolume(v->clip[1] * invW) * gc->viewportXform.yScale + gc->viewportXform.yCentre;
+    const GLfloat wz = insideVolume(v->clip[2] * invW) * gc->viewportXform.zScale + gc->viewportXform.zCentre;
     if (!__builtin_isfinite(wx) || !__builtin_isfinite(wy) || !__builtin_isfinite(wz)) return false;
-    v->window[0] = insideViewport(wx, x->xCentre, x->xScale);
-    v->window[1] = insideViewport(wy, x->yCentre, x->yScale);
-    v->window[2] = insideViewport(wz, x->zCentre, x->zScale);
+    v->window[0] = wx, v->window[1] = wy, v->window[2] = wz;
     v->invW = invW;
     if ((v->flags & GL_VX_CLIPPED) && (v->flags & GL_VX_TEX_DIVIDED))
         v->texCoord[0] *= invW, v->texCoord[1] *= invW, v->texCoord[3] *= invW;
