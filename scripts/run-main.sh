@@ -21,7 +21,7 @@ build host host-i686.cmake mdgview targedit &
 host=$!
 build win mingw-i686.cmake mdgview targedit opengl32 ravix2x || exit 1
 wait "$host" || exit 1
-echo "built: $top/build/host/tools/{mdgview,targedit} and $top/build/win/tools/{mdgview,targedit}.exe"
+echo "built: $top/build/host/tools/{mdgview,targedit} and $top/build/win/bin/{mdgview,targedit}.exe"
 python3 "$top/samples/make-samples.py" "$out"
 tools="$top/build/host/tools"
 # Host programs run natively where the kernel runs 32-bit x86 code, else under qemu-i386.
