@@ -176,6 +176,7 @@ static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lP
         command(hwnd, LOWORD(wParam));
         return 0;
     case WM_PAINT:
+        say("paint");
         BeginPaint(hwnd, &ps);
         EndPaint(hwnd, &ps);
         return 0;
