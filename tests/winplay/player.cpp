@@ -107,6 +107,12 @@ void Print(const char *format, ...) {
             nullptr);
 }
 
+// WINPLAY_TRACE set: what the player does, on stderr.
+bool Tracing() {
+  static const bool tracing = GetEnvironmentVariableA("WINPLAY_TRACE", nullptr, 0) != 0;
+  return tracing;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The clock.
 
@@ -322,6 +328,12 @@ void PostMouse(UINT msg) {
     cursor = ThePlayer().cursor;
   }
   HWND target = MouseTarget(cursor, &local);
+  if (Tracing()) {
+    char title[64] = "";
+    if (target) GetWindowTextA(target, title, sizeof title);
+    Print("winplay: mouse %04x at %ld,%ld to %p \"%s\" at %ld,%ld\n", msg, cursor.x, cursor.y, (void *)target, title,
+          local.x, local.y);
+  }
   if (target) PostMessageA(target, msg, keys, MAKELPARAM(local.x, local.y));
 }
 
@@ -423,15 +435,31 @@ void NoteDialog(HWND hwnd, LPCSTR name, bool modal) {
   all.push_back(DialogRecord{hwnd, id, ++p.serial, modal, false, 0});
 }
 
+// A dialog made without WS_VISIBLE takes the activation when its manager focuses its first
+// control: the window that was active gets it back, so that a dialog the program then shows
+// without activation (SW_SHOWNA) leaves the input with that window, as it does on the host.
+void KeepActivation(HWND before, HWND dialog) {
+  if (Tracing())
+    Print("winplay: dialog %p made; active before %p, now %p; visible %d\n", (void *)dialog, (void *)before,
+          (void *)GetActiveWindow(), dialog ? IsWindowVisible(dialog) : 0);
+  if (dialog && before && before != dialog && IsWindow(before) && !IsWindowVisible(dialog) &&
+      GetActiveWindow() == dialog)
+    SetActiveWindow(before);
+}
+
 HWND WINAPI MyCreateDialogParamA(HINSTANCE instance, LPCSTR name, HWND owner, DLGPROC proc, LPARAM param) {
+  HWND before = GetActiveWindow();
   HWND hwnd = real.CreateDialogParamA(instance, name, owner, proc, param);
+  KeepActivation(before, hwnd);
   NoteDialog(hwnd, name, false);
   return hwnd;
 }
 
 HWND WINAPI MyCreateDialogIndirectParamA(HINSTANCE instance, LPCDLGTEMPLATEA t, HWND owner, DLGPROC proc,
                                          LPARAM param) {
+  HWND before = GetActiveWindow();
   HWND hwnd = real.CreateDialogIndirectParamA(instance, t, owner, proc, param);
+  KeepActivation(before, hwnd);
   NoteDialog(hwnd, nullptr, false);
   return hwnd;
 }
@@ -522,13 +550,20 @@ bool Perform(HWND dialog, const script::DialogAction &a) {
   HWND control = a.kind == Action::Close ? nullptr : GetDlgItem(dialog, a.control);
   switch (a.kind) {
     case Action::Close: SendMessageA(dialog, WM_CLOSE, 0, 0); return true;
-    case Action::Click:
+    case Action::Click: {
+      // The button's own notification, as its click makes it, without the mouse messages of
+      // BM_CLICK: they would focus the button and so activate a dialog shown without activation.
       if (!control || !IsWindowEnabled(control)) return false;
-      SendMessageA(control, BM_CLICK, 0, 0);
+      const LONG style = GetWindowLongA(control, GWL_STYLE) & BS_TYPEMASK;
+      if (style == BS_AUTOCHECKBOX || style == BS_AUTO3STATE)
+        SendMessageA(control, BM_SETCHECK, (SendMessageA(control, BM_GETCHECK, 0, 0) + 1) % (style == BS_AUTO3STATE ? 3 : 2), 0);
+      if (style == BS_AUTORADIOBUTTON) SendMessageA(control, BM_SETCHECK, BST_CHECKED, 0);
+      SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(a.control, BN_CLICKED), reinterpret_cast<LPARAM>(control));
       return true;
+    }
     case Action::Type:
       if (!control || !IsWindowEnabled(control)) return false;
-      SetFocus(control);
+      if (GetActiveWindow() == dialog) SetFocus(control);  // focus in an inactive dialog would activate it
       SetWindowTextA(control, "");
       for (char c : a.text) SendMessageA(control, WM_CHAR, WPARAM(static_cast<unsigned char>(c)), 1);
       return true;
@@ -624,6 +659,11 @@ void Warn(const script::Event &e, const char *problem) { Print("%s: line %d: %s\
 void Deliver(const script::Event &e) {
   using script::Kind;
   HWND window = InputWindow();
+  if (Tracing()) {
+    char title[64] = "";
+    if (window) GetWindowTextA(window, title, sizeof title);
+    Print("winplay: %lld ms: line %d, input window %p \"%s\"\n", ClockNow() / 1000, e.line, (void *)window, title);
+  }
   switch (e.kind) {
     case Kind::KeyDown:
     case Kind::KeyUp: {
