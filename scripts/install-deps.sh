@@ -16,12 +16,24 @@ command -v python3 >/dev/null || need+=(python3)
 command -v clang++ >/dev/null || need+=(clang)
 printf 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }\n' |
   clang++ -m32 -fsanitize=fuzzer,address -x c++ - -o /dev/null 2>/dev/null || need+=(libclang-rt-dev)
+# The Windows tests: 32-bit Wine on an Xvfb display (xwd for screenshots of it), where the
+# kernel runs 32-bit x86 programs (Wine's 32-bit programs need it; scripts/runs-i386.sh tells).
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO=sudo
+wine32=no
+if bash "$(dirname "$0")/runs-i386.sh"; then
+  wine32=yes
+  [ -x /usr/lib/wine/wine ] || need+=(wine32 wine)
+  command -v Xvfb >/dev/null || need+=(xvfb)
+  command -v xwd >/dev/null || need+=(x11-apps)
+fi
 if [ ${#need[@]} -eq 0 ]; then
   exit 0
 fi
-SUDO=""
-[ "$(id -u)" -ne 0 ] && SUDO=sudo
 echo "installing: ${need[*]}"
+if [ "$wine32" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 # A failing index must not stop the install of what the other indexes hold.
 $SUDO apt-get update -q || true
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -q "${need[@]}"
