@@ -46,10 +46,10 @@ std::string DesktopSize() {
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
-// A desktop named by its size, which Wine shows as a virtual desktop of that size.
+// A desktop named by its size ("640x480"), which Wine shows as a virtual desktop of that size.
 std::string PrepareDesktop() {
   const std::string size = DesktopSize();
-  const std::string name = "winplay-" + size;
+  const std::string name = size;
   HKEY key;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
                       &key, nullptr) == ERROR_SUCCESS) {

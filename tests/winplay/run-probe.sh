@@ -3,7 +3,7 @@
 # Wine through winplay.exe; both must print the same lines and end with the same exit code (3:
 # the script ended while the probe waited).
 # Usage: run-probe.sh HOST_PROBE WIN_BIN   (WIN_BIN holds winplay.exe, winplay.dll and
-# winplayprobe.exe); Wine's environment (WINEPREFIX, DISPLAY) comes from the caller.
+# winplayprobe.exe); the Wine run goes through scripts/wine-run.sh (its session: WINE_SESSION).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -14,7 +14,7 @@ run=()
 bash "$top/scripts/runs-i386.sh" || run=(qemu-i386)
 (cd "$work" && STANDIN_INPUT="$here/probe.txt" "${run[@]}" "$host_probe" >host.txt 2>host-err.txt)
 host_code=$?
-(cd "$work" && STANDIN_INPUT="$here/probe.txt" WINEDEBUG=-all wine "$win_bin/winplay.exe" "$win_bin/winplayprobe.exe" \
+(cd "$work" && STANDIN_INPUT="$here/probe.txt" bash "$top/scripts/wine-run.sh" "$win_bin/winplayprobe.exe" \
    >wine-crlf.txt 2>wine-err.txt)
 wine_code=$?
 tr -d "\r" <"$work/wine-crlf.txt" >"$work/wine.txt"
