@@ -14,9 +14,13 @@ namespace {
 
 constexpr int kCannotRun = 125;
 
+std::string desktop;
+void ForgetDesktop(const std::string &name);
+
 int Fail(const char *what, HANDLE process = nullptr) {
   fprintf(stderr, "winplay: %s (error %lu)\n", what, GetLastError());
   if (process) TerminateProcess(process, kCannotRun);
+  if (!desktop.empty()) ForgetDesktop(desktop);
   return kCannotRun;
 }
 
@@ -46,17 +50,28 @@ std::string DesktopSize() {
   return std::to_string(width) + "x" + std::to_string(height);
 }
 
-// A desktop named by its size ("640x480"), which Wine shows as a virtual desktop of that size.
+// A desktop of its own for the run, named by its size and the launcher's process ("640x480-123"),
+// which Wine shows as a virtual desktop of that size: programs run at the same time on one desktop
+// would take the activation from each other. Its size stays in the registry for the run.
+const char kDesktops[] = "Software\\Wine\\Explorer\\Desktops";
+
 std::string PrepareDesktop() {
   const std::string size = DesktopSize();
-  const std::string name = size;
+  const std::string name = size + "-" + std::to_string(GetCurrentProcessId());
   HKEY key;
-  if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
-                      &key, nullptr) == ERROR_SUCCESS) {
+  if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktops, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
+      ERROR_SUCCESS) {
     RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(size.c_str()), DWORD(size.size() + 1));
     RegCloseKey(key);
   }
   return name;
+}
+
+void ForgetDesktop(const std::string &name) {
+  HKEY key;
+  if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktops, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
+  RegDeleteValueA(key, name.c_str());
+  RegCloseKey(key);
 }
 
 }  // namespace
@@ -74,7 +89,7 @@ int main() {
   strcpy(slash + 1, "winplay.dll");
   if (GetFileAttributesA(dll) == INVALID_FILE_ATTRIBUTES) return Fail("winplay.dll is not beside the launcher");
 
-  std::string desktop = PrepareDesktop();
+  desktop = PrepareDesktop();
   STARTUPINFOA si{};
   si.cb = sizeof si;
   si.lpDesktop = &desktop[0];
@@ -101,6 +116,7 @@ int main() {
   DWORD code = kCannotRun;
   if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {  // the player ended it (a bad script)
     GetExitCodeProcess(pi.hProcess, &code);
+    ForgetDesktop(desktop);
     return int(code);
   }
   if (!loaded) return Fail("the program did not load winplay.dll", pi.hProcess);
@@ -111,5 +127,6 @@ int main() {
   GetExitCodeProcess(pi.hProcess, &code);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  ForgetDesktop(desktop);
   return int(code);
 }
