@@ -97,6 +97,31 @@ static void fileDialog(HWND hwnd, BOOL save)
         ok ? ofn.nFileOffset : 0, ok ? ofn.nFileExtension : 0, (unsigned long)CommDlgExtendedError());
 }
 
+/* A wave of `ms` milliseconds: 8-bit mono at 1000 bytes a second. */
+static unsigned char *makeWave(int ms)
+{
+    static unsigned char wave[44 + 2000];
+    static const unsigned char header[36] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                                             16, 0, 0, 0, 1, 0, 1, 0, 0xE8, 3, 0, 0, 0xE8, 3, 0, 0, 1, 0, 8, 0};
+    DWORD riff = 36 + (DWORD)ms, data = (DWORD)ms;
+    memcpy(wave, header, sizeof header);
+    memcpy(wave + 4, &riff, 4);
+    memcpy(wave + 36, "data", 4);
+    memcpy(wave + 40, &data, 4);
+    memset(wave + 44, 0x80, (size_t)ms);
+    return wave;
+}
+
+static void sounds(void)
+{
+    const char *wave = (const char *)makeWave(250);
+    say("async wave: %d", PlaySoundA(wave, NULL, SND_MEMORY | SND_ASYNC));
+    say("alias while it plays, without stopping it: %d", PlaySoundA("SystemStart", NULL, SND_ALIAS | SND_ASYNC | SND_NOSTOP));
+    say("synchronous wave: %d", PlaySoundA(wave, NULL, SND_MEMORY));
+    say("after it, without stopping: %d", sndPlaySoundA("SystemStart", SND_ASYNC | SND_NOSTOP));
+    say("missing file, no default: %d", PlaySoundA("missing.wav", NULL, SND_FILENAME | SND_NODEFAULT));
+}
+
 static void command(HWND hwnd, int id)
 {
     LARGE_INTEGER frequency, before, after;
@@ -130,6 +155,13 @@ static void command(HWND hwnd, int id)
         break;
     case ID_SAVE:
         fileDialog(hwnd, TRUE);
+        break;
+    case ID_SOUND:
+        sounds();
+        break;
+    case ID_WAIT:
+        WaitMessage();
+        say("waited for a message");
         break;
     case ID_DIALOG:
         say("dialog result %d", (int)DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_PROBE), hwnd, dialogProc, 0));

@@ -9,3 +9,5 @@
 #define ID_IDLE 40005
 #define ID_BUSY 40006
 #define ID_SAVE 40007
+#define ID_WAIT 40008
+#define ID_SOUND 40009
