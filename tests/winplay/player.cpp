@@ -404,7 +404,8 @@ BOOL FileDialog(LPOPENFILENAMEA ofn) {
   if (!ofn->lpstrFile || ofn->nMaxFile == 0) return FileFail(CDERR_INITIALIZATION);
   if (!scripted || answer[0] == "cancel") return FileFail(0);
   if (DWORD error = script::FillFileAnswer(ofn, answer[0])) return FileFail(error);
-  return FileFail(0), TRUE;
+  FileFail(0);
+  return TRUE;
 }
 
 BOOL WINAPI MyGetOpenFileNameA(LPOPENFILENAMEA ofn) { return FileDialog(ofn); }
