@@ -2,8 +2,8 @@
 # Runs each example (all, or those named) under its script on the host (under the stand-in) and
 # under Wine (through winplay.exe), both on the board with its frames dumped, in fresh folders
 # under build/winplay-runs/<name>/{host,wine} holding a copy of the example's Data; prints both
-# exit codes and the frame-by-frame comparison (compare-runs.py). Wine's environment (WINEPREFIX,
-# DISPLAY) comes from the caller; WINEDLLOVERRIDES=opengl32=n is set here.
+# exit codes and the frame-by-frame comparison (compare-runs.py). The Wine runs go through
+# scripts/wine-run.sh (in the session WINE_SESSION names, else in one of their own).
 # Usage: compare-examples.sh [NAME...]   (LEVELS and PIXELS: compare-runs.py's tolerances)
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,8 +25,7 @@ for name in "${names[@]}"; do
      RAVIX2X_DUMP_DIR="$PWD" "${run[@]}" "$host_bin/$name" >output.txt 2>&1)
   host_code=$?
   (cd "$top/build/winplay-runs/$name/wine" && env -u QRB_USESW -u OPENGL32_DUMP_DIR STANDIN_INPUT="$script" \
-     RAVIX2X_DUMP_DIR="$PWD" WINEDLLOVERRIDES=opengl32=n WINEDEBUG=-all wine "$win_bin/winplay.exe" \
-     "$win_bin/$name.exe" >output.txt 2>&1)
+     RAVIX2X_DUMP_DIR="$PWD" bash "$top/scripts/wine-run.sh" "$win_bin/$name.exe" >output.txt 2>&1)
   wine_code=$?
   echo "== $name: exit code $host_code on the host, $wine_code under Wine"
   [ "$host_code" = "$wine_code" ] || failed=1

@@ -3,8 +3,8 @@
 # on a 640x480 desktop, on the host (under the stand-in) and under Wine (through winplay.exe), each
 # in its own copy of the sample data (build/winplay-runs/tools/{host,wine}), on the board with its
 # frames dumped into frames/<program>; prints the exit codes, the frame-by-frame comparison, the
-# programs' output.txt and whether targedit saved the same saved.ttd. Wine's environment
-# (WINEPREFIX, DISPLAY) comes from the caller.
+# programs' output.txt and whether targedit saved the same saved.ttd. The Wine runs go through
+# scripts/wine-run.sh (in the session WINE_SESSION names, else in one of their own).
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 top=$(cd "$here/../.." && pwd)
@@ -28,8 +28,7 @@ for pair in mdgview:viewer targedit:editor; do
      "${run[@]}" "$host_bin/$program" >"$out/host/$program.log" 2>&1)
   host_code=$?
   (cd "$out/wine/$folder" && env -u QRB_USESW STANDIN_INPUT="$script" RAVIX2X_DUMP_DIR="$out/wine/frames/$program" \
-     WINEDLLOVERRIDES=opengl32=n WINEDEBUG=-all wine "$win_bin/winplay.exe" "$win_bin/$program.exe" \
-     >"$out/wine/$program.log" 2>&1)
+     bash "$top/scripts/wine-run.sh" "$win_bin/$program.exe" >"$out/wine/$program.log" 2>&1)
   wine_code=$?
   echo "== $program: exit code $host_code on the host, $wine_code under Wine"
   [ "$host_code" = "$wine_code" ] || failed=1
