@@ -12,6 +12,8 @@ command -v python3 >/dev/null || need+=(python3)
 # The stand-in GDI's fonts: tables made from DejaVu Sans and Sans Mono with fontTools.
 [ -f /usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf ] || need+=(fonts-dejavu-core)
 /usr/bin/python3 -c 'import fontTools' 2>/dev/null || need+=(python3-fonttools)
+# The design notes' pictures: Graphviz turns docs/*.dot into the committed SVG (scripts/make-docs.sh).
+command -v dot >/dev/null || need+=(graphviz)
 # The readers' fuzz targets: clang with its 32-bit libFuzzer and AddressSanitizer runtimes.
 command -v clang++ >/dev/null || need+=(clang)
 printf 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }\n' |

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds both flavours, runs the host tests, checks the Windows export table, imports and debug
-# files, replays the readers' fuzz corpora, runs the Windows tests under Wine
+# Checks the design notes' pictures against their sources and README.md's settings table against
+# the code, builds both flavours, runs the host tests, checks the Windows export table, imports and
+# debug files, replays the readers' fuzz corpora, runs the Windows tests under Wine
 # (scripts/wine-tests.sh) and the sanitizer build (scripts/sanitize.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 4)
+bash "$top/scripts/make-docs.sh" --check
+bash "$top/scripts/check-settings.sh"
 bash "$top/scripts/build.sh"
 if bash "$top/scripts/runs-i386.sh"; then
   echo "host tests run natively (this kernel runs 32-bit x86 programs)"

@@ -91,7 +91,8 @@ struct SoundServices {
   bool (*readFile)(const char *name, std::vector<unsigned char> *bytes);  // at most 64 MiB
 };
 // PlaySound's result: the sound found as the platform finds it (a .wav file, a wave in memory, a
-// system alias; else the default sound unless SND_NODEFAULT); SND_NOSTOP fails while one plays.
+// system alias; else the default sound; with SND_NODEFAULT nothing plays, which fails a
+// synchronous call only); SND_NOSTOP fails while one plays.
 // A synchronous sound's caller then sleeps *waitMs milliseconds (0: none).
 BOOL PlaySoundTimed(SoundDevice &device, const SoundServices &services, LPCSTR sound, DWORD flags, DWORD *waitMs);
 // sndPlaySound's flags as PlaySound's.

@@ -84,9 +84,11 @@ BOOL PlaySoundTimed(SoundDevice &device, const SoundServices &services, LPCSTR s
     return TRUE;
   }
   if ((flags & SND_NOSTOP) && (device.loop || device.end > services.now())) return FALSE;
+  // An asynchronous sound is looked for after the call has returned: the call succeeds whether
+  // or not the sound is found.
   long long length = 0;
   if (!FindSound(services, sound, flags, &length)) {
-    if (flags & SND_NODEFAULT) return FALSE;
+    if (flags & SND_NODEFAULT) return (flags & SND_ASYNC) ? TRUE : FALSE;
     length = 0;  // the default sound instead, which has no length here
   }
   // A looped sound plays until it is stopped, whatever the caller's flags: it never waits.

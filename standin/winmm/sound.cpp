@@ -1,8 +1,9 @@
 // Sounds: PlaySound and sndPlaySound find the sound as the platform does (a .wav file, a wave in
 // memory, a system alias) and play nothing, but take its length on the program's clock: a
 // synchronous sound returns when it would have ended, and until then (a looped one until it is
-// stopped) SND_NOSTOP finds the device busy. A sound that is not found plays the default sound,
-// which succeeds unless SND_NODEFAULT forbids it. The beeps (MessageBeep, Beep) make no sound either.
+// stopped) SND_NOSTOP finds the device busy. A sound that is not found plays the default sound;
+// with SND_NODEFAULT nothing plays, and a synchronous call fails while an asynchronous one (which
+// looks for its sound after returning) succeeds. The beeps (MessageBeep, Beep) make no sound either.
 #include <mutex>
 #include <vector>
 

@@ -190,6 +190,7 @@ TEST(Script, SoundsTakeTheirLengthOnTheClock) {
   EXPECT_TRUE(script::PlaySoundTimed(device, services, "one.wav", SND_FILENAME, &wait));  // synchronous
   EXPECT_EQ(1000u, wait);
   EXPECT_FALSE(script::PlaySoundTimed(device, services, "none.wav", SND_FILENAME | SND_NODEFAULT, &wait));
+  EXPECT_TRUE(script::PlaySoundTimed(device, services, "none.wav", SND_FILENAME | SND_NODEFAULT | SND_ASYNC, &wait));
   EXPECT_TRUE(script::PlaySoundTimed(device, services, "none.wav", SND_FILENAME, &wait));  // the default sound
   const std::vector<unsigned char> wave = Wave();
   EXPECT_TRUE(script::PlaySoundTimed(device, services, reinterpret_cast<const char *>(wave.data()),
