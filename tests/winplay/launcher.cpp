@@ -13,6 +13,7 @@
 namespace {
 
 constexpr int kCannotRun = 125;
+constexpr int kRetry = 0x57504C59;  // the player's "start again": no program's exit code
 
 std::string desktop;
 void ForgetDesktop(const std::string &name);
@@ -55,9 +56,9 @@ std::string DesktopSize() {
 // would take the activation from each other. Its size stays in the registry for the run.
 const char kDesktops[] = "Software\\Wine\\Explorer\\Desktops";
 
-std::string PrepareDesktop() {
+std::string PrepareDesktop(int attempt) {
   const std::string size = DesktopSize();
-  const std::string name = size + "-" + std::to_string(GetCurrentProcessId());
+  const std::string name = size + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(attempt);
   HKEY key;
   if (RegCreateKeyExA(HKEY_CURRENT_USER, kDesktops, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) ==
       ERROR_SUCCESS) {
@@ -72,6 +73,47 @@ void ForgetDesktop(const std::string &name) {
   if (RegOpenKeyExA(HKEY_CURRENT_USER, kDesktops, 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
   RegDeleteValueA(key, name.c_str());
   RegCloseKey(key);
+}
+
+// Runs the program once on `desktop` with the player loaded into it; its exit code.
+int Run(std::string command, const char *dll) {
+  STARTUPINFOA si{};
+  si.cb = sizeof si;
+  si.lpDesktop = &desktop[0];
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi))
+    return Fail(("cannot start " + command).c_str());
+
+  // The player's path in the program's memory, and a thread there that loads it.
+  void *remote = VirtualAllocEx(pi.hProcess, nullptr, MAX_PATH, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  if (!remote || !WriteProcessMemory(pi.hProcess, remote, dll, strlen(dll) + 1, nullptr))
+    return Fail("cannot write into the program", pi.hProcess);
+  auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
+      reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
+  HANDLE thread = CreateRemoteThread(pi.hProcess, nullptr, 0, load, remote, 0, nullptr);
+  if (!thread) return Fail("cannot start the player in the program", pi.hProcess);
+  WaitForSingleObject(thread, INFINITE);
+  DWORD loaded = 0;
+  GetExitCodeThread(thread, &loaded);
+  CloseHandle(thread);
+  DWORD code = kCannotRun;
+  if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {  // the player ended it (a bad script)
+    GetExitCodeProcess(pi.hProcess, &code);
+  } else if (!loaded) {
+    return Fail("the program did not load winplay.dll", pi.hProcess);
+  } else {
+    VirtualFreeEx(pi.hProcess, remote, 0, MEM_RELEASE);
+    ResumeThread(pi.hThread);
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    GetExitCodeProcess(pi.hProcess, &code);
+  }
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return int(code);
 }
 
 }  // namespace
@@ -89,44 +131,19 @@ int main() {
   strcpy(slash + 1, "winplay.dll");
   if (GetFileAttributesA(dll) == INVALID_FILE_ATTRIBUTES) return Fail("winplay.dll is not beside the launcher");
 
-  desktop = PrepareDesktop();
-  STARTUPINFOA si{};
-  si.cb = sizeof si;
-  si.lpDesktop = &desktop[0];
-  si.dwFlags = STARTF_USESTDHANDLES;
-  si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-  si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-  PROCESS_INFORMATION pi{};
-  if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr, &si, &pi))
-    return Fail(("cannot start " + command).c_str());
-
-  // The player's path in the program's memory, and a thread there that loads it.
-  void *remote = VirtualAllocEx(pi.hProcess, nullptr, sizeof dll, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  if (!remote || !WriteProcessMemory(pi.hProcess, remote, dll, strlen(dll) + 1, nullptr))
-    return Fail("cannot write into the program", pi.hProcess);
-  auto load = reinterpret_cast<LPTHREAD_START_ROUTINE>(
-      reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "LoadLibraryA")));
-  HANDLE thread = CreateRemoteThread(pi.hProcess, nullptr, 0, load, remote, 0, nullptr);
-  if (!thread) return Fail("cannot start the player in the program", pi.hProcess);
-  WaitForSingleObject(thread, INFINITE);
-  DWORD loaded = 0;
-  GetExitCodeThread(thread, &loaded);
-  CloseHandle(thread);
-  DWORD code = kCannotRun;
-  if (WaitForSingleObject(pi.hProcess, 0) == WAIT_OBJECT_0) {  // the player ended it (a bad script)
-    GetExitCodeProcess(pi.hProcess, &code);
+  // The player ends a program that came up on a desktop not yet sized with this code, before any
+  // of the program's code has run: it then starts again on a new desktop.
+  SetEnvironmentVariableA("WINPLAY_RETRY", std::to_string(kRetry).c_str());
+  int code = kRetry;
+  for (int attempt = 1; attempt <= 3 && code == kRetry; ++attempt) {
+    desktop = PrepareDesktop(attempt);
+    code = Run(command, dll);
     ForgetDesktop(desktop);
-    return int(code);
+    desktop.clear();
   }
-  if (!loaded) return Fail("the program did not load winplay.dll", pi.hProcess);
-  VirtualFreeEx(pi.hProcess, remote, 0, MEM_RELEASE);
-
-  ResumeThread(pi.hThread);
-  WaitForSingleObject(pi.hProcess, INFINITE);
-  GetExitCodeProcess(pi.hProcess, &code);
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  ForgetDesktop(desktop);
-  return int(code);
+  if (code == kRetry) {
+    fprintf(stderr, "winplay: the program's desktop did not come up at %s\n", DesktopSize().c_str());
+    return kCannotRun;
+  }
+  return code;
 }

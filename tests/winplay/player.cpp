@@ -18,6 +18,7 @@
 #include <mmsystem.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <algorithm>
@@ -867,6 +868,7 @@ bool Peek(MSG *msg, HWND hwnd, UINT min, UINT max, bool remove, bool wide) {
   }
   if (!found && peek(msg, hwnd, min, max, take | kPaintOnly)) {
     found = true;
+    if (remove && Tracing()) Print("winplay: %lld ms: WM_PAINT of %p\n", ClockNow() / 1000, (void *)msg->hwnd);
     if (remove) AdvanceClock(Frame());
   }
   const long long now = ClockNow();
@@ -1096,14 +1098,51 @@ void Resolve(F *slot, const char *module, const char *name) {
   *slot = reinterpret_cast<F>(reinterpret_cast<void *>(GetProcAddress(GetModuleHandleA(module), name)));
 }
 
+bool installed = false;
+
 void Install() {
+  if (installed) return;
+  installed = true;
   BYTE *exe = reinterpret_cast<BYTE *>(GetModuleHandleA(nullptr));
   const int patched = PatchImports(exe);
-  if (GetEnvironmentVariableA("WINPLAY_TRACE", nullptr, 0)) Print("winplay: %d imports patched\n", patched);
+  if (Tracing()) Print("winplay: %d imports patched\n", patched);
 }
 
-// The executable's entry point, while the loader has not yet filled its imports: its first bytes
-// jump to EntryStub, which patches the imports, puts the bytes back and goes on at the entry.
+// The desktop's size, as STANDIN_DISPLAY names it (1024x768 unless it names another).
+SIZE DesktopSize() {
+  char mode[64];
+  SIZE size{1024, 768};
+  DWORD n = GetEnvironmentVariableA("STANDIN_DISPLAY", mode, sizeof mode);
+  int width, height;
+  if (n && n < sizeof mode && sscanf(mode, "%dx%d", &width, &height) == 2 && width > 0 && height > 0)
+    size = SIZE{width, height};
+  return size;
+}
+
+// Wine starts a new desktop alongside the program's first process on it, and a process that comes
+// too early can find the display's whole screen in place of the desktop, and keep it. The program
+// starts once the screen has the desktop's size; when it does not get it within 2 s, the process
+// ends with the code the launcher named (WINPLAY_RETRY), and the launcher starts it again on a
+// new desktop, before any of the program's code has run.
+void WaitForDesktop() {
+  const SIZE want = DesktopSize();
+  for (int waited = 0; waited < 200; ++waited) {
+    if (GetSystemMetrics(SM_CXSCREEN) == want.cx && GetSystemMetrics(SM_CYSCREEN) == want.cy) {
+      if (Tracing()) Print("winplay: the desktop was ready after %d ms\n", waited * 10);
+      return;
+    }
+    real.Sleep(10);
+  }
+  Print("winplay: the screen is %dx%d, not the desktop's %ldx%ld\n", GetSystemMetrics(SM_CXSCREEN),
+        GetSystemMetrics(SM_CYSCREEN), want.cx, want.cy);
+  char code[16];
+  DWORD n = GetEnvironmentVariableA("WINPLAY_RETRY", code, sizeof code);
+  if (n && n < sizeof code) TerminateProcess(GetCurrentProcess(), UINT(strtoul(code, nullptr, 0)));
+}
+
+// The executable's entry point: its first bytes jump to EntryStub, which puts the bytes back,
+// patches the imports (when the loader had not yet filled them at load) and waits for the
+// desktop, then goes on at the entry.
 BYTE savedEntry[8];
 extern "C" void *winplayEntry;
 void *winplayEntry = nullptr;
@@ -1115,6 +1154,7 @@ extern "C" void winplayOnEntry() {
   VirtualProtect(winplayEntry, sizeof savedEntry, old, &old);
   FlushInstructionCache(GetCurrentProcess(), winplayEntry, sizeof savedEntry);
   Install();
+  WaitForDesktop();
 }
 
 extern "C" void winplayEntryStub();
@@ -1167,10 +1207,8 @@ void Attach() {
   const bool bound = ImportsBound(exe);
   if (GetEnvironmentVariableA("WINPLAY_TRACE", nullptr, 0))
     Print("winplay: loaded; the program's imports are %s\n", bound ? "bound" : "not bound yet");
-  if (bound)
-    Install();
-  else
-    HookEntry(exe);
+  if (bound) Install();
+  HookEntry(exe);
 }
 
 }  // namespace

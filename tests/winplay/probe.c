@@ -228,6 +228,7 @@ int WINAPI WinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPSTR lpCmdLine
     HWND hwnd;
     MSG msg;
     instance = hInstance;
+    say("screen %dx%d", GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
     say("message box answered %d", MessageBoxA(NULL, "Start?", "Probe", MB_YESNO));
     memset(&wc, 0, sizeof wc);
     wc.lpfnWndProc = windowProc;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Runs the input player's probe under its script twice: on the host under the stand-in and under
-# Wine through winplay.exe; both must print the same lines and end with the same exit code (3:
-# the script ended while the probe waited).
+# Runs the input player's probe under its script twice, on a 640x480 desktop: on the host under
+# the stand-in and under Wine through winplay.exe; both must print the same lines and end with the
+# same exit code (3: the script ended while the probe waited).
 # Usage: run-probe.sh HOST_PROBE WIN_BIN   (WIN_BIN holds winplay.exe, winplay.dll and
 # winplayprobe.exe); the Wine run goes through scripts/wine-run.sh (its session: WINE_SESSION).
 set -uo pipefail
@@ -10,6 +10,7 @@ top=$(cd "$here/../.." && pwd)
 host_probe=$(realpath "$1") win_bin=$(realpath "$2")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+export STANDIN_DISPLAY=640x480
 run=()
 bash "$top/scripts/runs-i386.sh" || run=(qemu-i386)
 (cd "$work" && STANDIN_INPUT="$here/probe.txt" "${run[@]}" "$host_probe" >host.txt 2>host-err.txt)
