@@ -1,6 +1,7 @@
 // winplay.exe PROGRAM [ARGS...]: runs PROGRAM under the input player (winplay.dll, beside this
 // launcher) and exits with its exit code; 125 when it cannot be started or the player cannot be
-// loaded into it. The program starts suspended, loads the player through a thread of its own and
+// loaded into it. Without a script (STANDIN_INPUT) the player only holds the program back until
+// its desktop is ready. The program starts suspended, loads the player through a thread of its own and
 // then runs, on a desktop of the size STANDIN_DISPLAY names (1024x768 unless it names another:
 // "640x480", "1024x768x32"), as the host's stand-in gives its programs. Under Wine the desktop is
 // a virtual one whose size the launcher writes under HKCU\Software\Wine\Explorer\Desktops.

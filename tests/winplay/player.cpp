@@ -1153,7 +1153,7 @@ extern "C" void winplayOnEntry() {
   memcpy(winplayEntry, savedEntry, sizeof savedEntry);
   VirtualProtect(winplayEntry, sizeof savedEntry, old, &old);
   FlushInstructionCache(GetCurrentProcess(), winplayEntry, sizeof savedEntry);
-  Install();
+  if (ThePlayer().active) Install();
   WaitForDesktop();
 }
 
@@ -1184,7 +1184,10 @@ void Attach() {
   InitializeCriticalSection(&p.lock);
   char path[MAX_PATH * 2];
   DWORD n = GetEnvironmentVariableA(kScriptVariable, path, sizeof path);
-  if (!n || n >= sizeof path) return;  // no script: the program runs as it is
+  if (!n || n >= sizeof path) {  // no script: the program runs as it is, on its desktop once ready
+    HookEntry(reinterpret_cast<BYTE *>(GetModuleHandleA(nullptr)));
+    return;
+  }
   std::string text, problem;
   if (!ReadScript(path, &text)) problem = "cannot be read";
   script::VerbTable verbs{{"picture", true}, {"dialog", true}, {"msgbox", false}, {"file", false}};
