@@ -3,8 +3,8 @@
 # sections: each keeps only a debug link to the <file>.debug beside it, which holds the sections.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-for dll in "$top/build/win/opengl32/OPENGL32.dll" "$top/build/win/ravix2x/ravix2x.dll" \
-           "$top/build/win/tools/mdgview.exe" "$top/build/win/tools/targedit.exe"; do
+bin="$top/build/win/bin"
+for dll in "$bin/OPENGL32.dll" "$bin/ravix2x.dll" "$bin/mdgview.exe" "$bin/targedit.exe"; do
   sections=$(i686-w64-mingw32-objdump -h "$dll")
   if printf '%s\n' "$sections" | grep -q ' \.debug_'; then
     echo "$(basename "$dll") still has debug sections"

@@ -3,7 +3,7 @@
 # undecorated, among them the 336 gl* entries, and imports no OpenGL or GLU library.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-dll="$top/build/win/opengl32/OPENGL32.dll"
+dll="$top/build/win/bin/OPENGL32.dll"
 def="$top/opengl32/opengl32.def"
 dump=$(i686-w64-mingw32-objdump -p "$dll")
 actual=$(printf '%s\n' "$dump" | awk '/\[Ordinal\/Name Pointer\] Table/{t=1;next} t&&/^\t\[/{print $NF;next} t&&!/^\t/{t=0}' | sort)

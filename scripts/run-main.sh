@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The main job: builds the two tool programs in both flavours, makes the sample data, then runs each on it
 # twice with a scripted user, once on the simulated ravix2x board and once in software
-# ("QRB_USESW"), writing every frame as a .bmp, and compares the last frames of the two runs.
+# ("QRB_USESW"), writing every frame as a .bmp, and compares the last frames of the two runs. Then
+# the Windows programs (mdgview.exe, targedit.exe) take the same steps under Wine, board and
+# software, and their frames are compared with the host's.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 start=$(date +%s)
@@ -19,9 +21,9 @@ build() {  # FLAVOUR TOOLCHAIN TARGETS...
 }
 build host host-i686.cmake mdgview targedit &
 host=$!
-build win mingw-i686.cmake mdgview targedit opengl32 ravix2x || exit 1
+build win mingw-i686.cmake mdgview targedit opengl32 ravix2x winplay winplaydll || exit 1
 wait "$host" || exit 1
-echo "built: $top/build/host/tools/{mdgview,targedit} and $top/build/win/tools/{mdgview,targedit}.exe"
+echo "built: $top/build/host/tools/{mdgview,targedit} and $top/build/win/bin/{mdgview,targedit}.exe"
 python3 "$top/samples/make-samples.py" "$out"
 tools="$top/build/host/tools"
 # Host programs run natively where the kernel runs 32-bit x86 code, else under qemu-i386.
@@ -52,7 +54,7 @@ run_pair() {
   rm -f "$fifo"
   # The script's "picture" lines leave whole-window pictures in the program's folder.
   mv "$folder"/*-[0-9]-*.bmp "$frames/window/board/" 2>/dev/null || true
-  (cd "$folder" && STANDIN_INPUT="$script" QRB_USESW=1 TOOLS_FRAME_DIR="$frames/software" \
+  (cd "$folder" && STANDIN_INPUT="$script" QRB_USESW=1 OPENGL32_DUMP_DIR="$frames/software" \
      "${run[@]}" "$tools/$program" >"$frames/software.log" 2>&1) || echo "$program in software exited with $?"
   mv "$folder"/*-[0-9]-*.bmp "$frames/window/software/" 2>/dev/null || true
   local board software textured=no
@@ -80,5 +82,43 @@ for kind in board software; do
 done
 if [ -f "$out/editor/saved.ttd" ]; then
   echo "targedit: saved $out/editor/saved.ttd ($(stat -c %s "$out/editor/saved.ttd") bytes)"
+fi
+# The Windows programs under Wine: the same scripts through the input player, in a Wine session of
+# the job's own. Their frames go to FRAMES/wine/{board,software}, the scripts' pictures (screenshots of
+# the X display, where the board's image is not: the board draws into its own memory) to
+# FRAMES/wine/window/{board,software}.
+wine_pair() {
+  local program=$1 folder=$2 script=$3 frames=$4
+  local wine="$frames/wine"
+  mkdir -p "$wine/board" "$wine/software" "$wine/window/board" "$wine/window/software"
+  (cd "$folder" && STANDIN_INPUT="$script" RAVIX2X_DUMP_DIR="$wine/board" \
+     bash "$top/scripts/wine-run.sh" "$top/build/win/bin/$program.exe" >"$wine/board.log" 2>&1) ||
+    echo "$program.exe on the board exited with $?"
+  mv "$folder"/*-[0-9]-*.bmp "$wine/window/board/" 2>/dev/null || true
+  (cd "$folder" && STANDIN_INPUT="$script" QRB_USESW=1 OPENGL32_DUMP_DIR="$wine/software" \
+     bash "$top/scripts/wine-run.sh" "$top/build/win/bin/$program.exe" >"$wine/software.log" 2>&1) ||
+    echo "$program.exe in software exited with $?"
+  mv "$folder"/*-[0-9]-*.bmp "$wine/window/software/" 2>/dev/null || true
+  echo "$program.exe under Wine: $(ls "$wine/board" | wc -l) board frames in $wine/board, $(ls "$wine/software" | wc -l) software frames in $wine/software"
+  echo "$program.exe under Wine: window screenshots in $wine/window/board and $wine/window/software"
+  echo "$program.exe under Wine, board against the host's: $(python3 "$top/tests/wine/compare-runs.py" "$frames/board" "$wine/board" ravix2x-)"
+  echo "$program.exe under Wine, software against the host's: $(python3 "$top/tests/wine/compare-runs.py" "$frames/software" "$wine/software" opengl32-)"
+}
+if bash "$top/scripts/runs-i386.sh" && [ -x /usr/lib/wine/wine ]; then
+  export WINE_SESSION="$out/wine"
+  bash "$top/scripts/wine-session.sh" start "$WINE_SESSION" >/dev/null
+  trap 'bash "$top/scripts/wine-session.sh" stop "$WINE_SESSION"' EXIT
+  # Fresh data: the host runs above changed what the programs write.
+  python3 "$top/samples/make-samples.py" "$out/wine-data" >/dev/null
+  echo "== mdgview.exe and targedit.exe under Wine (data in $out/wine-data)"
+  wine_pair mdgview "$out/wine-data/viewer" "$top/samples/viewer.txt" "$out/frames/mdgview"
+  wine_pair targedit "$out/wine-data/editor" "$top/samples/editor.txt" "$out/frames/targedit"
+  if cmp -s "$out/editor/saved.ttd" "$out/wine-data/editor/saved.ttd"; then
+    echo "targedit.exe: saved $out/wine-data/editor/saved.ttd, byte for byte the host's"
+  else
+    echo "targedit.exe: $out/wine-data/editor/saved.ttd differs from the host's (or is missing)"
+  fi
+else
+  echo "== the Windows programs were not run under Wine: this machine has no 32-bit Wine (scripts/install-deps.sh)"
 fi
 echo "== done in $(( $(date +%s) - start )) s"

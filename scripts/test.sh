@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds both flavours, runs the host tests, checks the Windows export table and debug files,
-# replays the readers' fuzz corpora and runs the sanitizer build (scripts/sanitize.sh).
+# Checks the design notes' pictures against their sources and README.md's settings table against
+# the code, builds both flavours, runs the host tests, checks the Windows export table, imports and
+# debug files, replays the readers' fuzz corpora, runs the Windows tests under Wine
+# (scripts/wine-tests.sh) and the sanitizer build (scripts/sanitize.sh).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 4)
+bash "$top/scripts/make-docs.sh" --check
+bash "$top/scripts/check-settings.sh"
 bash "$top/scripts/build.sh"
 if bash "$top/scripts/runs-i386.sh"; then
   echo "host tests run natively (this kernel runs 32-bit x86 programs)"
@@ -18,10 +22,16 @@ setsid -w bash "$top/scripts/sanitize.sh" build >"$top/build/sanitize-build.log"
 sanitize_build=$!
 trap 'kill -- -"$sanitize_build" 2>/dev/null || true' EXIT
 bash "$top/scripts/check-exports.sh"
+bash "$top/scripts/check-imports.sh"
 bash "$top/scripts/check-debug-files.sh"
 # Every fuzz corpus and regression input once through its reader.
 bash "$top/scripts/fuzz.sh" replay
-ctest --test-dir "$top/build/host" --output-on-failure -j"$jobs"
+started=$SECONDS
+ctest --test-dir "$top/build/host" -LE '^wine$' --output-on-failure -j"$jobs"
+echo "host tests: $((SECONDS - started)) s"
+started=$SECONDS
+bash "$top/scripts/wine-tests.sh"
+echo "Windows tests: $((SECONDS - started)) s"
 waited=$SECONDS
 wait "$sanitize_build" || { tail -60 "$top/build/sanitize-build.log"; echo "sanitizer build failed"; exit 1; }
 trap - EXIT

@@ -1,4 +1,4 @@
-// The MMX whole-triangle fill of 8- and 16-bit colour buffers: what it does
+// The MMX whole-triangle fill of 8-, 16-bit and x8r8g8b8 colour buffers: what it does
 // for a key, its constant tables, and the lane arithmetic its routine
 // (mmxspan.cpp) and its C++ twin (mmxfill.cpp) share.
 //

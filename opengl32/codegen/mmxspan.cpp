@@ -1,7 +1,7 @@
-// The MMX whole-triangle fill of 8- and 16-bit colour buffers (r3g3b2,
-// x1r5g5b5, r5g6b5): the walker's work once per triangle and its span, four
-// pixels a group in 16-bit lanes (the arithmetic of mmxfill.h; its C++ twin
-// is __glMmxFillSpan).
+// The MMX whole-triangle fill of r3g3b2, x1r5g5b5, r5g6b5 and x8r8g8b8 colour
+// buffers (processors with the MMX extensions): the walker's work once per
+// triangle and its span, four pixels a group in 16-bit lanes (the arithmetic
+// of mmxfill.h; its C++ twin is __glMmxFillSpan).
 //
 // A span: the group holding its first pixel (the head, when the span does
 // not start on a group or is shorter than one) and the group after its last

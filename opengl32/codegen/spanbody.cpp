@@ -47,7 +47,7 @@ bool __glOgSpanBodyKey(GlContext* gc, GlOgRasterKey* key) {
     const GLuint F = pick->flags;
     const GlColorBuffer* cb = gc->drawBuffer;
     // Blending the MMX fill does itself: the chain's stores for it are not used.
-    // The MMX fill of 8- and 16-bit buffers, and of x8r8g8b8 ones with the MMX extensions.
+    // The MMX fill of 8-, 16-bit and x8r8g8b8 buffers, on processors with the MMX extensions.
     const bool mmx32 = pick->rgba && cb && cb->formatCode == GL_FORMAT_X888 && __glHasMMX() && __glHasMmxExtensions();
     const bool mmx = __glUseMmxSpans(gc) || mmx32;
     const bool mmxBlend = (F & GL_RF_BLEND) && pick->rgba && mmx && !(F & GL_RF_WRITE_MASK) &&

@@ -129,7 +129,7 @@ struct GlContextProcs {
     void (GLPROC* defineColorTable)(GlContext* gc, GLenum target, GLenum internalFormat, GLsizei width,
                                     GLenum format, GLenum type, const GLvoid* data, GLboolean packed);
 
-    // ---- Pickers validation runs (stages not built yet install empty ones).
+    // ---- Pickers validation runs.
     GlContextProc pickArrayProcs, pickTextureProcs, pickDrawBuffer, pickFragmentStoreProc;
     GlContextProc pickTexGenProcs, pickBlendProcs, pickFogProcs, pickBitmapProc;
     GlContextProc repackStipple, pickSpanProcs, pickVertexArrayProcs;

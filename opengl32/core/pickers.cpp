@@ -1,6 +1,6 @@
 // Procedure pickers: matrix procedures by mode, face and polygon-mode bytes
-// with the triangle procedures, the point and line procedures by render mode,
-// and the empty pickers of stages not built yet.
+// with the triangle procedures, the shading procedures, the pixel-rectangle
+// state and the depth-test procedures.
 
 #include "pickers.h"
 #include "geometry/geometry.h"
@@ -78,8 +78,8 @@ extern "C" void GLPROC __glPickShadeProcs(GlContext* gc) {
 }
 
 // __glPickFogProcs: geometry/fog.cpp; __glValidateLighting: geometry/light.cpp.
-// The pixel-rectangle state: the read buffer and the transfer flags. (The
-// rectangle procedures themselves come with the framebuffer transfers.)
+// The pixel-rectangle state: the read buffer, the transfer flags and the
+// rectangle procedures (pixel/pixelrect.cpp).
 extern "C" void GLPROC __glPickRenderProcs(GlContext* gc) {
     GlFramebuffer* fb = &gc->fb;
     if (gc->pixel.readBuffer == GL_FRONT) gc->readBuffer = fb->frontBuffer;

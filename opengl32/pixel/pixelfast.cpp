@@ -1,6 +1,8 @@
 // Fast pixel paths of software contexts: glDrawPixels and glReadPixels of
-// unsigned-byte images at zoom (+-1, +-1) without pixel transfer or fragment
-// operations move whole rows between client memory and the colour buffer.
+// unsigned-byte images without pixel transfer or fragment operations (but the
+// alpha test) move whole rows between client memory and the colour buffer;
+// draws at other zooms than (+-1, +-1) run the generic row loops with writers
+// that store packed pixels.
 //
 // The packing tables are built by the generic path's own steps (the byte to
 // float table, the colour scales and the fragment store's packing; the read

@@ -1,17 +1,12 @@
-// Host only: with OPENGL32_DUMP_DIR naming a folder, each SwapBuffers of a software context first
-// writes the back buffer there as a 24-bit .bmp, opengl32-NNNNN.bmp, numbered from 1 in the
-// order of the process's swaps. The stand-in's window pictures take the GL image of a window
+// With OPENGL32_DUMP_DIR naming a folder, each SwapBuffers of a software context first writes the
+// back buffer there as a 24-bit .bmp, opengl32-NNNNN.bmp, numbered from 1 in the order of the
+// process's swaps. On the host the stand-in's window pictures also take the GL image of a window
 // from here, and hear of every swap.
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include "drawable.h"
-
-#ifndef _WIN32
-
-#include "ravix2x_sim.h"
-#include "standin/control.h"
 
 // The back buffer's memory bitmap is top-down with a spare row below the drawable's: scan lines
 // 1 to height, read bottom-up, are the drawable's rows as a .bmp holds them. Reads them at `bits`
@@ -67,6 +62,11 @@ void __wglDumpBackBuffer(WglDrawable* d) {
     free(pixels);
 }
 
+#ifndef _WIN32
+
+#include "ravix2x_sim.h"
+#include "standin/control.h"
+
 // What a window shows of GL, for the stand-in's window pictures: the board's front buffer from
 // its bottom-left corner for a hardware context; for a software one its double-buffered
 // drawable's back buffer, which holds the last frame swapped (a swap copies nothing).
@@ -113,7 +113,6 @@ void __wglWindowSwapped(HWND window) { StandinWindowSwapped(window); }
 
 #else
 
-void __wglDumpBackBuffer(WglDrawable*) {}
 void __wglWindowSwapped(HWND) {}
 
 #endif

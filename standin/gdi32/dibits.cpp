@@ -3,6 +3,7 @@
 // contexts' stretch modes.
 #include <string.h>
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -273,6 +274,17 @@ StretchModes &Modes() {
 }
 
 }  // namespace
+
+ScanRange GetScanRange(LONG imageRows, bool topDown, UINT start, UINT lines) {
+  const UINT rows = start < UINT(imageRows) ? std::min(lines, UINT(imageRows) - start) : 0;
+  return topDown ? ScanRange{rows, static_cast<long long>(start) + rows - 1, -1} : ScanRange{rows, start, 1};
+}
+
+ScanRange SetScanRange(LONG imageRows, bool topDown, UINT start, UINT lines) {
+  if (topDown) return ScanRange{std::min(lines, UINT(imageRows)), static_cast<long long>(start) + lines - 1, -1};
+  return ScanRange{start < UINT(imageRows) ? std::min(lines, UINT(imageRows) - start) : 0, start, 1};
+}
+
 }  // namespace standin
 
 using namespace standin;
@@ -280,7 +292,10 @@ using namespace standin;
 extern "C" {
 
 // Into a bitmap of any depth; lines the bits do not reach, and pixels that RLE bits skip, keep
-// what they held.
+// what they held. Scan lines count from the bottom whichever way up the bits are: bottom-up bits
+// hold scans start, start + 1, ... from their first row; top-down bits hold scan start + cLines - 1
+// in their first row, down to scan start (rows past the image's height are not read). An image of
+// another height than the bitmap's lies on the bitmap's top-left corner.
 int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void *lpBits, const BITMAPINFO *lpbmi,
                      UINT ColorUse) {
   BitmapSurface target;
@@ -291,10 +306,11 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void *
   }
   const BITMAPINFOHEADER &h = lpbmi->bmiHeader;
   const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
-  if (start >= static_cast<UINT>(source.rows) || (source.topDown && start != 0) || (rle && start != 0)) {
+  if (rle && start != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
+  const ScanRange range = SetScanRange(source.rows, source.topDown, start, cLines);
   std::vector<short> decoded;
   if (rle)
     DecodeRle(static_cast<const BYTE *>(lpBits), h.biSizeImage, h.biCompression == BI_RLE4, source.width,
@@ -304,14 +320,10 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void *
   const Layout targetLayout = SurfaceLayout(target);
   const PixelMover mover(source, targetLayout);
   const LONG columns = source.width < target.width ? source.width : target.width;
-  UINT lines = cLines;
-  if (lines > static_cast<UINT>(source.rows) - start) lines = static_cast<UINT>(source.rows) - start;
-  for (UINT i = 0; i < lines; ++i) {
-    // Scan lines count from the bottom of the image; row i of the bits is scan start + i for a
-    // bottom-up source and the i-th row from the top for a top-down one.
-    const LONG scan = source.topDown ? source.rows - 1 - static_cast<LONG>(i) : static_cast<LONG>(start + i);
-    if (scan >= target.height) continue;
-    BYTE *out = SurfaceRow(target, scan);
+  for (UINT i = 0; i < range.rows; ++i) {
+    const long long scan = range.Scan(i), onBitmap = scan + target.height - source.rows;
+    if (scan < 0 || scan >= source.rows || onBitmap < 0 || onBitmap >= target.height) continue;
+    BYTE *out = SurfaceRow(target, LONG(onBitmap));
     if (!rle) {
       mover.Row(bits + i * stride, out, columns);
       continue;
@@ -320,7 +332,10 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void *
     for (LONG x = 0; x < columns; ++x)
       if (runs[x] >= 0) mover.Index(unsigned(runs[x]), out, x);
   }
-  return static_cast<int>(lines);
+  // The count of lines as the platform gives it: the lines given for top-down bits; for bottom-up
+  // bits the lines within the image, none from its top line on, the lines given past it.
+  if (source.topDown || start > UINT(source.rows)) return int(cLines);
+  return int(range.rows);
 }
 
 // From a bitmap of any depth into DIB bits of 16, 24 or 32 bits (BI_RGB or BI_BITFIELDS), or of
@@ -377,16 +392,21 @@ int WINAPI GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBi
   const long long stride = SourceStride(to.width, to.bits);
   h.biSizeImage = DWORD(stride * to.rows);
   if (!lpvBits) return int(to.rows);
-  if (start >= static_cast<UINT>(to.rows) || (to.topDown && start != 0)) return 0;
+  // Scan lines count from the bottom; the bits hold the lines asked for that the image has, in
+  // their own order. Lines that lie off the bitmap (an image taller than it) come back black.
+  const ScanRange range = GetScanRange(to.rows, to.topDown, start, cLines);
+  if (!range.rows) return 1;
   const PixelMover mover(from, to);
   const LONG columns = to.width < surface.width ? to.width : surface.width;
-  UINT lines = cLines;
-  if (lines > static_cast<UINT>(to.rows) - start) lines = static_cast<UINT>(to.rows) - start;
   int copied = 0;
-  for (UINT i = 0; i < lines; ++i) {
-    const LONG scan = to.topDown ? to.rows - 1 - static_cast<LONG>(i) : static_cast<LONG>(start + i);
-    if (scan >= surface.height) continue;
-    mover.Row(SurfaceRow(surface, scan), static_cast<BYTE *>(lpvBits) + i * stride, columns);
+  for (UINT i = 0; i < range.rows; ++i) {
+    BYTE *out = static_cast<BYTE *>(lpvBits) + i * stride;
+    const long long onBitmap = range.Scan(i) + surface.height - to.rows;
+    if (onBitmap < 0 || onBitmap >= surface.height) {
+      memset(out, 0, size_t(stride));
+      continue;
+    }
+    mover.Row(SurfaceRow(surface, LONG(onBitmap)), out, columns);
     ++copied;
   }
   return copied;

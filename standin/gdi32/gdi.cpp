@@ -1079,12 +1079,20 @@ int WINAPI StretchDIBits(HDC hdc, int xDest, int yDest, int DestWidth, int DestH
   blit.rop = rop;
   blit.pixelHeader = header;
   Record(state, blit, lpBits, DibCallBytes(header, UINT(DibRows(header))));
+  // Scan lines count from the bottom, also for top-down bits; but an unstretched blit from the
+  // corner of top-down bits counts rows from their top (as the platform does).
+  const UINT rows = UINT(DibRows(header));
+  const bool topDown = header.biHeight < 0;
+  const bool fromTop = topDown && xSrc == 0 && ySrc == 0 && DestWidth == SrcWidth && DestHeight == SrcHeight;
   if (rop == SRCCOPY && iUsage == DIB_RGB_COLORS)
-    PaintDibBlit(hdc, xDest, yDest, DestWidth, DestHeight, header, lpbmi, lpBits, xSrc, ySrc, SrcWidth, SrcHeight, 0,
-                 UINT(DibRows(header)));
-  return SrcHeight < 0 ? -SrcHeight : SrcHeight;
+    PaintDibBlit(hdc, xDest, yDest, DestWidth, DestHeight, header, lpbmi, lpBits, xSrc, ySrc, SrcWidth, SrcHeight,
+                 SetScanRange(LONG(rows), topDown, 0, rows), fromTop);
+  // The image's height, or 0 when the source rectangle misses the image.
+  return blit.srcWidth > 0 && blit.srcHeight > 0 ? int(rows) : 0;
 }
 
+// Scan lines count from the bottom whichever way up the bits are (see SetDIBits for the rows the
+// bits hold).
 int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, int xSrc, int ySrc, UINT StartScan,
                              UINT cLines, const void *lpvBits, const BITMAPINFO *lpbmi, UINT ColorUse) {
   GdiState &state = Ready();
@@ -1096,7 +1104,8 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
   }
   // Only the lines the bits hold are read.
   const UINT rows = UINT(DibRows(header));
-  const UINT lines = StartScan >= rows ? 0 : std::min(cLines, rows - StartScan);
+  const bool topDown = header.biHeight < 0;
+  const ScanRange range = SetScanRange(LONG(rows), topDown, StartScan, cLines);
   StandinBlit blit{};
   blit.kind = STANDIN_BLIT_SETDIBITSTODEVICE;
   blit.dest = hdc;
@@ -1104,14 +1113,29 @@ int WINAPI SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD w, DWORD h, in
   blit.x = xDest, blit.y = yDest, blit.width = int(w), blit.height = int(h);
   ClipSource(header, rows, xSrc, ySrc, int(w), int(h), &blit);
   blit.startScan = StartScan;
-  blit.lines = lines;
+  blit.lines = range.rows;
   blit.usage = ColorUse;
   blit.rop = SRCCOPY;
   blit.pixelHeader = header;
-  Record(state, blit, lpvBits, DibCallBytes(header, lines));
-  if (ColorUse == DIB_RGB_COLORS && lines)
-    PaintDibBlit(hdc, xDest, yDest, int(w), int(h), header, lpbmi, lpvBits, xSrc, ySrc, int(w), int(h), StartScan, lines);
-  return int(lines);
+  Record(state, blit, lpvBits, DibCallBytes(header, range.rows));
+  if (ColorUse == DIB_RGB_COLORS)
+    PaintDibBlit(hdc, xDest, yDest, int(w), int(h), header, lpbmi, lpvBits, xSrc, ySrc, int(w), int(h), range, false);
+  // The count of lines as the platform gives it: none when the source misses the image's columns
+  // or the lines passed; else for bottom-up bits the lines passed up to the source's top, for
+  // top-down bits the lines given.
+  const long long start = StartScan, top = static_cast<long long>(ySrc) + h;
+  if (blit.srcWidth <= 0 || !range.rows) return 0;
+  if (topDown) {
+    // The lines given when the source meets the scan lines that the rows read hold.
+    // Bits of more lines than the image: only when the source meets the scan lines the rows
+    // read hold.
+    const long long lowest = start + cLines - rows;
+    if (start >= rows || ySrc >= start + cLines || (cLines > rows && top <= lowest)) return 0;
+    return int(cLines);
+  }
+  const long long end = start + range.rows;
+  if (ySrc >= end || top <= start) return 0;
+  return int(std::min(top, end) - start);
 }
 
 // Reads a pixel of a memory DC's bitmap as a COLORREF (8 bits and more; CLR_INVALID elsewhere).

@@ -72,6 +72,20 @@ void CopySurface(const BitmapSurface &target, LONG tx, LONG ty, const BitmapSurf
 // false for compressed and malformed ones.
 bool DibSurface(const BITMAPINFOHEADER &header, const BITMAPINFO *info, const void *bits, UINT lines,
                 BitmapSurface *out);
+// Which scan line (counted from the image's bottom, whichever way up the bits are) row i of the
+// DIB bits a call passes holds.
+struct ScanRange {
+  UINT rows;        // rows of the bits the call reads or writes
+  long long first;  // the scan line of row 0
+  int step;         // +1: bottom-up bits, -1: top-down bits
+  long long Scan(UINT i) const { return first + step * static_cast<long long>(i); }
+};
+// GetDIBits: the lines asked for that the image has; top-down bits start with the highest of them.
+ScanRange GetScanRange(LONG imageRows, bool topDown, UINT start, UINT lines);
+// SetDIBits and SetDIBitsToDevice: top-down bits hold scan start + lines - 1 first, whether or not
+// the image has it, and no more rows than the image's height are read.
+ScanRange SetScanRange(LONG imageRows, bool topDown, UINT start, UINT lines);
+
 // Width of a text in the device context's font (the glyphs' advances).
 LONG TextWidth(HDC dc, const char *text, size_t length);
 // Drawing of recorded calls: the shapes and blits into the surface a device context draws on.
@@ -80,7 +94,7 @@ void PaintRectangle(HDC dc, int left, int top, int right, int bottom);
 void PaintDrawText(HDC dc, const char *text, size_t length, const RECT &rect, UINT format);
 void PaintDibBlit(HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER &header,
                   const BITMAPINFO *info, const void *bits, int srcX, int srcY, int srcWidth, int srcHeight,
-                  UINT startScan, UINT lines);
+                  const ScanRange &range, bool fromTop);
 
 // A solid brush that DeleteObject leaves in place, as the system's own brushes.
 HBRUSH NewStockBrush(COLORREF color);

@@ -265,26 +265,28 @@ void PaintDrawText(HDC dc, const char *text, size_t length, const RECT &rect, UI
   }
 }
 
-// The source rectangle counts scan lines from the bottom for bottom-up bits (of which the call
-// holds `lines` from `startScan`), from the top for top-down ones; nearest pixels.
+// The source rectangle counts scan lines from the bottom, whichever way up the bits are (`range`
+// says which scan line each row of the bits holds), or, with `fromTop`, rows of the bits from the
+// first; nearest pixels.
 void PaintDibBlit(HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER &header,
                   const BITMAPINFO *info, const void *bits, int srcX, int srcY, int srcWidth, int srcHeight,
-                  UINT startScan, UINT lines) {
+                  const ScanRange &range, bool fromTop) {
   BitmapSurface target, source;
-  if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0 || !DcSurface(dc, &target) ||
-      !DibSurface(header, info, bits, lines, &source))
+  if (width <= 0 || height <= 0 || srcWidth <= 0 || srcHeight <= 0 || !range.rows || !DcSurface(dc, &target) ||
+      !DibSurface(header, info, bits, range.rows, &source))
     return;
+  source.topDown = true;  // rows addressed as the bits store them
   for (int j = 0; j < height; ++j) {
-    LONG row;
-    if (source.topDown) {
-      row = srcY + LONG(int64_t(j) * srcHeight / height);
+    long long row;
+    if (fromTop) {
+      row = srcY + int64_t(j) * srcHeight / height;
     } else {
-      const LONG scan = srcY + LONG(int64_t(height - 1 - j) * srcHeight / height) - LONG(startScan);
-      row = source.height - 1 - scan;
+      const long long scan = srcY + int64_t(height - 1 - j) * srcHeight / height;
+      row = (scan - range.first) * range.step;
     }
     if (row < 0 || row >= source.height || y + j < 0 || y + j >= target.height) continue;
     for (int i = 0; i < width; ++i) {
-      const COLORREF c = SurfacePixel(source, srcX + LONG(int64_t(i) * srcWidth / width), row);
+      const COLORREF c = SurfacePixel(source, srcX + LONG(int64_t(i) * srcWidth / width), LONG(row));
       if (c != CLR_INVALID) PutSurfacePixel(target, x + i, y + j, c);
     }
   }

@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kCaption = 19, kMenu = 19, kThickFrame = 4, kFixedFrame = 3, kBorder = 1, kClientEdge = 2;
 const HWND kDesktop = reinterpret_cast<HWND>(0x00700010);
+// WINDOWPOS flags the platform adds to WM_WINDOWPOSCHANGED: the client area kept its size, its place.
+constexpr UINT kNoClientSize = 0x0800, kNoClientMove = 0x1000;
 
 struct WindowClass {
   WNDCLASSA wc;
@@ -52,6 +54,8 @@ struct Window {
   HDC ownDc = nullptr;           // CS_OWNDC / CS_CLASSDC
   std::vector<HDC> dcs;          // from GetDC / GetWindowDC / BeginPaint, not yet released
   bool visible = false, destroying = false, invalid = false;
+  bool erase = false;     // the invalid area is to be erased (WM_ERASEBKGND at BeginPaint)
+  bool needSize = false;  // an overlapped window made hidden: WM_SIZE and WM_MOVE wait for its first showing
   RECT invalidRect{};
   int shows = 0, updates = 0, invalidates = 0;
 };
@@ -136,7 +140,11 @@ Window *FindValid(WindowState &state, HWND hwnd) {
 
 // Frame widths around the client area: left, top, right, bottom.
 RECT Frame(DWORD style, DWORD exStyle, bool menu) {
-  int border = (style & WS_THICKFRAME) ? kThickFrame : (style & WS_DLGFRAME) ? kFixedFrame : (style & WS_BORDER) ? kBorder : 0;
+  // A sizing frame is a pixel wider with a border round it.
+  int border = (style & WS_THICKFRAME) ? ((style & WS_BORDER) ? kThickFrame : kThickFrame - 1)
+               : (style & WS_DLGFRAME) ? kFixedFrame
+               : (style & WS_BORDER)   ? kBorder
+                                       : 0;
   if (exStyle & WS_EX_CLIENTEDGE) border += kClientEdge;
   int top = border + ((style & WS_CAPTION) == WS_CAPTION ? kCaption : 0) + (menu ? kMenu : 0);
   return RECT{border, top, border, border};
@@ -349,16 +357,32 @@ bool Peek(MSG *msg, HWND hwnd, UINT min, UINT max, bool remove) {
     if (remove) queue.quit = false;
     return true;
   }
-  if (!threadOnly && InRange(WM_PAINT, min, max))
+  // A window to paint: the newest top-level window's first (the one on top), parents before
+  // their children.
+  if (!threadOnly && InRange(WM_PAINT, min, max)) {
+    HWND best = nullptr;
+    uintptr_t bestTop = 0;
+    int bestDepth = 0;
     for (auto &entry : state.windows) {
       const Window &w = entry.second;
       HWND handle = reinterpret_cast<HWND>(entry.first);
       if (w.thread != self || !w.invalid || (hwnd && hwnd != handle)) continue;
-      *msg = MSG{handle, WM_PAINT, 0, 0, MessageTime(), CursorPosition()};
+      uintptr_t top = entry.first;
+      int depth = 0;
+      for (const Window *p = &w; p && (p->style & WS_CHILD) && p->parent; ++depth) {
+        top = reinterpret_cast<uintptr_t>(p->parent);
+        p = Find(state, p->parent);
+      }
+      if (!best || top > bestTop || (top == bestTop && depth < bestDepth))
+        best = handle, bestTop = top, bestDepth = depth;
+    }
+    if (best) {
+      *msg = MSG{best, WM_PAINT, 0, 0, MessageTime(), CursorPosition()};
       guard.unlock();
       if (remove) AdvanceClock(FrameMicroseconds());
       return true;
     }
+  }
   const long long now = ClockMicroseconds();
   Timer *timer = FirstTimer(state, hwnd, min, max);
   if (timer && timer->due <= now) {
@@ -415,6 +439,41 @@ HDC GetWindowDc(HWND hwnd, bool whole) {
   HDC dc = NewWindowDC(hwnd, whole);
   w->dcs.push_back(dc);
   return dc;
+}
+
+// The limits a window's procedure hears of in WM_GETMINMAXINFO: maximised over the screen with
+// its frame outside, tracked from the smallest caption-sized window up to the screen and a margin.
+MINMAXINFO MinMaxInfo(HWND hwnd) {
+  WindowState &state = Windows();
+  Lock guard(state.lock);
+  const DisplayMode mode = CurrentDisplayMode();
+  Window *w = Find(state, hwnd);
+  const RECT frame = w ? Frame(w->style, w->exStyle, false) : RECT{0, 0, 0, 0};
+  const LONG border = frame.left;
+  MINMAXINFO info{};
+  info.ptMaxSize = POINT{mode.width + 2 * border, mode.height + 2 * border};
+  info.ptMaxPosition = POINT{-border, -border};
+  info.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+  info.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+  return info;
+}
+
+// WM_SIZE with the client area's size, then WM_MOVE with its place in the parent's client area.
+void SendSizeAndMove(HWND hwnd) {
+  WindowState &state = Windows();
+  SIZE client;
+  POINT origin;
+  {
+    Lock guard(state.lock);
+    Window *w = Find(state, hwnd);
+    if (!w) return;
+    w->needSize = false;
+    client = ClientSize(*w);
+    const RECT frame = FrameOf(*w);
+    origin = POINT{w->x + frame.left, w->y + frame.top};
+  }
+  Send(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy), true);
+  Send(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y), true);
 }
 
 }  // namespace
@@ -512,6 +571,15 @@ HWND ChildWithId(HWND parent, int id) {
   return nullptr;
 }
 
+// Whether `hwnd` is `ancestor` or one of its child windows (owned windows are not).
+static bool IsSelfOrChild(HWND ancestor, HWND hwnd) {
+  WindowState &state = Windows();
+  Lock guard(state.lock);
+  for (Window *w = Find(state, hwnd); w; hwnd = w->parent, w = (w->style & WS_CHILD) ? Find(state, hwnd) : nullptr)
+    if (hwnd == ancestor) return true;
+  return false;
+}
+
 bool IsSelfOrDescendant(HWND ancestor, HWND hwnd) {
   WindowState &state = Windows();
   Lock guard(state.lock);
@@ -527,6 +595,7 @@ using namespace standin;
 extern "C" {
 
 static void Activate(HWND hWnd);
+static void LeaveActive(HWND hWnd);
 
 static ATOM AddClass(const WNDCLASSA *lpWndClass, HICON iconSm) {
   if (!lpWndClass || !lpWndClass->lpszClassName || IS_INTRESOURCE(lpWndClass->lpszClassName)) {
@@ -659,7 +728,8 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     w.background = cls->wc.hbrBackground;
     w.proc = cls->wc.lpfnWndProc;
     // An overlapped window (neither child nor pop-up) always has a title bar and clips its siblings.
-    w.style = (dwStyle & (WS_CHILD | WS_POPUP)) ? dwStyle : dwStyle | WS_CAPTION | WS_CLIPSIBLINGS;
+    // It shows (WS_VISIBLE) once it is made.
+    w.style = ((dwStyle & (WS_CHILD | WS_POPUP)) ? dwStyle : dwStyle | WS_CAPTION | WS_CLIPSIBLINGS) & ~WS_VISIBLE;
     w.exStyle = dwExStyle;
     w.parent = hWndParent == kDesktop ? nullptr : hWndParent;
     w.instance = hInstance;
@@ -673,8 +743,7 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     w.thread = GetCurrentThreadId();
     w.text = lpWindowName ? lpWindowName : "";
     w.extra.assign(std::max(0, cls->wc.cbWndExtra), 0);
-    w.visible = dwStyle & WS_VISIBLE;
-    w.invalid = w.visible;
+    w.needSize = !(dwStyle & (WS_CHILD | WS_POPUP));
     hwnd = reinterpret_cast<HWND>(state.nextHandle);
     state.nextHandle += 4;
     state.windows[reinterpret_cast<uintptr_t>(hwnd)] = std::move(w);
@@ -682,36 +751,47 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
   }
   WatchThreadExit();
   CREATESTRUCTA cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, LONG(dwStyle), lpWindowName, lpClassName, dwExStyle};
+  const bool child = dwStyle & WS_CHILD, overlapped = !(dwStyle & (WS_CHILD | WS_POPUP));
+  if (overlapped || (dwStyle & WS_THICKFRAME)) {
+    MINMAXINFO limits = MinMaxInfo(hwnd);
+    Deliver(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits), true);
+  }
   if (!Deliver(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs), true)) {
     Deliver(hwnd, WM_NCDESTROY, 0, 0, true);
     Lock guard(state.lock);
     Remove(state, hwnd);
     return nullptr;
   }
-  if (Deliver(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs), true) == -1) {
-    DestroyWindow(hwnd);
-    return nullptr;
-  }
-  SIZE client;
-  POINT origin;
+  RECT rect;
   {
     Lock guard(state.lock);
     Window *w = Find(state, hwnd);
     if (!w) return nullptr;
-    client = ClientSize(*w);
-    RECT frame = FrameOf(*w);
-    origin = POINT{w->x + frame.left, w->y + frame.top};
+    const POINT origin = WindowOrigin(state, *w);  // on the screen
+    rect = RECT{origin.x, origin.y, origin.x + w->cx, origin.y + w->cy};
   }
-  Deliver(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy), true);
-  Deliver(hwnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y), true);
-  if ((dwStyle & (WS_VISIBLE | WS_CHILD)) == WS_VISIBLE) Activate(hwnd);
+  Deliver(hwnd, WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rect), true);
+  if (Deliver(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs), true) == -1) {
+    DestroyWindow(hwnd);
+    return nullptr;
+  }
+  // Pop-up and child windows hear their size and place now, overlapped ones when first shown.
+  if (!overlapped) SendSizeAndMove(hwnd);
+  if (child && hWndParent && !(dwExStyle & WS_EX_NOPARENTNOTIFY) && IsWindow(hwnd))
+    Send(hWndParent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, LOWORD(reinterpret_cast<ULONG_PTR>(hMenu))),
+         reinterpret_cast<LPARAM>(hwnd), true);
+  if ((dwStyle & WS_VISIBLE) && IsWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
 
-// Only the owner thread destroys a window: WM_DESTROY, then its children, then WM_NCDESTROY.
+// Only the owner thread destroys a window. A visible one is hidden first (and, were it active,
+// another window activated); then WM_DESTROY goes to it and its descendants, parents first, and
+// WM_NCDESTROY to them, children first. A child tells its parent first (WM_PARENTNOTIFY).
 BOOL WINAPI DestroyWindow(HWND hWnd) {
   WindowState &state = Windows();
-  std::vector<HWND> children;
+  bool visible, notifyParent;
+  HWND parent;
+  UINT id;
   {
     Lock guard(state.lock);
     Window *w = Find(state, hWnd);
@@ -723,18 +803,56 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
       SetLastError(ERROR_ACCESS_DENIED);
       return FALSE;
     }
-    w->destroying = true;
+    visible = w->visible;
+    parent = w->parent;
+    id = LOWORD(reinterpret_cast<ULONG_PTR>(w->menu));
+    Window *p = (w->style & WS_CHILD) && parent ? Find(state, parent) : nullptr;
+    notifyParent = p && !p->destroying && !(w->exStyle & WS_EX_NOPARENTNOTIFY);
   }
-  Deliver(hWnd, WM_DESTROY, 0, 0, true);
+  if (notifyParent) Send(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, id), reinterpret_cast<LPARAM>(hWnd), true);
+  if (visible)
+    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                 SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+  // The window and its descendants, parents first.
+  std::vector<HWND> tree{hWnd};
   {
     Lock guard(state.lock);
-    for (const auto &entry : state.windows)
-      if (entry.second.parent == hWnd) children.push_back(reinterpret_cast<HWND>(entry.first));
+    for (size_t i = 0; i < tree.size(); ++i) {
+      std::vector<HWND> children;
+      for (const auto &entry : state.windows)
+        if (entry.second.parent == tree[i] && (entry.second.style & WS_CHILD) && !entry.second.destroying)
+          children.push_back(reinterpret_cast<HWND>(entry.first));
+      tree.insert(tree.begin() + long(i) + 1, children.begin(), children.end());
+    }
+    for (HWND h : tree)
+      if (Window *w = Find(state, h)) w->destroying = true;
   }
-  for (HWND child : children) DestroyWindow(child);
-  Deliver(hWnd, WM_NCDESTROY, 0, 0, true);
-  Lock guard(state.lock);
-  Remove(state, hWnd);
+  LeaveActive(hWnd);
+  for (HWND h : tree) Deliver(h, WM_DESTROY, 0, 0, true);
+  // WM_NCDESTROY children first: the reverse of a post-order is a pre-order of the mirrored tree.
+  std::vector<HWND> post;
+  std::vector<std::pair<HWND, bool>> stack{{hWnd, false}};
+  while (!stack.empty()) {
+    auto [h, expanded] = stack.back();
+    stack.pop_back();
+    if (expanded) {
+      post.push_back(h);
+      continue;
+    }
+    stack.push_back({h, true});
+    std::vector<HWND> children;
+    {
+      Lock guard(state.lock);
+      for (HWND c : tree)
+        if (Window *w = Find(state, c); w && w->parent == h && (w->style & WS_CHILD)) children.push_back(c);
+    }
+    for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back({*it, false});
+  }
+  for (HWND h : post) {
+    Deliver(h, WM_NCDESTROY, 0, 0, true);
+    Lock guard(state.lock);
+    Remove(state, h);
+  }
   return TRUE;
 }
 
@@ -915,21 +1033,39 @@ BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
   return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
 }
 
-// Moves and sizes in one step: WM_WINDOWPOSCHANGING (whose WINDOWPOS the procedure may edit), the
-// change, then WM_WINDOWPOSCHANGED; both through the owner thread's hook chain.
+// Moves, sizes, shows or hides in one step: WM_WINDOWPOSCHANGING (whose WINDOWPOS, as the caller
+// passed it, the procedure may edit), WM_NCCALCSIZE for a new size, the change, activation of a
+// top-level window shown (unless SWP_NOACTIVATE), the frame and background of a window shown
+// painted, then WM_WINDOWPOSCHANGED with the flags that say whether the client area moved or
+// changed its size; every message through the owner thread's hook chain. A hidden active window
+// passes activation on.
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
   WindowState &state = Windows();
   WINDOWPOS pos{hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags};
+  RECT oldWindow, oldClient;
   {
     Lock guard(state.lock);
     Window *w = FindValid(state, hWnd);
     if (!w) return FALSE;
-    if (uFlags & SWP_NOMOVE) pos.x = w->x, pos.y = w->y;
-    if (uFlags & SWP_NOSIZE) pos.cx = w->cx, pos.cy = w->cy;
+    const SIZE client = ClientSize(*w);
+    const RECT frame = FrameOf(*w);
+    oldWindow = RECT{w->x, w->y, w->x + w->cx, w->y + w->cy};
+    oldClient = RECT{w->x + frame.left, w->y + frame.top, w->x + frame.left + client.cx, w->y + frame.top + client.cy};
   }
   const bool wait = !(uFlags & SWP_ASYNCWINDOWPOS);
   if (!(uFlags & SWP_NOSENDCHANGING) && wait) Send(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos), true);
+  const bool move = !(pos.flags & SWP_NOMOVE), size = !(pos.flags & SWP_NOSIZE);
+  RECT newWindow{move ? pos.x : oldWindow.left, move ? pos.y : oldWindow.top, 0, 0};
+  newWindow.right = newWindow.left + (size ? std::max(0, pos.cx) : oldWindow.right - oldWindow.left);
+  newWindow.bottom = newWindow.top + (size ? std::max(0, pos.cy) : oldWindow.bottom - oldWindow.top);
+  const bool resized = newWindow.right - newWindow.left != oldWindow.right - oldWindow.left ||
+                       newWindow.bottom - newWindow.top != oldWindow.bottom - oldWindow.top;
+  if (resized && wait) {
+    NCCALCSIZE_PARAMS params{{newWindow, oldWindow, oldClient}, &pos};
+    Send(hWnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params), true);
+  }
   auto *changed = new WINDOWPOS(pos);  // outlives an asynchronous send
+  bool shown = false, hidden = false, child = false, grown = false, visible = false;
   {
     Lock guard(state.lock);
     Window *w = Find(state, hWnd);
@@ -937,13 +1073,58 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
       delete changed;
       return FALSE;
     }
-    if (pos.x == w->x && pos.y == w->y) changed->flags |= SWP_NOMOVE;
-    if (pos.cx == w->cx && pos.cy == w->cy) changed->flags |= SWP_NOSIZE;
-    w->x = pos.x, w->y = pos.y, w->cx = std::max(0, pos.cx), w->cy = std::max(0, pos.cy);
+    child = w->style & WS_CHILD;
+    w->x = newWindow.left, w->y = newWindow.top;
+    w->cx = newWindow.right - newWindow.left, w->cy = newWindow.bottom - newWindow.top;
+    changed->x = w->x, changed->y = w->y, changed->cx = w->cx, changed->cy = w->cy;
+    // The flags say what did not change: the order (there is none here), the size, the place,
+    // the client area's size and place.
+    changed->flags |= SWP_NOZORDER;
+    if (!resized) changed->flags |= SWP_NOSIZE;
+    if (newWindow.left == oldWindow.left && newWindow.top == oldWindow.top) changed->flags |= SWP_NOMOVE;
+    const SIZE client = ClientSize(*w);
+    const RECT frame = FrameOf(*w);
+    const LONG oldWidth = oldClient.right - oldClient.left, oldHeight = oldClient.bottom - oldClient.top;
+    if (client.cx == oldWidth && client.cy == oldHeight) changed->flags |= kNoClientSize;
+    if (w->x + frame.left == oldClient.left && w->y + frame.top == oldClient.top) changed->flags |= kNoClientMove;
+    grown = client.cx > oldWidth || client.cy > oldHeight;
+    if (!w->visible && !(pos.flags & SWP_SHOWWINDOW)) changed->flags |= SWP_NOREDRAW;  // nothing shows
     SizeSurface(hWnd, *w);
-    if (uFlags & SWP_SHOWWINDOW) w->visible = true;
-    if (uFlags & SWP_HIDEWINDOW) w->visible = false;
-    if (!(changed->flags & SWP_NOSIZE) && !(uFlags & SWP_NOREDRAW)) w->invalid = w->visible;
+    if ((pos.flags & SWP_SHOWWINDOW) && !w->visible) shown = true, w->visible = true, w->style |= WS_VISIBLE;
+    if ((pos.flags & SWP_HIDEWINDOW) && w->visible) hidden = true, w->visible = false, w->style &= ~WS_VISIBLE;
+    visible = w->visible;
+    if (shown) w->invalid = true, w->erase = true, w->invalidRect = RECT{0, 0, client.cx, client.cy};
+    // A grown client area paints (and erases) what it gained; a smaller one keeps its pixels.
+    if (grown && !(uFlags & SWP_NOREDRAW) && visible) {
+      w->invalidRect = w->invalid ? RECT{0, 0, client.cx, client.cy} : RECT{0, 0, client.cx, client.cy};
+      w->invalid = true;
+      w->erase = true;
+    }
+    Notify(state);
+  }
+  if (child && !(pos.flags & SWP_NOACTIVATE) && wait) Send(hWnd, WM_CHILDACTIVATE, 0, 0, true);
+  // Nothing changed: no WM_WINDOWPOSCHANGED.
+  if ((changed->flags & (SWP_NOSIZE | SWP_NOMOVE)) == (SWP_NOSIZE | SWP_NOMOVE) && !shown && !hidden &&
+      !(pos.flags & SWP_FRAMECHANGED)) {
+    delete changed;
+    return TRUE;
+  }
+  if (shown && !child && !(pos.flags & SWP_NOACTIVATE)) Activate(hWnd);
+  // The frame of a top-level window shown or sized is drawn, and the background of a window shown
+  // or of a top-level window grown is erased at once.
+  const RECT edges = Frame(GetWindowLongA(hWnd, GWL_STYLE), GetWindowLongA(hWnd, GWL_EXSTYLE), false);
+  const bool hasFrame = edges.left || edges.top;
+  const bool frame = visible && wait && (shown || (resized && !child && hasFrame));
+  const bool erase = visible && wait && (shown || (grown && !child && !(uFlags & SWP_NOREDRAW)));
+  if (frame && IsWindow(hWnd)) Send(hWnd, WM_NCPAINT, 1, 0, true);
+  if (erase && IsWindow(hWnd)) {
+    HDC dc = GetDC(hWnd);
+    {
+      Lock guard(state.lock);
+      if (Window *w = Find(state, hWnd)) w->erase = false;
+    }
+    Send(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0, true);
+    ReleaseDC(hWnd, dc);
   }
   if (wait) {
     Send(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(changed), true);
@@ -956,6 +1137,7 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     kept->emplace_back(changed);
     Send(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(changed), false);
   }
+  if (hidden) LeaveActive(hWnd);
   return TRUE;
 }
 
@@ -964,26 +1146,67 @@ BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bR
                       SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
 }
 
-// Makes a top-level window the active one: WM_ACTIVATE to the one losing and the one gaining
-// activation, and the focus to it unless it already holds the focus window. Windows of other
-// threads get their messages without the caller waiting.
+// Makes a top-level window the active one (or none, for null): WM_NCACTIVATE and WM_ACTIVATE to
+// the one losing activation, then (with WM_ACTIVATEAPP when none was active) to the one gaining
+// it, whose DefWindowProc takes the focus; or WM_ACTIVATEAPP and the focus's loss when none takes
+// over. The focus goes to the window also when its procedure keeps WM_ACTIVATE from DefWindowProc.
+// Windows of other threads get their messages without the caller waiting.
 static void Activate(HWND hWnd) {
   WindowState &state = Windows();
   HWND previous;
   {
     Lock guard(state.lock);
-    if (state.foreground == hWnd || !Find(state, hWnd)) return;
+    if (state.foreground == hWnd || (hWnd && !Find(state, hWnd))) return;
     previous = state.foreground;
+    if (previous && !Find(state, previous)) previous = nullptr;
     state.foreground = hWnd;
   }
-  if (previous) Send(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hWnd), false);
+  if (previous) {
+    Send(previous, WM_NCACTIVATE, FALSE, 0, false);
+    Send(previous, WM_ACTIVATE, WA_INACTIVE, reinterpret_cast<LPARAM>(hWnd), false);
+  }
+  if (!hWnd) {
+    if (previous) Send(previous, WM_ACTIVATEAPP, FALSE, 0, false);
+    if (previous && IsSelfOrChild(previous, GetFocus())) SetFocus(nullptr);
+    return;
+  }
+  if (!previous) Send(hWnd, WM_ACTIVATEAPP, TRUE, 0, false);
+  Send(hWnd, WM_NCACTIVATE, TRUE, 0, false);
   Send(hWnd, WM_ACTIVATE, WA_ACTIVE, reinterpret_cast<LPARAM>(previous), false);
-  if (!IsSelfOrDescendant(hWnd, GetFocus())) SetFocus(hWnd);
+  if (IsWindow(hWnd) && !IsSelfOrChild(hWnd, GetFocus())) SetFocus(hWnd);
 }
 
+// The window that becomes active when `hWnd` (hidden or going) gives up activation: its owner
+// when that is shown, else the newest other shown top-level window; null when there is none.
+static HWND NextActive(HWND hWnd) {
+  WindowState &state = Windows();
+  Lock guard(state.lock);
+  Window *w = Find(state, hWnd);
+  if (w && !(w->style & WS_CHILD) && w->parent)
+    if (Window *owner = Find(state, w->parent); owner && owner->visible && !owner->destroying) return w->parent;
+  for (auto it = state.windows.rbegin(); it != state.windows.rend(); ++it) {
+    const Window &other = it->second;
+    const HWND handle = reinterpret_cast<HWND>(it->first);
+    if (handle != hWnd && !(other.style & WS_CHILD) && other.visible && !other.destroying && other.parent != hWnd)
+      return handle;
+  }
+  return nullptr;
+}
+
+// A window hidden or going: activation passes on when it was the active one; the focus goes
+// when it was within the window.
+static void LeaveActive(HWND hWnd) {
+  HWND active = GetForegroundWindow();
+  if (active && IsSelfOrDescendant(hWnd, active)) Activate(NextActive(hWnd));
+  if (IsSelfOrChild(hWnd, GetFocus())) SetFocus(nullptr);
+}
+
+// Showing: WM_SHOWWINDOW, then the change of state as SetWindowPos makes it (activation for a
+// top-level window, the frame and background painted), then for an overlapped window made hidden
+// the WM_SIZE and WM_MOVE that it has not heard yet. Hiding: WM_SHOWWINDOW, then SetWindowPos.
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
   WindowState &state = Windows();
-  bool was, now, activate;
+  bool was, now, activate, child, needSize;
   {
     Lock guard(state.lock);
     Window *w = FindValid(state, hWnd);
@@ -991,13 +1214,22 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     ++w->shows;
     was = w->visible;
     now = nCmdShow != SW_HIDE;
-    w->visible = now;
-    if (now && !was) w->invalid = true;
-    activate = !(w->style & WS_CHILD) && nCmdShow != SW_HIDE && nCmdShow != SW_SHOWNOACTIVATE &&
+    child = w->style & WS_CHILD;
+    needSize = w->needSize;
+    activate = !child && nCmdShow != SW_HIDE && nCmdShow != SW_SHOWNOACTIVATE &&
                nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_SHOWNA && nCmdShow != SW_MINIMIZE;
   }
-  if (was != now) Send(hWnd, WM_SHOWWINDOW, now, 0, true);
-  if (activate) Activate(hWnd);
+  const UINT kept = SWP_NOSIZE | SWP_NOMOVE | (child ? SWP_NOZORDER | SWP_NOACTIVATE : 0);
+  if (now && !was) {
+    Send(hWnd, WM_SHOWWINDOW, TRUE, 0, true);
+    SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, kept | SWP_SHOWWINDOW | (activate ? 0 : SWP_NOACTIVATE));
+    if (needSize && IsWindow(hWnd)) SendSizeAndMove(hWnd);
+  } else if (was && !now) {
+    Send(hWnd, WM_SHOWWINDOW, FALSE, 0, true);
+    SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, kept | SWP_HIDEWINDOW);
+  } else if (activate) {
+    Activate(hWnd);
+  }
   return was;
 }
 
@@ -1015,7 +1247,7 @@ BOOL WINAPI UpdateWindow(HWND hWnd) {
   return TRUE;
 }
 
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL) {
+BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL bErase) {
   WindowState &state = Windows();
   Lock guard(state.lock);
   Window *w = Find(state, hWnd);
@@ -1040,6 +1272,7 @@ BOOL WINAPI InvalidateRect(HWND hWnd, const RECT *lpRect, BOOL) {
     w->invalidRect = rect;
   }
   w->invalid = true;
+  if (bErase) w->erase = true;
   Notify(state);
   return TRUE;
 }
@@ -1104,7 +1337,10 @@ int WINAPI GetSystemMetrics(int nIndex) {
     case SM_CXDLGFRAME: case SM_CYDLGFRAME: return kFixedFrame;
     case SM_CXFRAME: case SM_CYFRAME: return kThickFrame;
     case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
-    case SM_CXMIN: return 112;
+    case SM_CXMIN: case SM_CXMINTRACK: return 112;
+    case SM_CYMINTRACK: return 27;
+    case SM_CXMAXTRACK: return mode.width + 12;
+    case SM_CYMAXTRACK: return mode.height + 12;
     case SM_CYMIN: return 27;
     case SM_CXMAXIMIZED: return mode.width + 2 * kThickFrame;
     case SM_CYMAXIMIZED: return mode.height + 2 * kThickFrame;
@@ -1133,19 +1369,26 @@ int WINAPI ReleaseDC(HWND hWnd, HDC hDC) {
 
 HWND WINAPI WindowFromDC(HDC hDC) { return WindowOfDC(hDC); }
 
+// The area to erase gets WM_ERASEBKGND first (fErase says whether it was erased).
 HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   HDC dc = GetDC(hWnd);
   if (!dc || !lpPaint) return dc;
   WindowState &state = Windows();
-  Lock guard(state.lock);
-  Window *w = Find(state, hWnd);
-  memset(lpPaint, 0, sizeof *lpPaint);
-  lpPaint->hdc = dc;
-  SIZE size = ClientSize(*w);
-  lpPaint->rcPaint = w->invalid ? w->invalidRect : RECT{0, 0, size.cx, size.cy};
-  if (lpPaint->rcPaint.right == lpPaint->rcPaint.left) lpPaint->rcPaint = RECT{0, 0, size.cx, size.cy};
-  w->invalid = false;
-  w->invalidRect = RECT{0, 0, 0, 0};
+  bool erase;
+  {
+    Lock guard(state.lock);
+    Window *w = Find(state, hWnd);
+    memset(lpPaint, 0, sizeof *lpPaint);
+    lpPaint->hdc = dc;
+    SIZE size = ClientSize(*w);
+    lpPaint->rcPaint = w->invalid ? w->invalidRect : RECT{0, 0, size.cx, size.cy};
+    if (lpPaint->rcPaint.right == lpPaint->rcPaint.left) lpPaint->rcPaint = RECT{0, 0, size.cx, size.cy};
+    erase = w->erase;
+    w->invalid = false;
+    w->erase = false;
+    w->invalidRect = RECT{0, 0, 0, 0};
+  }
+  if (erase) lpPaint->fErase = !Send(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0, true);
   return dc;
 }
 
@@ -1289,6 +1532,35 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
       return 0;
     }
     case WM_ERASEBKGND: return 1;
+    case WM_NCACTIVATE: return TRUE;
+    case WM_WINDOWPOSCHANGING: {
+      // A new size is checked against the window's limits (overlapped and sizable windows).
+      const WINDOWPOS *pos = reinterpret_cast<const WINDOWPOS *>(lParam);
+      const DWORD style = DWORD(GetWindowLongA(hWnd, GWL_STYLE));
+      if (!(pos->flags & SWP_NOSIZE) && ((style & WS_THICKFRAME) || !(style & (WS_POPUP | WS_CHILD)))) {
+        MINMAXINFO limits = MinMaxInfo(hWnd);
+        SendMessageA(hWnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+      }
+      return 0;
+    }
+    case WM_ACTIVATE:
+      // The window activated takes the focus unless one of its own windows holds it.
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam) && !IsSelfOrChild(hWnd, GetFocus())) SetFocus(hWnd);
+      return 0;
+    case WM_NCCALCSIZE: {
+      // The window's rectangle (in its parent's client coordinates) becomes its client area's.
+      RECT *rect = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS *>(lParam)->rgrc[0] : reinterpret_cast<RECT *>(lParam);
+      RECT frame{0, 0, 0, 0};
+      {
+        WindowState &state = Windows();
+        Lock guard(state.lock);
+        if (Window *w = Find(state, hWnd)) frame = FrameOf(*w);
+      }
+      rect->left += frame.left, rect->top += frame.top, rect->right -= frame.right, rect->bottom -= frame.bottom;
+      if (rect->right < rect->left) rect->right = rect->left;
+      if (rect->bottom < rect->top) rect->bottom = rect->top;
+      return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
       const WINDOWPOS *pos = reinterpret_cast<const WINDOWPOS *>(lParam);
       SIZE client{0, 0};
@@ -1302,8 +1574,8 @@ LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
         RECT frame = FrameOf(*w);
         origin = POINT{w->x + frame.left, w->y + frame.top};
       }
-      if (!(pos->flags & SWP_NOMOVE)) SendMessageA(hWnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
-      if (!(pos->flags & SWP_NOSIZE)) SendMessageA(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy));
+      if (!(pos->flags & kNoClientMove)) SendMessageA(hWnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+      if (!(pos->flags & kNoClientSize)) SendMessageA(hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy));
       return 0;
     }
     case WM_SETTEXT: {

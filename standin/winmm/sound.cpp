@@ -1,8 +1,9 @@
 // Sounds: PlaySound and sndPlaySound find the sound as the platform does (a .wav file, a wave in
 // memory, a system alias) and play nothing, but take its length on the program's clock: a
 // synchronous sound returns when it would have ended, and until then (a looped one until it is
-// stopped) SND_NOSTOP finds the device busy. A sound that is not found plays the default sound,
-// which succeeds unless SND_NODEFAULT forbids it. The beeps (MessageBeep, Beep) make no sound either.
+// stopped) SND_NOSTOP finds the device busy. A sound that is not found plays the default sound;
+// with SND_NODEFAULT nothing plays, and a synchronous call fails while an asynchronous one (which
+// looks for its sound after returning) succeeds. The beeps (MessageBeep, Beep) make no sound either.
 #include <strings.h>
 
 #include <mutex>
@@ -110,9 +111,11 @@ BOOL Play(LPCSTR sound, HMODULE hmod, DWORD fdwSound) {
     std::lock_guard<std::mutex> guard(device.lock);
     if ((fdwSound & SND_NOSTOP) && (device.loop || device.end > ClockMicroseconds())) return FALSE;
   }
+  // An asynchronous sound is looked for after the call has returned: the call succeeds whether
+  // or not the sound is found.
   long long length = 0;
   if (!FindSound(sound, hmod, fdwSound, &length)) {
-    if (fdwSound & SND_NODEFAULT) return FALSE;
+    if (fdwSound & SND_NODEFAULT) return (fdwSound & SND_ASYNC) ? TRUE : FALSE;
     length = 0;  // the default sound instead, which has no length here
   }
   // A looped sound plays until it is stopped, whatever the caller's flags: it never waits.

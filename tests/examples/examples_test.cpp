@@ -2,6 +2,10 @@
 // separate processes, once on the board and once in software: each test checks pixels of chosen
 // frames, the board's frame dumps (ravix2x-NNNNN.bmp) and the screenshots the programs save through
 // glReadPixels (shotNNN.bmp). The runs stay in the build tree, under tests/example-runs.
+// With EXAMPLES_WINE_BIN naming the Windows build's programs (and EXAMPLES_WINE_RUN the script
+// that runs one under Wine), the same tests check the Windows programs' runs under Wine
+// (example-runs/wine), and each such run's frames and screenshots against the host's of the same
+// script (example-runs/wine/<name>/host-...).
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <math.h>
@@ -102,18 +106,21 @@ struct ExampleRun {
         EXPECT_TRUE(image.load(dir + "/" + name)) << dir << "/" << name;
         return image;
     }
-    Image frame(int n) const { return file(software ? "opengl32-%05d.bmp" : "ravix2x-%05d.bmp", n); }
+    const char* frameName() const { return software ? "opengl32-%05d.bmp" : "ravix2x-%05d.bmp"; }
+    Image frame(int n) const { return file(frameName(), n); }
     Image shot(int n) const { return file("shot%03d.bmp", n); }
-    // The frames of the run: the board's front buffer after each swap, or with softwareFrames
-    // the back buffer before each (OPENGL32_DUMP_DIR).
-    int frames() const {
+    // The count of files of a numbered kind, from 1.
+    int count(const char* format) const {
         int n = 0;
-        while (FILE* f = fopen((dir + "/" + name(software ? "opengl32-%05d.bmp" : "ravix2x-%05d.bmp", n + 1)).c_str(), "rb")) {
+        while (FILE* f = fopen((dir + "/" + name(format, n + 1)).c_str(), "rb")) {
             fclose(f);
             n++;
         }
         return n;
     }
+    // The frames of the run: the board's front buffer after each swap, or with softwareFrames
+    // the back buffer before each (OPENGL32_DUMP_DIR).
+    int frames() const { return count(frameName()); }
     static std::string name(const char* format, int n) {
         char text[64];
         snprintf(text, sizeof text, format, n);
@@ -121,26 +128,71 @@ struct ExampleRun {
     }
 };
 
-// Runs example `name` with its script on the board (frames dumped) or in software (with
-// `softwareFrames`, its frames dumped too), in a fresh working folder that holds a copy of the
-// program's Data folder, if it has one.
-ExampleRun runExample(const std::string& name, bool software, bool softwareFrames = false) {
+// The fraction of the pixels of two frames of one size whose channels differ by more than `levels`.
+double differing(const Image& a, const Image& b, int levels = 32) {
+    if (a.width != b.width || a.height != b.height) return 1.0;
+    int n = 0;
+    for (int y = 0; y < a.height; y++)
+        for (int x = 0; x < a.width; x++) {
+            const Rgb p = a.at(x, y), q = b.at(x, y);
+            n += abs(p.r - q.r) > levels || abs(p.g - q.g) > levels || abs(p.b - q.b) > levels;
+        }
+    return double(n) / (a.width * a.height);
+}
+
+const char* wineBin() {
+    const char* bin = getenv("EXAMPLES_WINE_BIN");
+    return bin && *bin ? bin : nullptr;
+}
+
+// Runs the example in `dir`, a fresh working folder that holds a copy of the program's Data
+// folder, if it has one: `program` with `runner` before it (the emulator, or the Wine runner).
+ExampleRun runIn(const std::string& dir, const std::string& name, const std::string& runner,
+                 const std::string& program, bool software, bool softwareFrames) {
     ExampleRun run;
-    run.dir = std::string(EXAMPLE_RUNS_DIR) + "/" + name + (software ? "/software" : "/board");
+    run.dir = dir;
     run.software = software;
     const std::string source = std::string(EXAMPLES_SOURCE_DIR) + "/" + name;
     const std::string script = source + "/" + name + ".txt";
-    const std::string program = std::string(EXAMPLES_BINARY_DIR) + "/" + name;
-    const std::string emulator = EMULATOR;
     std::string command = "rm -rf '" + run.dir + "' && mkdir -p '" + run.dir + "' && cd '" + run.dir +
                           "' && { ! [ -d '" + source + "/Data' ] || cp -r '" + source + "/Data' Data; }" +
                           " && env -u QRB_USESW -u OPENGL32_DUMP_DIR STANDIN_INPUT='" + script + "'" +
                           (software ? " QRB_USESW=1" : " RAVIX2X_DUMP_DIR='" + run.dir + "'") +
-                          (softwareFrames ? " OPENGL32_DUMP_DIR='" + run.dir + "'" : "") + " " + emulator + " '" +
+                          (softwareFrames ? " OPENGL32_DUMP_DIR='" + run.dir + "'" : "") + " " + runner + " '" +
                           program + "' > output.txt 2>&1";
     const int status = system(command.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return run;
+}
+
+// Under Wine the Windows program's run must give the host's frames and screenshots: the same
+// count, each within a few levels but for a few edge pixels.
+void expectSameAsHost(const ExampleRun& wine, const ExampleRun& host) {
+    SCOPED_TRACE(wine.dir + " against " + host.dir);
+    EXPECT_EQ(wine.exitCode, host.exitCode);
+    for (const char* format : {wine.frameName(), "shot%03d.bmp"}) {
+        const int n = host.count(format);
+        EXPECT_EQ(wine.count(format), n) << format;
+        for (int i = 1; i <= n && i <= wine.count(format); i++)
+            EXPECT_LT(differing(wine.file(format, i), host.file(format, i), 8), 0.005)
+                << ExampleRun::name(format, i);
+    }
+}
+
+// Runs example `name` with its script on the board (frames dumped) or in software (with
+// `softwareFrames`, its frames dumped too). Under Wine (EXAMPLES_WINE_BIN) the run is the Windows
+// program's, checked against the host program's run of the same script.
+ExampleRun runExample(const std::string& name, bool software, bool softwareFrames = false) {
+    const std::string runs = EXAMPLE_RUNS_DIR, kind = software ? "software" : "board";
+    const std::string hostProgram = std::string(EXAMPLES_BINARY_DIR) + "/" + name;
+    if (!wineBin()) return runIn(runs + "/" + name + "/" + kind, name, EMULATOR, hostProgram, software, softwareFrames);
+    const std::string wineRun = std::string("bash '") + getenv("EXAMPLES_WINE_RUN") + "'";
+    const ExampleRun wine = runIn(runs + "/wine/" + name + "/" + kind, name, wineRun,
+                                  std::string(wineBin()) + "/" + name + ".exe", software, softwareFrames);
+    const ExampleRun host =
+        runIn(runs + "/wine/" + name + "/host-" + kind, name, EMULATOR, hostProgram, software, softwareFrames);
+    expectSameAsHost(wine, host);
+    return wine;
 }
 
 TEST(Examples, SpinCubeTurnsOnItsTimer) {
@@ -283,18 +335,6 @@ TEST(Examples, ArraysDrawTheSameFromListsAndImmediateMode) {
         auto gridColour = [](Rgb c) { return near(c, 127, 127, 153, 12); };
         EXPECT_GT(list.count(0, 300, 640, 480, gridColour), 500) << run->dir << ": the grid";
     }
-}
-
-// The fraction of the pixels of two frames of one size whose channels differ by more than 32.
-double differing(const Image& a, const Image& b) {
-    if (a.width != b.width || a.height != b.height) return 1.0;
-    int n = 0;
-    for (int y = 0; y < a.height; y++)
-        for (int x = 0; x < a.width; x++) {
-            const Rgb p = a.at(x, y), q = b.at(x, y);
-            n += abs(p.r - q.r) > 32 || abs(p.g - q.g) > 32 || abs(p.b - q.b) > 32;
-        }
-    return double(n) / (a.width * a.height);
 }
 
 // crate: frames 20 ms apart from 0 to 760 ms (39), the crate turning 60 degrees a second about y

@@ -219,14 +219,16 @@ TEST_F(ViewerTest, AMissingStartTextureDrawsUntextured) {
   EXPECT_EQ(1, StandinMessageBoxCount());  // the loader's own message
 }
 
-// The start's projection: 45 degrees, 4/3, near 0.1, far 1500. A resize sets the client's aspect
-// ratio (in floating point) with the far plane at 800; a minimised window keeps the projection.
+// The start's projection (45 degrees, 4/3, near 0.1, far 1500) lasts until the window first
+// shows: its first WM_SIZE then sets the client area's (634 x 436). A resize sets the client's
+// aspect ratio (in floating point) with the far plane at 800; a minimised window keeps the
+// projection.
 TEST_F(ViewerTest, ProjectionAtStartAndAfterAResize) {
   const double n = 0.1, f = 1.0 / tan(22.5 * 3.14159265358979 / 180.0);
   const struct {
     int width, height;  // 0: the start's
     double aspect, farPlane;
-  } cases[] = {{0, 0, 4.0 / 3.0, 1500.0}, {300, 200, 1.5, 800.0}, {640, 480, 4.0 / 3.0, 800.0}};
+  } cases[] = {{0, 0, 634.0 / 436.0, 800.0}, {300, 200, 1.5, 800.0}, {640, 480, 4.0 / 3.0, 800.0}};
   GLfloat projection[16];
   for (const auto &c : cases) {
     if (c.width) SendMessageA(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.width, c.height));
@@ -238,8 +240,8 @@ TEST_F(ViewerTest, ProjectionAtStartAndAfterAResize) {
     EXPECT_NEAR(-2.0 * c.farPlane * n / (c.farPlane - n), projection[14], 1e-6) << c.width;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(c.width ? c.width : 640, viewport[2]);
-    EXPECT_EQ(c.height ? c.height : 480, viewport[3]);
+    EXPECT_EQ(c.width ? c.width : 634, viewport[2]);
+    EXPECT_EQ(c.height ? c.height : 436, viewport[3]);
   }
   SendMessageA(window_, WM_SIZE, SIZE_RESTORED, MAKELPARAM(300, 200));
   SendMessageA(window_, WM_SIZE, SIZE_MINIMIZED, MAKELPARAM(0, 0));

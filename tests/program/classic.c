@@ -174,9 +174,13 @@ static void LoadsBitmapFiles(void)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 24;
     info.bmiHeader.biCompression = BI_RGB;
+    /* Scan lines count from the bottom, whichever way up the bits are asked for. */
     memset(top, 0x55, sizeof(top));
-    Expect(GetDIBits(hDC, hBMP, 0, 1, top, &info, DIB_RGB_COLORS) == 1, "GetDIBits reads the top row");
+    Expect(GetDIBits(hDC, hBMP, 1, 1, top, &info, DIB_RGB_COLORS) == 1, "GetDIBits reads the top row, scan line 1");
     Expect(top[0] == 255 && top[3] == 0 && top[6] > 100 && top[6] < 140, "white, black, grey");
+    memset(top, 0x55, sizeof(top));
+    Expect(GetDIBits(hDC, hBMP, 0, 1, top, &info, DIB_RGB_COLORS) == 1, "GetDIBits reads the bottom row, scan line 0");
+    Expect(top[2] == 255 && top[1] == 0 && top[4] == 255 && top[6] == 255 && top[8] == 0, "red, green, blue");
     old = SelectObject(hDC, hBMP);
     Expect(old != NULL, "the bitmap goes into a memory device context");
     SelectObject(hDC, old);
@@ -191,8 +195,10 @@ static void PlaysSounds(void)
     DWORD start = timeGetTime();
 
     Expect(PlaySound(NULL, NULL, 0), "PlaySound(NULL) stops the sound");
-    Expect(!PlaySound("no such sound.wav", NULL, SND_FILENAME | SND_NODEFAULT | SND_ASYNC),
+    Expect(!PlaySound("no such sound.wav", NULL, SND_FILENAME | SND_NODEFAULT | SND_SYNC),
            "a missing file without the default sound");
+    Expect(PlaySound("no such sound.wav", NULL, SND_FILENAME | SND_NODEFAULT | SND_ASYNC),
+           "an asynchronous sound is looked for after the call");
     Expect(PlaySound("no such sound.wav", NULL, SND_FILENAME | SND_ASYNC), "a missing file: the default sound");
     Expect(PlaySound("SystemStart", NULL, SND_ALIAS | SND_ASYNC), "a system sound");
     Expect(sndPlaySound(NULL, 0), "sndPlaySound(NULL) stops the sound");

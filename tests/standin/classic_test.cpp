@@ -71,6 +71,12 @@ TEST_F(ClassicTest, SoundsAnswerAndTakeTheirTime) {
       {"a wave in memory", reinterpret_cast<LPCSTR>(wave_.data()), SND_MEMORY, TRUE, 500},
       {"a missing file: the default sound", "no-such.wav", SND_FILENAME, TRUE, 0},
       {"a missing file without the default", "no-such.wav", SND_FILENAME | SND_NODEFAULT, FALSE, 0},
+      {"a missing file without the default, asynchronous", "no-such.wav", SND_FILENAME | SND_NODEFAULT | SND_ASYNC,
+       TRUE, 0},
+      {"an unknown alias without the default, asynchronous", "NoSuchSound", SND_ALIAS | SND_NODEFAULT | SND_ASYNC,
+       TRUE, 0},
+      {"not a wave without the default, asynchronous", reinterpret_cast<LPCSTR>(notAWave.data()),
+       SND_MEMORY | SND_NODEFAULT | SND_ASYNC, TRUE, 0},
       {"a system alias", "SystemExclamation", SND_ALIAS, TRUE, 0},
       {"an alias by its name alone", "systemstart", SND_ASYNC, TRUE, 0},
       {"an unknown alias", "NoSuchSound", SND_ALIAS | SND_NODEFAULT, FALSE, 0},
@@ -89,7 +95,8 @@ TEST_F(ClassicTest, SoundsAnswerAndTakeTheirTime) {
     EXPECT_EQ(c.waited, timeGetTime() - start);
   }
   EXPECT_TRUE(sndPlaySoundA(file, SND_SYNC));
-  EXPECT_FALSE(sndPlaySoundA("no-such.wav", SND_NODEFAULT | SND_ASYNC));
+  EXPECT_FALSE(sndPlaySoundA("no-such.wav", SND_NODEFAULT | SND_SYNC));
+  EXPECT_TRUE(sndPlaySoundA("no-such.wav", SND_NODEFAULT | SND_ASYNC)) << "looked for after the call";
 }
 
 TEST_F(ClassicTest, NoStopYieldsToASoundStillPlaying) {

@@ -5,6 +5,7 @@
 
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "standin/control.h"
@@ -475,14 +476,16 @@ TEST_F(GdiTest, DibBlitsReadNoMoreThanTheBitmapHolds) {
     LONG wantWidth, wantHeight;
     DWORD wantBytes;
     int wantSrcX, wantSrcY, wantSrcWidth, wantSrcHeight;
+    int wantResult;  // SetDIBitsToDevice: the lines it reports (none when the source misses the image)
   } cases[] = {
-      {"core copy", false, coreInfo, 0, 0, 3, 2, 2, 3, 2, 8, 0, 0, 3, 2},
-      {"core stretch", true, coreInfo, 0, 0, 3, 2, 0, 3, 2, 8, 0, 0, 3, 2},
-      {"rle copy", false, reinterpret_cast<const BITMAPINFO *>(&rle), 0, 0, 4, 2, 2, 4, 2, 6, 0, 0, 4, 2},
-      {"rle stretch", true, reinterpret_cast<const BITMAPINFO *>(&rle), 0, 0, 4, 2, 0, 4, 2, 6, 0, 0, 4, 2},
-      {"lines past the bitmap", false, reinterpret_cast<const BITMAPINFO *>(&rgb), 0, 0, 4, 3, 10, 4, 3, 36, 0, 0, 4, 3},
-      {"source clipped", true, reinterpret_cast<const BITMAPINFO *>(&rgb), 1, 1, 10, 10, 0, 4, 3, 36, 1, 1, 3, 2},
-      {"source outside", false, reinterpret_cast<const BITMAPINFO *>(&rgb), -8, 5, 4, 4, 3, 4, 3, 36, 0, 3, 0, 0},
+      {"core copy", false, coreInfo, 0, 0, 3, 2, 2, 3, 2, 8, 0, 0, 3, 2, 2},
+      {"core stretch", true, coreInfo, 0, 0, 3, 2, 0, 3, 2, 8, 0, 0, 3, 2, 2},
+      {"rle copy", false, reinterpret_cast<const BITMAPINFO *>(&rle), 0, 0, 4, 2, 2, 4, 2, 6, 0, 0, 4, 2, 2},
+      {"rle stretch", true, reinterpret_cast<const BITMAPINFO *>(&rle), 0, 0, 4, 2, 0, 4, 2, 6, 0, 0, 4, 2, 2},
+      {"lines past the bitmap", false, reinterpret_cast<const BITMAPINFO *>(&rgb), 0, 0, 4, 3, 10, 4, 3, 36, 0, 0, 4, 3,
+       3},
+      {"source clipped", true, reinterpret_cast<const BITMAPINFO *>(&rgb), 1, 1, 10, 10, 0, 4, 3, 36, 1, 1, 3, 2, 3},
+      {"source outside", false, reinterpret_cast<const BITMAPINFO *>(&rgb), -8, 5, 4, 4, 3, 4, 3, 36, 0, 3, 0, 0, 0},
   };
   for (const Case &c : cases) {
     StandinReset();
@@ -490,8 +493,8 @@ TEST_F(GdiTest, DibBlitsReadNoMoreThanTheBitmapHolds) {
       ASSERT_NE(0, StretchDIBits(display, 0, 0, 8, 8, c.srcX, c.srcY, c.srcWidth, c.srcHeight, bits, c.info,
                                  DIB_RGB_COLORS, SRCCOPY)) << c.name;
     else
-      ASSERT_EQ(int(c.wantHeight), SetDIBitsToDevice(display, 0, 0, c.srcWidth, c.srcHeight, c.srcX, c.srcY, 0,
-                                                     c.lines, bits, c.info, DIB_RGB_COLORS)) << c.name;
+      EXPECT_EQ(c.wantResult, SetDIBitsToDevice(display, 0, 0, c.srcWidth, c.srcHeight, c.srcX, c.srcY, 0, c.lines,
+                                                bits, c.info, DIB_RGB_COLORS)) << c.name;
     StandinBlit blit;
     ASSERT_TRUE(StandinGetBlit(0, &blit)) << c.name;
     EXPECT_EQ(DWORD(sizeof(BITMAPINFOHEADER)), blit.pixelHeader.biSize) << c.name;
@@ -504,4 +507,183 @@ TEST_F(GdiTest, DibBlitsReadNoMoreThanTheBitmapHolds) {
     EXPECT_EQ(c.wantSrcHeight, blit.srcHeight) << c.name;
   }
   DeleteDC(display);
+}
+
+namespace {
+
+// Rows of one-pixel 32-bit images as labels: the blue byte of a labelled row, "z" for a black
+// one, "-" for one left as it was (0xEEEEEEEE).
+constexpr DWORD kUntouched = 0xEEEEEEEE;
+DWORD Label(int label) { return 0x00400000u | DWORD(label); }
+std::string Labels(const DWORD *rows, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    if (!text.empty()) text += ' ';
+    text += rows[i] == kUntouched ? "-" : rows[i] == 0 ? "z" : std::to_string(rows[i] & 0xFF);
+  }
+  return text;
+}
+
+// The three kinds of bitmap, four scan lines of one pixel, on a display of 32 bits.
+struct LabelledBitmaps {
+  HBITMAP bitmaps[3];
+  const char *names[3] = {"bottom-up section", "top-down section", "display bitmap"};
+  LabelledBitmaps() {
+    StandinSetDisplayMode(32, 1024, 768, FALSE);
+    HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+    void *bits = nullptr;
+    Info up = MakeInfo(1, 4, 32), down = MakeInfo(1, -4, 32);
+    bitmaps[0] = MakeDib(up, &bits);
+    bitmaps[1] = MakeDib(down, &bits);
+    bitmaps[2] = CreateCompatibleBitmap(display, 1, 4);
+    DeleteDC(display);
+  }
+  ~LabelledBitmaps() {
+    for (HBITMAP b : bitmaps) DeleteObject(b);
+  }
+  // Scan line s (from the bottom) holds `label(s)`.
+  void Fill(HBITMAP bitmap, DWORD (*label)(int)) {
+    Info info = MakeInfo(1, 4, 32);
+    DWORD rows[4];
+    for (int s = 0; s < 4; ++s) rows[s] = label(s);
+    HDC dc = CreateCompatibleDC(nullptr);
+    ASSERT_EQ(4, SetDIBits(dc, bitmap, 0, 4, rows, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS));
+    DeleteDC(dc);
+  }
+  std::string Scans(HBITMAP bitmap) {
+    Info info = MakeInfo(1, 4, 32);
+    DWORD rows[4];
+    HDC dc = CreateCompatibleDC(nullptr);
+    EXPECT_EQ(4, GetDIBits(dc, bitmap, 0, 4, rows, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS));
+    DeleteDC(dc);
+    return Labels(rows, 4);
+  }
+};
+
+}  // namespace
+
+// GetDIBits counts scan lines from the bottom of the bitmap whatever the header's orientation:
+// bottom-up bits get scan `start` first, top-down bits the highest scan asked for first. An image
+// of another height lies on the bitmap's top-left corner; lines off the bitmap come back black.
+// A call that asks for no line of the image answers 1.
+TEST_F(GdiTest, GetDIBitsCountsScanLinesFromTheBottom) {
+  struct Case {
+    LONG height;
+    UINT start, lines;
+    int result;
+    const char *rows;
+  } cases[] = {
+      {4, 0, 8, 4, "0 1 2 3 - -"},  {4, 1, 1, 1, "1 - - - - -"},  {4, 3, 2, 1, "3 - - - - -"},
+      {4, 4, 1, 1, "- - - - - -"},  {4, 0, 0, 1, "- - - - - -"},  {-4, 0, 8, 4, "3 2 1 0 - -"},
+      {-4, 0, 1, 1, "0 - - - - -"}, {-4, 1, 2, 2, "2 1 - - - -"}, {-4, 0, 3, 3, "2 1 0 - - -"},
+      {-4, 3, 5, 1, "3 - - - - -"}, {-4, 4, 1, 1, "- - - - - -"}, {2, 0, 8, 2, "2 3 - - - -"},
+      {-2, 0, 8, 2, "3 2 - - - -"}, {6, 0, 8, 4, "z z 0 1 2 3"}, {-6, 0, 8, 4, "3 2 1 0 z z"},
+      {6, 3, 2, 2, "1 2 - - - -"},  {-6, 3, 2, 2, "2 1 - - - -"}, {6, 0, 1, 0, "z - - - - -"},
+  };
+  LabelledBitmaps bitmaps;
+  HDC dc = CreateCompatibleDC(nullptr);
+  for (int kind = 0; kind < 3; ++kind) {
+    bitmaps.Fill(bitmaps.bitmaps[kind], [](int s) { return Label(s); });
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(bitmaps.names[kind]) + ", header " + std::to_string(c.height) + ", start " +
+                   std::to_string(c.start) + ", lines " + std::to_string(c.lines));
+      Info info = MakeInfo(1, c.height, 32);
+      DWORD rows[8];
+      for (DWORD &r : rows) r = kUntouched;
+      EXPECT_EQ(c.result, GetDIBits(dc, bitmaps.bitmaps[kind], c.start, c.lines, rows,
+                                    reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS));
+      EXPECT_EQ(c.rows, Labels(rows, 6));
+    }
+  }
+  DeleteDC(dc);
+}
+
+// SetDIBits: bottom-up bits hold scan `start` first; top-down bits hold scan start + lines - 1
+// first, whether the image has it or not, and no more rows than the image's height are read.
+// The count: the lines given for top-down bits, the lines within the image for bottom-up ones.
+TEST_F(GdiTest, SetDIBitsCountsScanLinesFromTheBottom) {
+  struct Case {
+    LONG height;
+    UINT start, lines;
+    int result;
+    const char *scans;  // the bitmap's scan lines 0 to 3 after the call
+  } cases[] = {
+      {4, 0, 8, 4, "10 11 12 13"},  {4, 1, 1, 1, "- 10 - -"},     {4, 3, 2, 1, "- - - 10"},
+      {4, 4, 1, 0, "- - - -"},      {4, 5, 1, 1, "- - - -"},      {-4, 0, 4, 4, "13 12 11 10"},
+      {-4, 0, 1, 1, "10 - - -"},    {-4, 3, 2, 2, "- - - 11"},    {-4, 1, 3, 3, "- 12 11 10"},
+      {-4, 0, 5, 5, "- 13 12 11"},  {-4, 0, 8, 8, "- - - -"},     {2, 0, 8, 2, "- - 10 11"},
+      {-2, 0, 1, 1, "- - 10 -"},    {6, 0, 8, 6, "12 13 14 15"},  {6, 4, 1, 1, "- - 10 -"},
+      {-6, 0, 8, 8, "15 14 13 12"}, {-6, 3, 2, 2, "- 11 10 -"},
+  };
+  LabelledBitmaps bitmaps;
+  HDC dc = CreateCompatibleDC(nullptr);
+  DWORD rows[8];
+  for (int i = 0; i < 8; ++i) rows[i] = Label(10 + i);
+  for (int kind = 0; kind < 3; ++kind)
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(bitmaps.names[kind]) + ", header " + std::to_string(c.height) + ", start " +
+                   std::to_string(c.start) + ", lines " + std::to_string(c.lines));
+      bitmaps.Fill(bitmaps.bitmaps[kind], [](int) { return kUntouched; });
+      Info info = MakeInfo(1, c.height, 32);
+      EXPECT_EQ(c.result, SetDIBits(dc, bitmaps.bitmaps[kind], c.start, c.lines, rows,
+                                    reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS));
+      EXPECT_EQ(c.scans, bitmaps.Scans(bitmaps.bitmaps[kind]));
+    }
+  DeleteDC(dc);
+}
+
+// SetDIBitsToDevice and StretchDIBits count the source rectangle's lines from the bottom of the
+// image for top-down bits too (but an unstretched blit from the corner of top-down bits takes
+// their rows from the top); SetDIBitsToDevice's bits hold the lines as SetDIBits's do.
+TEST_F(GdiTest, DibBlitsCountSourceLinesFromTheBottom) {
+  struct Case {
+    bool stretch;
+    LONG height;
+    UINT start, lines;  // SetDIBitsToDevice
+    int xSrc, ySrc, srcHeight, destY, destHeight;
+    int result;
+    const char *rows;  // the destination's rows from the top
+  } cases[] = {
+      {false, 8, 0, 8, 0, 0, 3, 1, 3, 3, "- 2 1 0 - - - -"},  {false, 8, 0, 8, 0, 6, 3, 1, 3, 8, "- - 7 6 - - - -"},
+      {false, 8, 0, 8, 0, 5, 3, 1, 3, 8, "- 7 6 5 - - - -"},  {false, 8, 2, 3, 0, 0, 3, 1, 3, 1, "- 0 - - - - - -"},
+      {false, 8, 2, 3, 0, 3, 3, 1, 3, 3, "- - 2 1 - - - -"},  {false, 8, 2, 3, 0, 0, 1, 1, 1, 0, "- - - - - - - -"},
+      {false, 8, 2, 3, 0, 5, 1, 1, 1, 0, "- - - - - - - -"},  {false, 8, 0, 8, 1, 0, 3, 1, 3, 0, "- - - - - - - -"},
+      {false, -8, 0, 8, 0, 0, 3, 1, 3, 8, "- 5 6 7 - - - -"}, {false, -8, 0, 8, 0, 5, 3, 1, 3, 8, "- 0 1 2 - - - -"},
+      {false, -8, 2, 3, 0, 2, 3, 1, 3, 3, "- 0 1 2 - - - -"}, {false, -8, 2, 3, 0, 0, 1, 1, 1, 3, "- - - - - - - -"},
+      {false, -8, 2, 3, 0, 5, 1, 1, 1, 0, "- - - - - - - -"}, {false, -4, 0, 5, 0, 0, 4, 0, 4, 5, "1 2 3 - - - - -"},
+      {false, -4, 1, 3, 0, 0, 4, 0, 4, 3, "0 1 2 - - - - -"}, {false, -4, 3, 4, 0, 0, 4, 0, 4, 4, "3 - - - - - - -"},
+      {false, -4, 0, 8, 0, 0, 4, 0, 4, 0, "- - - - - - - -"}, {false, -4, 4, 1, 0, 0, 4, 0, 4, 0, "- - - - - - - -"},
+      {true, 8, 0, 0, 0, 0, 3, 0, 3, 8, "2 1 0 - - - - -"},   {true, 8, 0, 0, 0, 6, 3, 0, 3, 8, "- 7 6 - - - - -"},
+      {true, -8, 0, 0, 0, 1, 3, 0, 3, 8, "4 5 6 - - - - -"},  {true, -8, 0, 0, 0, 0, 3, 0, 3, 8, "0 1 2 - - - - -"},
+      {true, -8, 0, 0, 0, 6, 3, 0, 3, 8, "- 0 1 - - - - -"},  {true, 8, 0, 0, 0, 0, 2, 0, 4, 8, "1 1 0 0 - - - -"},
+      {true, -8, 0, 0, 0, 0, 2, 0, 4, 8, "6 6 7 7 - - - -"},  {true, -8, 0, 0, 0, 2, 2, 0, 4, 8, "4 4 5 5 - - - -"},
+      {true, 8, 0, 0, 1, 0, 3, 0, 3, 0, "- - - - - - - -"},
+  };
+  Info target = MakeInfo(1, -8, 32);
+  void *bits = nullptr;
+  HBITMAP section = MakeDib(target, &bits);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, section);
+  DWORD *dest = static_cast<DWORD *>(bits);
+  DWORD source[8];
+  for (int i = 0; i < 8; ++i) source[i] = Label(i);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.stretch ? "StretchDIBits" : "SetDIBitsToDevice") + ", header " +
+                 std::to_string(c.height) + ", start " + std::to_string(c.start) + ", lines " +
+                 std::to_string(c.lines) + ", source " + std::to_string(c.xSrc) + "," + std::to_string(c.ySrc) +
+                 " height " + std::to_string(c.srcHeight));
+    for (int i = 0; i < 8; ++i) dest[i] = kUntouched;
+    Info info = MakeInfo(1, c.height, 32);
+    const BITMAPINFO *bi = reinterpret_cast<BITMAPINFO *>(&info);
+    const int result =
+        c.stretch ? StretchDIBits(dc, 0, c.destY, 1, c.destHeight, c.xSrc, c.ySrc, 1, c.srcHeight, source, bi,
+                                  DIB_RGB_COLORS, SRCCOPY)
+                  : SetDIBitsToDevice(dc, 0, c.destY, 1, DWORD(c.destHeight), c.xSrc, c.ySrc, c.start, c.lines, source,
+                                      bi, DIB_RGB_COLORS);
+    EXPECT_EQ(c.result, result);
+    EXPECT_EQ(c.rows, Labels(dest, 8));
+  }
+  SelectObject(dc, old);
+  DeleteObject(section);
+  DeleteDC(dc);
 }

@@ -233,10 +233,12 @@ TEST_F(ImageTest, FilesLoadAsDibSectionsOfTheirFormatAndAsDisplayBitmaps) {
     EXPECT_EQ(f.bits, ds.dsBm.bmBitsPixel) << "the file's depth";
     EXPECT_TRUE(ds.dsBm.bmBits);
     EXPECT_EQ(picture.height, ds.dsBmih.biHeight);  // GetObject does not tell the orientation
-    const bool bitfields = f.compression == BI_BITFIELDS || f.bits == 16;
-    EXPECT_EQ(bitfields ? DWORD(BI_BITFIELDS) : DWORD(BI_RGB), ds.dsBmih.biCompression);
-    if (bitfields)
-      for (int i = 0; i < 3; ++i) EXPECT_EQ(f.masks[i], ds.dsBitfields[i]);
+    // Bit fields describe every section of 16 bits, and sections of 32 bits made with them.
+    const bool fields = f.compression == BI_BITFIELDS || f.bits == 16;
+    EXPECT_EQ(fields ? DWORD(BI_BITFIELDS) : DWORD(BI_RGB), ds.dsBmih.biCompression);
+    if (f.bits == 16 || f.bits == 32) {
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(fields ? f.masks[i] : 0u, ds.dsBitfields[i]);
+    }
     EXPECT_TRUE(SamePicture(picture, ReadBack(dib)));
     EXPECT_TRUE(StandinDibGuardsIntact(dib));
     EXPECT_TRUE(DeleteObject(dib));

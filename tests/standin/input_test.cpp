@@ -148,6 +148,9 @@ TEST_F(InputTest, EventsArriveAsMessagesAtTheirVirtualTimes) {
       {WM_COMMAND, 40001, 0, 50},
       {WM_SYSCOMMAND, SC_CLOSE, 0, 60},
       {WM_CLOSE, 0, 0, 60},
+      // The active window going: it is hidden and gives up activation and the focus.
+      {WM_ACTIVATE, WA_INACTIVE, 0, 60},
+      {WM_KILLFOCUS, 0, 0, 60},
   };
   ASSERT_EQ(sizeof want / sizeof want[0], got.size());
   for (size_t i = 0; i < got.size(); ++i) {
