@@ -167,4 +167,45 @@ TEST(Buffers, StencilBitsSayWhetherTheStencilTestRejects) {
     plat::endContext(rc);
 }
 
+// The accumulation buffer a context reports is one it has: loading the colour buffer into it and
+// returning it gives the colour back after a clear.
+TEST(Buffers, AccumulationBitsSayWhetherAccumulationWorks) {
+    plat::Window win(64, 64);
+    PIXELFORMATDESCRIPTOR r = {};
+    r.nSize = sizeof r;
+    r.nVersion = 1;
+    r.dwFlags = PFD_DRAW_TO_WINDOW | PFD_DOUBLEBUFFER | PFD_SUPPORT_OPENGL;
+    r.iPixelType = PFD_TYPE_RGBA;
+    r.cColorBits = 16;
+    r.cDepthBits = 16;
+    r.cAccumBits = 64;
+    const int format = ChoosePixelFormat(win.dc, &r);
+    ASSERT_TRUE(format && SetPixelFormat(win.dc, format, &r));
+    HGLRC rc = plat::currentContext(win.dc);
+    ASSERT_TRUE(rc);
+    GLint bits[4] = {-1, -1, -1, -1};
+    glGetIntegerv(GL_ACCUM_RED_BITS, &bits[0]);
+    glGetIntegerv(GL_ACCUM_GREEN_BITS, &bits[1]);
+    glGetIntegerv(GL_ACCUM_BLUE_BITS, &bits[2]);
+    glGetIntegerv(GL_ACCUM_ALPHA_BITS, &bits[3]);
+    glViewport(0, 0, 64, 64);
+    glClearColor(1, 0, 0, 1);
+    glClearAccum(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_ACCUM_BUFFER_BIT);
+    glAccum(GL_LOAD, 1.0f);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glAccum(GL_RETURN, 1.0f);
+    glFinish();
+    EXPECT_EQ(glGetError(), (GLenum)(bits[0] ? GL_NO_ERROR : GL_INVALID_OPERATION));
+    const uint32_t back = plat::readPixel(32, 32);
+    if (bits[0]) {
+        EXPECT_TRUE(bits[1] > 0 && bits[2] > 0);
+        EXPECT_TRUE(plat::sameColour(back, 0xFF0000)) << std::hex << back;
+    } else {
+        EXPECT_TRUE(plat::sameColour(back, 0x0000FF)) << std::hex << back;
+    }
+    plat::endContext(rc);
+}
+
 }  // namespace
