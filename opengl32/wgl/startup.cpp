@@ -60,9 +60,8 @@ struct ThreadRecord {
     GlThreadState state;  // first: the TLS value is the record's address
     ThreadRecord* next;
     ThreadRecord* prev;
-    DWORD threadId;
 };
-static ThreadRecord recordList = {{}, &recordList, &recordList, 0};
+static ThreadRecord recordList = {{}, &recordList, &recordList};
 static DWORD flsIndex = FLS_OUT_OF_INDEXES;
 
 // Takes the record off the list; false when it is not there (already released).
@@ -110,7 +109,6 @@ BOOL __wglAttachThread(DWORD threadId) {
         return FALSE;
     }
     GlThreadState* ts = &r->state;
-    r->threadId = threadId;
     __wglLock();
     r->prev = &recordList;
     r->next = recordList.next;
