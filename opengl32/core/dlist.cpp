@@ -23,8 +23,8 @@ static GlListNamespace* createListNamespace(GlContext* gc) {
 // Drops the context's hold on the shared namespace and list table.
 static void dropListNamespace(GlContext* gc) {
     GlListQueryState* l = &gc->lists;
-    if (l->table && --l->table->refCount == 0) __glFreeNameTable(gc, l->table);
-    if (l->nameSpace && --l->nameSpace->refCount == 0) l->freeProc(gc, l->nameSpace);
+    if (l->table && __glNameTableDropHolder(l->table)) __glFreeNameTable(gc, l->table);
+    if (l->nameSpace && InterlockedDecrement((LONG*)&l->nameSpace->refCount) == 0) l->freeProc(gc, l->nameSpace);
     l->table = nullptr;
     l->nameSpace = nullptr;
 }
@@ -60,8 +60,8 @@ extern "C" void GLPROC __glShareDisplayLists(GlContext* gc, GlContext* other) {
     dropListNamespace(gc);
     gc->lists.nameSpace = other->lists.nameSpace;
     gc->lists.table = other->lists.table;
-    gc->lists.nameSpace->refCount++;
-    gc->lists.table->refCount++;
+    InterlockedIncrement((LONG*)&gc->lists.nameSpace->refCount);
+    __glNameTableAddHolder(gc->lists.table);
 }
 
 // procs.shareLists of software contexts (wglShareLists): the context takes the
@@ -123,12 +123,15 @@ extern "C" void GLPROC __glDoCallList(GlContext* gc, GLuint name) {
         l->nesting = GL_LIST_NESTING_CUT;
         return;
     }
-    GlCompiledList* block = (GlCompiledList*)__glNameLookup(gc, l->table, name);
+    // The lookup's reference keeps the list alive while it runs, whatever
+    // another context sharing the table does meanwhile.
+    GlNameTable* table = l->table;
+    GlCompiledList* block = (GlCompiledList*)__glNameLookup(gc, table, name);
     if (!block) return;
     l->nesting++;
     block->executeProc(gc, block);
     l->nesting--;
-    __glNameRelease(gc, (GlNameObject*)block);
+    __glNameReleaseIn(gc, table, (GlNameObject*)block);
 }
 
 // Runs n lists in batches of 256; a batch is looked up before any of it runs.
@@ -142,14 +145,15 @@ extern "C" void GLPROC __glDoCallLists(GlContext* gc, GLsizei n, GLenum type, co
     const uint8_t* data = (const uint8_t*)lists;
     const GLuint step = __glCallListsTypeSize(type);
     GlNameObject* batch[GL_CALL_LISTS_BATCH];
+    GlNameTable* table = l->table;
     while (n > 0) {
         const GLint k = n < GL_CALL_LISTS_BATCH ? n : GL_CALL_LISTS_BATCH;
-        __glCallListsNames(gc, l->table, k, type, l->base, data, batch);
+        __glCallListsNames(gc, table, k, type, l->base, data, batch);
         for (GLint i = 0; i < k; i++) {
             GlCompiledList* block = (GlCompiledList*)batch[i];
             block->executeProc(gc, block);
         }
-        __glNameReleaseArray(gc, k, batch);
+        __glNameReleaseArrayIn(gc, table, k, batch);
         data += (size_t)k * step;
         n -= k;
     }

@@ -9,15 +9,124 @@
 #include "names.h"
 #include "dlist.h"
 
-static GLPROC void kindRelease(GlContext* gc, GlNameObject* object) { __glNameRelease(gc, object); }
+static inline bool isEmptyObject(const GlNameObject* o);
+
+// The table's reference to an object goes (deletion, replacement, the table freed).
+static GLPROC void listKindRelease(GlContext* gc, GlNameObject* object);
+static GLPROC void textureKindRelease(GlContext* gc, GlNameObject* object);
 
 extern "C" const GlNameKind __glNameKinds[2] = {
-    {GL_NAME_KIND_LISTS, (GlNameObject*)&__glEmptyList, 20, kindRelease},
-    {GL_NAME_KIND_TEXTURES, nullptr, 452, kindRelease},
+    {GL_NAME_KIND_LISTS, (GlNameObject*)&__glEmptyList, 20, listKindRelease, 0},
+    {GL_NAME_KIND_TEXTURES, nullptr, 452, textureKindRelease, GL_NAME_TEXTURE_SHARED_FLAG},
 };
 
 static inline bool isEmptyObject(const GlNameObject* o) {
     return o == nullptr || o == __glNameKinds[0].emptyObject || o == __glNameKinds[1].emptyObject;
+}
+
+// ---- references and sharing
+//
+// A table of one context is used by one thread at a time (the thread where
+// that context is current) and takes no lock. A shared table is reached from
+// several threads: every operation holds its lock, and objects that contexts
+// hold outside the table (texture bindings) are counted atomically.
+
+static inline bool countedAtomically(const GlNameKind* k, const GlNameObject* o) {
+    return k->sharedFlag && ((const uint8_t*)o)[k->sharedFlag] != 0;
+}
+
+extern "C" int32_t GLPROC __glNameAddReference(const GlNameKind* k, GlNameObject* o) {
+    if (countedAtomically(k, o)) return __atomic_add_fetch(&o->refCount, 1, __ATOMIC_SEQ_CST);
+    return ++o->refCount;
+}
+
+extern "C" int32_t GLPROC __glNameDropReference(const GlNameKind* k, GlNameObject* o) {
+    if (countedAtomically(k, o)) return __atomic_sub_fetch(&o->refCount, 1, __ATOMIC_SEQ_CST);
+    return --o->refCount;
+}
+
+static GLPROC void listKindRelease(GlContext* gc, GlNameObject* object) { __glNameRelease(gc, object); }
+
+static GLPROC void textureKindRelease(GlContext* gc, GlNameObject* object) {
+    if (__glNameDropReference(&__glNameKinds[GL_NAME_KIND_TEXTURES], object) == 0) object->release(gc, object);
+}
+
+// The one user marks the operation in progress, then looks whether the table
+// became shared meanwhile; sharing sets the flag, then waits until no
+// operation is in progress (the barrier below orders the two threads' store
+// and load). So an operation is wholly unlocked, or wholly under the lock.
+extern "C" GLboolean GLPROC __glNameTableEnter(GlNameTable* t) {
+    __atomic_store_n(&t->busy, __atomic_load_n(&t->busy, __ATOMIC_RELAXED) + 1, __ATOMIC_RELAXED);
+    __atomic_signal_fence(__ATOMIC_SEQ_CST);
+    if (!__atomic_load_n(&t->shared, __ATOMIC_RELAXED)) return GL_FALSE;
+    __atomic_store_n(&t->busy, __atomic_load_n(&t->busy, __ATOMIC_RELAXED) - 1, __ATOMIC_RELEASE);
+    EnterCriticalSection(&t->lock);
+    return GL_TRUE;
+}
+
+extern "C" void GLPROC __glNameTableLeave(GlNameTable* t, GLboolean locked) {
+    if (locked) return LeaveCriticalSection(&t->lock);
+    __atomic_store_n(&t->busy, __atomic_load_n(&t->busy, __ATOMIC_RELAXED) - 1, __ATOMIC_RELEASE);
+}
+
+// Every processor's write queue emptied: a store made before it is seen by
+// every thread after it, and one made by another thread before it is seen here.
+static void flushWriteBuffers(void) {
+#ifdef _WIN32
+    typedef VOID(WINAPI * FlushProc)(void);
+    static FlushProc flush =
+        (FlushProc)(void*)GetProcAddress(GetModuleHandleA("kernel32.dll"), "FlushProcessWriteBuffers");
+    if (flush) return flush();
+    MemoryBarrier();  // older systems: one processor in practice
+#else
+    FlushProcessWriteBuffers();
+#endif
+}
+
+static void markObjectsShared(GlNameTable* t) {
+    const GLuint flag = t->kind->sharedFlag;
+    if (!flag) return;
+    for (GlNameLeaf* leaf = __glNameFirstLeaf(t); leaf; leaf = __glNameNextLeaf(t, leaf)) {
+        if (!leaf->objects) continue;
+        for (uint64_t i = 0; i <= (uint64_t)leaf->last - leaf->first; i++)
+            if (!isEmptyObject(leaf->objects[i])) ((uint8_t*)leaf->objects[i])[flag] = 1;
+    }
+}
+
+extern "C" void GLPROC __glNameTableAddHolder(GlNameTable* t) {
+    const bool first = !__atomic_load_n(&t->shared, __ATOMIC_RELAXED);
+    if (first) {
+        __atomic_store_n(&t->shared, 1, __ATOMIC_SEQ_CST);
+        flushWriteBuffers();
+        while (__atomic_load_n(&t->busy, __ATOMIC_ACQUIRE)) Sleep(0);
+    }
+    EnterCriticalSection(&t->lock);
+    if (first) markObjectsShared(t);
+    t->refCount++;
+    LeaveCriticalSection(&t->lock);
+}
+
+extern "C" GLboolean GLPROC __glNameTableDropHolder(GlNameTable* t) {
+    EnterCriticalSection(&t->lock);
+    const int32_t left = --t->refCount;
+    LeaveCriticalSection(&t->lock);
+    return left == 0;
+}
+
+extern "C" void GLPROC __glNameReleaseIn(GlContext* gc, GlNameTable* t, GlNameObject* object) {
+    if (isEmptyObject(object)) return;
+    const GLboolean locked = __glNameTableEnter(t);
+    const int32_t left = __glNameDropReference(t->kind, object);
+    __glNameTableLeave(t, locked);
+    if (left == 0) object->release(gc, object);
+}
+
+extern "C" void GLPROC __glNameReleaseArrayIn(GlContext* gc, GlNameTable* t, GLint count, GlNameObject** objects) {
+    const GLboolean locked = __glNameTableEnter(t);
+    for (GLint i = 0; i < count; i++)
+        if (!isEmptyObject(objects[i]) && __glNameDropReference(t->kind, objects[i]) == 0)
+            objects[i]->release(gc, objects[i]);
+    __glNameTableLeave(t, locked);
 }
 
 static void outOfMemory(void) { __glSetError(GL_OUT_OF_MEMORY); }
@@ -339,6 +448,7 @@ extern "C" GlNameTable* GLPROC __glNewNameTable(GlContext* gc, GLuint kind) {
     memset(t, 0, sizeof *t);
     t->refCount = 1;
     t->kind = &__glNameKinds[kind];
+    InitializeCriticalSection(&t->lock);
     refillReserve(gc, t);
     return t;
 }
@@ -365,14 +475,22 @@ extern "C" void GLPROC __glFreeNameTable(GlContext* gc, GlNameTable* t) {
     for (int i = 0; i < t->spareBranchCount; i++) gc->imports.free(gc, t->spareBranches[i]);
     for (int i = 0; i < t->spareLeafCount; i++) gc->imports.free(gc, t->spareLeaves[i]);
     if (t->root) freeTree(gc, t, t->root, t->depth);
+    DeleteCriticalSection(&t->lock);
     gc->imports.free(gc, t);
 }
 
-extern "C" GlNameObject* GLPROC __glNameLookup(GlContext*, GlNameTable* t, GLuint name) {
+static GlNameObject* lookup(GlNameTable* t, GLuint name) {
     GlNameLeaf* leaf = findLeaf(t, name, true);
     if (!leaf || !leaf->objects) return nullptr;
     GlNameObject* o = leaf->objects[name - leaf->first];
-    if (o && !isEmptyObject(o)) o->refCount++;
+    if (o && !isEmptyObject(o)) __glNameAddReference(t->kind, o);
+    return o;
+}
+
+extern "C" GlNameObject* GLPROC __glNameLookup(GlContext*, GlNameTable* t, GLuint name) {
+    const GLboolean locked = __glNameTableEnter(t);
+    GlNameObject* o = lookup(t, name);
+    __glNameTableLeave(t, locked);
     return o;
 }
 
@@ -393,11 +511,12 @@ static void storeInArray(GlContext* gc, GlNameTable* t, GlNameLeaf* leaf, GLuint
     if (!isEmptyObject(old)) t->kind->release(gc, old);
     if (object) {
         object->refCount = 1;
+        if (t->kind->sharedFlag) ((uint8_t*)object)[t->kind->sharedFlag] = t->shared != 0;
         *e = object;
     }
 }
 
-extern "C" GLboolean GLPROC __glNameStore(GlContext* gc, GlNameTable* t, GLuint name, GlNameObject* object) {
+static GLboolean store(GlContext* gc, GlNameTable* t, GLuint name, GlNameObject* object) {
     GlNameLeaf* leaf = findLeaf(t, name, true);
     if (leaf && leaf->objects) {
         storeInArray(gc, t, leaf, name, object);
@@ -469,7 +588,7 @@ static GLuint insertNewRange(GlContext* gc, GlNameTable* t, GLuint first, GLuint
     return first;
 }
 
-extern "C" GLuint GLPROC __glNameGen(GlContext* gc, GlNameTable* t, GLint count) {
+static GLuint generate(GlContext* gc, GlNameTable* t, GLint count) {
     if (count <= 0) return 0;
     if (!refillReserve(gc, t)) {
         outOfMemory();
@@ -515,7 +634,7 @@ extern "C" GLuint GLPROC __glNameGenArray(GlContext* gc, GlNameTable* t, GLint c
     return first;
 }
 
-extern "C" void GLPROC __glNameDelete(GlContext* gc, GlNameTable* t, GLuint first, GLuint count) {
+static void deleteRange(GlContext* gc, GlNameTable* t, GLuint first, GLuint count) {
     if (count == 0) return;
     const uint64_t end64 = (uint64_t)first + count - 1;
     const GLuint end = end64 > 0xFFFFFFFFu ? 0xFFFFFFFFu : (GLuint)end64;
@@ -570,8 +689,33 @@ extern "C" void GLPROC __glNameDeleteArray(GlContext* gc, GlNameTable* t, GLint 
     }
 }
 
+// ---- guarded entries
+
+extern "C" GLboolean GLPROC __glNameStore(GlContext* gc, GlNameTable* t, GLuint name, GlNameObject* object) {
+    const GLboolean locked = __glNameTableEnter(t);
+    const GLboolean stored = store(gc, t, name, object);
+    __glNameTableLeave(t, locked);
+    return stored;
+}
+
+extern "C" GLuint GLPROC __glNameGen(GlContext* gc, GlNameTable* t, GLint count) {
+    const GLboolean locked = __glNameTableEnter(t);
+    const GLuint first = generate(gc, t, count);
+    __glNameTableLeave(t, locked);
+    return first;
+}
+
+extern "C" void GLPROC __glNameDelete(GlContext* gc, GlNameTable* t, GLuint first, GLuint count) {
+    const GLboolean locked = __glNameTableEnter(t);
+    deleteRange(gc, t, first, count);
+    __glNameTableLeave(t, locked);
+}
+
 extern "C" GLboolean GLPROC __glNameIsUsed(GlContext*, GlNameTable* t, GLuint name) {
-    return findLeaf(t, name, true) != nullptr;
+    const GLboolean locked = __glNameTableEnter(t);
+    const bool used = findLeaf(t, name, true) != nullptr;
+    __glNameTableLeave(t, locked);
+    return used;
 }
 
 static GLuint decodeName(GLenum type, const uint8_t* p, GLuint base) {
@@ -613,6 +757,7 @@ extern "C" GLuint GLPROC __glCallListsTypeSize(GLenum type) {
 
 extern "C" void GLPROC __glCallListsNames(GlContext*, GlNameTable* t, GLint count, GLenum type, GLuint base,
                                          const void* data, GlNameObject** out) {
+    const GLboolean locked = __glNameTableEnter(t);
     const uint8_t* p = (const uint8_t*)data;
     const GLuint step = __glCallListsTypeSize(type);
     GlNameObject* const empty = t->kind->emptyObject;
@@ -622,7 +767,8 @@ extern "C" void GLPROC __glCallListsNames(GlContext*, GlNameTable* t, GLint coun
         if (!leaf || name < leaf->first || name > leaf->last) leaf = findLeaf(t, name, true);
         GlNameObject* o = leaf && leaf->objects ? leaf->objects[name - leaf->first] : nullptr;
         if (!o) o = empty;
-        if (!isEmptyObject(o)) o->refCount++;
+        if (!isEmptyObject(o)) __glNameAddReference(t->kind, o);
         out[i] = o;
     }
+    __glNameTableLeave(t, locked);
 }

@@ -3,7 +3,9 @@
 // allocation takes whatever lies after the block allocated last (next fit),
 // evicting its owners, who are downloaded again when next drawn; freed blocks
 // merge with free neighbours. The board and the texture objects are shared by
-// every hardware context, so there is one list for the board.
+// every hardware context, so there is one list for the board, under one lock:
+// one thread draws on the board while others free texture memory (a context
+// deleted, the last reference to a shared texture dropped).
 
 #include <string.h>
 #include "hwcontext.h"
@@ -26,6 +28,13 @@ void dropResidency(GlTextureParams* p) {
     objectOf(p)->resident = 0;
 }
 
+LONG memoryLock;
+
+void lockMemory(void) {
+    while (InterlockedExchange(&memoryLock, 1)) Sleep(0);
+}
+void unlockMemory(void) { InterlockedExchange(&memoryLock, 0); }
+
 GlHwTexBlock* newBlock(void) {
     GlHwTexMemory* m = &__glHwTexMemory;
     return (GlHwTexBlock*)m->imports.calloc(nullptr, 1, sizeof(GlHwTexBlock));
@@ -33,7 +42,7 @@ GlHwTexBlock* newBlock(void) {
 
 }  // namespace
 
-extern "C" void GLPROC __glHwInitTextureMemory(GlContext* gc) {
+static void initMemory(GlContext* gc) {
     GlHwTexMemory* m = &__glHwTexMemory;
     if (m->contexts++) return;
     m->imports = gc->imports;
@@ -50,8 +59,14 @@ extern "C" void GLPROC __glHwInitTextureMemory(GlContext* gc) {
     m->head = m->rover = b;
 }
 
+extern "C" void GLPROC __glHwInitTextureMemory(GlContext* gc) {
+    lockMemory();
+    initMemory(gc);
+    unlockMemory();
+}
+
 // Owners are gone with their contexts; the records go with the last one.
-extern "C" void GLPROC __glHwLeaveTextureMemory(void) {
+static void leaveMemory(void) {
     GlHwTexMemory* m = &__glHwTexMemory;
     if (!m->contexts || --m->contexts) return;
     for (GlHwTexBlock* b = m->head; b;) {
@@ -61,6 +76,12 @@ extern "C" void GLPROC __glHwLeaveTextureMemory(void) {
         b = next;
     }
     m->head = m->rover = nullptr;
+}
+
+extern "C" void GLPROC __glHwLeaveTextureMemory(void) {
+    lockMemory();
+    leaveMemory();
+    unlockMemory();
 }
 
 extern "C" GlHwTexBlock* GLPROC __glHwTexMemSplit(GlHwTexBlock* block, uint32_t n) {
@@ -83,7 +104,7 @@ extern "C" void GLPROC __glHwTexMemMergeNext(GlHwTexBlock* block) {
     m->imports.free(nullptr, next);
 }
 
-extern "C" void GLPROC __glHwTexMemFree(GlHwTexBlock* block) {
+static void memFree(GlHwTexBlock* block) {
     GlHwTexBlock* pred = nullptr;
     GlHwTexBlock* b = __glHwTexMemory.head;
     while (b && b != block) pred = b, b = b->next;
@@ -93,17 +114,29 @@ extern "C" void GLPROC __glHwTexMemFree(GlHwTexBlock* block) {
     if (pred && !pred->owner) __glHwTexMemMergeNext(pred);  // block is gone after this
 }
 
-extern "C" void GLPROC __glHwTexRelease(GlTextureParams* p) {
+static void release(GlTextureParams* p) {
     GlHwTexBlock* b = p->hw.block;
     dropResidency(p);
-    if (b) __glHwTexMemFree(b);
+    if (b) memFree(b);
 }
 
-extern "C" GLboolean GLPROC __glHwTexMemAlloc(GlTextureParams* p, uint32_t n) {
+extern "C" void GLPROC __glHwTexMemFree(GlHwTexBlock* block) {
+    lockMemory();
+    memFree(block);
+    unlockMemory();
+}
+
+extern "C" void GLPROC __glHwTexRelease(GlTextureParams* p) {
+    lockMemory();
+    release(p);
+    unlockMemory();
+}
+
+static GLboolean allocate(GlTextureParams* p, uint32_t n) {
     GlHwTexMemory* m = &__glHwTexMemory;
     GlHwTexBlock* own = p->hw.block;
     if (own && own->size == n) return GL_TRUE;  // keeps its place and its texels
-    __glHwTexRelease(p);
+    release(p);
     if (!m->head || n == 0 || (uint64_t)m->head->start + n > (uint64_t)m->end + RV_TEXMEM_ALIGN) return GL_FALSE;
     // After the rover when n fits before the end of the range, else from the start.
     GlHwTexBlock* first = m->rover->next;
@@ -122,4 +155,11 @@ extern "C" GLboolean GLPROC __glHwTexMemAlloc(GlTextureParams* p, uint32_t n) {
     m->rover = first;
     objectOf(p)->resident = 1;
     return GL_TRUE;
+}
+
+extern "C" GLboolean GLPROC __glHwTexMemAlloc(GlTextureParams* p, uint32_t n) {
+    lockMemory();
+    const GLboolean allocated = allocate(p, n);
+    unlockMemory();
+    return allocated;
 }

@@ -95,8 +95,17 @@ extern "C" void GLPROC __glFreeTextureObject(GlContext* gc, GlTextureObject* obj
     gc->imports.free(gc, object);
 }
 
+// A binding's or a lookup's reference. The object may come from a table this
+// context no longer holds; while its table is shared it is counted atomically.
+// The drop counts as an operation on the context's table, so that a change of
+// that table to shared waits for it.
 extern "C" void GLPROC __glReleaseTextureObject(GlContext* gc, GlTextureObject* object) {
-    if (--object->refCount == 0) object->free(gc, object);
+    GlNameTable* t = gc->textureObjects.names;
+    const GLboolean locked = t ? __glNameTableEnter(t) : GL_FALSE;
+    const int32_t left =
+        __glNameDropReference(&__glNameKinds[GL_NAME_KIND_TEXTURES], (GlNameObject*)object);
+    if (t) __glNameTableLeave(t, locked);
+    if (left == 0) object->free(gc, object);
 }
 
 static GlTextureObject* lookupName(GlContext* gc, GLuint name) {
@@ -106,6 +115,7 @@ static GlTextureObject* lookupName(GlContext* gc, GLuint name) {
 // A new object under name for target index t, holding the table's and the
 // caller's reference; null when memory ran out.
 static GlTextureObject* createObject(GlContext* gc, GLint t, GLuint name) {
+    // Under the table's guard (bindObject): nobody else reaches the object yet.
     GlTextureObject* o = (GlTextureObject*)gc->imports.calloc(gc, 1, sizeof(GlTextureObject));
     if (!o) return nullptr;
     gc->textureObjects.initObject(gc, o, name, t);
@@ -133,8 +143,14 @@ static void installBinding(GlContext* gc, GLint t, GlTextureObject* o) {
 static GLenum bindObject(GlContext* gc, GLint t, GLuint name) {
     GlTextureObject* o = defaultObject(gc, t);
     if (name) {
+        // Looked up and made in one step: two contexts binding a new name at
+        // once bind one object.
+        GlNameTable* table = gc->textureObjects.names;
+        const GLboolean locked = __glNameTableEnter(table);
         o = lookupName(gc, name);
-        if (!o && !(o = createObject(gc, t, name))) return GL_OUT_OF_MEMORY;
+        if (!o) o = createObject(gc, t, name);
+        __glNameTableLeave(table, locked);
+        if (!o) return GL_OUT_OF_MEMORY;
         if (o->target != t) {
             __glReleaseTextureObject(gc, o);
             return GL_INVALID_OPERATION;
@@ -204,7 +220,7 @@ extern "C" void GLPROC __glFreeTextures(GlContext* gc) {
         gc->imports.free(gc, x->defaults);
         x->defaults = nullptr;
     }
-    if (x->names && --x->names->refCount == 0) __glFreeNameTable(gc, x->names);
+    if (x->names && __glNameTableDropHolder(x->names)) __glFreeNameTable(gc, x->names);
     x->names = nullptr;
 }
 
@@ -212,9 +228,9 @@ extern "C" void GLPROC __glShareTextureNames(GlContext* gc, GlContext* other) {
     GlTextureObjects* x = &gc->textureObjects;
     GlNameTable* table = other->textureObjects.names;
     if (x->names == table || !table) return;
-    if (x->names && --x->names->refCount == 0) __glFreeNameTable(gc, x->names);
+    __glNameTableAddHolder(table);
+    if (x->names && __glNameTableDropHolder(x->names)) __glFreeNameTable(gc, x->names);
     x->names = table;
-    table->refCount++;
 }
 
 // ---- entries

@@ -130,9 +130,11 @@ struct GlTextureObject {
     void (GLPROC* free)(GlContext* gc, GlTextureObject* object);
     GLint target;      // target index fixed at creation
     uint8_t resident;  // an image was given
-    uint8_t pad[3];
+    uint8_t shared;    // its table is shared: counted atomically
+    uint8_t pad[2];
     GlTextureParams params;
 };
+static_assert(offsetof(GlTextureObject, shared) == GL_NAME_TEXTURE_SHARED_FLAG, "the table's flag of the object");
 static_assert(offsetof(GlTextureObject, refCount) == offsetof(GlNameObject, refCount) &&
                   offsetof(GlTextureObject, free) == offsetof(GlNameObject, release),
               "a texture object is a name-table object");

@@ -182,10 +182,11 @@ static BOOL loseCurrent(GlThreadState* ts) {
     return TRUE;
 }
 
-extern "C" BOOL WINAPI __wglMakeCurrent(HDC dc, HGLRC handle) {
-    GlContext* current = __wglGetCurrentContext();
-    GlThreadState* ts = __glThreadStateOrNull();
-    if (!ts) return FALSE;
+// The body of wglMakeCurrent, under the lock: a context handle cannot be
+// deleted, nor made current in another thread, between its search and its
+// binding. *resize receives the handle whose buffers follow its drawable.
+static BOOL makeCurrentLocked(GlThreadState* ts, GlContext* current, HDC dc, HGLRC handle,
+                              WglContextHandle** resize) {
     WglContextHandle* h = findHandle(handle);
     const DWORD self = GetCurrentThreadId();
     HWND window = nullptr;
@@ -225,46 +226,47 @@ extern "C" BOOL WINAPI __wglMakeCurrent(HDC dc, HGLRC handle) {
         if (h->deviceContext == dc && h->glContext == current && drawable->window == window) return TRUE;
     }
 
-    __wglLock();
-    if (!loseCurrent(ts)) {
-        __wglUnlock();
+    if (!loseCurrent(ts)) return FALSE;
+    if (!handle) {
+        __glClearThreadDispatch();
+        return TRUE;
+    }
+    drawable->useCount++;
+    h->drawable = drawable;
+    GlContext* gc = h->glContext;
+    if (!gc->procs.makeCurrent(gc)) {
+        drawable->useCount--;
+        h->drawable = nullptr;
+        ts->context = __wglNullContext;
+        __glClearThreadDispatch();
         return FALSE;
     }
-    if (handle) {
-        // Checked again under the lock: another thread may have bound it meanwhile.
-        if (h->isCurrent && h->ownerThread != self) {
-            __glClearThreadDispatch();
-            __wglUnlock();
-            __wglSystemError("wglMakeCurrent", 25);
-            return FALSE;
-        }
-        drawable->useCount++;
-        h->drawable = drawable;
-        GlContext* gc = h->glContext;
-        if (!gc->procs.makeCurrent(gc)) {
-            drawable->useCount--;
-            h->drawable = nullptr;
-            ts->context = __wglNullContext;
-            __glClearThreadDispatch();
-            __wglUnlock();
-            return FALSE;
-        }
-        ts->context = gc;
-        h->isCurrent = 1;
-        h->ownerThread = self;
-        h->window = window;
-        h->deviceContext = dc;
-    } else {
-        __glClearThreadDispatch();
-    }
-    __wglUnlock();
-    if (handle && h->resizePending) __wglResizeBuffers(h);
+    ts->context = gc;
+    h->isCurrent = 1;
+    h->ownerThread = self;
+    h->window = window;
+    h->deviceContext = dc;
+    if (h->resizePending) *resize = h;
     return TRUE;
 }
 
-extern "C" BOOL WINAPI __wglDeleteContext(HGLRC handle) {
-    __wglGetCurrentContext();
+extern "C" BOOL WINAPI __wglMakeCurrent(HDC dc, HGLRC handle) {
+    GlContext* current = __wglGetCurrentContext();
     GlThreadState* ts = __glThreadStateOrNull();
+    if (!ts) return FALSE;
+    WglContextHandle* resize = nullptr;
+    __wglLock();
+    const BOOL made = makeCurrentLocked(ts, current, dc, handle, &resize);
+    __wglUnlock();
+    // Current in this thread now: no other thread deletes it.
+    if (resize) __wglResizeBuffers(resize);
+    return made;
+}
+
+// Deletion runs under the lock from the search to the unlinking, so a
+// wglMakeCurrent of the handle in another thread comes wholly before it (the
+// handle is current there: refused) or wholly after (the handle is gone).
+static BOOL deleteLocked(GlThreadState* ts, HGLRC handle, WglContextHandle** freed) {
     WglContextHandle* h = findHandle(handle);
     if (!h) {
         __wglSystemError("wglDeleteContext", 2);
@@ -273,27 +275,31 @@ extern "C" BOOL WINAPI __wglDeleteContext(HGLRC handle) {
     GlContext* gc = h->glContext;
     if (h->isCurrent) {
         if (h->ownerThread != GetCurrentThreadId() || !ts) return FALSE;
-        __wglLock();
         WglDrawable* d = h->drawable;
-        if (!loseCurrent(ts)) {
-            __wglUnlock();
-            return FALSE;
-        }
+        if (!loseCurrent(ts)) return FALSE;
         __glClearThreadDispatch();
         // A memory DC keeps its drawable, and so its pixel format, while it lives.
         if (d && d->useCount == 0 && d->isWindow && !d->window) __wglDestroyDrawable(d);
-        __wglUnlock();
     }
     if (!gc->procs.destroyContext(gc)) {
         __wglSystemError("wglDeleteContext", WGL_ERROR_UNSUPPORTED);
         return FALSE;
     }
-    __wglLock();
     h->prev->next = h->next;
     h->next->prev = h->prev;
-    __wglUnlock();
-    freeHandle(h);
+    *freed = h;
     return TRUE;
+}
+
+extern "C" BOOL WINAPI __wglDeleteContext(HGLRC handle) {
+    __wglGetCurrentContext();
+    GlThreadState* ts = __glThreadStateOrNull();
+    WglContextHandle* freed = nullptr;
+    __wglLock();
+    const BOOL deleted = deleteLocked(ts, handle, &freed);
+    __wglUnlock();
+    if (freed) freeHandle(freed);
+    return deleted;
 }
 
 static WglContextHandle* currentHandle(void) { return handleOf(__wglGetCurrentContext()); }
@@ -308,8 +314,7 @@ extern "C" HDC WINAPI __wglGetCurrentDC(void) {
     return h ? h->deviceContext : nullptr;
 }
 
-extern "C" BOOL WINAPI __wglShareLists(HGLRC first, HGLRC second) {
-    __wglGetCurrentContext();
+static BOOL shareListsLocked(HGLRC first, HGLRC second) {
     WglContextHandle* a = findHandle(first);
     if (!a) {
         __wglSystemError("wglShareLists", 32);
@@ -320,36 +325,38 @@ extern "C" BOOL WINAPI __wglShareLists(HGLRC first, HGLRC second) {
         __wglSystemError("wglShareLists", 33);
         return FALSE;
     }
-    __wglLock();
+    // The second context gives up its lists and textures: not while another
+    // thread draws with it.
     GlContext* gc = b->glContext;
-    BOOL shared = gc->procs.shareLists && gc->procs.shareLists(gc, a->glContext);
-    __wglUnlock();
-    if (!shared) {
+    const bool busyElsewhere = b->isCurrent && b->ownerThread != GetCurrentThreadId();
+    if (busyElsewhere || !gc->procs.shareLists || !gc->procs.shareLists(gc, a->glContext)) {
         __wglSystemError("wglShareLists", 34);
         return FALSE;
     }
     return TRUE;
 }
 
+extern "C" BOOL WINAPI __wglShareLists(HGLRC first, HGLRC second) {
+    __wglGetCurrentContext();
+    __wglLock();
+    const BOOL shared = shareListsLocked(first, second);
+    __wglUnlock();
+    return shared;
+}
+
 // A window moved or the palette changed: contexts bound to it resize, at once
-// when current in this thread, else at their next make-current.
+// when current in this thread (one at most), else at their next make-current.
 void __wglWindowChanged(HWND window) {
     const DWORD self = GetCurrentThreadId();
-    WglContextHandle* from = &__wglHandleList;
-    for (;;) {
-        WglContextHandle* found = nullptr;
-        __wglLock();
-        for (WglContextHandle* h = from->next; h != &__wglHandleList; h = h->next)
-            if (h->window == window) {
-                found = h;
-                break;
-            }
-        __wglUnlock();
-        if (!found) return;
-        if (found->isCurrent && found->ownerThread == self) __wglResizeBuffers(found);
-        else found->resizePending = 1;
-        from = found;
+    WglContextHandle* mine = nullptr;
+    __wglLock();
+    for (WglContextHandle* h = __wglHandleList.next; h != &__wglHandleList; h = h->next) {
+        if (h->window != window) continue;
+        if (h->isCurrent && h->ownerThread == self) mine = h;
+        else h->resizePending = 1;
     }
+    __wglUnlock();
+    if (mine) __wglResizeBuffers(mine);
 }
 
 // The window of the calling thread's current context is closing.

@@ -202,6 +202,8 @@ LONG WINAPI InterlockedDecrement(LONG volatile *lpAddend);
 LONG WINAPI InterlockedExchange(LONG volatile *Target, LONG Value);
 LONG WINAPI InterlockedExchangeAdd(LONG volatile *Addend, LONG Value);
 LONG WINAPI InterlockedCompareExchange(LONG volatile *Destination, LONG Exchange, LONG Comparand);
+/* Every processor running a thread of the process empties its write queue. */
+void WINAPI FlushProcessWriteBuffers(void);
 
 /* Processes and threads. */
 HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,

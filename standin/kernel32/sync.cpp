@@ -1,5 +1,8 @@
 // The handle table and the synchronisation objects: mutexes, events, critical sections.
 #include <pthread.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -279,6 +282,23 @@ LONG WINAPI InterlockedExchangeAdd(LONG volatile *p, LONG v) { return __atomic_f
 LONG WINAPI InterlockedCompareExchange(LONG volatile *p, LONG exchange, LONG comparand) {
   __atomic_compare_exchange_n(p, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
   return comparand;
+}
+
+// The kernel's process-wide barrier where it has one; else a page's access
+// taken away, which interrupts every processor that may hold the process's
+// mappings (and so its write queue).
+void WINAPI FlushProcessWriteBuffers(void) {
+  enum { kRegisterPrivateExpedited = 16, kPrivateExpedited = 8 };
+  static const bool expedited = syscall(SYS_membarrier, kRegisterPrivateExpedited, 0) == 0;
+  if (expedited && syscall(SYS_membarrier, kPrivateExpedited, 0) == 0) return;
+  static std::mutex lock;
+  static void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  std::lock_guard<std::mutex> hold(lock);
+  __atomic_thread_fence(__ATOMIC_SEQ_CST);
+  if (page == MAP_FAILED) return;
+  mprotect(page, 4096, PROT_READ | PROT_WRITE);
+  __atomic_add_fetch(static_cast<volatile int *>(page), 1, __ATOMIC_SEQ_CST);
+  mprotect(page, 4096, PROT_NONE);
 }
 
 int StandinOpenHandleCount(void) {

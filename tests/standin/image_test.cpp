@@ -428,8 +428,9 @@ TEST_F(ImageTest, GetDIBitsDescribesAndReadsBitmaps) {
     EXPECT_EQ(c.bits, info.header.biBitCount);
     EXPECT_EQ(c.compression, info.header.biCompression);
     EXPECT_EQ(DWORD(((5 * c.bits + 31) / 32 * 4) * 3), info.header.biSizeImage);
-    if (c.compression == BI_BITFIELDS)
+    if (c.compression == BI_BITFIELDS) {
       for (int i = 0; i < 3; ++i) EXPECT_EQ(c.masks[i], info.masks[i]);
+    }
   }
   // Bits into the 5-6-5 bitmap come back through each layout a program asks for.
   HBITMAP ddb = cases[0].bitmap;

@@ -1,0 +1,517 @@
+// Threads: contexts that share lists and textures, each current in its own
+// thread, use one namespace at the same time; wglDeleteContext races
+// wglMakeCurrent of the same context. Every test runs in a child process
+// with the library loaded; in software each thread draws on its own DIB
+// section, on the board one thread at a time holds the board's window.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <string.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "gltest.h"
+#include "ravix2x_sim.h"
+#include "standin/control.h"
+
+namespace {
+
+#define CHECK(step, cond) \
+    if (!(cond)) return step
+
+// Loads the library in a child process (software contexts unless board) and
+// runs fn; the child's error output (sanitizer reports) goes with a failure.
+int inChild(bool board, const std::function<int()>& fn, std::string* err) {
+    return gltestInChild(
+        [&] {
+            if (board) unsetenv("QRB_USESW");
+            else setenv("QRB_USESW", "1", 1);
+            if (!gltestLoad()) return 90;
+            const int r = fn();
+            if (!gltestUnload()) return 91;
+            return r;
+        },
+        err);
+}
+
+struct Start {
+    const std::function<void(int)>* body;
+    HANDLE go;
+    int index;
+};
+
+DWORD WINAPI startThread(LPVOID p) {
+    Start* s = (Start*)p;
+    WaitForSingleObject(s->go, INFINITE);
+    (*s->body)(s->index);
+    __wglDetachThread();
+    return 0;
+}
+
+// Runs body(i) for i < n in n threads made with CreateThread, released together.
+void runThreads(int n, const std::function<void(int)>& body) {
+    HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::vector<Start> starts(n);
+    std::vector<HANDLE> threads;
+    for (int i = 0; i < n; i++) {
+        starts[i] = {&body, go, i};
+        DWORD id;
+        threads.push_back(CreateThread(nullptr, 0, startThread, &starts[i], 0, &id));
+    }
+    SetEvent(go);
+    for (HANDLE t : threads) {
+        WaitForSingleObject(t, INFINITE);
+        CloseHandle(t);
+    }
+    CloseHandle(go);
+}
+
+// The first 32-bit RGBA bitmap format of a memory DC.
+int bitmapFormat(HDC dc) {
+    PIXELFORMATDESCRIPTOR p;
+    const int n = DescribePixelFormat(dc, 1, sizeof p, &p);
+    for (int i = 1; i <= n; i++) {
+        DescribePixelFormat(dc, i, sizeof p, &p);
+        if ((p.dwFlags & PFD_DRAW_TO_BITMAP) && p.cColorBits == 32 && p.iPixelType == PFD_TYPE_RGBA) return i;
+    }
+    return 0;
+}
+
+// A 32-bit DIB section with a pixel format, and a context made on it.
+struct Surface {
+    GltestDib dib{8, 8, 32};
+    HGLRC rc = nullptr;
+    Surface() {
+        PIXELFORMATDESCRIPTOR p;
+        const int format = bitmapFormat(dib.dc);
+        if (format && SetPixelFormat(dib.dc, format, &p)) rc = wglCreateContext(dib.dc);
+    }
+    // The pixel at window (x, y) of the 8x8 top-down DIB, 0x00RRGGBB.
+    uint32_t pixel(int x, int y) const { return dib.at(x, 7 - y, 4) & 0xFFFFFF; }
+};
+
+void pixelView() {
+    glViewport(0, 0, 8, 8);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 8, 0, 8, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+// The current colour is (r, g, b) in bytes.
+bool currentColorIs(int r, int g, int b) {
+    GLfloat c[4];
+    glGetFloatv(GL_CURRENT_COLOR, c);
+    const int want[3] = {r, g, b};
+    for (int i = 0; i < 3; i++)
+        if (c[i] * 255.0f < want[i] - 0.5f || c[i] * 255.0f > want[i] + 0.5f) return false;
+    return true;
+}
+
+// A 2x2 RGBA image of one colour as the bound 2-D texture's level 0.
+void giveImage(uint8_t r, uint8_t g, uint8_t b) {
+    const uint8_t texels[16] = {r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+}
+
+void texturedSquare() {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0, 0), glVertex2f(0, 0);
+    glTexCoord2f(1, 0), glVertex2f(8, 0);
+    glTexCoord2f(1, 1), glVertex2f(8, 8);
+    glTexCoord2f(0, 1), glVertex2f(0, 8);
+    glEnd();
+}
+
+// ---- Contexts sharing one namespace, each current in its own thread.
+
+enum { WORKERS = 4 };
+
+// What went wrong in the workers, counted.
+struct Faults {
+    LONG namesTwice = 0;       // a list or texture held another thread's contents
+    LONG listLost = 0;         // a list ran other contents than any ever compiled under its name
+    LONG objectChanged = 0;    // a bound texture changed while bound
+    LONG glErrors = 0;         // an error where none was due
+    LONG wglFailures = 0;      // a wgl call failed
+};
+
+// What the main context holds when the workers start: list 1 and texture 1.
+struct Shared {
+    HGLRC main;
+    Faults* faults;
+    int rounds;
+};
+
+// One round of a worker: its own list and texture, made, checked and deleted.
+void ownNamesRound(const Shared& s, int worker, int round) {
+    const uint8_t r = (uint8_t)(40 + worker), g = (uint8_t)(round % 251), b = (uint8_t)(round / 251 % 251);
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glColor3ub(r, g, b);
+    glEndList();
+    glColor3ub(0, 0, 0);
+    glCallList(list);
+    if (!list || !currentColorIs(r, g, b)) InterlockedIncrement(&s.faults->namesTwice);
+    glDeleteLists(list, 1);
+
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    giveImage(r, g, b);
+    uint8_t back[16] = {};
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, back);
+    if (!texture || back[0] != r || back[1] != g || back[2] != b || back[12] != r || back[14] != b)
+        InterlockedIncrement(&s.faults->namesTwice);
+    glDeleteTextures(1, &texture);
+    if (glGetError() != GL_NO_ERROR) InterlockedIncrement(&s.faults->glErrors);
+}
+
+// List 1 of the main context: 200 colour calls, all of one colour with red
+// 255, compiled again and deleted by worker 0 while the others call it;
+// a call leaves the colour it had (the list deleted) or a colour compiled.
+void listUnderCallRound(const Shared& s, int worker, int round) {
+    if (worker == 0) {
+        if (round % 8 == 7) {
+            glDeleteLists(1, 1);
+        } else {
+            glNewList(1, GL_COMPILE);
+            for (int i = 0; i < 200; i++) glColor3ub(255, (uint8_t)(round % 256), (uint8_t)(255 - round % 256));
+            glEndList();
+        }
+    } else {
+        glColor3ub(1, 2, 3);
+        glCallList(1);
+        GLfloat c[4];
+        glGetFloatv(GL_CURRENT_COLOR, c);
+        const int red = (int)(c[0] * 255 + 0.5f), green = (int)(c[1] * 255 + 0.5f), blue = (int)(c[2] * 255 + 0.5f);
+        if (!currentColorIs(1, 2, 3) && !(red == 255 && green + blue == 255)) InterlockedIncrement(&s.faults->listLost);
+    }
+    if (glGetError() != GL_NO_ERROR) InterlockedIncrement(&s.faults->glErrors);
+}
+
+// Texture 1: worker 0 deletes it and makes it again with a new image while
+// the others bind it and draw with it; a binding keeps its object until it is
+// bound again, so a worker sees one colour through a round (white where the
+// object it bound had no image yet).
+void textureUnderDrawRound(const Shared& s, int worker, int round) {
+    if (worker == 0) {
+        const GLuint one = 1;
+        glDeleteTextures(1, &one);
+        glBindTexture(GL_TEXTURE_2D, 1);
+        giveImage((uint8_t)(round % 256), 200, 100);
+        glGetError();  // refused while another context binds the new object too
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, 1);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glGetError();  // refused while another context binds it too
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glColor3ub(255, 255, 255);
+    GLuint first = 0;
+    for (int i = 0; i < 4; i++) {
+        texturedSquare();
+        glFinish();
+        GLuint seen;
+        glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, &seen);
+        if (i == 0) first = seen;
+        else if (seen != first) InterlockedIncrement(&s.faults->objectChanged);
+    }
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) InterlockedIncrement(&s.faults->glErrors);
+}
+
+struct SharingCase {
+    const char* name;
+    void (*round)(const Shared& s, int worker, int round);
+    bool workersShare;  // each worker calls wglShareLists itself (else the main thread does, before)
+    bool joinEachRound; // each round is a new context that joins the namespace and is deleted after
+    int rounds;
+};
+
+const SharingCase sharingCases[] = {
+    {"own lists and textures", ownNamesRound, false, false, 1500},
+    {"own lists and textures, shared by the workers", ownNamesRound, true, false, 1500},
+    {"a context joins and leaves the namespace each round", ownNamesRound, true, true, 150},
+    {"a list compiled and deleted while called", listUnderCallRound, false, false, 4000},
+    {"a texture deleted and made again while bound and drawn", textureUnderDrawRound, false, false, 300},
+};
+
+// The workers' contexts and the main context, current in the main thread,
+// share lists and textures; each worker runs the case's rounds.
+int runSharing(const SharingCase& c) {
+    Surface mainSurface;
+    CHECK(1, mainSurface.rc && wglMakeCurrent(mainSurface.dib.dc, mainSurface.rc));
+    glNewList(1, GL_COMPILE);
+    glColor3ub(255, 0, 255);
+    glEndList();
+    glBindTexture(GL_TEXTURE_2D, 1);
+    giveImage(0, 200, 100);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    Faults faults;
+    const Shared shared = {mainSurface.rc, &faults, c.rounds};
+    std::vector<Surface> surfaces(WORKERS);
+    for (Surface& s : surfaces) {
+        CHECK(2, s.rc != nullptr);
+        if (!c.workersShare) CHECK(3, wglShareLists(mainSurface.rc, s.rc));
+    }
+    runThreads(WORKERS, [&](int w) {
+        Surface& own = surfaces[w];
+        for (int round = 0; round < c.rounds; round++) {
+            if (c.joinEachRound || round == 0) {
+                if (c.workersShare && !wglShareLists(shared.main, own.rc)) InterlockedIncrement(&faults.wglFailures);
+                if (!wglMakeCurrent(own.dib.dc, own.rc)) {
+                    InterlockedIncrement(&faults.wglFailures);
+                    return;
+                }
+                pixelView();
+            }
+            c.round(shared, w, round);
+            if (c.joinEachRound) {
+                if (!wglMakeCurrent(nullptr, nullptr) || !wglDeleteContext(own.rc)) InterlockedIncrement(&faults.wglFailures);
+                own.rc = wglCreateContext(own.dib.dc);
+            }
+        }
+        if (!wglMakeCurrent(nullptr, nullptr)) InterlockedIncrement(&faults.wglFailures);
+    });
+    CHECK(4, faults.wglFailures == 0);
+    CHECK(5, faults.namesTwice == 0);
+    CHECK(6, faults.listLost == 0);
+    CHECK(7, faults.objectChanged == 0);
+    CHECK(8, faults.glErrors == 0);
+    // The namespace is whole: the main context's list and texture are still there.
+    CHECK(9, glGetError() == GL_NO_ERROR);
+    const GLuint list = glGenLists(1);
+    CHECK(10, list != 0 && glIsList(list) && !glIsList(list + 1));
+    for (Surface& s : surfaces) CHECK(11, !s.rc || wglDeleteContext(s.rc));
+    CHECK(12, wglMakeCurrent(nullptr, nullptr) && wglDeleteContext(mainSurface.rc));
+    return 0;
+}
+
+TEST(ThreadedContexts, SharingListsAndTexturesUseOneNamespaceAtOnce) {
+    for (const SharingCase& c : sharingCases) {
+        std::string err;
+        EXPECT_EQ(inChild(false, [&] { return runSharing(c); }, &err), 0) << c.name << "\n" << err;
+    }
+}
+
+// ---- wglDeleteContext against wglMakeCurrent of the same context.
+
+// A window (board) or DIB (software) device context with an RGBA format.
+struct Drawable {
+    GltestDib* dib = nullptr;
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    explicit Drawable(bool board) {
+        PIXELFORMATDESCRIPTOR p;
+        if (board) {
+            WNDCLASSA wc = {};
+            wc.lpfnWndProc = DefWindowProcA;
+            wc.lpszClassName = "threads-test";
+            RegisterClassA(&wc);
+            window = CreateWindowExA(0, "threads-test", "", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+            dc = GetDC(window);
+            p = {};
+            p.nSize = sizeof p;
+            p.nVersion = 1;
+            p.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+            p.iPixelType = PFD_TYPE_RGBA;
+            p.cColorBits = 16;
+            p.cDepthBits = 16;
+            SetPixelFormat(dc, ChoosePixelFormat(dc, &p), &p);
+        } else {
+            dib = new GltestDib(16, 16, 32);
+            dc = dib->dc;
+            SetPixelFormat(dc, bitmapFormat(dc), &p);
+        }
+    }
+    ~Drawable() {
+        if (window) ReleaseDC(window, dc), DestroyWindow(window);
+        delete dib;
+    }
+};
+
+// Thread B makes the context current, clears, draws a triangle and releases
+// it, again and again; the main thread deletes the context until that
+// succeeds. Either call wins, never both: after the deletion B's
+// make-current fails (no such context) and B stops.
+int raceDeleteWithMakeCurrent(bool board, int rounds) {
+    Drawable d(board);
+    for (int round = 0; round < rounds; round++) {
+        HGLRC rc = wglCreateContext(d.dc);
+        CHECK(1, rc != nullptr);
+        LONG drawn = 0, refusedWrongly = 0, failedOtherwise = 0;
+        runThreads(2, [&](int who) {
+            if (who == 0) {
+                // Let B take the context first in half of the rounds.
+                if (round % 2) while (InterlockedCompareExchange(&drawn, 0, 0) == 0) Sleep(0);
+                for (;;) {
+                    const LONG seen = InterlockedCompareExchange(&drawn, 0, 0);
+                    SetLastError(0);
+                    if (wglDeleteContext(rc)) break;
+                    if (GetLastError() == (0xE03D3D00u | 2)) InterlockedIncrement(&refusedWrongly);
+                    // Refused: B holds it; the next try when B has let it go again.
+                    while (InterlockedCompareExchange(&drawn, 0, 0) == seen) Sleep(0);
+                }
+                return;
+            }
+            for (;;) {
+                if (!wglMakeCurrent(d.dc, rc)) {
+                    if (GetLastError() != (0xE03D3D00u | 2)) InterlockedIncrement(&failedOtherwise);
+                    break;
+                }
+                glViewport(0, 0, 16, 16);
+                glClearColor(0.25f, 0.5f, 0.75f, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+                glBegin(GL_TRIANGLES);
+                glColor3f(1, 0, 0), glVertex2f(-1, -1);
+                glColor3f(0, 1, 0), glVertex2f(1, -1);
+                glColor3f(0, 0, 1), glVertex2f(0, 1);
+                glEnd();
+                glFinish();
+                if (!wglMakeCurrent(nullptr, nullptr)) {
+                    InterlockedIncrement(&failedOtherwise);
+                    break;
+                }
+                const LONG cycle = InterlockedIncrement(&drawn);
+                // A gap of some length before the next make-current, where the
+                // main thread's deletion may fall; longer as the round goes on.
+                for (volatile int i = 0; i < cycle * 97 % 3000 * (1 + cycle / 2); i++) {
+                }
+            }
+        });
+        CHECK(2, refusedWrongly == 0);
+        CHECK(3, failedOtherwise == 0);
+        CHECK(4, !wglMakeCurrent(d.dc, rc));  // the handle is gone for good
+    }
+    if (board) CHECK(5, rvSimErrorCount() == 0);
+    return 0;
+}
+
+TEST(ThreadedContexts, DeleteContextRacesMakeCurrentOfTheSameContext) {
+    const struct {
+        const char* name;
+        bool board;
+        int rounds;
+    } cases[] = {
+        {"software", false, 150},
+        {"board", true, 60},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_EQ(inChild(c.board, [&] { return raceDeleteWithMakeCurrent(c.board, c.rounds); }, &err), 0)
+            << c.name << "\n" << err;
+    }
+}
+
+// ---- The board: one thread at a time draws on it; others delete contexts.
+
+// A texture of 64x64 texels of one colour.
+void giveBoardImage(uint8_t r, uint8_t g, uint8_t b) {
+    std::vector<uint8_t> texels(64 * 64 * 3);
+    for (size_t i = 0; i < texels.size(); i += 3) texels[i] = r, texels[i + 1] = g, texels[i + 2] = b;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 64, 64, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+}
+
+// Texture `texture`, with an image of the colour made now when fresh, drawn
+// on a square without an error.
+bool drawTexture(GLuint texture, bool fresh, uint8_t r, uint8_t g, uint8_t b) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (fresh) giveBoardImage(r, g, b);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glViewport(0, 0, 8, 8);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, 8, 0, 8, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    texturedSquare();
+    glFinish();
+    return glGetError() == GL_NO_ERROR;
+}
+
+// Gives the bound texture an image and draws with it (so it goes to the
+// board's memory), keeping it.
+bool drawNewTextureKeep(GLuint, int i) {
+    giveBoardImage((uint8_t)(i * 16), 64, 32);
+    glEnable(GL_TEXTURE_2D);
+    glViewport(0, 0, 8, 8);
+    texturedSquare();
+    glFinish();
+    return glGetError() == GL_NO_ERROR;
+}
+
+// Contexts on the board each leave textures in its memory; then one thread
+// draws with new textures (allocating board memory, evicting others) while
+// the main thread deletes those contexts (freeing their blocks) and makes and
+// deletes contexts that share the drawing context's textures.
+int raceBoardTextureMemory(int rounds) {
+    rvSimReset();
+    CHECK(1, rvSimSetTextureMemory(512 * 1024, 0));
+    Drawable mainWindow(true), drawing(true);
+    enum { HOLDERS = 24 };
+    HGLRC holders[HOLDERS];
+    for (int i = 0; i < HOLDERS; i++) {
+        holders[i] = wglCreateContext(mainWindow.dc);
+        CHECK(2, holders[i] && wglMakeCurrent(mainWindow.dc, holders[i]));
+        GLuint textures[2];
+        glGenTextures(2, textures);
+        for (GLuint t : textures) CHECK(3, (glBindTexture(GL_TEXTURE_2D, t), drawNewTextureKeep(t, i)));
+        CHECK(4, wglMakeCurrent(nullptr, nullptr));
+    }
+    HGLRC rc = wglCreateContext(drawing.dc);
+    CHECK(5, rc != nullptr);
+    LONG wrong = 0, done = 0, wglFailures = 0, drawn = 0;
+    runThreads(2, [&](int who) {
+        if (who == 1) {
+            if (!wglMakeCurrent(drawing.dc, rc)) InterlockedIncrement(&wglFailures);
+            // Sixteen textures of 8 KiB, each deleted and made again in turn:
+            // every round allocates, beside the other contexts' textures.
+            GLuint textures[16];
+            glGenTextures(16, textures);
+            for (int round = 0; round < rounds; round++) {
+                const int k = round * 7 % 16;
+                const bool fresh = true;
+                if (fresh && round >= 16) {
+                    glDeleteTextures(1, &textures[k]);
+                    glGenTextures(1, &textures[k]);
+                }
+                const uint8_t r = (uint8_t)(k * 16);
+                if (!drawTexture(textures[k], fresh, r, 128, (uint8_t)(255 - k * 16))) InterlockedIncrement(&wrong);
+                InterlockedIncrement(&drawn);
+            }
+            glDeleteTextures(16, textures);
+            if (!wglMakeCurrent(nullptr, nullptr)) InterlockedIncrement(&wglFailures);
+            InterlockedExchange(&done, 1);
+            return;
+        }
+        // The holders go one by one while the other thread draws.
+        for (int i = 0; i < HOLDERS; i++) {
+            while (InterlockedCompareExchange(&drawn, 0, 0) < i * rounds / (HOLDERS + 1) &&
+                   !InterlockedCompareExchange(&done, 0, 0))
+                Sleep(0);
+            if (!wglDeleteContext(holders[i])) InterlockedIncrement(&wglFailures);
+        }
+        while (!InterlockedCompareExchange(&done, 0, 0)) {
+            HGLRC sharer = wglCreateContext(mainWindow.dc);
+            if (!sharer || !wglShareLists(rc, sharer) || !wglDeleteContext(sharer)) InterlockedIncrement(&wglFailures);
+        }
+    });
+    CHECK(6, wglFailures == 0);
+    CHECK(7, wrong == 0);
+    CHECK(8, wglDeleteContext(rc));
+    CHECK(9, rvSimErrorCount() == 0);
+    return 0;
+}
+
+TEST(ThreadedContexts, BoardTextureMemoryFreedByOneThreadWhileAnotherDraws) {
+    std::string err;
+    EXPECT_EQ(inChild(true, [&] { return raceBoardTextureMemory(400); }, &err), 0) << err;
+}
+
+}  // namespace
