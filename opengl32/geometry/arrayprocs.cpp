@@ -32,11 +32,15 @@ extern "C" void GLPROC __glFetchCurrentEdgeFlag(GlContext* gc, const void*, GlVe
 
 // ---- The family of fetch-and-transform routines.
 
-static inline const void* arrayElement(const GlVertexArray* a, GLuint element) {
+// An element's address: arrays may lie at any address and stride, so its
+// components are read as bytes (a fixed-size copy is one load).
+static inline const uint8_t* arrayElement(const GlVertexArray* a, GLuint element) {
     return (const uint8_t*)a->pointer + (uintptr_t)((uint64_t)element * (uint32_t)a->stride);
 }
-static inline const GLfloat* floatElement(const GlVertexArray* a, GLuint element) {
-    return (const GLfloat*)arrayElement(a, element);
+static inline GLfloat floatAt(const uint8_t* p, int i) {
+    GLfloat f;
+    memcpy(&f, p + 4 * i, 4);
+    return f;
 }
 
 // Transform and clip codes of a vertex whose flags hold its size bits.
@@ -60,13 +64,13 @@ static void GLPROC fetchTransform(GlContext* gc, GLint slot, GLint element, GLin
     for (GLint k = 0; k < count; k++, v++) {
         const GLuint e = indices ? indices[element + k] : (GLuint)(element + k);
         if (Kind & MEMBER_FLOAT) {
-            const GLfloat* p = floatElement(&a->vertex, e);
-            v->obj[0] = p[0], v->obj[1] = p[1], v->obj[2] = p[2], v->obj[3] = 1.0f;
+            const uint8_t* p = arrayElement(&a->vertex, e);
+            v->obj[0] = floatAt(p, 0), v->obj[1] = floatAt(p, 1), v->obj[2] = floatAt(p, 2), v->obj[3] = 1.0f;
         } else {
             a->fetchVertex(gc, arrayElement(&a->vertex, e), v);
         }
         if (Needs & GL_NEED_NORMAL) {
-            if (Kind & MEMBER_FLOAT) memcpy(v->normal, floatElement(&a->normal, e), 12);
+            if (Kind & MEMBER_FLOAT) memcpy(v->normal, arrayElement(&a->normal, e), 12);
             else a->fetchNormal(gc, arrayElement(&a->normal, e), v);
         }
         v->flags = a->sizeBits;
@@ -81,8 +85,9 @@ static void GLPROC fetchTransform(GlContext* gc, GLint slot, GLint element, GLin
         }
         if (Needs & GL_NEED_TEXCOORD) {
             if (Kind & MEMBER_FLOAT) {
-                const GLfloat* t = floatElement(&a->texCoord, e);
-                v->texCoord[0] = t[0], v->texCoord[1] = t[1], v->texCoord[2] = 0.0f, v->texCoord[3] = 1.0f;
+                const uint8_t* t = arrayElement(&a->texCoord, e);
+                v->texCoord[0] = floatAt(t, 0), v->texCoord[1] = floatAt(t, 1), v->texCoord[2] = 0.0f,
+                v->texCoord[3] = 1.0f;
             } else {
                 a->fetchTexCoord(gc, arrayElement(&a->texCoord, e), v);
             }

@@ -67,32 +67,47 @@ static void GLPROC fetchEdgeFlag(GlContext*, const void* element, GlVertex* v) {
     v->edgeFlag = *(const uint8_t*)element;
 }
 
+// The typed entry of an element whose address or stride is not a multiple of
+// its component's alignment: the element's bytes copied into a local first
+// (an array may lie anywhere; a typed pointer may not).
+template <class T, int N, void(GLIMM* Entry)(const T*)>
+static void GLIMM copiedElement(const void* element) {
+    T v[N];
+    memcpy(v, element, sizeof v);
+    Entry(v);
+}
+
 struct GlArrayRow {
     GLenum type;
     GLint size;
     GlArrayElementProc element;
     GlArrayFetchProc fetch;
+    GlArrayElementProc copied;  // the element through a local copy
+    uint8_t align;              // the component's alignment
 };
 
 #define GL_EP(f) ((GlArrayElementProc)(void (*)(void))(f))
-#define GL_VERTEX_ROWS(T, t, E)                                                                         \
-    {E, 2, GL_EP(glVertex2##t##v), fetchVertex<T, 2>}, {E, 3, GL_EP(glVertex3##t##v), fetchVertex<T, 3>}, \
-        {E, 4, GL_EP(glVertex4##t##v), fetchVertex<T, 4>}
+#define GL_ROW(E, N, T, entry, fetch) {E, N, GL_EP(entry), fetch, copiedElement<T, N, entry>, alignof(T)}
+#define GL_VERTEX_ROWS(T, t, E)                                                                    \
+    GL_ROW(E, 2, T, glVertex2##t##v, (fetchVertex<T, 2>)), GL_ROW(E, 3, T, glVertex3##t##v, (fetchVertex<T, 3>)), \
+        GL_ROW(E, 4, T, glVertex4##t##v, (fetchVertex<T, 4>))
 #define GL_COLOR_ROWS(T, t, E) \
-    {E, 3, GL_EP(glColor3##t##v), fetchColor<T, 3>}, {E, 4, GL_EP(glColor4##t##v), fetchColor<T, 4>}
-#define GL_TEXCOORD_ROWS(T, t, E)                                                                            \
-    {E, 1, GL_EP(glTexCoord1##t##v), fetchTexCoord<T, 1>}, {E, 2, GL_EP(glTexCoord2##t##v), fetchTexCoord<T, 2>}, \
-        {E, 3, GL_EP(glTexCoord3##t##v), fetchTexCoord<T, 3>},                                                  \
-        {E, 4, GL_EP(glTexCoord4##t##v), fetchTexCoord<T, 4>}
+    GL_ROW(E, 3, T, glColor3##t##v, (fetchColor<T, 3>)), GL_ROW(E, 4, T, glColor4##t##v, (fetchColor<T, 4>))
+#define GL_TEXCOORD_ROWS(T, t, E)                                                                                   \
+    GL_ROW(E, 1, T, glTexCoord1##t##v, (fetchTexCoord<T, 1>)), GL_ROW(E, 2, T, glTexCoord2##t##v, (fetchTexCoord<T, 2>)), \
+        GL_ROW(E, 3, T, glTexCoord3##t##v, (fetchTexCoord<T, 3>)),                                                    \
+        GL_ROW(E, 4, T, glTexCoord4##t##v, (fetchTexCoord<T, 4>))
 
 static const GlArrayRow vertexRows[] = {
     GL_VERTEX_ROWS(GLshort, s, GL_SHORT), GL_VERTEX_ROWS(GLint, i, GL_INT),
     GL_VERTEX_ROWS(GLfloat, f, GL_FLOAT), GL_VERTEX_ROWS(GLdouble, d, GL_DOUBLE),
 };
 static const GlArrayRow normalRows[] = {
-    {GL_BYTE, 3, GL_EP(glNormal3bv), fetchNormal<GLbyte>},  {GL_SHORT, 3, GL_EP(glNormal3sv), fetchNormal<GLshort>},
-    {GL_INT, 3, GL_EP(glNormal3iv), fetchNormal<GLint>},    {GL_FLOAT, 3, GL_EP(glNormal3fv), fetchNormal<GLfloat>},
-    {GL_DOUBLE, 3, GL_EP(glNormal3dv), fetchNormal<GLdouble>},
+    GL_ROW(GL_BYTE, 3, GLbyte, glNormal3bv, fetchNormal<GLbyte>),
+    GL_ROW(GL_SHORT, 3, GLshort, glNormal3sv, fetchNormal<GLshort>),
+    GL_ROW(GL_INT, 3, GLint, glNormal3iv, fetchNormal<GLint>),
+    GL_ROW(GL_FLOAT, 3, GLfloat, glNormal3fv, fetchNormal<GLfloat>),
+    GL_ROW(GL_DOUBLE, 3, GLdouble, glNormal3dv, fetchNormal<GLdouble>),
 };
 static const GlArrayRow colorRows[] = {
     GL_COLOR_ROWS(GLbyte, b, GL_BYTE),     GL_COLOR_ROWS(GLubyte, ub, GL_UNSIGNED_BYTE),
@@ -101,9 +116,11 @@ static const GlArrayRow colorRows[] = {
     GL_COLOR_ROWS(GLfloat, f, GL_FLOAT),   GL_COLOR_ROWS(GLdouble, d, GL_DOUBLE),
 };
 static const GlArrayRow indexRows[] = {
-    {GL_UNSIGNED_BYTE, 1, GL_EP(glIndexubv), fetchIndex<GLubyte>}, {GL_SHORT, 1, GL_EP(glIndexsv), fetchIndex<GLshort>},
-    {GL_INT, 1, GL_EP(glIndexiv), fetchIndex<GLint>},              {GL_FLOAT, 1, GL_EP(glIndexfv), fetchIndex<GLfloat>},
-    {GL_DOUBLE, 1, GL_EP(glIndexdv), fetchIndex<GLdouble>},
+    GL_ROW(GL_UNSIGNED_BYTE, 1, GLubyte, glIndexubv, fetchIndex<GLubyte>),
+    GL_ROW(GL_SHORT, 1, GLshort, glIndexsv, fetchIndex<GLshort>),
+    GL_ROW(GL_INT, 1, GLint, glIndexiv, fetchIndex<GLint>),
+    GL_ROW(GL_FLOAT, 1, GLfloat, glIndexfv, fetchIndex<GLfloat>),
+    GL_ROW(GL_DOUBLE, 1, GLdouble, glIndexdv, fetchIndex<GLdouble>),
 };
 static const GlArrayRow texCoordRows[] = {
     GL_TEXCOORD_ROWS(GLshort, s, GL_SHORT), GL_TEXCOORD_ROWS(GLint, i, GL_INT),
@@ -161,12 +178,16 @@ static void pointerChanged(GlThreadState* ts, GlContext* gc) {
     __glMarkPickers(ts, gc, GL_DIRTY_ARRAYS);
 }
 
+// Elements all at addresses aligned for their components are handed to the
+// typed entries in place, others through a copy.
 static void storePointer(GlVertexArray* a, const GlArrayRow* row, const GLvoid* pointer, GLsizei stride,
                          GLint packed) {
-    a->elementProc = row->element;
+    const GLsizei step = stride ? stride : packed;
+    const bool aligned = (((uintptr_t)pointer | (uintptr_t)step) & (row->align - 1u)) == 0;
+    a->elementProc = aligned ? row->element : row->copied;
     a->fetchProc = row->fetch;
     a->pointer = pointer;
-    a->stride = stride ? stride : packed;
+    a->stride = step;
     a->givenStride = stride;
     a->count = 0;
 }
@@ -201,7 +222,7 @@ static void setEdgeFlagPointer(GLsizei stride, const GLvoid* pointer) {
     GlThreadState* ts = __glThreadState();
     if (!__glSetterAllowed(ts)) return;
     if (stride < 0) return __glSetError(GL_INVALID_VALUE);
-    static const GlArrayRow row = {GL_UNSIGNED_BYTE, 1, GL_EP(glEdgeFlagv), fetchEdgeFlag};
+    static const GlArrayRow row = {GL_UNSIGNED_BYTE, 1, GL_EP(glEdgeFlagv), fetchEdgeFlag, GL_EP(glEdgeFlagv), 1};
     GlContext* gc = ts->context;
     storePointer(&gc->arrays.edgeFlag, &row, pointer, stride, 1);
     gc->arrays.typeKey |= TYPEKEY_EDGEFLAG;
@@ -567,7 +588,8 @@ extern "C" void GLIMM __glImmDrawArraysEXT(GLenum mode, GLint first, GLsizei cou
     __glImmDrawArrays(mode, first, count);
 }
 
-// 8- and 16-bit indices are widened into a copy of count words.
+// 8- and 16-bit indices, and 32-bit ones at an address not a multiple of 4,
+// are copied into count aligned words.
 extern "C" void GLIMM __glImmDrawElements(GLenum mode, GLsizei count, GLenum type, const GLvoid* indices) {
     GlThreadState* ts = __glThreadState();
     if (__glDrawPrologue(ts) == GL_DRAW_REFUSED) return;
@@ -575,7 +597,9 @@ extern "C" void GLIMM __glImmDrawElements(GLenum mode, GLsizei count, GLenum typ
     if (!indices || count == 0) return;
     GlContext* gc = ts->context;
     const GlElementList list = {0, type, indices};
-    if (type == GL_UNSIGNED_INT) return drawElements(gc, mode, count, &list, (const GLuint*)indices);
+    // 32-bit indices are read in place where they are aligned.
+    if (type == GL_UNSIGNED_INT && !((uintptr_t)indices & 3))
+        return drawElements(gc, mode, count, &list, (const GLuint*)indices);
     const uint64_t bytes = (uint64_t)(GLuint)count * 4;
     GLuint* wide = bytes <= 0x7FFFFFFFu ? (GLuint*)gc->imports.alloc(gc, (size_t)bytes) : nullptr;
     if (!wide) return __glSetError(GL_OUT_OF_MEMORY);

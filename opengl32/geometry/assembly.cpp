@@ -1,6 +1,7 @@
 // Primitive assembly by mode (lines, triangles, strips, fans, quads, polygons),
 // the polygon and line clippers and the clip-edge interpolators.
 
+#include <math.h>
 #include <string.h>
 #include <utility>
 #include "geometry.h"
@@ -115,15 +116,26 @@ static inline GLuint newVertexFlags(const GlVertex* made, const GlVertex* from) 
     return (made->flags & own) | (from->flags & ~own);
 }
 
+// A normalized device coordinate of a clipper output vertex, which lies in
+// the view volume: within [-1, 1] but for rounding. Clip coordinates near the
+// float range can lose the cut edge in rounding (a w made by cancellation):
+// a finite coordinate past the volume by more than rounding is held to its
+// face, as the set-ups take every window vertex of a clipped primitive inside
+// the viewport.
+static inline GLfloat insideVolume(GLfloat n) {
+    if (__builtin_expect(fabsf(n) <= 1.0f + 0x1p-10f, 1)) return n;
+    return __builtin_isfinite(n) ? (n > 0.0f ? 1.0f : -1.0f) : n;
+}
+
 // Window coordinates of a clipper output vertex; false when they would not be finite.
 static bool clippedWindow(GlContext* gc, GlVertex* v) {
     if (v->flags & GL_VX_KEEP_WINDOW) return true;
     const GLfloat w = v->clip[3];
     if (!(w > 0.0f)) return false;
     const GLfloat invW = gc->constants.one / w;
-    const GLfloat wx = v->clip[0] * invW * gc->viewportXform.xScale + gc->viewportXform.xCentre;
-    const GLfloat wy = v->clip[1] * invW * gc->viewportXform.yScale + gc->viewportXform.yCentre;
-    const GLfloat wz = v->clip[2] * invW * gc->viewportXform.zScale + gc->viewportXform.zCentre;
+    const GLfloat wx = insideVolume(v->clip[0] * invW) * gc->viewportXform.xScale + gc->viewportXform.xCentre;
+    const GLfloat wy = insideVolume(v->clip[1] * invW) * gc->viewportXform.yScale + gc->viewportXform.yCentre;
+    const GLfloat wz = insideVolume(v->clip[2] * invW) * gc->viewportXform.zScale + gc->viewportXform.zCentre;
     if (!__builtin_isfinite(wx) || !__builtin_isfinite(wy) || !__builtin_isfinite(wz)) return false;
     v->window[0] = wx, v->window[1] = wy, v->window[2] = wz;
     v->invW = invW;

@@ -1,7 +1,9 @@
 // Hardware contexts: creation, make-current and lose-current (which open and
 // close the accelerator window), buffers, swap, flush, finish, clip window.
 
+#include <stdint.h>
 #include <stdlib.h>
+#include <algorithm>
 #include "hwcontext.h"
 #include "ravix2x.h"
 #include "core/dlist.h"
@@ -119,7 +121,9 @@ static void GLPROC hwApplyScissor(GlContext* gc) {
         return;
     }
     const GlScissorState* s = &gc->scissor;
-    rvClipWindow(s->x, s->y, s->x + s->width, s->y + s->height);
+    // The far edges held to the integer range, which a box may reach past.
+    const int64_t right = (int64_t)s->x + s->width, top = (int64_t)s->y + s->height;
+    rvClipWindow(s->x, s->y, (int32_t)std::min<int64_t>(right, INT32_MAX), (int32_t)std::min<int64_t>(top, INT32_MAX));
 }
 
 static void GLPROC hwResizeBuffers(GlContext* gc, GLint width, GLint height) {

@@ -1,5 +1,6 @@
 // glClear, the clear rectangle, the clip-rectangle list and window ownership.
 
+#include <algorithm>
 #include "core/beginstate.h"
 #include "wgl/drawable.h"
 
@@ -16,19 +17,19 @@ static GLint mini(GLint a, GLint b) { return a < b ? a : b; }
 extern "C" GLboolean GLPROC __glStorageClearBox(GlContext* gc, const GlBufferObject* b, GLint box[4]) {
     if (!b->base) return GL_FALSE;
     const GLint w = gc->drawableWidth, h = gc->drawableHeight;
-    GLint x0 = 0, y0 = 0, x1 = w, y1 = h;
+    // In 64 bits: a scissor box may reach past the integer range.
+    int64_t x0 = 0, y0 = 0, x1 = mini(w, b->width), y1 = mini(h, b->height);
     if (gc->enables.general & GL_EN_SCISSOR_TEST) {
         const GlScissorState* s = &gc->scissor;
         const bool topDown = gc->fb.drawable && gc->fb.drawable->topDown;
-        x0 = maxi(x0, s->x);
-        x1 = mini(x1, s->x + s->width);
-        y0 = maxi(y0, topDown ? h - (s->y + s->height) : s->y);
-        y1 = mini(y1, topDown ? h - s->y : s->y + s->height);
+        const int64_t sx0 = s->x, sy0 = s->y, sx1 = sx0 + s->width, sy1 = sy0 + s->height;
+        x0 = std::max(x0, sx0);
+        x1 = std::min(x1, sx1);
+        y0 = std::max(y0, topDown ? h - sy1 : sy0);
+        y1 = std::min(y1, topDown ? h - sy0 : sy1);
     }
-    x1 = mini(x1, b->width);
-    y1 = mini(y1, b->height);
     if (x0 >= x1 || y0 >= y1) return GL_FALSE;
-    box[0] = x0, box[1] = y0, box[2] = x1, box[3] = y1;
+    box[0] = (GLint)x0, box[1] = (GLint)y0, box[2] = (GLint)x1, box[3] = (GLint)y1;
     return GL_TRUE;
 }
 

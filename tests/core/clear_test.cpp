@@ -171,6 +171,39 @@ TEST(Clear, ScissorBoxFollowsTheOrientation) {
     }
 }
 
+// A box whose far edge lies past the integer range reaches the drawable's edge.
+TEST(Clear, ScissorBoxBeyondTheIntegerRange) {
+    const GLint most = 0x7FFFFFFF, least = -most - 1;
+    const struct {
+        GLint x, y, width, height;
+        int x0, y0, x1, y1;  // the cleared pixels in GL rows, 5 x 4 drawable
+    } cases[] = {
+        {1, 2, most, most, 1, 2, 5, 4},
+        {-5, 0, most, 2, 0, 0, 5, 2},
+        {2, 1, 2, most, 2, 1, 4, 4},
+        {most, 0, most, most, 0, 0, 0, 0},
+        {least, least, most, most, 0, 0, 0, 0},
+        {least, 0, most, 1, 0, 0, 0, 0},
+    };
+    for (const auto& c : cases)
+        for (bool topDown : {false, true}) {
+            Dib dib(5, 4, 32, topDown);
+            Bound b(dib, rgbaFormat(32, 0xFF0000, 0xFF00, 0xFF));
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(c.x, c.y, c.width, c.height);
+            glClearColor(0.0f, 0.0f, 1.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+            for (int y = 0; y < 4; y++)
+                for (int x = 0; x < 5; x++) {
+                    const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
+                    EXPECT_EQ(dib.at(x, topDown ? 3 - y : y, 4), inside ? 0xFFu : 0u)
+                        << c.x << ", " << c.y << ", " << c.width << ", " << c.height << (topDown ? " top-down" : "")
+                        << " at " << x << "," << y;
+                }
+        }
+}
+
 TEST(Clear, ColourMaskKeepsTheMaskedComponents) {
     Dib dib(3, 2, 24, true);
     memset(dib.bits, 0x11, (size_t)dib.stride * dib.height);

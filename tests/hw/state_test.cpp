@@ -171,6 +171,19 @@ TEST(HwState, ScissorBeyondTheWindowIsPassedUnchanged) {
     EXPECT_EQ((int32_t)clips.back().args[3], 995);
 }
 
+// Far edges past the integer range reach its end on the board, not around it.
+TEST(HwState, ScissorPastTheIntegerRangeEndsAtItsTop) {
+    HwContext hw;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(7, -3, 0x7FFFFFFF, 0x7FFFFFFF);
+    const auto clips = hwtestCalls("rvClipWindow");
+    ASSERT_FALSE(clips.empty());
+    EXPECT_EQ((int32_t)clips.back().args[0], 7);
+    EXPECT_EQ((int32_t)clips.back().args[1], -3);
+    EXPECT_EQ((int32_t)clips.back().args[2], 0x7FFFFFFF);
+    EXPECT_EQ((int32_t)clips.back().args[3], 0x7FFFFFFC);
+}
+
 // The errors of the software entries; the stored state and the board keep
 // their values and no library call is made.
 TEST(HwState, ErrorsAreThoseOfTheSoftwareEntries) {

@@ -98,6 +98,84 @@ TEST(HwVertexRoad, EveryRoadSubmitsTheSameVertices) {
     }
 }
 
+// Arrays at odd strides and addresses (float positions and normals read in
+// place, colours through their fetch) hand the board the same vertices as the
+// same values packed and aligned, on every array road.
+TEST(HwVertexRoad, OddLayoutsSubmitWhatAlignedOnesDo) {
+    const int n = 40;
+    struct Layout {
+        int stride[3], offset[3];  // position, normal, colour (0: packed)
+    };
+    const Layout aligned = {{0, 0, 0}, {0, 0, 0}};
+    const Layout odd[] = {{{13, 15, 18}, {1, 3, 2}}, {{15, 15, 17}, {3, 3, 1}}, {{12, 12, 16}, {2, 1, 3}}};
+    auto store = [&](const Layout& l, std::vector<uint8_t>* bytes, const GLvoid** pointers) {
+        const int packed[3] = {12, 12, 16};
+        bytes->assign(3 * (64 * n + 8), 0xA5);
+        for (int a = 0; a < 3; a++) {
+            uint8_t* base = bytes->data() + a * (64 * n + 8) + l.offset[a];
+            pointers[a] = base;
+            for (int i = 0; i < n; i++) {
+                const float t = 6.2831853f * (float)i / 11.0f, r = 0.3f + 0.2f * (float)(i % 4);
+                const GLfloat values[3][4] = {{r * cosf(t), r * sinf(t), 0.4f * sinf(2 * t), 0},
+                                              {0.3f * cosf(t), 0.2f, 0.9f, 0},
+                                              {(float)(i % 3) / 2, (float)(i % 4) / 3, 0.5f, 1}};
+                memcpy(base + i * (l.stride[a] ? l.stride[a] : packed[a]), values[a], (size_t)packed[a]);
+            }
+        }
+    };
+    for (bool generated : {true, false}) {
+        if (!generated) setenv("__GL_CXX_VERTEX_ROUTINES", "1", 1);
+        HwContext hw;
+        unsetenv("__GL_CXX_VERTEX_ROUTINES");
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glFrustum(-0.5, 0.5, -0.5, 0.5, 1, 5);
+        glMatrixMode(GL_MODELVIEW);
+        glTranslatef(0, 0, -2.5f);
+        glEnable(GL_DEPTH_TEST);
+        glEnableClientState(GL_VERTEX_ARRAY), glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        auto submitted = [&](const Layout& l, bool lit, GLenum mode, int road) {
+            std::vector<uint8_t> bytes;
+            const GLvoid* p[3];
+            store(l, &bytes, p);
+            glVertexPointer(3, GL_FLOAT, l.stride[0], p[0]);
+            glNormalPointer(GL_FLOAT, l.stride[1], p[1]);
+            glColorPointer(4, GL_FLOAT, l.stride[2], p[2]);
+            if (lit) glEnable(GL_LIGHTING), glEnable(GL_LIGHT0);
+            else glDisable(GL_LIGHTING);
+            uint8_t indices[4 * n + 1];
+            for (int i = 0; i < n; i++) {
+                const GLuint k = (GLuint)i;
+                memcpy(indices + 1 + 4 * i, &k, 4);
+            }
+            rvLogClear();
+            if (road == 0) glDrawArrays(mode, 0, n);
+            else if (road == 1) glDrawElements(mode, n, GL_UNSIGNED_INT, indices + 1);
+            else {
+                glBegin(mode);
+                for (int i = 0; i < n; i++) glArrayElement(i);
+                glEnd();
+            }
+            return boardVertices();
+        };
+        for (bool lit : {false, true})
+            for (GLenum mode : {GL_TRIANGLES, GL_TRIANGLE_STRIP, GL_QUADS, GL_LINE_LOOP})
+                for (int road = 0; road < 3; road++) {
+                    const std::vector<float> want = submitted(aligned, lit, mode, road);
+                    EXPECT_GT(want.size(), 0u);
+                    for (const Layout& l : odd)
+                        EXPECT_EQ(submitted(l, lit, mode, road), want)
+                            << (generated ? "generated" : "not generated") << (lit ? ", lit" : "") << ", mode "
+                            << mode << ", road " << road << ", strides " << l.stride[0] << " " << l.stride[1] << " "
+                            << l.stride[2];
+                }
+        EXPECT_EQ(__glCurrentContext()->vertexPrograms.count > 0, generated);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        EXPECT_EQ(rvSimErrorCount(), 0u) << rvSimLastError();
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -7,7 +7,9 @@
 // says; the buffers lie side by side, and now and then a pointer lands inside
 // another one's bytes, so that arrays, images and results overlap each other.
 // With every n-th allocation failing, GL_OUT_OF_MEMORY must come only after a
-// failed allocation. A crash or hang of a seed is a failure that names the call.
+// failed allocation. Vertex arrays also lie at odd strides and addresses, and
+// are drawn from there on every road. A crash or hang of a seed is a failure
+// that names the call.
 #include "randomcalls.h"
 #include <gtest/gtest.h>
 #include <math.h>
@@ -302,7 +304,7 @@ bool errorAnswerSound(const Entry& e, uint32_t result) {
 // Calls one entry with its words, noting it for the parent first.
 bool callEntry(const Entry& e, Call& call, RandomCallsProgress* p) {
     p->slot = e.slot, p->wordCount = (uint32_t)call.words.size();
-    memcpy(p->words, call.words.data(), 4 * call.words.size());
+    if (!call.words.empty()) memcpy(p->words, call.words.data(), 4 * call.words.size());
     p->calls++;
     uint32_t result = 0;
     if (gltestCallEntry(e.entry, e.argBytes, call.words.data(), &result) != 0) return false;
@@ -311,9 +313,12 @@ bool callEntry(const Entry& e, Call& call, RandomCallsProgress* p) {
     return false;
 }
 
+void unalignArrayPointer(Rng& r, const char* name, Call& c);
+
 bool callRandom(Rng& r, const Entry& e, RandomCallsProgress* p) {
     Call call = e.make(r);
     limitClientSizes(r, e.name, call);
+    unalignArrayPointer(r, e.name, call);
     return callEntry(e, call, p);
 }
 
@@ -344,6 +349,74 @@ bool primitive(Rng& r, const std::vector<const Entry*>& inside, const std::vecto
     }
     return callWith("glEnd", {}, p);
 }
+
+// ---- Arrays at odd strides and addresses (OpenGL asks no alignment of either).
+
+// A pointer entry's array moved now and then off its word by 1 to 3 bytes
+// (within the slack after the read bytes).
+void unalignArrayPointer(Rng& r, const char* name, Call& c) {
+    const std::string n = name + 2;
+    size_t at;
+    if (n == "VertexPointer" || n == "ColorPointer" || n == "TexCoordPointer") at = 3;
+    else if (n == "NormalPointer" || n == "IndexPointer") at = 2;
+    else if (n == "EdgeFlagPointer" || n == "InterleavedArrays") at = 1 + (n == "InterleavedArrays");
+    else return;
+    if (r.chance(30)) c.set(at, (uint32_t)c.i(at) + 1 + r.below(3));
+}
+
+// Indices of an odd-layout draw, written at an odd address of their own buffer.
+alignas(16) uint8_t gOddIndexBuffer[4 * 64 + 16];
+
+// Arrays of random types and sizes at odd strides and addresses in the read
+// bytes, enabled, then drawn by glDrawArrays, glDrawElements (indices of
+// each type at odd addresses), glArrayElement, or under a lock.
+bool oddArrays(Rng& r, RandomCallsProgress* p) {
+    static const Entry lock = {215, "glLockArraysQTA", (const void*)glLockArraysQTA, 8, 2, nullptr},
+                       unlock = {216, "glUnlockArraysQTA", (const void*)glUnlockArraysQTA, 0, 2, nullptr};
+    auto where = [&] { return (uint32_t)(uintptr_t)(gRead + 4 * r.below(4096) + 1 + r.below(7)); };
+    auto stride = [&](uint32_t bytes) { return r.chance(20) ? 0u : bytes + 1 + 2 * r.below(40); };
+    static const uint32_t types[] = {GL_SHORT, GL_INT, GL_FLOAT, GL_DOUBLE};
+    static const uint32_t colorTypes[] = {GL_BYTE, GL_UNSIGNED_SHORT, GL_INT, GL_UNSIGNED_INT, GL_FLOAT, GL_DOUBLE};
+    const uint32_t vt = types[r.below(4)], vs = 2 + r.below(3);
+    const uint32_t nt = types[r.below(4)], ct = colorTypes[r.below(6)], cs = 3 + r.below(2);
+    const uint32_t tt = types[r.below(4)], ts = 1 + r.below(4), it = types[r.below(4)];
+    auto bytes = [](uint32_t type) { return type == GL_SHORT || type == GL_UNSIGNED_SHORT ? 2u : type == GL_DOUBLE ? 8u : type == GL_BYTE ? 1u : 4u; };
+    bool ok = callWith("glVertexPointer", {vs, vt, stride(vs * bytes(vt)), where()}, p) &&
+              callWith("glNormalPointer", {nt, stride(3 * bytes(nt)), where()}, p) &&
+              callWith("glColorPointer", {cs, ct, stride(cs * bytes(ct)), where()}, p) &&
+              callWith("glTexCoordPointer", {ts, tt, stride(ts * bytes(tt)), where()}, p) &&
+              callWith("glIndexPointer", {it, stride(bytes(it)), where()}, p) &&
+              callWith("glEdgeFlagPointer", {stride(1), where()}, p);
+    for (uint32_t a : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_INDEX_ARRAY,
+                       GL_EDGE_FLAG_ARRAY})
+        if (ok) ok = callWith(r.chance(75) ? "glEnableClientState" : "glDisableClientState", {a}, p);
+    const uint32_t mode = r.below(10), count = r.below(64);
+    Call call;
+    switch (r.below(4)) {
+    case 0: return ok && callWith("glDrawArrays", {mode, r.below(64), count}, p);
+    case 1: {
+        static const uint32_t indexTypes[] = {GL_UNSIGNED_BYTE, GL_UNSIGNED_SHORT, GL_UNSIGNED_INT};
+        const uint32_t type = indexTypes[r.below(3)], size = type == GL_UNSIGNED_BYTE ? 1 : type == GL_UNSIGNED_SHORT ? 2 : 4;
+        uint8_t* at = gOddIndexBuffer + 1 + r.below(7);
+        for (uint32_t k = 0; k < count; k++) {
+            const uint32_t i = r.below(64);
+            memcpy(at + k * size, &i, size);  // little-endian: the low bytes
+        }
+        return ok && callWith("glDrawElements", {mode, count, type, (uint32_t)(uintptr_t)at}, p);
+    }
+    case 2:
+        ok = ok && callWith("glBegin", {mode}, p);
+        for (uint32_t k = 0; k < count && ok; k++) ok = callWith("glArrayElement", {r.below(64)}, p);
+        return ok && callWith("glEnd", {}, p);
+    default:
+        call.words = {0, 64};
+        ok = ok && callEntry(lock, call, p) && callWith("glDrawArrays", {mode, r.below(64), count}, p);
+        call.words = {};
+        return ok && callEntry(unlock, call, p);
+    }
+}
+
+// ---- End of arrays at odd strides and addresses.
 
 // Two contexts on the DIB share lists and texture objects; now and then the
 // other one becomes current, or one is deleted (the current one too) and a
@@ -442,6 +515,7 @@ int randomCallsOnContext(uint32_t seed, uint32_t calls, HDC dc, HGLRC rc, int wi
         if (!strncmp(e.name, "glVertex", 8) && strcmp(e.name, "glVertexPointer")) vertices.push_back(&e);
     }
     while (p->calls < calls) {
+        if (r.chance(3) && !oddArrays(r, p)) return 3;  // arrays at odd strides and addresses
         const uint32_t roll = r.below(100);
         bool ok;
         if (roll < 1 && r.chance(50)) ok = resetView(width, height, p);

@@ -1,5 +1,6 @@
 // Bitmap readers: LoadRgbImage for every depth, header form and orientation; the packed-bitmap
 // reader, palette and painting; and hostile files, which must fail cleanly and release all.
+#include <algorithm>
 #include <memory>
 
 #include "dib.h"
@@ -232,6 +233,9 @@ std::vector<HostileCase> HostileBitmaps() {
       {"JPEG compression", With(sound, kCompressionAt, 4), unknown},
       {"RLE8 on a 24-bit header", With(With(sound, kBitsAt, 24, 2), kCompressionAt, BI_RLE8), unknown},
       {"colour count beyond 16 bits", With(sound, kColoursUsedAt, 0x10000), unknown},
+      // GDI takes 256 entries; the low 16 bits say 3, which the file stores.
+      {"colour count 0x01000003 over a 3-entry table",
+       With(MakeBmp({"8-bit", 40, 8, BI_RGB, 5, 3, false, true, 3, 0}), kColoursUsedAt, 0x01000003), unknown},
       {"colour table past the end", With(sound, kColoursUsedAt, 60000), unknown},
       {"size overflowing 32 bits", With(With(sound, kWidthAt, 0x40000000), kHeightAt, 0x40), unknown},
       {"pixel offset past the end", With(sound, kPixelOffsetAt, 0xFFFFFFF0u), conversion},
@@ -326,6 +330,57 @@ TEST_F(DibTest, ReadDibFileRefusesDamagedFilesWithoutKeepingMemory) {
   }
   StandinFailNextGlobalAlloc();
   EXPECT_EQ(nullptr, ReadDib(MakeBmp({"8", 40, 8, BI_RGB, 2, 2, false, true, 0, 0})));
+}
+
+// Whatever ReadDibFile hands on lies inside its block as GDI reads it: the header, the bit-field
+// masks, the colour table (up to 2^bits entries with no count, else the count up to 256, which
+// covers GDI's readings of counts beyond 2^bits) and the pixels from DibBits (the rows, or the
+// stored size of run-length data).
+TEST_F(DibTest, ReadDibFileHandsOnOnlyWhatGdiReadsInsideItsBlock) {
+  struct Form {
+    uint32_t headerSize;
+    int bits;
+    uint32_t compression;
+    uint32_t stored;  // colour entries the file stores
+  };
+  const Form forms[] = {{40, 1, BI_RGB, 0},       {40, 1, BI_RGB, 3},  {40, 4, BI_RGB, 0},
+                        {40, 4, BI_RGB, 3},       {40, 8, BI_RGB, 0},  {40, 8, BI_RGB, 3},
+                        {40, 24, BI_RGB, 3},      {40, 24, BI_RGB, 0}, {40, 16, BI_BITFIELDS, 0},
+                        {40, 32, BI_BITFIELDS, 3}, {12, 8, BI_RGB, 0}, {12, 1, BI_RGB, 0}};
+  const uint32_t counts[] = {0, 1, 2, 3, 16, 17, 255, 256, 257, 0xFFFF, 0x10000, 0x10003, 0x01000003, 0xFFFFFFFFu};
+  int accepted = 0, refused = 0;
+  for (const Form &f : forms)
+    for (uint32_t used : counts)
+      for (bool topDown : {false, true}) {
+        if (f.headerSize == 12 && (used || topDown)) continue;
+        const BmpLayout layout{"", f.headerSize, f.bits, f.compression, 6, 3, topDown, true, f.stored, 0};
+        const Bytes file = f.headerSize == 40 ? With(MakeBmp(layout), kColoursUsedAt, used) : MakeBmp(layout);
+        const std::string what = "header " + std::to_string(f.headerSize) + ", " + std::to_string(f.bits) +
+                                 " bits, " + std::to_string(f.stored) + " stored, count " + std::to_string(used) +
+                                 (topDown ? ", top-down" : "");
+        HGLOBAL dib = ReadDib(file);
+        if (!dib) {
+          refused++;
+          continue;
+        }
+        accepted++;
+        const uint64_t block = file.size() - 14;
+        const BYTE *p = static_cast<const BYTE *>(GlobalLock(dib));
+        const uint64_t full = 1ull << (f.bits <= 8 ? f.bits : 0);
+        const uint64_t read = f.headerSize == 12 ? (f.bits <= 8 ? full : 0)
+                              : used              ? std::min<uint64_t>(used, 256)
+                                                  : (f.bits <= 8 ? full : 0);
+        const uint64_t masks = f.compression == BI_BITFIELDS ? 12 : 0;
+        EXPECT_LE(f.headerSize + masks + read * (f.headerSize == 12 ? 3 : 4), block) << what << ": colour table";
+        const uint64_t rows = (uint64_t(6) * f.bits + 31) / 32 * 4 * 3;
+        EXPECT_LE(uint64_t(DibBits(p) - p) + rows, block) << what << ": pixels";
+        EXPECT_GE(uint64_t(DibBits(p) - p), f.headerSize + masks + read * (f.headerSize == 12 ? 3 : 4))
+            << what << ": pixels after the table";
+        GlobalUnlock(dib);
+        GlobalFree(dib);
+      }
+  EXPECT_GT(accepted, 20);
+  EXPECT_GT(refused, 10);
 }
 
 TEST_F(DibTest, PaletteComesFromTheColourTableInEitherForm) {

@@ -1,5 +1,6 @@
 // Clip-edge vertices of fogged primitives: the fog value a new vertex carries
-// is the interpolation of its ends' values, never a stale one.
+// is the interpolation of its ends' values, never a stale one; clip-edge
+// vertices of extreme coordinates stay inside the window's rows and columns.
 #include "roadtest.h"
 
 using namespace road;
@@ -39,6 +40,41 @@ TEST(ClipFog, FlatFoggedTrianglesCutByTheViewKeepTheirFog) {
             EXPECT_GT(drawn, 10) << "mode " << mode;
         }
     }
+}
+
+// Triangles cut from coordinates near the float range, where the clipper's
+// arithmetic loses the edge it cuts at: what they draw stays inside the
+// window (the set-ups take the window's vertices inside the viewport).
+TEST(ClipPrecision, ExtremeCoordinatesDrawInsideTheWindow) {
+    const GLfloat cases[][3][4] = {
+        {{-0x1p+16f, 0x1.39393ap+29f, -0x1.d6c1a6p+27f, 0x1.919192p+28f},
+         {0x1.cp+2f, 0x1p+31f, 0.0f, 1.0f},
+         {-0x1.d8p+4f, -0x1.ff933cp+127f, 0x1.4484cp-100f, 0x1.8bp+6f}},
+        {{0.5f, 0.25f, 0.0f, 1.0f}, {3e38f, -0.5f, 0.0f, 1.0f}, {-0.5f, 3e38f, 0.5f, 2.0f}},
+        {{-3.4e38f, -3.4e38f, 0.0f, 1.0f}, {3.4e38f, -0.25f, 0.0f, 1.0f}, {0.25f, 3.4e38f, 0.0f, 1.0f}},
+    };
+    for (int bits : {16, 32})
+        for (const auto& c : cases) {
+            std::string err;
+            const int code = gltestInChild(
+                [&] {
+                    GltestDibContext t(64, 48, bits, false, bits);
+                    glMatrixMode(GL_PROJECTION);
+                    glLoadIdentity();
+                    glMatrixMode(GL_MODELVIEW);
+                    glLoadIdentity();
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    glBegin(GL_TRIANGLES);
+                    glColor3f(1, 0, 0), glVertex4fv(c[0]);
+                    glColor3f(0, 1, 0), glVertex4fv(c[1]);
+                    glColor3f(0, 0, 1), glVertex4fv(c[2]);
+                    glEnd();
+                    glFinish();
+                    return t.guardsIntact() ? 0 : 1;
+                },
+                &err);
+            EXPECT_EQ(code, 0) << bits << " bits, first vertex " << c[0][0] << "\n" << err.substr(0, 800);
+        }
 }
 
 }  // namespace

@@ -265,7 +265,7 @@ void colorForm(int form, int i) {
     case 1: put((GLubyte)k, (GLubyte)(255 - k), (GLubyte)77, (GLubyte)(k / 2), glColor3ub, glColor4ub, glColor3ubv, glColor4ubv); break;
     case 2: put((GLshort)(k * 200 - 25600), (GLshort)(k * 100), (GLshort)-3, (GLshort)32767, glColor3s, glColor4s, glColor3sv, glColor4sv); break;
     case 3: put((GLushort)(k * 257), (GLushort)(65535 - k), (GLushort)1000, (GLushort)(k * 3), glColor3us, glColor4us, glColor3usv, glColor4usv); break;
-    case 4: put((GLint)(k * 16777216 - 2000000000), (GLint)(k * 1000), (GLint)2147483647, (GLint)-5, glColor3i, glColor4i, glColor3iv, glColor4iv); break;
+    case 4: put((GLint)((GLuint)k * 16777216u - 2000000000u), (GLint)(k * 1000), (GLint)2147483647, (GLint)-5, glColor3i, glColor4i, glColor3iv, glColor4iv); break;
     case 5: put((GLuint)(k * 16777216u), (GLuint)4294967295u, (GLuint)12345, (GLuint)(k * 99991u), glColor3ui, glColor4ui, glColor3uiv, glColor4uiv); break;
     case 6: put(k / 200.0f, 1.0f - k / 100.0f, 0.5f, k / 255.0f, glColor3f, glColor4f, glColor3fv, glColor4fv); break;
     default: put(k / 128.0 - 0.5, 0.3, 1.0 - k / 64.0, k / 255.0, glColor3d, glColor4d, glColor3dv, glColor4dv); break;

@@ -64,10 +64,11 @@ static GLsizei fill(std::vector<uint8_t>* out, const ArraySpec& spec, const std:
                     int n, bool fraction) {
     if (!spec.type) return 0;
     const GLsizei stride = spec.size * typeBytes(spec.type) + spec.pad;
-    out->assign((size_t)stride * n + 8, 0xA5);
+    out->assign((size_t)spec.offset + (size_t)stride * n + 8, 0xA5);
     for (int i = 0; i < n; i++)
-        for (int k = 0; k < spec.size; k++) put(&(*out)[(size_t)i * stride + k * typeBytes(spec.type)], spec.type,
-                                                master[(size_t)i * per + k], fraction);
+        for (int k = 0; k < spec.size; k++)
+            put(&(*out)[(size_t)spec.offset + (size_t)i * stride + k * typeBytes(spec.type)], spec.type,
+                master[(size_t)i * per + k], fraction);
     return spec.pad ? stride : 0;
 }
 
@@ -135,19 +136,24 @@ void Arrays::enable() const {
         glInterleavedArrays(f.interleaved, 0, interleaved.data());
         return;
     }
-    glVertexPointer(f.vertex.size, f.vertex.type, vertexStride, vertex.data());
+    glVertexPointer(f.vertex.size, f.vertex.type, vertexStride, vertex.data() + f.vertex.offset);
     glEnableClientState(GL_VERTEX_ARRAY);
-    if (f.normal.type) glNormalPointer(f.normal.type, normalStride, normal.data()), glEnableClientState(GL_NORMAL_ARRAY);
+    if (f.normal.type)
+        glNormalPointer(f.normal.type, normalStride, normal.data() + f.normal.offset),
+            glEnableClientState(GL_NORMAL_ARRAY);
     else glDisableClientState(GL_NORMAL_ARRAY);
-    if (f.color.type) glColorPointer(f.color.size, f.color.type, colorStride, color.data()), glEnableClientState(GL_COLOR_ARRAY);
+    if (f.color.type)
+        glColorPointer(f.color.size, f.color.type, colorStride, color.data() + f.color.offset),
+            glEnableClientState(GL_COLOR_ARRAY);
     else glDisableClientState(GL_COLOR_ARRAY);
     if (f.texCoord.type)
-        glTexCoordPointer(f.texCoord.size, f.texCoord.type, texStride, texCoord.data()),
+        glTexCoordPointer(f.texCoord.size, f.texCoord.type, texStride, texCoord.data() + f.texCoord.offset),
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     else glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     if (f.edgeFlags) glEdgeFlagPointer(0, edge.data()), glEnableClientState(GL_EDGE_FLAG_ARRAY);
     else glDisableClientState(GL_EDGE_FLAG_ARRAY);
-    if (f.index.type) glIndexPointer(f.index.type, indexStride, index.data()), glEnableClientState(GL_INDEX_ARRAY);
+    if (f.index.type)
+        glIndexPointer(f.index.type, indexStride, index.data() + f.index.offset), glEnableClientState(GL_INDEX_ARRAY);
     else glDisableClientState(GL_INDEX_ARRAY);
 }
 
@@ -217,25 +223,31 @@ static void indexCall(GLenum type, const uint8_t* p) {
     }
 }
 
+// An element's bytes in an aligned copy, for the typed entries.
+struct Aligned {
+    alignas(8) uint8_t bytes[32];
+    Aligned(const uint8_t* p, const ArraySpec& s) { memcpy(bytes, p, (size_t)s.size * typeBytes(s.type)); }
+};
+
 void Arrays::immediate(int i) const {
     if (f.interleaved) {
         const uint8_t* e = &interleaved[(size_t)i * ilStride];
-        if (ilNormal >= 0) normalCall(GL_FLOAT, e + ilNormal);
-        if (ilColor >= 0) colorCall(f.color, e + ilColor);
-        if (ilTex >= 0) texCall(f.texCoord, e + ilTex);
-        vertexCall(f.vertex, e + ilVertex);
+        if (ilNormal >= 0) normalCall(GL_FLOAT, Aligned(e + ilNormal, f.normal).bytes);
+        if (ilColor >= 0) colorCall(f.color, Aligned(e + ilColor, f.color).bytes);
+        if (ilTex >= 0) texCall(f.texCoord, Aligned(e + ilTex, f.texCoord).bytes);
+        vertexCall(f.vertex, Aligned(e + ilVertex, f.vertex).bytes);
         return;
     }
     auto element = [i](const std::vector<uint8_t>& data, const ArraySpec& s, GLsizei stride) {
         const size_t step = stride ? (size_t)stride : (size_t)s.size * typeBytes(s.type);
-        return &data[(size_t)i * step];
+        return Aligned(&data[(size_t)s.offset + (size_t)i * step], s);
     };
-    if (f.normal.type) normalCall(f.normal.type, element(normal, f.normal, normalStride));
-    if (f.color.type) colorCall(f.color, element(color, f.color, colorStride));
-    if (f.texCoord.type) texCall(f.texCoord, element(texCoord, f.texCoord, texStride));
-    if (f.index.type) indexCall(f.index.type, element(index, f.index, indexStride));
+    if (f.normal.type) normalCall(f.normal.type, element(normal, f.normal, normalStride).bytes);
+    if (f.color.type) colorCall(f.color, element(color, f.color, colorStride).bytes);
+    if (f.texCoord.type) texCall(f.texCoord, element(texCoord, f.texCoord, texStride).bytes);
+    if (f.index.type) indexCall(f.index.type, element(index, f.index, indexStride).bytes);
     if (f.edgeFlags) glEdgeFlag(edge[i]);
-    vertexCall(f.vertex, element(vertex, f.vertex, vertexStride));
+    vertexCall(f.vertex, element(vertex, f.vertex, vertexStride).bytes);
 }
 
 void setVertexCache(bool on) {

@@ -15,12 +15,14 @@
 
 namespace road {
 
-// An attribute array: components, type (0: the array is off) and the
-// stride in bytes beyond the packed one.
+// An attribute array: components, type (0: the array is off), the stride
+// in bytes beyond the packed one and the first element's distance in bytes
+// from an 8-byte aligned address.
 struct ArraySpec {
     GLint size;
     GLenum type;
     GLint pad;
+    GLint offset = 0;
 };
 
 // An array that is off.
@@ -67,7 +69,8 @@ struct Arrays {
     void enable() const;   // pointers and client state
     void disable() const;
     // The immediate calls of element i with the arrays' types (the element
-    // procedures' own entries), as glArrayElement makes them.
+    // procedures' own entries), as glArrayElement makes them; each element
+    // is passed from an aligned copy of its bytes.
     void immediate(int i) const;
 };
 

@@ -32,8 +32,8 @@ struct DibInfo {
 enum DibCheck { kDibSound, kDibUnknownFormat };
 
 // Reads and checks the header of a packed bitmap of `size` bytes: a full or core header that
-// fits, positive dimensions, a bit count and compression that go together, a colour table that
-// fits, and 24-bit pixel data that fits in 31 bits.
+// fits, positive dimensions, a bit count and compression that go together, a colour table of at
+// most 256 entries (as many as GDI reads) that fits, and 24-bit pixel data that fits in 31 bits.
 DibCheck DibParse(const void *packed, size_t size, DibInfo *info);
 
 // Derived values of a packed bitmap that DibParse accepted.

@@ -6,8 +6,14 @@
 
 namespace {
 
+// GDI reads at most 256 colour entries: a count above that is refused (kNoColourCount), never
+// cut to a smaller table than GDI reads.
+constexpr DWORD kMaxColours = 256;
+constexpr WORD kNoColourCount = 0xFFFF;
+
 WORD ColourCountFor(DWORD headerSize, WORD bitCount, DWORD coloursUsed) {
-  if (headerSize == kFullHeaderSize && coloursUsed) return static_cast<WORD>(coloursUsed);
+  if (headerSize == kFullHeaderSize && coloursUsed)
+    return coloursUsed <= kMaxColours ? static_cast<WORD>(coloursUsed) : kNoColourCount;
   switch (bitCount) {
     case 1: return 2;
     case 4: return 16;
@@ -63,7 +69,7 @@ DibCheck DibParse(const void *packed, size_t size, DibInfo *out) {
       !DepthFits(full, info.bitCount, info.compression, info.height, info.imageSize))
     return kDibUnknownFormat;
   info.colorCount = ColourCountFor(info.headerSize, info.bitCount, coloursUsed);
-  if (info.bitCount <= 8 && info.colorCount == 0) return kDibUnknownFormat;  // a count beyond 16 bits
+  if (info.colorCount == kNoColourCount) return kDibUnknownFormat;
   info.tableBytes = MaskBytes(info.headerSize, info.compression) + info.colorCount * EntrySize(info.headerSize);
   if (uint64_t(info.headerSize) + info.tableBytes > size) return kDibUnknownFormat;
   const uint64_t rows = info.height < 0 ? -int64_t(info.height) : info.height;
@@ -82,7 +88,6 @@ WORD DibColorCount(const void *packed) {
   return ColourCountFor(headerSize, DibRead16(p + 10), 0);
 }
 
-// 32 bits: a table of 65535 four-byte entries does not fit a 16-bit size.
 DWORD DibPaletteSize(const void *packed) {
   return DWORD(DibColorCount(packed)) * EntrySize(DibRead32(static_cast<const BYTE *>(packed)));
 }

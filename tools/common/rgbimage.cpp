@@ -65,7 +65,7 @@ bool BuildWorkingHeader(ImageLoad &load, const BYTE *header, const DibInfo &info
     memcpy(&w, header, kFullHeaderSize + info.tableBytes);
   }
   if (w.biSizeImage == 0) w.biSizeImage = static_cast<DWORD>(info.pixelBytes);
-  // The table holds exactly colorCount entries (the count keeps the low 16 bits of the field).
+  // The table holds exactly colorCount entries.
   w.biClrUsed = info.colorCount;
   return true;
 }
