@@ -260,9 +260,12 @@ static void GLPROC setHardwareLimits(GlLimits* l) {
 }
 
 extern "C" GlContext* GLPROC __glHwCreateContext(const GlCoreImports* imports, const GlPixelFormatInfo* format) {
-    // The board's depth buffer is 16 bits whatever the format asked for.
+    // The board's depth buffer is 16 bits whatever the format asked for; it has no stencil
+    // buffer (its primitives never test one), so the context has none: the test passes all.
     GlPixelFormatInfo board = *format;
     if (board.depthPresent) board.depthBits = 16;
+    board.stencilPresent = 0;
+    board.stencilBits = 0;
     GlContext* gc = __glNewContext(imports, &board, sizeof(GlHwContext), setHardwareLimits, hwMakeCurrent,
                                    hwLoseCurrent, __glHwInstallTextureHooks);
     if (!gc) return nullptr;
