@@ -127,8 +127,8 @@ TEST(ProcAddress, ExtensionEntriesWithACurrentContext) {
     // An entry called through its address works as the exported one does.
     typedef void(APIENTRY * LockArrays)(GLint, GLsizei);
     typedef void(APIENTRY * UnlockArrays)(void);
-    LockArrays lock = (LockArrays)wglGetProcAddress("glLockArraysQTA");
-    UnlockArrays unlock = (UnlockArrays)wglGetProcAddress("glUnlockArraysQTA");
+    LockArrays lock = (LockArrays)(void*)wglGetProcAddress("glLockArraysQTA");
+    UnlockArrays unlock = (UnlockArrays)(void*)wglGetProcAddress("glUnlockArraysQTA");
     ASSERT_TRUE(lock && unlock);
     GLfloat v[6] = {0, 0, 1, 0, 0, 1};
     glVertexPointer(2, GL_FLOAT, 0, v);

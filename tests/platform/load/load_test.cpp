@@ -38,7 +38,7 @@ struct Gl {
 
     template <typename T>
     bool get(T* entry, const char* name) {
-        *entry = (T)GetProcAddress(module, name);
+        *entry = (T)(void*)GetProcAddress(module, name);
         return *entry != nullptr;
     }
     // GDI's pixel-format calls would load the library for themselves and keep it: the library's
@@ -158,7 +158,7 @@ struct WindowThread {
                                        GetModuleHandleA(nullptr), nullptr);
         SetWindowLongPtrA(self->window, GWLP_USERDATA, (LONG_PTR)self);
         // The thread's first call into the library.
-        HGLRC(WINAPI * current)(void) = (HGLRC(WINAPI*)(void))GetProcAddress(self->module, "wglGetCurrentContext");
+        HGLRC(WINAPI * current)(void) = (HGLRC(WINAPI*)(void))(void*)GetProcAddress(self->module, "wglGetCurrentContext");
         if (current) current();
         SetEvent(self->ready);
         MSG m;
