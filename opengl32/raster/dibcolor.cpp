@@ -294,11 +294,20 @@ void setLayout(GlColorBuffer* cb, const GlPixelFormatInfo* f) {
     cb->readPixel = bytes >= 1 && bytes <= 4 && (f->colorBits % 8) == 0 ? dibProcs[bytes].readPixel : nullptr;
 }
 
-// A DIB drawable's layout is its bitmap's (masks of the drawable's format copy).
+// A DIB drawable's layout is its bitmap's (masks of the drawable's format copy), and so are the
+// colour bits the context reports (a 16-bit BI_RGB section holds 5 bits of green, not the format's 6).
 void GLPROC attachDib(GlBufferObject* b, GlDrawableBuffer* desc, GlContext* gc) {
     __glAttachBufferObject(b, desc, gc);
     WglDrawable* d = gc->fb.drawable;
-    if (d && d->formatInfo && d->initialised) setLayout((GlColorBuffer*)b, d->formatInfo);
+    if (!d || !d->formatInfo || !d->initialised) return;
+    const GlPixelFormatInfo* f = d->formatInfo;
+    setLayout((GlColorBuffer*)b, f);
+    if (f->rgba && (f->redMask | f->greenMask | f->blueMask)) {
+        gc->pixelFormat.redBits = bitCount(f->redMask);
+        gc->pixelFormat.greenBits = bitCount(f->greenMask);
+        gc->pixelFormat.blueBits = bitCount(f->blueMask);
+        gc->pixelFormat.alphaBits = bitCount(f->alphaMask);
+    }
 }
 
 // Rows padded to 16 bytes.

@@ -167,6 +167,48 @@ TEST(Buffers, StencilBitsSayWhetherTheStencilTestRejects) {
     plat::endContext(rc);
 }
 
+// The colour bits a context reports are its colour buffer's: a ramp over 256 columns reads back
+// with more than half of the levels that many bits hold, and no more than all of them. A board
+// context draws into the board's 5-6-5 buffer whatever its format, a software one into the DIB.
+TEST(Buffers, ColourBitsAreTheColourBuffersOwn) {
+    for (int depth : {16, 24, 32}) {
+        SCOPED_TRACE(depth);
+        plat::Dib dib(256, 4, depth, false);
+        ASSERT_TRUE(plat::setFormat(dib.dc, PFD_DRAW_TO_BITMAP, depth, 16));
+        HGLRC rc = plat::currentContext(dib.dc);
+        ASSERT_TRUE(rc);
+        GLint bits[4] = {-1, -1, -1, -1};
+        const GLenum names[4] = {GL_RED_BITS, GL_GREEN_BITS, GL_BLUE_BITS, GL_ALPHA_BITS};
+        for (int i = 0; i < 4; i++) glGetIntegerv(names[i], &bits[i]);
+        glViewport(0, 0, 256, 4);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, 256, 0, 4, -1, 1);
+        glDisable(GL_DITHER);
+        glBegin(GL_QUADS);
+        glColor3f(0, 0, 0);
+        glVertex2f(0, 0);
+        glColor3f(1, 1, 1);
+        glVertex2f(256, 0);
+        glVertex2f(256, 4);
+        glColor3f(0, 0, 0);
+        glVertex2f(0, 4);
+        glEnd();
+        GLubyte row[256 * 3];
+        glReadPixels(0, 1, 256, 1, GL_RGB, GL_UNSIGNED_BYTE, row);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        for (int c = 0; c < 3; c++) {
+            bool seen[256] = {};
+            int levels = 0;
+            for (int x = 0; x < 256; x++) levels += !seen[row[3 * x + c]], seen[row[3 * x + c]] = true;
+            EXPECT_GT(levels, (1 << bits[c]) / 2) << "channel " << c << " of " << bits[c] << " bits";
+            EXPECT_LE(levels, 1 << bits[c]) << "channel " << c << " of " << bits[c] << " bits";
+        }
+        EXPECT_EQ(bits[3], 0) << "no destination alpha";
+        plat::endContext(rc);
+    }
+}
+
 // The accumulation buffer a context reports is one it has: loading the colour buffer into it and
 // returning it gives the colour back after a clear.
 TEST(Buffers, AccumulationBitsSayWhetherAccumulationWorks) {
