@@ -285,6 +285,16 @@ void GLPROC __glForEachClipRect(GlColorBuffer* cb, GlClearRectProc fill);
 GLuint GLPROC __glTestWindowPixel(GlColorBuffer* cb, GLint x, GLint y);
 }
 
+// One field of a packed colour: component c (buffer units) plus the dither
+// offset, truncated; NaN and values below 0 give 0, values past the maximum
+// the maximum (compared in float: converting a value past 2^32 would be
+// undefined).
+static inline GLuint __glPackField(GLfloat c, GLfloat offset, GLuint maximum) {
+    const GLfloat f = c + offset;
+    const GLint top = (GLint)maximum;  // a field's maximum: below 2^31
+    return !(f > 0.0f) ? 0u : f < (GLfloat)top ? (GLuint)(GLint)f : (GLuint)top;
+}
+
 // 4x4 ordered dither: d at [y & 3][x & 3]; the offset is (2d + 1) / 32.
 extern const uint8_t __glDitherMatrix4x4[4][4];
 static inline GLfloat __glDitherOffset(GLint x, GLint y) {
