@@ -295,6 +295,7 @@ struct GlPixelTransferTables {
     // The last fast bitmap's packed values, [y & 3][(x & 3) + k] for k < 12 (three
     // dither periods), and what they depend on.
     GLuint bitmapPattern[4][12];
+    uint16_t bitmapWords[4][12];  // the same values as 16-bit words
     GLfloat bitmapColor[4];
     const void* bitmapBuffer;
     GLuint bitmapKey[4];  // red, green, blue masks and the buffer's store flags

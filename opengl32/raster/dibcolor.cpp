@@ -334,6 +334,9 @@ void GLPROC pickDib(GlContext* gc, GlColorBuffer* cb) {
 
 }  // namespace
 
+extern "C" void (GLPROC* const __glDibFragmentStores[5])(GlColorBuffer* cb, const GlFragment* f) = {
+    nullptr, storeFragment<1>, storeFragment<2>, storeFragment<3>, storeFragment<4>};
+
 extern "C" GLboolean GLPROC __glIsDibColorBuffer(const GlColorBuffer* cb) {
     for (int n = 1; n <= 4; n++)
         if (cb->storeFragment == dibProcs[n].storeFragment) return GL_TRUE;

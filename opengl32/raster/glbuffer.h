@@ -266,6 +266,9 @@ void GLPROC __glInitColorBuffer(GlColorBuffer* cb, GlContext* gc);
 // Software colour buffers whose pixels the fast pixel paths address directly:
 // RGBA DIB and memory buffers, and 8-bit colour-index buffers.
 GLboolean GLPROC __glIsDibColorBuffer(const GlColorBuffer* cb);
+// The DIB buffers' fragment stores by bytes per pixel (1 .. 4): a buffer is
+// a DIB buffer of n bytes when its store is the n-th.
+extern void (GLPROC* const __glDibFragmentStores[5])(GlColorBuffer* cb, const GlFragment* f);
 // The DIB buffer's fragment store of every state (clip list, dither, blend,
 // logic op, write mask): the twin of its plain X888 and 888 store.
 void GLPROC __glDibStoreFragmentGeneral(GlColorBuffer* cb, const GlFragment* f);
