@@ -411,19 +411,18 @@ TEST(PixelFast, RowsSeveralPixelsAStepDrawAsTheGenericPath) {
     for (const Buffer& b : kStepBuffers)
         for (GLenum format : kStepOrders)
             for (bool dither : {true, false})
-                expectSame(b, [&](std::vector<uint8_t>&) {
-                    const std::vector<uint8_t> image = gltestNoise(32 * 32 * 4, format + dither);
-                    if (!dither) glDisable(GL_DITHER);
-                    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-                    glPixelStorei(GL_UNPACK_ROW_LENGTH, 32);
-                    for (size_t i = 0; i < draws.size(); i++) {
+                for (size_t i = 0; i < draws.size(); i++)
+                    expectSame(b, [&](std::vector<uint8_t>&) {
                         const StepDraw& d = draws[i];
-                        glPixelZoom(d.zoomX, d.zoomY);
+                        const std::vector<uint8_t> image = gltestNoise(32 * 32 * 4, format + (uint32_t)i);
+                        if (!dither) glDisable(GL_DITHER);
+                        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                        glPixelStorei(GL_UNPACK_ROW_LENGTH, 32);
                         glPixelStorei(GL_UNPACK_SKIP_PIXELS, (int)i % 3);  // client rows from any byte
+                        glPixelZoom(d.zoomX, d.zoomY);
                         rasterAt(d.x, d.y);
                         glDrawPixels(d.width, d.height, format, GL_UNSIGNED_BYTE, image.data());
-                    }
-                }, std::string("step draws of ") + std::to_string(format) + (dither ? " dithered" : ""));
+                    }, "step draw " + std::to_string(i) + " of " + std::to_string(format) + (dither ? " dithered" : ""));
 }
 
 // Reads into a client image that ends where a page ends, with the page's
