@@ -25,6 +25,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <algorithm>
+#include <memory>
 #include <vector>
 #ifndef _WIN32
 #include <time.h>
@@ -91,26 +92,29 @@ bool makeTarget(Target& t, int width, int height, int colorBits, int depthBits) 
 const int kWidth = 640, kHeight = 480;
 const long kPixels = (long)kWidth * kHeight;
 
-// A vertex of a scene's triangles: colour, texture coordinates, position.
+// Two smooth-shaded, depth-tested triangles covering the window.
+void drawCover() {
+    glBegin(GL_TRIANGLES);
+    glColor3f(1, 0, 0); glTexCoord2f(0, 0); glVertex3f(-1, -1, 0.2f);
+    glColor3f(0, 1, 0); glTexCoord2f(1, 0); glVertex3f(1, -1, 0.4f);
+    glColor3f(0, 0, 1); glTexCoord2f(1, 1); glVertex3f(1, 1, 0.6f);
+    glColor3f(1, 0, 0); glTexCoord2f(0, 0); glVertex3f(-1, -1, 0.2f);
+    glColor3f(0, 0, 1); glTexCoord2f(1, 1); glVertex3f(1, 1, 0.6f);
+    glColor3f(1, 1, 1); glTexCoord2f(0, 1); glVertex3f(-1, 1, 0.4f);
+    glEnd();
+}
+
+// The triangles of drawCover and drawPair as data, for the reference loop
+// (their calls stay as they are: the depth of the stack at the draw moves
+// the library's scratch, and with it a few instructions a row); colour,
+// texture coordinates, position.
 struct SceneVertex {
     float r, g, b, a, s, t, x, y, z;
 };
-
-// Two smooth-shaded, depth-tested triangles covering the window.
 const SceneVertex kCover[6] = {
     {1, 0, 0, 1, 0, 0, -1, -1, 0.2f}, {0, 1, 0, 1, 1, 0, 1, -1, 0.4f}, {0, 0, 1, 1, 1, 1, 1, 1, 0.6f},
     {1, 0, 0, 1, 0, 0, -1, -1, 0.2f}, {0, 0, 1, 1, 1, 1, 1, 1, 0.6f}, {1, 1, 1, 1, 0, 1, -1, 1, 0.4f},
 };
-
-void drawCover() {
-    glBegin(GL_TRIANGLES);
-    for (const SceneVertex& v : kCover) {
-        glColor3f(v.r, v.g, v.b);
-        glTexCoord2f(v.s, v.t);
-        glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
-}
 
 void setupTriangles() {
     glEnable(GL_DEPTH_TEST);
@@ -156,10 +160,10 @@ void setupPerspective() {
     glShadeModel(GL_SMOOTH);
 }
 
-// The levels of the last mipmapped texture loaded, for the reference loop.
-RefTexture sceneTexture;
-
-void loadMipmappedTexture(GLenum minFilter, GLenum magFilter) {
+// Each level of the scenes' 256x256 RGB texture, down to 1x1 (each level the
+// box filter of the one above): f(level, size, RGB bytes).
+template <class F>
+void forEachMipmapLevel(F f) {
     std::vector<unsigned char> level(256 * 256 * 3), next;
     for (int t = 0; t < 256; t++)
         for (int s = 0; s < 256; s++) {
@@ -168,13 +172,8 @@ void loadMipmappedTexture(GLenum minFilter, GLenum magFilter) {
             p[1] = (unsigned char)t;
             p[2] = (unsigned char)((s ^ t) & 0xFF);
         }
-    sceneTexture = RefTexture();
     for (int n = 256, k = 0;; n /= 2, k++) {
-        glTexImage2D(GL_TEXTURE_2D, k, GL_RGB, n, n, 0, GL_RGB, GL_UNSIGNED_BYTE, level.data());
-        sceneTexture.levels = k + 1;
-        sceneTexture.size[k] = n;
-        for (int i = 0; i < n * n; i++)
-            sceneTexture.texels[k].push_back((uint32_t)level[i * 3] << 16 | (uint32_t)level[i * 3 + 1] << 8 | level[i * 3 + 2]);
+        f(k, n, level.data());
         if (n == 1) break;
         const int h = n / 2;
         next.assign((size_t)h * h * 3, 0);
@@ -186,6 +185,12 @@ void loadMipmappedTexture(GLenum minFilter, GLenum magFilter) {
                 }
         level.swap(next);
     }
+}
+
+void loadMipmappedTexture(GLenum minFilter, GLenum magFilter) {
+    forEachMipmapLevel([](int k, int n, const unsigned char* level) {
+        glTexImage2D(GL_TEXTURE_2D, k, GL_RGB, n, n, 0, GL_RGB, GL_UNSIGNED_BYTE, level);
+    });
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -205,6 +210,18 @@ void setupFiltered() {
 // The pair of triangles that just covers the window at depth z, texture
 // coordinates 0 to 4 (the 256-texel texture minified about 1.6 times).
 float pairAlpha = 1.0f;
+void drawPair(float z) {
+    const float x = -z, y = -0.75f * z, a = pairAlpha;
+    glBegin(GL_TRIANGLES);
+    glColor4f(1, 0.5f, 0.5f, a); glTexCoord2f(0, 0); glVertex3f(-x, -y, z);
+    glColor4f(0.5f, 1, 0.5f, a); glTexCoord2f(4, 0); glVertex3f(x, -y, z);
+    glColor4f(0.5f, 0.5f, 1, a); glTexCoord2f(4, 4); glVertex3f(x, y, z);
+    glColor4f(1, 0.5f, 0.5f, a); glTexCoord2f(0, 0); glVertex3f(-x, -y, z);
+    glColor4f(0.5f, 0.5f, 1, a); glTexCoord2f(4, 4); glVertex3f(x, y, z);
+    glColor4f(1, 1, 1, a); glTexCoord2f(0, 4); glVertex3f(-x, y, z);
+    glEnd();
+}
+
 void pairVertices(float z, SceneVertex v[6]) {
     const float x = -z, y = -0.75f * z, a = pairAlpha;
     const SceneVertex pair[6] = {
@@ -212,18 +229,6 @@ void pairVertices(float z, SceneVertex v[6]) {
         {1, 0.5f, 0.5f, a, 0, 0, -x, -y, z}, {0.5f, 0.5f, 1, a, 4, 4, x, y, z}, {1, 1, 1, a, 0, 4, -x, y, z},
     };
     memcpy(v, pair, sizeof pair);
-}
-
-void drawPair(float z) {
-    SceneVertex vertices[6];
-    pairVertices(z, vertices);
-    glBegin(GL_TRIANGLES);
-    for (const SceneVertex& v : vertices) {
-        glColor4f(v.r, v.g, v.b, v.a);
-        glTexCoord2f(v.s, v.t);
-        glVertex3f(v.x, v.y, v.z);
-    }
-    glEnd();
 }
 
 void framePair() {
@@ -605,6 +610,7 @@ const Timed kTimed[] = {
 struct Reference {
     const Timed* timed = nullptr;
     RefTarget target;
+    RefTexture texture;  // the scenes' mipmapped texture
     RefVertex vertices[6];
 };
 
@@ -623,6 +629,14 @@ bool setupReference(const Scene* scene, int width, int height, Reference* r) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_DEPTH_FUNC, &func);
     refInitTarget(&r->target, width, height, scene->colorBits, func == GL_LEQUAL);
+    if (r->timed->filter != REF_UNTEXTURED)
+        forEachMipmapLevel([r](int k, int n, const unsigned char* level) {
+            r->texture.levels = k + 1;
+            r->texture.size[k] = n;
+            for (int i = 0; i < n * n; i++)
+                r->texture.texels[k].push_back((uint32_t)level[i * 3] << 16 | (uint32_t)level[i * 3 + 1] << 8 |
+                                               level[i * 3 + 2]);
+        });
     SceneVertex v[6];
     if (r->timed->pair) pairVertices(-1.99f, v);
     else memcpy(v, kCover, sizeof v);
@@ -647,7 +661,7 @@ bool setupReference(const Scene* scene, int width, int height, Reference* r) {
 // One frame of the reference loop: the clears and the scene's triangles.
 void referenceFrame(Reference* r) {
     refClear(&r->target);
-    const RefTexture* texture = r->timed->filter == REF_UNTEXTURED ? nullptr : &sceneTexture;
+    const RefTexture* texture = r->timed->filter == REF_UNTEXTURED ? nullptr : &r->texture;
     for (int i = 0; i < 6; i += 3)
         refTriangle(&r->target, r->vertices[i], r->vertices[i + 1], r->vertices[i + 2], texture, r->timed->filter);
 }
@@ -693,6 +707,27 @@ void timeScene(const Scene* scene, Reference* ref, bool hasReference, int frames
     }
     *library = median(a);
     *reference = hasReference ? median(b) : -1.0;
+}
+
+void writeReferenceShot(const char* path, Reference* r);
+
+// The frames of a run with the reference loop, apart from the other runs (the
+// reference's memory would move the library's): `runs` runs timed (none: the
+// frames drawn once), then the reference loop's frame written to `shot`.
+__attribute__((noinline)) void withReference(const Scene* scene, int width, int height, int frames, int runs,
+                                             const char* shot) {
+    std::unique_ptr<Reference> reference(new Reference);
+    const bool has = setupReference(scene, width, height, reference.get());
+    if (runs > 0) {
+        double library, ref;
+        timeScene(scene, reference.get(), has, frames, runs, &library, &ref);
+        if (has) printf("%s %.3f %.3f\n", scene->name, library, ref);
+        else printf("%s %.3f -\n", scene->name, library);
+    } else {
+        for (int i = 0; i < frames; i++) scene->frame();
+    }
+    glFinish();
+    if (shot && has) writeReferenceShot(shot, reference.get());
 }
 
 // The reference loop's frame as a binary PPM.
@@ -757,19 +792,11 @@ int main(int argc, char** argv) {
     }
     glViewport(0, 0, width, height);
     scene->setup();
-    Reference reference;
-    const bool hasReference = setupReference(scene, width, height, &reference);
-    if (timing) {
-        double library, ref;
-        timeScene(scene, &reference, hasReference, frames, atoi(argv[3]), &library, &ref);
-        if (hasReference) printf("%s %.3f %.3f\n", scene->name, library, ref);
-        else printf("%s %.3f -\n", scene->name, library);
-    } else {
+    const char* referenceShot = getenv("GLBENCH_REFERENCE_SHOT");
+    if (timing || referenceShot) withReference(scene, width, height, frames, timing ? atoi(argv[3]) : 0, referenceShot);
+    else
         for (int i = 0; i < frames; i++) scene->frame();
-    }
     glFinish();
-    if (const char* shot = getenv("GLBENCH_REFERENCE_SHOT"))
-        if (hasReference) writeReferenceShot(shot, &reference);
     // The last frame as a binary PPM, to look at a scene.
     if (const char* shot = getenv("GLBENCH_SHOT")) {
         std::vector<unsigned char> rgb((size_t)width * height * 3);

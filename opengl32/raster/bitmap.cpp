@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <type_traits>
 #include "core/beginstate.h"
 #include "core/dlist.h"
 #include "core/stateutil.h"
@@ -86,15 +87,19 @@ inline void storeValue(uint8_t* p, GLuint v) {
 }
 
 // The packed value of the fragment colour at each dither cell, [y & 3][x & 3]
-// repeated three times (also as 16-bit words), as the fragment store packs
-// it; kept for the next bitmap of the same colour.
+// repeated three times (as 16-bit words for 2-byte buffers), as the fragment
+// store packs it; kept for the next bitmap of the same colour.
+inline __m128i patternKey(const GlColorBuffer* cb) {
+    return _mm_setr_epi32((int)cb->mask[0], (int)cb->mask[1], (int)cb->mask[2],
+                          (int)(cb->flags | cb->buf.elementSize << 24));
+}
+
 __attribute__((noinline)) void buildPattern(GlPixelTransferTables* t, const GlColorBuffer* cb, bool rgba,
                                             const GLfloat* color) {
     t->bitmapBuffer = cb;
-    const GLuint key[4] = {cb->mask[0], cb->mask[1], cb->mask[2], cb->flags};
-    memcpy(t->bitmapKey, key, sizeof key);
+    _mm_storeu_si128((__m128i*)t->bitmapKey, patternKey(cb));
     memcpy(t->bitmapColor, color, sizeof t->bitmapColor);
-    const bool dither = (cb->flags & GL_CB_DITHER) != 0;
+    const bool dither = (cb->flags & GL_CB_DITHER) != 0, words = cb->buf.elementSize == 2;
     for (GLint y = 0; y < 4; y++)
         for (GLint x = 0; x < 4; x++) {
             const GLfloat offset = dither ? __glDitherOffset(x, y) : 0.5f;
@@ -105,26 +110,38 @@ __attribute__((noinline)) void buildPattern(GlPixelTransferTables* t, const GlCo
                 const GLfloat f = color[0] + offset;
                 v = (f > 0.0f ? (GLuint)f : 0u) & cb->writeMask;
             }
-            for (GLint k = x; k < 12; k += 4) t->bitmapPattern[y][k] = v, t->bitmapWords[y][k] = (uint16_t)v;
+            for (GLint k = x; k < 12; k += 4) {
+                if (words) t->bitmapWords[y][k] = (uint16_t)v;
+                else t->bitmapPattern[y][k] = v;
+            }
         }
 }
 
-inline const GlPixelTransferTables* packPattern(GlContext* gc, const GlColorBuffer* cb, bool rgba,
-                                                const GLfloat* color) {
+__attribute__((always_inline)) inline const GlPixelTransferTables* packPattern(GlContext* gc,
+                                                                               const GlColorBuffer* cb, bool rgba,
+                                                                               const GLfloat* color) {
     GlPixelTransferTables* t = &gc->pixel.tables;
-    const __m128i key = _mm_setr_epi32((int)cb->mask[0], (int)cb->mask[1], (int)cb->mask[2], (int)cb->flags);
-    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128((const __m128i*)t->bitmapKey), key),
+    const __m128i same = _mm_and_si128(_mm_cmpeq_epi32(_mm_loadu_si128((const __m128i*)t->bitmapKey), patternKey(cb)),
                                        _mm_cmpeq_epi32(_mm_loadu_si128((const __m128i*)t->bitmapColor),
                                                        _mm_loadu_si128((const __m128i*)color)));
     if (t->bitmapBuffer != cb || _mm_movemask_epi8(same) != 0xFFFF) buildPattern(t, cb, rgba, color);
     return t;
 }
 
+// The pattern's values of N-byte buffers: 16-bit words for 2 bytes.
+template <int N>
+using PatternValue = typename std::conditional<N == 2, uint16_t, GLuint>::type;
+
+template <int N>
+inline const PatternValue<N>* patternRow(const GlPixelTransferTables* t, GLint y) {
+    return (const PatternValue<N>*)(N == 2 ? (const void*)t->bitmapWords[y & 3] : (const void*)t->bitmapPattern[y & 3]);
+}
+
 // Set bits of columns [c0, c1) of one bitmap row, column c at row + c x N
 // (c0 < 8: the row starts at the first byte that holds a column to draw);
 // value[j] is the value of the columns c with c & 7 = j (8 spans two dither periods).
 template <int N>
-void bitmapRow(uint8_t* row, const GLubyte* bits, GLint c0, GLint c1, const GLuint* value) {
+void bitmapRow(uint8_t* row, const GLubyte* bits, GLint c0, GLint c1, const PatternValue<N>* value) {
     for (GLint c = 0; c < c1; c += 8) {
         GLuint b = bits[c >> 3];
         if (c < c0) b &= 0xFFu >> (c0 - c);
@@ -145,11 +162,11 @@ void bitmapRow(uint8_t* row, const GLubyte* bits, GLint c0, GLint c1, const GLui
 // `bits`, the columns of `mask`; value[r & 3] the values of row r.
 template <int N>
 void bitmapByteRows(uint8_t* row, ptrdiff_t stride, const GLubyte* bits, GLint rows, GLuint mask,
-                    const GLuint* const value[4]) {
+                    const PatternValue<N>* const value[4]) {
     for (GLint r = 0; r < rows; r++, row += stride) {
         const GLuint b = bits[r] & mask;
         if (!b) continue;
-        const GLuint* v = value[r & 3];
+        const PatternValue<N>* v = value[r & 3];
         if (b & 0x80) storeValue<N>(row, v[0]);
         if (b & 0x40) storeValue<N>(row + N, v[1]);
         if (b & 0x20) storeValue<N>(row + 2 * N, v[2]);
@@ -256,16 +273,11 @@ inline bool glyphBitmap(GlContext* gc, GLsizei width, GLsizei height, GLfloat xo
     uint8_t* row = cb->buf.base + (ptrdiff_t)(y0 - l->windowBiasY) * cb->buf.stride +
                    (ptrdiff_t)(x0 - l->windowBiasX) * N;
     const ptrdiff_t stride = (ptrdiff_t)step * cb->buf.stride;
-    const GLint c0 = y0 & 3, c1 = (y0 + step) & 3, c2 = (y0 + 2 * step) & 3, c3 = (y0 + 3 * step) & 3;
-    if (N == 2) {
-        const uint16_t* const value[4] = {t->bitmapWords[c0] + phase, t->bitmapWords[c1] + phase,
-                                          t->bitmapWords[c2] + phase, t->bitmapWords[c3] + phase};
-        glyphRows16(row, stride, image, height, mask, value);
-    } else {
-        const GLuint* const value[4] = {t->bitmapPattern[c0] + phase, t->bitmapPattern[c1] + phase,
-                                        t->bitmapPattern[c2] + phase, t->bitmapPattern[c3] + phase};
-        glyphRows32(row, stride, image, height, mask, value);
-    }
+    const PatternValue<N>* const value[4] = {patternRow<N>(t, y0) + phase, patternRow<N>(t, y0 + step) + phase,
+                                             patternRow<N>(t, y0 + 2 * step) + phase,
+                                             patternRow<N>(t, y0 + 3 * step) + phase};
+    if (N == 2) glyphRows16(row, stride, image, height, mask, (const uint16_t* const*)value);
+    else glyphRows32(row, stride, image, height, mask, (const GLuint* const*)value);
     return true;
 }
 
@@ -290,7 +302,7 @@ __attribute__((noinline)) void bitmapClipped(GlContext* gc, GLsizei width, GLsiz
     const GlLimits* l = &gc->limits;
     for (GLint b = 0; b < count && c0 < c1; b++) {
         GlColorBuffer* cb = targets[b];
-        const GLuint(*pattern)[12] = packPattern(gc, cb, rgba, color)->bitmapPattern;
+        const GlPixelTransferTables* t = packPattern(gc, cb, rgba, color);
         const GLint phase = x0 & 3;
         // Bitmap rows [r0, r1) lie inside the clip box's rows.
         const GLint y0 = __glBufferRow(gc, (GLint)fy);
@@ -305,13 +317,13 @@ __attribute__((noinline)) void bitmapClipped(GlContext* gc, GLsizei width, GLsiz
                        (ptrdiff_t)(x0 + cs - l->windowBiasX) * N;
         const ptrdiff_t stride = (ptrdiff_t)step * cb->buf.stride;
         if (width <= 8 && c0 == 0 && c1 == width) {
-            const GLuint* value[4];
-            for (GLint k = 0; k < 4; k++) value[k] = pattern[(y + step * k) & 3] + phase;
+            const PatternValue<N>* value[4];
+            for (GLint k = 0; k < 4; k++) value[k] = patternRow<N>(t, y + step * k) + phase;
             bitmapByteRows<N>(row, stride, bits, r1 - r0, (0xFF00u >> width) & 0xFFu, value);
             continue;
         }
         for (GLint r = r0; r < r1; r++, y += step, bits += rowBytes, row += stride)
-            bitmapRow<N>(row, bits, c0 - cs, c1 - cs, pattern[y & 3] + phase);
+            bitmapRow<N>(row, bits, c0 - cs, c1 - cs, patternRow<N>(t, y) + phase);
     }
 }
 
