@@ -12,9 +12,11 @@
 //                          <frames> frames each of the library and of the plain
 //                          reference loop (reference.h) drawing the same
 //                          triangles ("-" for a scene without one)
+//   glbench --shots <scene> <library.ppm> <reference.ppm>
+//                          one frame of the library and one of the reference
+//                          loop as binary PPMs
 //
-// GLBENCH_SHOT=<file> writes the last frame there as a binary PPM,
-// GLBENCH_REFERENCE_SHOT=<file> the reference loop's frame of the scene.
+// GLBENCH_SHOT=<file> writes the last frame there as a binary PPM.
 //
 // "cpp" (host only): no generated rasterization code, the C++ span chain
 // throughout, for the comparison with the generated path.
@@ -709,27 +711,6 @@ void timeScene(const Scene* scene, Reference* ref, bool hasReference, int frames
     *reference = hasReference ? median(b) : -1.0;
 }
 
-void writeReferenceShot(const char* path, Reference* r);
-
-// The frames of a run with the reference loop, apart from the other runs (the
-// reference's memory would move the library's): `runs` runs timed (none: the
-// frames drawn once), then the reference loop's frame written to `shot`.
-__attribute__((noinline)) void withReference(const Scene* scene, int width, int height, int frames, int runs,
-                                             const char* shot) {
-    std::unique_ptr<Reference> reference(new Reference);
-    const bool has = setupReference(scene, width, height, reference.get());
-    if (runs > 0) {
-        double library, ref;
-        timeScene(scene, reference.get(), has, frames, runs, &library, &ref);
-        if (has) printf("%s %.3f %.3f\n", scene->name, library, ref);
-        else printf("%s %.3f -\n", scene->name, library);
-    } else {
-        for (int i = 0; i < frames; i++) scene->frame();
-    }
-    glFinish();
-    if (shot && has) writeReferenceShot(shot, reference.get());
-}
-
 // The reference loop's frame as a binary PPM.
 void writeReferenceShot(const char* path, Reference* r) {
     referenceFrame(r);
@@ -746,6 +727,60 @@ void writeReferenceShot(const char* path, Reference* r) {
     fclose(f);
 }
 
+// The runs with the reference loop, apart from the others (its memory, and
+// frames of another depth of the stack, would move the library's):
+//   --time <scene> <frames> <runs>: "<scene> <library ms> <reference ms>";
+//   --shots <scene> <library.ppm> <reference.ppm>: one frame of each.
+__attribute__((noinline)) int withReference(char** argv) {
+    const bool timing = strcmp(argv[1], "--time") == 0;
+    const Scene* scene = NULL;
+    for (const Scene& s : kScenes)
+        if (strcmp(s.name, argv[2]) == 0) scene = &s;
+    if (!scene) {
+        fprintf(stderr, "glbench: no scene \"%s\"\n", argv[2]);
+        return 2;
+    }
+    Target t;
+    const int width = scene->width ? scene->width : kWidth, height = scene->height ? scene->height : kHeight;
+    if (!makeTarget(t, width, height, scene->colorBits, scene->depthBits)) {
+        fprintf(stderr, "glbench: no context for %d colour and %d depth bits\n", scene->colorBits,
+                scene->depthBits);
+        return 1;
+    }
+    glViewport(0, 0, width, height);
+    scene->setup();
+    std::unique_ptr<Reference> reference(new Reference);
+    const bool has = setupReference(scene, width, height, reference.get());
+    if (timing) {
+        double library, ref;
+        timeScene(scene, reference.get(), has, atoi(argv[3]), atoi(argv[4]), &library, &ref);
+        if (has) printf("%s %.3f %.3f\n", scene->name, library, ref);
+        else printf("%s %.3f -\n", scene->name, library);
+    } else {
+        scene->frame();
+        glFinish();
+        std::vector<unsigned char> rgb((size_t)width * height * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        if (FILE* f = fopen(argv[3], "wb")) {
+            fprintf(f, "P6\n%d %d\n255\n", width, height);
+            for (int y = height - 1; y >= 0; y--) fwrite(&rgb[(size_t)y * width * 3], 3, (size_t)width, f);
+            fclose(f);
+        }
+        if (has) writeReferenceShot(argv[4], reference.get());
+    }
+    const GLenum error = glGetError();
+    wglMakeCurrent(NULL, NULL);
+    wglDeleteContext(t.rc);
+    DeleteObject(t.bitmap);
+    DeleteDC(t.dc);
+    if (error != GL_NO_ERROR) {
+        fprintf(stderr, "glbench: GL error 0x%x\n", error);
+        return 1;
+    }
+    return has || timing ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -753,10 +788,10 @@ int main(int argc, char** argv) {
         for (const Scene& s : kScenes) printf("%s %ld %s\n", s.name, s.unitsPerFrame, s.unit);
         return 0;
     }
-    const bool timing = argc == 5 && strcmp(argv[1], "--time") == 0;
-    if (timing) argv++, argc = 3;
+    if (argc == 5 && (strcmp(argv[1], "--time") == 0 || strcmp(argv[1], "--shots") == 0)) return withReference(argv);
     if (argc != 3 && !(argc == 4 && strcmp(argv[3], "cpp") == 0)) {
-        fprintf(stderr, "usage: glbench <scene> <frames> [cpp] | --list | --time <scene> <frames> <runs>\n");
+        fprintf(stderr, "usage: glbench <scene> <frames> [cpp] | --list | --time <scene> <frames> <runs> | "
+                        "--shots <scene> <library.ppm> <reference.ppm>\n");
         return 2;
     }
     if (argc == 4) {
@@ -792,10 +827,7 @@ int main(int argc, char** argv) {
     }
     glViewport(0, 0, width, height);
     scene->setup();
-    const char* referenceShot = getenv("GLBENCH_REFERENCE_SHOT");
-    if (timing || referenceShot) withReference(scene, width, height, frames, timing ? atoi(argv[3]) : 0, referenceShot);
-    else
-        for (int i = 0; i < frames; i++) scene->frame();
+    for (int i = 0; i < frames; i++) scene->frame();
     glFinish();
     // The last frame as a binary PPM, to look at a scene.
     if (const char* shot = getenv("GLBENCH_SHOT")) {

@@ -1,6 +1,7 @@
 // The benchmark's plain reference loop draws the picture the library draws:
-// for each scene it is timed beside, glbench's last frame of the library and
-// its frame of the reference loop agree within dither and filtering steps.
+// for each scene it is timed beside, glbench's frame of the library and its
+// frame of the reference loop (glbench --shots) agree within dither and
+// filtering steps.
 
 #include <gtest/gtest.h>
 #include <stdio.h>
@@ -54,8 +55,8 @@ TEST(Reference, DrawsTheLibrarysPicture) {
         SCOPED_TRACE(c.scene);
         const std::string library = dir + "/" + c.scene + "-library.ppm", reference = dir + "/" + c.scene + "-reference.ppm";
         const std::string command = "mkdir -p '" + dir + "' && rm -f '" + library + "' '" + reference +
-                                    "' && QRB_USESW=1 GLBENCH_SHOT='" + library + "' GLBENCH_REFERENCE_SHOT='" +
-                                    reference + "' " + EMULATOR + " '" + GLBENCH + "' " + c.scene + " 1";
+                                    "' && QRB_USESW=1 " + EMULATOR + " '" + GLBENCH + "' --shots " + c.scene + " '" +
+                                    library + "' '" + reference + "'";
         const int status = system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
         Frame a, b;
