@@ -52,8 +52,12 @@ struct Target {
 };
 
 // A bottom-up DIB section of the given depth (16 bits: 5-6-5 bit fields) with
-// a current context of `depthBits` depth bits.
-bool makeTarget(Target& t, int width, int height, int colorBits, int depthBits) {
+// a current context of `depthBits` depth bits. Inline in its callers: main's
+// frame, the stack under the counted frames, stays as it was (the depth of
+// the stack at a draw moves the library's scratch, and with it a few
+// instructions a row).
+__attribute__((always_inline)) inline bool makeTarget(Target& t, int width, int height, int colorBits,
+                                                      int depthBits) {
     t.dc = CreateCompatibleDC(NULL);
     struct {
         BITMAPINFOHEADER h;
@@ -107,9 +111,8 @@ void drawCover() {
 }
 
 // The triangles of drawCover and drawPair as data, for the reference loop
-// (their calls stay as they are: the depth of the stack at the draw moves
-// the library's scratch, and with it a few instructions a row); colour,
-// texture coordinates, position.
+// (their calls stay as they are, for the stack at the draw); colour, texture
+// coordinates, position.
 struct SceneVertex {
     float r, g, b, a, s, t, x, y, z;
 };
@@ -162,10 +165,7 @@ void setupPerspective() {
     glShadeModel(GL_SMOOTH);
 }
 
-// Each level of the scenes' 256x256 RGB texture, down to 1x1 (each level the
-// box filter of the one above): f(level, size, RGB bytes).
-template <class F>
-void forEachMipmapLevel(F f) {
+void loadMipmappedTexture(GLenum minFilter, GLenum magFilter) {
     std::vector<unsigned char> level(256 * 256 * 3), next;
     for (int t = 0; t < 256; t++)
         for (int s = 0; s < 256; s++) {
@@ -175,7 +175,7 @@ void forEachMipmapLevel(F f) {
             p[2] = (unsigned char)((s ^ t) & 0xFF);
         }
     for (int n = 256, k = 0;; n /= 2, k++) {
-        f(k, n, level.data());
+        glTexImage2D(GL_TEXTURE_2D, k, GL_RGB, n, n, 0, GL_RGB, GL_UNSIGNED_BYTE, level.data());
         if (n == 1) break;
         const int h = n / 2;
         next.assign((size_t)h * h * 3, 0);
@@ -187,12 +187,6 @@ void forEachMipmapLevel(F f) {
                 }
         level.swap(next);
     }
-}
-
-void loadMipmappedTexture(GLenum minFilter, GLenum magFilter) {
-    forEachMipmapLevel([](int k, int n, const unsigned char* level) {
-        glTexImage2D(GL_TEXTURE_2D, k, GL_RGB, n, n, 0, GL_RGB, GL_UNSIGNED_BYTE, level);
-    });
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -631,14 +625,20 @@ bool setupReference(const Scene* scene, int width, int height, Reference* r) {
     glGetIntegerv(GL_VIEWPORT, viewport);
     glGetIntegerv(GL_DEPTH_FUNC, &func);
     refInitTarget(&r->target, width, height, scene->colorBits, func == GL_LEQUAL);
-    if (r->timed->filter != REF_UNTEXTURED)
-        forEachMipmapLevel([r](int k, int n, const unsigned char* level) {
-            r->texture.levels = k + 1;
-            r->texture.size[k] = n;
-            for (int i = 0; i < n * n; i++)
-                r->texture.texels[k].push_back((uint32_t)level[i * 3] << 16 | (uint32_t)level[i * 3 + 1] << 8 |
-                                               level[i * 3 + 2]);
-        });
+    // The scene's texture, every level as the library holds it.
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int k = 0; r->timed->filter != REF_UNTEXTURED && k < 16; k++) {
+        GLint n = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, k, GL_TEXTURE_WIDTH, &n);
+        if (n <= 0) break;
+        std::vector<unsigned char> rgb((size_t)n * n * 3);
+        glGetTexImage(GL_TEXTURE_2D, k, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        r->texture.levels = k + 1;
+        r->texture.size[k] = n;
+        for (int i = 0; i < n * n; i++)
+            r->texture.texels[k].push_back((uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2]);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     SceneVertex v[6];
     if (r->timed->pair) pairVertices(-1.99f, v);
     else memcpy(v, kCover, sizeof v);
