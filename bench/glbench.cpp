@@ -52,12 +52,8 @@ struct Target {
 };
 
 // A bottom-up DIB section of the given depth (16 bits: 5-6-5 bit fields) with
-// a current context of `depthBits` depth bits. Inline in its callers: main's
-// frame, the stack under the counted frames, stays as it was (the depth of
-// the stack at a draw moves the library's scratch, and with it a few
-// instructions a row).
-__attribute__((always_inline)) inline bool makeTarget(Target& t, int width, int height, int colorBits,
-                                                      int depthBits) {
+// a current context of `depthBits` depth bits.
+bool makeTarget(Target& t, int width, int height, int colorBits, int depthBits) {
     t.dc = CreateCompatibleDC(NULL);
     struct {
         BITMAPINFOHEADER h;
@@ -111,8 +107,8 @@ void drawCover() {
 }
 
 // The triangles of drawCover and drawPair as data, for the reference loop
-// (their calls stay as they are, for the stack at the draw); colour, texture
-// coordinates, position.
+// (the counted frames keep their calls); colour, texture coordinates,
+// position.
 struct SceneVertex {
     float r, g, b, a, s, t, x, y, z;
 };
@@ -727,8 +723,7 @@ void writeReferenceShot(const char* path, Reference* r) {
     fclose(f);
 }
 
-// The runs with the reference loop, apart from the others (its memory, and
-// frames of another depth of the stack, would move the library's):
+// The runs with the reference loop, apart from the counted runs:
 //   --time <scene> <frames> <runs>: "<scene> <library ms> <reference ms>";
 //   --shots <scene> <library.ppm> <reference.ppm>: one frame of each.
 __attribute__((noinline)) int withReference(char** argv) {
