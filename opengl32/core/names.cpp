@@ -16,8 +16,9 @@ static GLPROC void listKindRelease(GlContext* gc, GlNameObject* object);
 static GLPROC void textureKindRelease(GlContext* gc, GlNameObject* object);
 
 extern "C" const GlNameKind __glNameKinds[2] = {
-    {GL_NAME_KIND_LISTS, (GlNameObject*)&__glEmptyList, 20, listKindRelease, 0},
-    {GL_NAME_KIND_TEXTURES, nullptr, 452, textureKindRelease, GL_NAME_TEXTURE_SHARED_FLAG},
+    {GL_NAME_KIND_LISTS, (GlNameObject*)&__glEmptyList, 20, listKindRelease, 0, 0},
+    {GL_NAME_KIND_TEXTURES, nullptr, 452, textureKindRelease, GL_NAME_TEXTURE_SHARED_FLAG,
+     GL_NAME_TEXTURE_NAMED_FLAG},
 };
 
 static inline bool isEmptyObject(const GlNameObject* o) {
@@ -47,7 +48,10 @@ extern "C" int32_t GLPROC __glNameDropReference(const GlNameKind* k, GlNameObjec
 
 static GLPROC void listKindRelease(GlContext* gc, GlNameObject* object) { __glNameRelease(gc, object); }
 
+// The flag goes before the count: whoever reads the count, then the flag,
+// never takes the table's reference for another holder's.
 static GLPROC void textureKindRelease(GlContext* gc, GlNameObject* object) {
+    __atomic_store_n((uint8_t*)object + GL_NAME_TEXTURE_NAMED_FLAG, 0, __ATOMIC_SEQ_CST);
     if (__glNameDropReference(&__glNameKinds[GL_NAME_KIND_TEXTURES], object) == 0) object->release(gc, object);
 }
 
@@ -512,6 +516,7 @@ static void storeInArray(GlContext* gc, GlNameTable* t, GlNameLeaf* leaf, GLuint
     if (object) {
         object->refCount = 1;
         if (t->kind->sharedFlag) ((uint8_t*)object)[t->kind->sharedFlag] = t->shared != 0;
+        if (t->kind->namedFlag) ((uint8_t*)object)[t->kind->namedFlag] = 1;
         *e = object;
     }
 }

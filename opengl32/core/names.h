@@ -21,6 +21,10 @@ struct GlNameKind {
     // lock only). Objects that a context holds outside the table (texture
     // bindings) need it: the context drops them without the table.
     GLuint sharedFlag;
+    // Byte offset of the objects' flag "held by a table" (0: none): set when
+    // stored, cleared when the table's reference goes, so that the count
+    // tells how many holders are not the table.
+    GLuint namedFlag;
 };
 
 struct GlNameBranch;
@@ -38,7 +42,7 @@ struct GlNameBranch {
 
 enum { GL_NAME_SPARE_BRANCHES = 16, GL_NAME_SPARE_LEAVES = 3 };
 enum { GL_NAME_KIND_LISTS = 0, GL_NAME_KIND_TEXTURES = 1 };
-enum { GL_NAME_TEXTURE_SHARED_FLAG = 13 };  // GlTextureObject's byte after `resident`
+enum { GL_NAME_TEXTURE_SHARED_FLAG = 13, GL_NAME_TEXTURE_NAMED_FLAG = 14 };  // GlTextureObject's bytes after `resident`
 
 struct GlNameTable {
     void* root;     // a leaf when depth is 0

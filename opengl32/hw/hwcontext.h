@@ -163,6 +163,10 @@ void GLPROC __glHwLeaveTextureMemory(void);
 GLboolean GLPROC __glHwTexMemAlloc(GlTextureParams* params, uint32_t n);
 void GLPROC __glHwTexRelease(GlTextureParams* params);
 void GLPROC __glHwTexMemFree(GlHwTexBlock* block);
+// The lock of the block list, for work that reads a texture's block after
+// its allocation (downloads, the board's source); a thread may take it again.
+void GLPROC __glHwTexMemLock(void);
+void GLPROC __glHwTexMemUnlock(void);
 GlHwTexBlock* GLPROC __glHwTexMemSplit(GlHwTexBlock* block, uint32_t n);
 void GLPROC __glHwTexMemMergeNext(GlHwTexBlock* block);
 

@@ -185,7 +185,7 @@ void fillFromFramebuffer(GlContext* gc, GlMipmapLevel* l, GLint x0, GLint y0, GL
 GlContext* imageCall(GlThreadState* ts) { return __glDrawPrologue(ts) == GL_DRAW_REFUSED ? nullptr : ts->context; }
 
 bool boundElsewhere(GlContext* gc) {
-    if (gc->textureObjects.bound[GL_TEX_2D]->refCount <= 2) return false;
+    if (!__glTextureBoundElsewhere(gc, gc->textureObjects.bound[GL_TEX_2D])) return false;
     __glSetError(GL_INVALID_OPERATION);
     return true;
 }
@@ -262,7 +262,9 @@ extern "C" void GLIMM __glHwTexImage2D(GLenum target, GLint level, GLint interna
     if (!gc) return;
     GlTextureParams* p =
         __glCheckTexImage2DArgs(gc, target, level, internalFormat, width, height, border, format, type);
-    if (!p || boundElsewhere(gc)) return;
+    if (!p) return;
+    const GlTextureGuardScope guarded(gc, gc->textureObjects.bound[GL_TEX_2D]);
+    if (boundElsewhere(gc)) return;
     if (p->allocLevel(gc, p, level, internalFormat, width, height, 1 + 2 * border, border, 2))
         __glHwConvertTexels(gc, &p->levels[level], 0, 0, width, height, format, type, pixels);
     if (target == GL_TEXTURE_2D) __glHwTexLevelChanged(gc, p, level);
@@ -279,6 +281,7 @@ extern "C" void GLIMM __glHwTexSubImage2D(GLenum target, GLint level, GLint xoff
     if (!__glCheckTexSubRange(gc, l, xoffset, width, l->width) ||
         !__glCheckTexSubRange(gc, l, yoffset, height, l->height))
         return;
+    const GlTextureGuardScope guarded(gc, __glTextureObjectOf(p));
     __glHwConvertTexels(gc, l, xoffset + l->border, yoffset + l->border, width, height, format, type, pixels);
     __glHwTexRowsChanged(p, level, yoffset + l->border, height);
 }
@@ -289,7 +292,9 @@ extern "C" void GLIMM __glHwCopyTexImage2D(GLenum target, GLint level, GLenum in
     GlContext* gc = imageCall(ts);
     if (!gc) return;
     GlTextureParams* p = __glCheckCopyTexImageArgs(gc, target, level, (GLint)internalFormat, width, height, border, 2);
-    if (!p || boundElsewhere(gc)) return;
+    if (!p) return;
+    const GlTextureGuardScope guarded(gc, gc->textureObjects.bound[GL_TEX_2D]);
+    if (boundElsewhere(gc)) return;
     if (p->allocLevel(gc, p, level, (GLint)internalFormat, width, height, 1 + 2 * border, border, 2)) {
         GlMipmapLevel* l = &p->levels[level];
         memset(l->data, 0, (size_t)l->texelCount * (size_t)texelBytes(l->storedFormat));  // where nothing is read
@@ -304,7 +309,9 @@ extern "C" void GLIMM __glHwCopyTexSubImage2D(GLenum target, GLint level, GLint 
     GlContext* gc = imageCall(__glThreadState());
     if (!gc) return;
     GlTextureParams* p = __glCheckCopyTexSubImageArgs(gc, target, level, xoffset, yoffset, width, height, 2);
-    if (!p || boundElsewhere(gc)) return;
+    if (!p) return;
+    const GlTextureGuardScope guarded(gc, gc->textureObjects.bound[GL_TEX_2D]);
+    if (boundElsewhere(gc)) return;
     GlMipmapLevel* l = &p->levels[level];
     fillFromFramebuffer(gc, l, xoffset + l->border, yoffset + l->border, x, y, width, height);
     __glHwTexRowsChanged(p, level, yoffset + l->border, height);
@@ -312,13 +319,19 @@ extern "C" void GLIMM __glHwCopyTexSubImage2D(GLenum target, GLint level, GLint 
 
 // Rows of a changed level on the board: from the level's memory at row y0 x
 // width x bytes a texel.
-extern "C" void GLPROC __glHwTexRowsChanged(GlTextureParams* p, GLint level, GLint y0, GLint rows) {
+static void rowsChanged(GlTextureParams* p, GLint level, GLint y0, GLint rows) {
     const GlHwTexParams* hw = &p->hw;
     const GlMipmapLevel* l = &p->levels[level];
     if (!hw->block || !(hw->loadedMask & (1u << level)) || rows <= 0) return;
     const size_t offset = (size_t)y0 * (size_t)l->width * (size_t)texelBytes(l->storedFormat);
     rvTexDownloadMipMapLevelPartial(RV_TMU0, hw->block->start, hw->largeLod + level, hw->largeLod, hw->aspect,
                                     hw->texFormat, RV_TEXLEVELS_ALL, l->data + offset, y0, y0 + rows - 1);
+}
+
+extern "C" void GLPROC __glHwTexRowsChanged(GlTextureParams* p, GLint level, GLint y0, GLint rows) {
+    __glHwTexMemLock();
+    rowsChanged(p, level, y0, rows);
+    __glHwTexMemUnlock();
 }
 
 // The board's texel-format code and texel size of a layout; -1 for one the board cannot sample.

@@ -28,12 +28,24 @@ void dropResidency(GlTextureParams* p) {
     objectOf(p)->resident = 0;
 }
 
-LONG memoryLock;
+// Held by one thread at a time, which may take it again: a download holds it
+// from the allocation to the last level written and the board's source set,
+// so that no other thread's allocation moves the block meanwhile.
+LONG memoryOwner;  // thread id, 0 when free
+LONG memoryDepth;  // written by the owner only
 
 void lockMemory(void) {
-    while (InterlockedExchange(&memoryLock, 1)) Sleep(0);
+    const LONG self = (LONG)GetCurrentThreadId();
+    if (InterlockedCompareExchange(&memoryOwner, 0, 0) == self) {
+        memoryDepth++;
+        return;
+    }
+    while (InterlockedCompareExchange(&memoryOwner, self, 0) != 0) Sleep(0);
+    memoryDepth = 1;
 }
-void unlockMemory(void) { InterlockedExchange(&memoryLock, 0); }
+void unlockMemory(void) {
+    if (--memoryDepth == 0) InterlockedExchange(&memoryOwner, 0);
+}
 
 GlHwTexBlock* newBlock(void) {
     GlHwTexMemory* m = &__glHwTexMemory;
@@ -156,6 +168,9 @@ static GLboolean allocate(GlTextureParams* p, uint32_t n) {
     objectOf(p)->resident = 1;
     return GL_TRUE;
 }
+
+extern "C" void GLPROC __glHwTexMemLock(void) { lockMemory(); }
+extern "C" void GLPROC __glHwTexMemUnlock(void) { unlockMemory(); }
 
 extern "C" GLboolean GLPROC __glHwTexMemAlloc(GlTextureParams* p, uint32_t n) {
     lockMemory();

@@ -129,6 +129,14 @@ void pushModes(GlTextureParams* p) {
     rvTexMipMapMode(RV_TMU0, hw->mipMode, 0);
 }
 
+// The block list locked for the life of a block.
+struct MemoryLocked {
+    MemoryLocked() { __glHwTexMemLock(); }
+    ~MemoryLocked() { __glHwTexMemUnlock(); }
+    MemoryLocked(const MemoryLocked&) = delete;
+    MemoryLocked& operator=(const MemoryLocked&) = delete;
+};
+
 }  // namespace
 
 // ---- Combine units and the palette.
@@ -195,6 +203,7 @@ extern "C" void GLPROC __glHwTexCombineOff(void) {
 }
 
 extern "C" GLboolean GLPROC __glHwTexDownload(GlContext*, GlTextureParams* p) {
+    const MemoryLocked locked;
     GlHwTexParams* hw = &p->hw;
     if (hw->largeLod < 0) {
         __glHwTexRelease(p);
@@ -224,6 +233,7 @@ extern "C" GLboolean GLPROC __glHwTexDownload(GlContext*, GlTextureParams* p) {
 }
 
 extern "C" void GLPROC __glHwTexLevelChanged(GlContext* gc, GlTextureParams* p, GLint level) {
+    const MemoryLocked locked;
     GlHwTexParams* hw = &p->hw;
     if (level == 0) {
         const GLint lod = hw->largeLod, aspect = hw->aspect, format = hw->texFormat;
@@ -272,6 +282,7 @@ extern "C" void GLPROC __glHwReleaseDefaultTextures(GlContext* gc) {
 // filter, mip-map and clamp modes, its palette and the combine of the
 // environment; false (the board untouched) when the board cannot draw it.
 extern "C" GLboolean GLPROC __glHwMakeResident(GlContext* gc, GlTextureParams* p) {
+    const MemoryLocked locked;
     if (p->dimensions != 2 || !__glHwTexDownload(gc, p)) return GL_FALSE;
     const RvTexInfo desc = boardDescription(p);
     rvTexSource(RV_TMU0, p->hw.block->start, RV_TEXLEVELS_ALL, &desc);
@@ -288,7 +299,12 @@ extern "C" void GLPROC __glHwPickTextureProcs(GlContext* gc) {
     gc->texCoordsPreScaled = 0;  // the board takes normalised coordinates
     GlTextureParams* p = (GlTextureParams*)gc->currentTexture;
     hw->hwCurrentTexture = nullptr;
-    if (!p || !__glHwMakeResident(gc, p)) {
+    bool resident = false;
+    if (p) {
+        const GlTextureGuardScope guarded(gc, __glTextureObjectOf(p));
+        resident = __glHwMakeResident(gc, p);
+    }
+    if (!resident) {
         gc->currentTexture = nullptr;
         __glHwTexCombineOff();
         return;

@@ -100,27 +100,39 @@ extern "C" void GLPROC __glConvertTextureToFramebuffer(GlContext* gc, GlMipmapLe
     }
 }
 
+// The copy is made, replaced or dropped only under the texture's guard, and
+// its memory freed only while no other context binds the texture (a context
+// binding it may read it in its spans at any time): a copy for another pixel
+// format than one in use elsewhere is not made, and those spans go without.
+// A new copy is filled before its key says what it holds.
 extern "C" GLboolean GLPROC __glPrepareFastTexture(GlContext* gc) {
     GlTextureParams* p = (GlTextureParams*)gc->currentTexture;
     if (!p) return GL_FALSE;
     GlMipmapLevel* l = &p->levels[0];
     const GLuint key = convertKey(gc->drawBuffer);
     if (!key || !l->data || !convertSourceOf(l->storedFormat)) return GL_FALSE;
+    const GlTextureGuardScope guarded(gc, __glTextureObjectOf(p));
     if (l->converted && l->convertedKey == key) return GL_TRUE;
+    if (l->converted && __glTextureBoundElsewhere(gc, __glTextureObjectOf(p))) return GL_FALSE;
     const uint64_t bytes = (uint64_t)l->texelCount * gc->drawBuffer->buf.elementSize;
     uint8_t* converted = bytes && bytes <= SIZE_MAX ? (uint8_t*)gc->imports.realloc(gc, l->converted, (size_t)bytes)
                                                     : nullptr;
     if (!converted) return GL_FALSE;  // the old copy, if any, is still freed with its level
-    l->converted = converted;
-    l->convertedKey = key;
+    __atomic_store_n(&l->convertedKey, 0u, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&l->converted, converted, __ATOMIC_SEQ_CST);
     __glConvertTextureToFramebuffer(gc, l, 0, 0, l->width, l->height);
+    __atomic_store_n(&l->convertedKey, key, __ATOMIC_SEQ_CST);
     return GL_TRUE;
 }
 
+// Under the texture's guard. A copy of another pixel format is dropped, or
+// while another context binds the texture, marked as holding no format (its
+// memory goes with the level).
 extern "C" void GLPROC __glUpdateConvertedTexture(GlContext* gc, GlMipmapLevel* l, GLint xoffset, GLint yoffset,
-                                                 GLsizei width, GLsizei height) {
+                                                 GLsizei width, GLsizei height, GLboolean readElsewhere) {
     if (!l->converted) return;
     if (l->convertedKey != convertKey(gc->drawBuffer)) {  // made for another pixel format: rebuilt on demand
+        if (readElsewhere) return __atomic_store_n(&l->convertedKey, 0u, __ATOMIC_SEQ_CST);
         gc->imports.free(gc, l->converted);
         l->converted = nullptr;
         return;
@@ -148,7 +160,8 @@ void copyTexImage(GLint dims, GLenum target, GLint level, GLenum internalFormat,
         __glCheckCopyTexImageArgs(gc, target, level, (GLint)internalFormat, width, height, border, dims);
     if (!p) return;
     GlTextureObject* bound = gc->textureObjects.bound[dims == 1 ? GL_TEX_1D : GL_TEX_2D];
-    if (bound->refCount > 2) return __glSetError(GL_INVALID_OPERATION);
+    const GlTextureGuardScope guarded(gc, bound);
+    if (__glTextureBoundElsewhere(gc, bound)) return __glSetError(GL_INVALID_OPERATION);
     if (dims == 1) height = 1;
     const GLint rows = dims == 1 ? 1 + 2 * border : height;
     uint8_t* memory = p->allocLevel(gc, p, level, (GLint)internalFormat, width, rows, 1 + 2 * border, border, dims);
@@ -172,15 +185,16 @@ void copyTexSubImage(GLint dims, GLenum target, GLint level, GLint xoffset, GLin
     GlContext* gc = ts->context;
     GlTextureParams* p = __glCheckCopyTexSubImageArgs(gc, target, level, xoffset, yoffset, width, height, dims);
     if (!p) return;
-    if (gc->textureObjects.bound[dims == 1 ? GL_TEX_1D : GL_TEX_2D]->refCount > 2)
-        return __glSetError(GL_INVALID_OPERATION);
+    GlTextureObject* bound = gc->textureObjects.bound[dims == 1 ? GL_TEX_1D : GL_TEX_2D];
+    const GlTextureGuardScope guarded(gc, bound);
+    if (__glTextureBoundElsewhere(gc, bound)) return __glSetError(GL_INVALID_OPERATION);
     GlPixelOpRecord op;
     __glInitCopyTexRecord(gc, &op, x, y, width, height);
     __glSetTexSubImageDest(gc, &op, p, level, xoffset, yoffset);
     copyIntoLevel(gc, &op, p, level);
     if (dims == 2) {
-        __glUpdateConvertedTexture(gc, &p->levels[level], xoffset, yoffset, width, height);
-        __glUpdatePaddedLevel(gc, &p->levels[level], xoffset, yoffset, width, height);
+        __glUpdateConvertedTexture(gc, &p->levels[level], xoffset, yoffset, width, height, GL_FALSE);
+        __glUpdatePaddedLevel(gc, &p->levels[level], xoffset, yoffset, width, height, GL_FALSE);
     }
 }
 

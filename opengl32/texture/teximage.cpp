@@ -520,7 +520,8 @@ void texImage(GlContext* gc, GLint dims, GLenum target, GLint level, GLint inter
                                                        format, type);
     if (!p) return;
     GlTextureObject* bound = gc->textureObjects.bound[dims == 1 ? GL_TEX_1D : GL_TEX_2D];
-    if (bound->refCount > 2) return __glSetError(GL_INVALID_OPERATION);
+    const GlTextureGuardScope guarded(gc, bound);
+    if (__glTextureBoundElsewhere(gc, bound)) return __glSetError(GL_INVALID_OPERATION);
     const GLint rows = dims == 1 ? 1 + 2 * border : height;
     uint8_t* memory = p->allocLevel(gc, p, level, internalFormat, width, rows, 1 + 2 * border, border, dims);
     if (memory) {
@@ -543,13 +544,15 @@ void texSubImage(GlContext* gc, GLint dims, GLenum target, GLint level, GLint x,
     const GlMipmapLevel* l = &p->levels[level];
     if (!__glCheckTexSubRange(gc, l, x, width, l->width)) return;
     if (dims == 2 && !__glCheckTexSubRange(gc, l, y, height, l->height)) return;
+    const GlTextureGuardScope guarded(gc, __glTextureObjectOf(p));
     GlPixelOpRecord op = {};
     __glSetTexImageUnpack(gc, &op, width, dims == 1 ? 1 : height, 1, format, type, pixels, defaultLayout);
     __glSetTexSubImageDest(gc, &op, p, level, x, dims == 1 ? 0 : y);
     p->storeImage(gc, &op, p, level);
     if (dims == 2) {
-        __glUpdateConvertedTexture(gc, &p->levels[level], x, y, width, height);
-        __glUpdatePaddedLevel(gc, &p->levels[level], x, y, width, height);
+        const GLboolean elsewhere = __glTextureBoundElsewhere(gc, __glTextureObjectOf(p));
+        __glUpdateConvertedTexture(gc, &p->levels[level], x, y, width, height, elsewhere);
+        __glUpdatePaddedLevel(gc, &p->levels[level], x, y, width, height, elsewhere);
     }
 }
 
@@ -634,6 +637,7 @@ extern "C" void GLIMM __glImmGetTexImage(GLenum target, GLint level, GLenum form
     if (format == GL_COLOR_INDEX || type == GL_BITMAP) return __glSetError(GL_INVALID_ENUM);
     if (!checkFormatType(format, type)) return;
     GlMipmapLevel* l = &p->levels[level];
+    const GlTextureGuardScope guarded(gc, __glTextureObjectOf(p));
     if (!l->data) return;
     GlPixelOpRecord op = {};
     const GLint rows = p->dimensions == 1 ? 1 : l->height;

@@ -108,6 +108,49 @@ extern "C" void GLPROC __glReleaseTextureObject(GlContext* gc, GlTextureObject* 
     if (left == 0) object->free(gc, object);
 }
 
+// ---- guarded work on shared objects
+
+namespace {
+
+CRITICAL_SECTION sharedTextureLock;
+LONG sharedTextureLockState;  // 0 not made, 1 being made, 2 ready
+
+void enterSharedTextureLock(void) {
+    if (InterlockedCompareExchange(&sharedTextureLockState, 0, 0) != 2) {
+        if (InterlockedCompareExchange(&sharedTextureLockState, 1, 0) == 0) {
+            InitializeCriticalSection(&sharedTextureLock);
+            InterlockedExchange(&sharedTextureLockState, 2);
+        } else {
+            while (InterlockedCompareExchange(&sharedTextureLockState, 0, 0) != 2) Sleep(0);
+        }
+    }
+    EnterCriticalSection(&sharedTextureLock);
+}
+
+}  // namespace
+
+// The table first: while it is entered it cannot become shared, so an object
+// whose flag is clear here is reached by no other context until the guard goes.
+extern "C" void GLPROC __glEnterTextureGuard(GlContext* gc, const GlTextureObject* object, GlTextureGuard* guard) {
+    guard->table = gc->textureObjects.names;
+    guard->tableLocked = guard->table ? __glNameTableEnter(guard->table) : GL_FALSE;
+    guard->sharedLocked = object && __atomic_load_n(&object->shared, __ATOMIC_SEQ_CST) != 0;
+    if (guard->sharedLocked) enterSharedTextureLock();
+}
+
+extern "C" void GLPROC __glLeaveTextureGuard(GlTextureGuard* guard) {
+    if (guard->sharedLocked) LeaveCriticalSection(&sharedTextureLock);
+    if (guard->table) __glNameTableLeave(guard->table, guard->tableLocked);
+}
+
+// The count first, then the flag (the table clears the flag before it drops
+// its reference): a deletion at this moment can only make the answer yes.
+extern "C" GLboolean GLPROC __glTextureBoundElsewhere(GlContext*, const GlTextureObject* object) {
+    const int32_t count = __atomic_load_n(&object->refCount, __ATOMIC_SEQ_CST);
+    const int32_t named = __atomic_load_n(&object->named, __ATOMIC_SEQ_CST) ? 1 : 0;
+    return count - named > 1;
+}
+
 static GlTextureObject* lookupName(GlContext* gc, GLuint name) {
     return name ? (GlTextureObject*)__glNameLookup(gc, gc->textureObjects.names, name) : nullptr;
 }

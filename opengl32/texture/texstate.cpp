@@ -69,7 +69,8 @@ static void texParameter(GLenum target, GLenum pname, const T* v) {
     GlTexTargetState* s = __glLookupTexTargetState(gc, target);
     if (!s) return __glSetError(GL_INVALID_ENUM);
     GlTextureObject* o = __glLookupTextureObject(gc, target);
-    if (o->refCount > 2) return __glSetError(GL_INVALID_OPERATION);  // bound in another context too
+    const GlTextureGuardScope guarded(gc, o);
+    if (__glTextureBoundElsewhere(gc, o)) return __glSetError(GL_INVALID_OPERATION);
     GlTexTargetState* p = &o->params.state;
     if (pname == GL_TEXTURE_BORDER_COLOR) {
         for (int i = 0; i < 4; i++) s->borderColor[i] = p->borderColor[i] = __glClampFloat(asUnit(v[i]), 0.0f, 1.0f);

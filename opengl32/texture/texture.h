@@ -131,14 +131,49 @@ struct GlTextureObject {
     GLint target;      // target index fixed at creation
     uint8_t resident;  // an image was given
     uint8_t shared;    // its table is shared: counted atomically
-    uint8_t pad[2];
+    uint8_t named;     // its table holds a reference (its name is not deleted)
+    uint8_t pad;
     GlTextureParams params;
 };
-static_assert(offsetof(GlTextureObject, shared) == GL_NAME_TEXTURE_SHARED_FLAG, "the table's flag of the object");
+static_assert(offsetof(GlTextureObject, shared) == GL_NAME_TEXTURE_SHARED_FLAG &&
+                  offsetof(GlTextureObject, named) == GL_NAME_TEXTURE_NAMED_FLAG,
+              "the table's flags of the object");
 static_assert(offsetof(GlTextureObject, refCount) == offsetof(GlNameObject, refCount) &&
                   offsetof(GlTextureObject, free) == offsetof(GlNameObject, release),
               "a texture object is a name-table object");
 static_assert(sizeof(GlTexTargetState) == 40, "eight parameter words, name and priority");
+
+static inline GlTextureObject* __glTextureObjectOf(GlTextureParams* params) {
+    return (GlTextureObject*)((uint8_t*)params - offsetof(GlTextureObject, params));
+}
+
+// Work on a texture's levels and their copies that other contexts sharing it
+// must not see half done: a check that no other context binds it and the
+// change it allows, the making or dropping of a copy. The context's name table
+// is entered (locked while shared, so that a bind waits), and an object of a
+// shared table also takes the lock that every context takes for such work on
+// shared objects. A context that shares nothing takes no lock.
+struct GlTextureGuard {
+    GlNameTable* table;
+    GLboolean tableLocked, sharedLocked;
+};
+
+extern "C" {
+void GLPROC __glEnterTextureGuard(GlContext* gc, const GlTextureObject* object, GlTextureGuard* guard);
+void GLPROC __glLeaveTextureGuard(GlTextureGuard* guard);
+// Another context binds the object (or looks it up at this moment): its
+// count less the table's reference while it has its name, less gc's binding.
+GLboolean GLPROC __glTextureBoundElsewhere(GlContext* gc, const GlTextureObject* object);
+}
+
+// A guard for the life of a block.
+struct GlTextureGuardScope {
+    GlTextureGuard guard;
+    GlTextureGuardScope(GlContext* gc, const GlTextureObject* object) { __glEnterTextureGuard(gc, object, &guard); }
+    ~GlTextureGuardScope() { __glLeaveTextureGuard(&guard); }
+    GlTextureGuardScope(const GlTextureGuardScope&) = delete;
+    GlTextureGuardScope& operator=(const GlTextureGuardScope&) = delete;
+};
 
 extern "C" {
 // Context life.
@@ -256,17 +291,19 @@ GLboolean GLPROC __glPrepareFastTexture(GlContext* gc);
 // A rectangle of a level (border included) into its converted copy.
 void GLPROC __glConvertTextureToFramebuffer(GlContext* gc, GlMipmapLevel* level, GLint x, GLint y, GLsizei width,
                                            GLsizei height);
-// After a sub-image at (xoffset, yoffset) (border not counted): the converted
-// copy follows, or is dropped when it was made for another pixel format.
+// After a sub-image at (xoffset, yoffset) (border not counted), under the
+// texture's guard: the converted copy follows, or is dropped when it was made
+// for another pixel format (kept, holding no format, while readElsewhere: another
+// context binds the texture).
 void GLPROC __glUpdateConvertedTexture(GlContext* gc, GlMipmapLevel* level, GLint xoffset, GLint yoffset,
-                                      GLsizei width, GLsizei height);
+                                      GLsizei width, GLsizei height, GLboolean readElsewhere);
 
 // Padded copies (texpad.cpp): made for levels 0 .. last of a texture where
 // missing (false when a level takes none or memory runs out); a sub-image
 // at (x, y) of a level into its copy; the bytes of a padded row.
 GLboolean GLPROC __glPadTextureLevels(GlContext* gc, GlTextureParams* params, GLint last);
 void GLPROC __glUpdatePaddedLevel(GlContext* gc, GlMipmapLevel* level, GLint x, GLint y, GLsizei width,
-                                  GLsizei height);
+                                  GLsizei height, GLboolean readElsewhere);
 size_t GLPROC __glPaddedRowBytes(const GlMipmapLevel* level);
 
 // Colour tables (colortable.cpp). The checks answer 0 or the error to record.

@@ -4,6 +4,7 @@
 // with the library loaded; in software each thread draws on its own DIB
 // section, on the board one thread at a time holds the board's window.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <functional>
@@ -65,13 +66,13 @@ void runThreads(int n, const std::function<void(int)>& body) {
     CloseHandle(go);
 }
 
-// The first 32-bit RGBA bitmap format of a memory DC.
-int bitmapFormat(HDC dc) {
+// The first RGBA bitmap format of a memory DC with `bits` colour bits.
+int bitmapFormat(HDC dc, int bits = 32) {
     PIXELFORMATDESCRIPTOR p;
     const int n = DescribePixelFormat(dc, 1, sizeof p, &p);
     for (int i = 1; i <= n; i++) {
         DescribePixelFormat(dc, i, sizeof p, &p);
-        if ((p.dwFlags & PFD_DRAW_TO_BITMAP) && p.cColorBits == 32 && p.iPixelType == PFD_TYPE_RGBA) return i;
+        if ((p.dwFlags & PFD_DRAW_TO_BITMAP) && p.cColorBits == bits && p.iPixelType == PFD_TYPE_RGBA) return i;
     }
     return 0;
 }
@@ -418,7 +419,7 @@ void giveBoardImage(uint8_t r, uint8_t g, uint8_t b) {
 }
 
 // Texture `texture`, with an image of the colour made now when fresh, drawn
-// on a square without an error.
+// on a square without an error, in that colour.
 bool drawTexture(GLuint texture, bool fresh, uint8_t r, uint8_t g, uint8_t b) {
     glBindTexture(GL_TEXTURE_2D, texture);
     if (fresh) giveBoardImage(r, g, b);
@@ -432,6 +433,14 @@ bool drawTexture(GLuint texture, bool fresh, uint8_t r, uint8_t g, uint8_t b) {
     glLoadIdentity();
     texturedSquare();
     glFinish();
+    uint8_t seen[4] = {};
+    glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, seen);
+    const int want[3] = {r, g, b};
+    for (int i = 0; i < 3; i++)
+        if (abs(seen[i] - want[i]) > 8) {
+            fprintf(stderr, "drawn %d %d %d, the texture's colour %d %d %d\n", seen[0], seen[1], seen[2], r, g, b);
+            return false;
+        }
     return glGetError() == GL_NO_ERROR;
 }
 
@@ -470,13 +479,14 @@ int raceBoardTextureMemory(int rounds) {
     runThreads(2, [&](int who) {
         if (who == 1) {
             if (!wglMakeCurrent(drawing.dc, rc)) InterlockedIncrement(&wglFailures);
-            // Sixteen textures of 8 KiB, each deleted and made again in turn:
-            // every round allocates, beside the other contexts' textures.
+            // Sixteen textures of 8 KiB, each deleted and made again in turn
+            // (every round allocates, beside the other contexts' textures), or
+            // drawn again as it is in every third round.
             GLuint textures[16];
             glGenTextures(16, textures);
             for (int round = 0; round < rounds; round++) {
                 const int k = round * 7 % 16;
-                const bool fresh = true;
+                const bool fresh = round < 16 || round % 3 != 1;
                 if (fresh && round >= 16) {
                     glDeleteTextures(1, &textures[k]);
                     glGenTextures(1, &textures[k]);
@@ -512,6 +522,208 @@ int raceBoardTextureMemory(int rounds) {
 TEST(ThreadedContexts, BoardTextureMemoryFreedByOneThreadWhileAnotherDraws) {
     std::string err;
     EXPECT_EQ(inChild(true, [&] { return raceBoardTextureMemory(400); }, &err), 0) << err;
+}
+
+// ---- One texture shared by two contexts, changed in one while the other
+// draws with it. What the drawing shows is the program's to order; the
+// library must neither crash nor touch freed memory (the sanitizer run
+// reports it).
+
+// A 64x64 RGB image of one colour (or 32x32), rows of 3 bytes a texel.
+void giveSharedImage(int size, uint8_t shade) {
+    std::vector<uint8_t> texels((size_t)size * size * 3, shade);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, size, size, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+}
+
+// Drawn with the texture bound, validated again each time (the enable
+// toggled: the binding stays).
+void drawBound() {
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_TEXTURE_2D);
+    texturedSquare();
+    glFinish();
+}
+
+struct SharedTextureCase {
+    const char* name;
+    bool software, board;
+    int bits[2];                          // software: colour bits of the two contexts' DIB sections
+    GLenum filter;                        // of texture 1
+    bool deleteName;                      // a third context deletes name 1 once both bound it
+    void (*round[2])(int round);          // each round, by each context
+    int rounds;
+};
+
+void draws(int) { drawBound(); }
+// A new image of another size each round: refused while the other binds it.
+void givesImages(int round) {
+    giveSharedImage(round % 2 ? 32 : 64, (uint8_t)round);
+    glGetError();
+}
+void givesCopies(int round) {
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, round % 2 ? 4 : 8, round % 2 ? 4 : 8, 0);
+    glGetError();
+}
+void givesSubImages(int round) {
+    const std::vector<uint8_t> texels(16 * 16 * 3, (uint8_t)round);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 8, 8, 16, 16, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+}
+// Unbound and bound again each round: a change of the other context may fall between.
+void drawsRebinding(int) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, 1);
+    texturedSquare();
+    glFinish();
+}
+void givesImagesRebinding(int round) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, 1);
+    givesImages(round);
+}
+
+const SharedTextureCase sharedTextureCases[] = {
+    {"an image given to a deleted texture the other context draws with", true, true, {32, 32}, GL_NEAREST,
+     true, {draws, givesImages}, 300},
+    {"an image copied into a deleted texture the other context draws with", true, true, {32, 32}, GL_LINEAR,
+     true, {draws, givesCopies}, 300},
+    {"images given while the other context binds the texture again and again", true, true, {32, 32}, GL_NEAREST,
+     false, {drawsRebinding, givesImagesRebinding}, 400},
+    {"contexts of two pixel formats draw with it", true, false, {32, 16}, GL_NEAREST, false, {draws, draws},
+     400},
+    {"sub-images from a context of another pixel format", true, true, {32, 16}, GL_NEAREST, false,
+     {draws, givesSubImages}, 400},
+};
+
+int runSharedTexture(const SharedTextureCase& c, bool board) {
+    GltestDib* dibs[3] = {};
+    Drawable* windows[3] = {};
+    HDC dcs[3];
+    HGLRC rcs[3];
+    for (int i = 0; i < 3; i++) {
+        if (board) {
+            windows[i] = new Drawable(true);
+            dcs[i] = windows[i]->dc;
+        } else {
+            const int bits = c.bits[i % 2];
+            dibs[i] = new GltestDib(8, 8, bits);
+            dcs[i] = dibs[i]->dc;
+            PIXELFORMATDESCRIPTOR p;
+            CHECK(1, SetPixelFormat(dcs[i], bitmapFormat(dcs[i], bits), &p));
+        }
+        rcs[i] = wglCreateContext(dcs[i]);
+        CHECK(2, rcs[i] != nullptr);
+    }
+    CHECK(3, wglShareLists(rcs[2], rcs[0]) && wglShareLists(rcs[2], rcs[1]));
+    CHECK(4, wglMakeCurrent(dcs[2], rcs[2]));
+    glBindTexture(GL_TEXTURE_2D, 1);
+    giveSharedImage(64, 90);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, c.filter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    CHECK(5, wglMakeCurrent(nullptr, nullptr));
+    LONG ready = 0, failures = 0;
+    runThreads(3, [&](int who) {
+        if (who == 2) {  // the third context
+            while (InterlockedCompareExchange(&ready, 0, 0) < 2) Sleep(0);
+            const GLuint one = 1;
+            if (!wglMakeCurrent(dcs[2], rcs[2])) InterlockedIncrement(&failures);
+            if (c.deleteName) glDeleteTextures(1, &one);
+            if (!wglMakeCurrent(nullptr, nullptr)) InterlockedIncrement(&failures);
+            InterlockedIncrement(&ready);
+            return;
+        }
+        if (!wglMakeCurrent(dcs[who], rcs[who])) InterlockedIncrement(&failures);
+        pixelView();
+        glDisable(GL_DITHER);
+        glBindTexture(GL_TEXTURE_2D, 1);
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        texturedSquare();
+        // Both bound, and the name deleted when the case says so, before either goes on.
+        InterlockedIncrement(&ready);
+        while (InterlockedCompareExchange(&ready, 0, 0) < 3) Sleep(0);
+        for (int round = 0; round < c.rounds; round++) c.round[who](round);
+        if (!wglMakeCurrent(nullptr, nullptr)) InterlockedIncrement(&failures);
+    });
+    CHECK(6, failures == 0);
+    for (int i = 0; i < 3; i++) {
+        CHECK(7, wglDeleteContext(rcs[i]));
+        delete dibs[i];
+        delete windows[i];
+    }
+    return 0;
+}
+
+TEST(ThreadedContexts, SharedTextureChangedWhileAnotherContextDraws) {
+    for (const SharedTextureCase& c : sharedTextureCases)
+        for (const bool board : {false, true}) {
+            if (!(board ? c.board : c.software)) continue;
+            std::string err;
+            EXPECT_EQ(inChild(board, [&] { return runSharedTexture(c, board); }, &err), 0)
+                << c.name << (board ? " (board)" : " (software)") << "\n"
+                << err;
+        }
+}
+
+// Two contexts bind one texture; once a third deletes its name the two
+// bindings alone hold it: neither may give it an image or parameters while
+// the other binds it, and the one left may once the other lets it go.
+int runBoundTwice(bool board, bool deleted) {
+    Drawable d(board);
+    HGLRC a = wglCreateContext(d.dc), b = wglCreateContext(d.dc), c = wglCreateContext(d.dc);
+    CHECK(1, a && b && c && wglShareLists(a, b) && wglShareLists(a, c));
+    const GLuint one = 1;
+    const uint8_t texel[4] = {1, 2, 3, 4};
+    const struct {
+        const char* name;
+        void (*call)(const uint8_t*);
+    } calls[] = {
+        {"glTexImage2D", [](const uint8_t* t) { glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, t); }},
+        {"glTexParameteri", [](const uint8_t*) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR); }},
+        {"glCopyTexImage2D", [](const uint8_t*) { glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 2, 2, 0); }},
+        {"glCopyTexSubImage2D", [](const uint8_t*) { glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1); }},
+    };
+    CHECK(2, wglMakeCurrent(d.dc, b));
+    glBindTexture(GL_TEXTURE_2D, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    CHECK(3, wglMakeCurrent(d.dc, a));
+    glBindTexture(GL_TEXTURE_2D, 1);
+    if (deleted) {
+        CHECK(10, wglMakeCurrent(d.dc, c));
+        glDeleteTextures(1, &one);
+        CHECK(11, wglMakeCurrent(d.dc, a));
+    }
+    CHECK(4, glGetError() == GL_NO_ERROR);
+    for (const auto& c : calls) {
+        c.call(texel);
+        if (glGetError() != GL_INVALID_OPERATION) {
+            fprintf(stderr, "%s not refused\n", c.name);
+            return 5;
+        }
+    }
+    CHECK(6, wglMakeCurrent(d.dc, b));
+    glBindTexture(GL_TEXTURE_2D, 0);
+    CHECK(7, wglMakeCurrent(d.dc, a));
+    for (const auto& c : calls) {
+        c.call(texel);
+        if (glGetError() != GL_NO_ERROR) {
+            fprintf(stderr, "%s refused\n", c.name);
+            return 8;
+        }
+    }
+    CHECK(9, wglMakeCurrent(nullptr, nullptr) && wglDeleteContext(a) && wglDeleteContext(b) && wglDeleteContext(c));
+    return 0;
+}
+
+TEST(ThreadedContexts, ATextureBoundInTwoContextsIsNotChangedFromEither) {
+    for (const bool board : {false, true})
+        for (const bool deleted : {false, true}) {
+            std::string err;
+            EXPECT_EQ(inChild(board, [&] { return runBoundTwice(board, deleted); }, &err), 0)
+                << (board ? "board" : "software") << (deleted ? ", the name deleted" : "") << "\n"
+                << err;
+        }
 }
 
 }  // namespace
