@@ -85,12 +85,13 @@ extern "C" void GLPROC __glComputeWindowClipBox(GlContext* gc) {
     GLint x0 = 0, y0 = 0, x1 = dw, y1 = dh;
     if (gc->enables.general & GL_EN_SCISSOR_TEST) {
         const GlScissorState* s = &gc->scissor;
-        const GLint xe = s->x + s->width, ye = s->y + s->height;
+        // The far edges in 64 bits: a box may reach past the GLint range.
+        const int64_t xe = (int64_t)s->x + s->width, ye = (int64_t)s->y + s->height;
         if (xe >= 0 && ye >= 0 && s->x < xe && s->y < ye && s->x < dw && s->y < dh) {
             x0 = s->x > 0 ? s->x : 0;
             y0 = s->y > 0 ? s->y : 0;
-            x1 = xe < dw ? xe : dw;
-            y1 = ye < dh ? ye : dh;
+            x1 = xe < dw ? (GLint)xe : dw;
+            y1 = ye < dh ? (GLint)ye : dh;
         } else {
             x0 = y0 = x1 = y1 = 0;
         }

@@ -118,8 +118,10 @@ static void GLPROC hwApplyScissor(GlContext* gc) {
         rvClipWindow(0, 0, GL_HW_WIDTH, GL_HW_HEIGHT);
         return;
     }
+    // The far edges in 64 bits, held to the GLint range: a box may reach past it.
     const GlScissorState* s = &gc->scissor;
-    rvClipWindow(s->x, s->y, s->x + s->width, s->y + s->height);
+    const auto edge = [](int64_t e) { return (int32_t)(e > INT32_MAX ? INT32_MAX : e); };
+    rvClipWindow(s->x, s->y, edge((int64_t)s->x + s->width), edge((int64_t)s->y + s->height));
 }
 
 static void GLPROC hwResizeBuffers(GlContext* gc, GLint width, GLint height) {

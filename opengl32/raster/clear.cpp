@@ -20,10 +20,13 @@ extern "C" GLboolean GLPROC __glStorageClearBox(GlContext* gc, const GlBufferObj
     if (gc->enables.general & GL_EN_SCISSOR_TEST) {
         const GlScissorState* s = &gc->scissor;
         const bool topDown = gc->fb.drawable && gc->fb.drawable->topDown;
+        // The box's far edges in 64 bits, held within the drawable.
+        const int64_t xe = (int64_t)s->x + s->width, ye = (int64_t)s->y + s->height;
+        const auto within = [](int64_t v, GLint hi) { return (GLint)(v < 0 ? 0 : v > hi ? hi : v); };
         x0 = maxi(x0, s->x);
-        x1 = mini(x1, s->x + s->width);
-        y0 = maxi(y0, topDown ? h - (s->y + s->height) : s->y);
-        y1 = mini(y1, topDown ? h - s->y : s->y + s->height);
+        x1 = mini(x1, within(xe, w));
+        y0 = maxi(y0, topDown ? within((int64_t)h - ye, h) : s->y);
+        y1 = mini(y1, topDown ? within((int64_t)h - s->y, h) : within(ye, h));
     }
     x1 = mini(x1, b->width);
     y1 = mini(y1, b->height);
