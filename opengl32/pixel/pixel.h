@@ -84,6 +84,8 @@ void GLPROC __glInitPixelState(GlContext* gc);
 void GLPROC __glFreePixelState(GlContext* gc);
 void GLPROC __glBuildPixelTransferTables(GlContext* gc);
 void GLPROC __glPixelMapFor(GlContext* gc, GLenum map);
+// Every map's table of one entry, made with the context; false when one cannot be had.
+GLboolean GLPROC __glAllocPixelMaps(GlContext* gc);
 GLboolean GLPROC __glCheckDrawPixelsArgs(GlContext* gc, GLsizei width, GLsizei height, GLenum format, GLenum type);
 GLboolean GLPROC __glCheckReadPixelsArgs(GlContext* gc, GLsizei width, GLsizei height, GLenum format, GLenum type);
 // Transfer flags and the default colour from the transfer state (validation).
