@@ -1,6 +1,7 @@
 // Generic state setters: colour, depth, stencil, accumulation, fog, lights,
 // material, rasterization and hints.
 
+#include <math.h>
 #include "stateutil.h"
 #include "pickers.h"
 #include "wgl/drawable.h"
@@ -11,8 +12,10 @@ static inline GlContext* setterContext(GlThreadState* ts) {
 }
 static inline bool isCompareFunc(GLenum f) { return f - GL_NEVER <= 7u; }
 static inline bool isFace(GLenum f) { return f == GL_FRONT || f == GL_BACK || f == GL_FRONT_AND_BACK; }
-// Accumulation clamp: below -1 becomes -1, above one becomes one.
-static inline GLfloat clampSigned(GLfloat f) { return f < -1.0f ? -1.0f : f > 1.0f ? 1.0f : f; }
+// Accumulation clamp: below -1 becomes -1, above one becomes one, not-a-number 0.
+static inline GLfloat clampSigned(GLfloat f) { return f < -1.0f ? -1.0f : f > 1.0f ? 1.0f : f == f ? f : 0.0f; }
+// A float parameter outside [0, hi]: a negative (not -0.0) or a not-a-number is.
+static inline bool outsideRange(GLfloat f, GLfloat hi) { return !(f >= 0.0f && f <= hi); }
 
 extern "C" void GLIMM __glImmAlphaFunc(GLenum func, GLclampf ref) {
     GlThreadState* ts = __glThreadState();
@@ -64,7 +67,7 @@ extern "C" void GLIMM __glImmClearDepth(GLclampd depth) {
     GlThreadState* ts = __glThreadState();
     GlContext* gc = setterContext(ts);
     if (!gc) return;
-    gc->depth.clearValue = depth < 0.0 ? 0.0 : depth > 1.0 ? 1.0 : depth;
+    gc->depth.clearValue = depth >= 0.0 ? (depth > 1.0 ? 1.0 : depth) : 0.0;  // not-a-number: 0
     __glMarkPickers(ts, gc, GL_DIRTY_GENERIC);
 }
 
@@ -312,7 +315,7 @@ static void fogParams(GLenum pname, const GLfloat* fv, const GLint* iv) {
         break;
     }
     case GL_FOG_DENSITY:
-        if (fv ? __glIsNegative(f) : iv[0] < 0) return __glSetError(GL_INVALID_VALUE);
+        if (fv ? outsideRange(f, INFINITY) : iv[0] < 0) return __glSetError(GL_INVALID_VALUE);
         fog->density = f;
         break;
     case GL_FOG_START: fog->start = f; break;
@@ -351,7 +354,7 @@ extern "C" void GLIMM __glImmFogi(GLenum pname, GLint param) {
 
 // Lights.
 static bool rangeBad(const GLfloat* fv, const GLint* iv, GLfloat hi) {
-    if (fv) return __glIsNegative(fv[0]) || fv[0] > hi;
+    if (fv) return outsideRange(fv[0], hi);
     return iv[0] < 0 || (GLfloat)iv[0] > hi;
 }
 
@@ -395,7 +398,7 @@ static void lightParams(GLenum light, GLenum pname, const GLfloat* fv, const GLi
     case GL_CONSTANT_ATTENUATION:
     case GL_LINEAR_ATTENUATION:
     case GL_QUADRATIC_ATTENUATION:
-        if (fv ? __glIsNegative(v[0]) : iv[0] < 0) return __glSetError(GL_INVALID_VALUE);
+        if (rangeBad(fv, iv, INFINITY)) return __glSetError(GL_INVALID_VALUE);
         (&t->constantAttenuation)[pname - GL_CONSTANT_ATTENUATION] = v[0];
         break;
     default: return __glSetError(GL_INVALID_ENUM);
@@ -469,7 +472,7 @@ extern "C" GLenum GLPROC __glCheckMaterialArgs(GLenum face, GLenum pname, GLfloa
     case GL_COLOR_INDEXES:
     case GL_INDEX_SHIFT:
     case GL_INDEX_OFFSET: return GL_NO_ERROR;
-    case GL_SHININESS: return (__glIsNegative(value) || value > 128.0f) ? GL_INVALID_VALUE : GL_NO_ERROR;
+    case GL_SHININESS: return outsideRange(value, 128.0f) ? GL_INVALID_VALUE : GL_NO_ERROR;
     }
     return GL_INVALID_ENUM;
 }
