@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 #include "gldib.h"
+#include "raster/chain.h"
 
 namespace {
 
@@ -15,13 +16,27 @@ struct Road {
     const char* name;
     const char* variable;  // set to 1 for the context's whole life, or null
 };
-const Road kRoads[] = {{"fast", nullptr}, {"generic spans", "__GL_DISABLE_FASTPATH"}, {"C++ set-up", "__GL_GENERIC_SETUP"}};
+const Road kRoads[] = {
+    {"fast", nullptr}, {"generic spans", "__GL_DISABLE_FASTPATH"}, {"C++ set-up", "__GL_GENERIC_SETUP"}};
+
+// The switches read again from the environment while one lives.
+struct RoadScope {
+    GlFastPathSwitches saved = __glFastPathSwitches;
+    const char* variable;
+    explicit RoadScope(const char* v) : variable(v) {
+        __glFastPathSwitches = GlFastPathSwitches{};
+        if (variable) setenv(variable, "1", 1);
+    }
+    ~RoadScope() {
+        if (variable) unsetenv(variable);
+        __glFastPathSwitches = saved;
+    }
+};
 
 // Runs draw on a fresh 32-bit context of the road; the picture's lit pixels.
 int litPixels(const Road& road, const std::function<void()>& draw) {
-    if (road.variable) setenv(road.variable, "1", 1);
+    const RoadScope scope(road.variable);
     GltestDibContext c(W, H, 32);
-    if (road.variable) unsetenv(road.variable);
     EXPECT_NE(c.rc, nullptr);
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
