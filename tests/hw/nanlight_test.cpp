@@ -4,12 +4,12 @@
 #include <limits>
 #include <vector>
 #include "hw_env.h"
+#include "nanscene.h"
 
 namespace {
 
 enum { N = 32 };
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 std::vector<uint16_t> litPicture(float shininess, float exponent, bool withNaN) {
     glClearColor(0, 0, 0, 0);
@@ -25,8 +25,8 @@ std::vector<uint16_t> litPicture(float shininess, float exponent, bool withNaN) 
     glMaterialf(GL_FRONT, GL_SHININESS, shininess);
     glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, exponent);
     if (withNaN) {
-        glMaterialf(GL_FRONT, GL_SHININESS, kNaN);
-        glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, -kNaN);
+        glMaterialf(GL_FRONT, GL_SHININESS, nanscene::kNaN);
+        glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, -nanscene::kNaN);
     }
     glBegin(GL_QUADS);
     glNormal3f(0, 0, 1);
@@ -56,4 +56,20 @@ TEST(HwNotANumberLighting, RefusedShininessAndSpotExponentKeepThePicture) {
         ASSERT_EQ(litPicture((float)(k * 3 % 128), (float)(k * 5 % 128), true), alone[k])
             << "shininess " << k * 3 % 128 << ", exponent " << k * 5 % 128;
     EXPECT_EQ(rvSimErrorCount(), 0u) << rvSimLastError();
+}
+
+// Every float a command takes as not-a-number or infinite, then a scene of
+// every primitive kind and pixel rectangle on the board: nothing crashes, and
+// the board receives no call it refuses.
+TEST(HwNotANumberDraws, EveryFloatParameterMeetsEveryPrimitive) {
+        for (const nanscene::Setter& setter : nanscene::setters())
+        for (float v : {nanscene::kNaN, -nanscene::kNaN, nanscene::kInf, -nanscene::kInf}) {
+            HwContext hw(true, N);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            setter.set(v);
+            nanscene::scene(true);
+            while (glGetError() != GL_NO_ERROR) {
+            }
+            ASSERT_EQ(rvSimErrorCount(), 0u) << setter.what << " " << v << ": " << rvSimLastError();
+        }
 }
