@@ -174,3 +174,72 @@ TEST(WideBoxes, ScissorPassesEveryPixelRightOfAndAboveItsCorner) {
         EXPECT_TRUE(c.guardsIntact());
     }
 }
+
+namespace {
+
+// A window of distinct pixels: red x * 4, green y * 5, blue 0x40.
+void paintRamp(GltestDibContext& c) {
+    for (int y = 0; y < H; y++)
+        for (int x = 0; x < W; x++) {
+            const int row = c.topDown ? H - 1 - y : y;
+            const uint32_t v = (uint32_t)(x * 4) << 16 | (uint32_t)(y * 5) << 8 | 0x40;
+            memcpy(c.dib.bits + row * c.dib.stride + x * 4, &v, 4);
+        }
+}
+uint32_t ramp(int x, int y) { return (uint32_t)(x * 4) << 16 | (uint32_t)(y * 5) << 8 | 0x40; }
+
+}  // namespace
+
+// Copies and reads whose rectangles reach the integer limits: the part that
+// lies in the window moves, pixel for pixel, and nothing else.
+TEST(WideBoxes, PixelRectanglesReachingTheIntegerLimits) {
+    GltestDibContext c(W, H, 32);
+    ASSERT_NE(c.rc, nullptr);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const struct {
+        GLint x, y;
+        GLsizei w, h;
+    } copies[] = {
+        {-16, -8, INT_MAX, INT_MAX},
+        {5, 3, INT_MAX, INT_MAX},
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX},
+        {INT_MIN + 10, 0, INT_MAX, 7},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX},
+        {INT_MAX - 3, 0, 8, 8},
+    };
+    for (const auto& k : copies) {
+        paintRamp(c);
+        glRasterPos2i(0, 0);
+        glCopyPixels(k.x, k.y, k.w, k.h, GL_COLOR);
+        glFinish();
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        int wrong = 0;
+        for (int y = 0; y < H; y++)
+            for (int x = 0; x < W; x++) {
+                // Destination (x, y) takes source (k.x + x, k.y + y) when both lie in the rectangle and the window.
+                const int64_t sx = (int64_t)k.x + x, sy = (int64_t)k.y + y;
+                const bool copied = x < k.w && y < k.h && sx >= 0 && sx < W && sy >= 0 && sy < H;
+                wrong += (c.pixel(x, y) & 0xFFFFFF) != (copied ? ramp((int)sx, (int)sy) : ramp(x, y));
+            }
+        EXPECT_EQ(wrong, 0) << "copy from (" << k.x << ", " << k.y << ") of " << k.w << " x " << k.h;
+    }
+    // One row of bytes read from inside the window as wide as GLint allows (an
+    // image the address space holds): the window's part.
+    paintRamp(c);
+    for (const int x0 : {0, 17, W - 1}) {
+        std::vector<GLubyte> row(W + 64, 0xEE);
+        glReadPixels(x0, 9, INT_MAX, 1, GL_RED, GL_UNSIGNED_BYTE, row.data());
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        for (int i = 0; i < W - x0; i++) EXPECT_EQ(row[i], ramp(x0 + i, 9) >> 16) << x0 << " " << i;
+        EXPECT_EQ(row[W - x0], 0xEE) << "nothing past the window's part";
+    }
+    // Reads starting far left or below: only the window's part is written, at its place in the image.
+    for (const GLint x0 : {INT_MIN, INT_MIN + 1, -W}) {
+        GLubyte pixel[8] = {0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+        glReadPixels(x0, 0, 2, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+        EXPECT_EQ(pixel[0], 0xEE) << x0;
+        EXPECT_EQ(pixel[4], 0xEE) << x0;
+    }
+    EXPECT_TRUE(c.guardsIntact());
+}
