@@ -223,12 +223,14 @@ TEST(WideBoxes, PixelRectanglesReachingTheIntegerLimits) {
             }
         EXPECT_EQ(wrong, 0) << "copy from (" << k.x << ", " << k.y << ") of " << k.w << " x " << k.h;
     }
-    // One row of bytes read from inside the window as wide as GLint allows (an
-    // image the address space holds): the window's part.
+    // One row of bytes read from inside the window as wide as GLint and the
+    // address space after the image's start allow: the window's part.
     paintRamp(c);
     for (const int x0 : {0, 17, W - 1}) {
         std::vector<GLubyte> row(W + 64, 0xEE);
-        glReadPixels(x0, 9, INT_MAX, 1, GL_RED, GL_UNSIGNED_BYTE, row.data());
+        const uint64_t room = (uint64_t)(UINTPTR_MAX - (uintptr_t)row.data());
+        const GLsizei wide = (GLsizei)(room < (uint64_t)INT_MAX ? room : (uint64_t)INT_MAX);
+        glReadPixels(x0, 9, wide, 1, GL_RED, GL_UNSIGNED_BYTE, row.data());
         EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
         for (int i = 0; i < W - x0; i++) EXPECT_EQ(row[i], ramp(x0 + i, 9) >> 16) << x0 << " " << i;
         EXPECT_EQ(row[W - x0], 0xEE) << "nothing past the window's part";
