@@ -59,7 +59,7 @@ extern "C" void GLIMM __glImmClearColor(GLclampf r, GLclampf g, GLclampf b, GLcl
 extern "C" void GLIMM __glImmClearIndex(GLfloat c) {
     GlContext* gc = setterContext(__glThreadState());
     if (!gc) return;
-    GLint sixteenths = (GLint)(c * 16.0f) & (GLint)(__glIndexMask(gc) * 16u + 15u);
+    const GLuint sixteenths = __glIndexBits((double)c * 16.0) & (__glIndexMask(gc) * 16u + 15u);
     gc->colorBuffer.clearIndex = (GLfloat)sixteenths / 16.0f;
 }
 
@@ -309,7 +309,7 @@ static void fogParams(GLenum pname, const GLfloat* fv, const GLint* iv) {
     const GLfloat f = fv ? fv[0] : (GLfloat)iv[0];
     switch (pname) {
     case GL_FOG_INDEX: {
-        GLint i = (fv ? (GLint)fv[0] : iv[0]) & (GLint)__glIndexMask(gc);
+        const GLuint i = (fv ? __glIndexBits(fv[0]) : (GLuint)iv[0]) & __glIndexMask(gc);
         fog->index = (GLfloat)i;
         fog->indexByte = (uint8_t)i;
         break;
@@ -321,7 +321,7 @@ static void fogParams(GLenum pname, const GLfloat* fv, const GLint* iv) {
     case GL_FOG_START: fog->start = f; break;
     case GL_FOG_END: fog->end = f; break;
     case GL_FOG_MODE: {
-        GLenum m = fv ? (GLenum)(GLint)fv[0] : (GLenum)iv[0];
+        GLenum m = fv ? (GLenum)__glTruncateInt(fv[0]) : (GLenum)iv[0];
         if (m != GL_EXP && m != GL_EXP2 && m != GL_LINEAR) return __glSetError(GL_INVALID_ENUM);
         fog->mode = m;
         break;

@@ -205,3 +205,39 @@ TEST_F(FloatParameters, ClampedParametersHoldEveryValueInTheirRange) {
         }
 }
 }
+
+// Floats that stand for integers (enums, indices, settings) and float state
+// read as integers: any float, NaN and the infinities included, converts to
+// a defined integer.
+TEST_F(FloatParameters, FloatsReadAsIntegersConvertWhateverTheirValue) {
+    for (float v : {kNaN, negativeNaN(), kInf, -kInf, 3.4e38f, -3.4e38f, 1.6e31f, -3.4359738e10f}) {
+        glFogf(GL_FOG_MODE, v);
+        EXPECT_EQ(glGetError(), (GLenum)GL_INVALID_ENUM) << bits(v);
+        glFogf(GL_FOG_INDEX, v);
+        glClearIndex(v);
+        glCullParameterfvQTA(0x6403, &v);  // the array batch setting
+        glIndexFuncQTA(GL_LESS, v);
+        glFogf(GL_FOG_START, v);
+        glPolygonOffset(v, v);
+        glPixelZoom(v, v);
+        glPixelTransferf(GL_RED_BIAS, v);
+        glRasterPos4f(v, v, v, v);
+        glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, v);
+        glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, v);
+        glTexGenf(GL_S, GL_TEXTURE_GEN_MODE, v);
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        for (GLenum pname : {GL_FOG_START, GL_FOG_INDEX, GL_INDEX_CLEAR_VALUE, GL_POLYGON_OFFSET_FACTOR,
+                             GL_POLYGON_OFFSET_UNITS, GL_ZOOM_X, GL_RED_BIAS, GL_CURRENT_RASTER_POSITION,
+                             GL_INDEX_TEST_REF_QTA, GL_CURRENT_RASTER_DISTANCE}) {
+            GLint i[4] = {};
+            GLboolean b[4] = {};
+            glGetIntegerv(pname, i);
+            glGetBooleanv(pname, b);
+        }
+        GLint color[4];
+        glColor4f(v, v, v, v);
+        glGetIntegerv(GL_CURRENT_COLOR, color);
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << bits(v);
+    }
+}

@@ -282,7 +282,8 @@ TEST_F(PixelState, MapsRoundTrip) {
         std::vector<GLfloat> f(c.values.begin(), c.values.end());
         std::vector<GLuint> ui;
         std::vector<GLushort> us;
-        for (double d : c.values) ui.push_back((GLuint)d), us.push_back((GLushort)d);
+        // Whole parts modulo the type's range, as the client arrays would hold them.
+        for (double d : c.values) ui.push_back((GLuint)(int64_t)d), us.push_back((GLushort)(int64_t)d);
         switch (c.form) {
         case FV: glPixelMapfv(c.map, n, n ? f.data() : nullptr); break;
         case UIV: glPixelMapuiv(c.map, n, n ? ui.data() : nullptr); break;
