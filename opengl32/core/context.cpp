@@ -131,7 +131,7 @@ extern "C" GLboolean GLPROC __glInitContextCommon(GlContext* gc) {
         !gc->spanWork[1] || !gc->coverageWords)
         return GL_FALSE;
 
-    if (!__glAllocAlphaFuncTable(gc) || !__glAllocStencilTables(gc)) return GL_FALSE;
+    if (!__glAllocAlphaFuncTable(gc) || !__glAllocStencilTables(gc) || !__glAllocPixelMaps(gc)) return GL_FALSE;
     if (!__glInitTextures(gc) || !__glAllocClipPlanes(gc)) return GL_FALSE;
     __glInitArenaProcs(gc);
 

@@ -317,12 +317,15 @@ static const uint8_t* GLPROC playArrayDraw(const uint8_t* op) {
     return op + 4 + word(op);
 }
 
+// Inside glBegin/glEnd (only GL_COMPILE_AND_EXECUTE runs glBegin at once) the
+// draw is recorded as GL_COMPILE records it; run at once, its head raises the
+// error and its records stay unrun.
 static void compileArrayDraw(GLenum mode, GLint first, GLsizei count, GLenum type, const GLvoid* indices,
                              GLboolean indexed) {
     GlThreadState* ts = __glThreadState();
-    if (ts->beginState == GL_BEGIN_INSIDE) return __glSetError(GL_INVALID_OPERATION);
     if (GLenum e = __glCheckArrayDraw(mode, first, count, type, indexed)) return __glSetError(e);
     GlContext* gc = ts->context;
+    const bool inside = ts->beginState == GL_BEGIN_INSIDE;
     // Placed on 8 bytes (its operand ends at 4 of 8), so that the pads of the
     // records after it, and so their bytes in the block, are known now.
     GlListRecord* head = newRecord(gc, GL_OP_ARRAY_DRAW, 4, true);
@@ -330,7 +333,10 @@ static void compileArrayDraw(GLenum mode, GLint first, GLsizei count, GLenum typ
     __glListAppendRecord(gc, head, playArrayDraw);
     if (indexed && !indices) return;
     const GlElementList list = {(GLuint)first, indexed ? type : 0, indices};
+    const GLenum listMode = gc->lists.mode;
+    if (inside) gc->lists.mode = GL_COMPILE;
     __glExpandArrayDraw(gc, mode, count, &list);
+    gc->lists.mode = listMode;
     uint64_t end = 4;
     for (const GlListRecord* r = head->next; r; r = r->next) end = __glListPlaced(end, r);
     const GLuint bytes = (GLuint)(end - 4);

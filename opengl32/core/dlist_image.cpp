@@ -299,11 +299,11 @@ extern "C" void GLIMM __glCompileTexSubImage2D(GLenum target, GLint level, GLint
 
 // ---- colour tables
 
-// The immediate calls' begin-state step: refused inside glBegin/glEnd,
-// pending state validated.
+// Pending state validated before the checks. Inside glBegin/glEnd (only
+// GL_COMPILE_AND_EXECUTE runs glBegin at once) the call is recorded as
+// GL_COMPILE records it, and run at once it raises the error.
 static bool colorTablePrologue(void) {
     GlThreadState* ts = __glThreadState();
-    if (ts->beginState == GL_BEGIN_INSIDE) return __glSetError(GL_INVALID_OPERATION), false;
     if (ts->beginState == GL_BEGIN_NEEDS_VALIDATE) {
         ts->context->procs.validate(ts->context);
         ts->beginState = GL_BEGIN_OUTSIDE;

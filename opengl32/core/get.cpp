@@ -236,6 +236,7 @@ union GlGetStage {
 };
 
 static GLint roundFloat(GLfloat v) {
+    if (v != v) return 0;
     double d = __glIsNegative(v) ? (double)v - 0.5 : (double)v + 0.5;
     if (d >= 2147483647.0) return 0x7FFFFFFF;
     if (d <= -2147483648.0) return (GLint)0x80000000;
@@ -243,6 +244,7 @@ static GLint roundFloat(GLfloat v) {
 }
 
 static GLint normToInt(const GlContext* gc, GLfloat v) {
+    if (v != v) return 0;
     double d = floor((double)(v * gc->constants.uintMax * gc->constants.half));
     if (d >= 2147483647.0) return 0x7FFFFFFF;
     if (d <= -2147483648.0) return (GLint)0x80000000;

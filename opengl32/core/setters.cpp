@@ -1,6 +1,7 @@
 // Generic state setters: colour, depth, stencil, accumulation, fog, lights,
 // material, rasterization and hints.
 
+#include <math.h>
 #include "stateutil.h"
 #include "pickers.h"
 #include "wgl/drawable.h"
@@ -11,8 +12,10 @@ static inline GlContext* setterContext(GlThreadState* ts) {
 }
 static inline bool isCompareFunc(GLenum f) { return f - GL_NEVER <= 7u; }
 static inline bool isFace(GLenum f) { return f == GL_FRONT || f == GL_BACK || f == GL_FRONT_AND_BACK; }
-// Accumulation clamp: below -1 becomes -1, above one becomes one.
-static inline GLfloat clampSigned(GLfloat f) { return f < -1.0f ? -1.0f : f > 1.0f ? 1.0f : f; }
+// Accumulation clamp: below -1 becomes -1, above one becomes one, not-a-number 0.
+static inline GLfloat clampSigned(GLfloat f) { return f < -1.0f ? -1.0f : f > 1.0f ? 1.0f : f == f ? f : 0.0f; }
+// A float parameter outside [0, hi]: a negative (not -0.0) or a not-a-number is.
+static inline bool outsideRange(GLfloat f, GLfloat hi) { return !(f >= 0.0f && f <= hi); }
 
 extern "C" void GLIMM __glImmAlphaFunc(GLenum func, GLclampf ref) {
     GlThreadState* ts = __glThreadState();
@@ -56,7 +59,7 @@ extern "C" void GLIMM __glImmClearColor(GLclampf r, GLclampf g, GLclampf b, GLcl
 extern "C" void GLIMM __glImmClearIndex(GLfloat c) {
     GlContext* gc = setterContext(__glThreadState());
     if (!gc) return;
-    GLint sixteenths = (GLint)(c * 16.0f) & (GLint)(__glIndexMask(gc) * 16u + 15u);
+    const GLuint sixteenths = __glIndexBits((double)c * 16.0) & (__glIndexMask(gc) * 16u + 15u);
     gc->colorBuffer.clearIndex = (GLfloat)sixteenths / 16.0f;
 }
 
@@ -64,7 +67,7 @@ extern "C" void GLIMM __glImmClearDepth(GLclampd depth) {
     GlThreadState* ts = __glThreadState();
     GlContext* gc = setterContext(ts);
     if (!gc) return;
-    gc->depth.clearValue = depth < 0.0 ? 0.0 : depth > 1.0 ? 1.0 : depth;
+    gc->depth.clearValue = depth >= 0.0 ? (depth > 1.0 ? 1.0 : depth) : 0.0;  // not-a-number: 0
     __glMarkPickers(ts, gc, GL_DIRTY_GENERIC);
 }
 
@@ -306,19 +309,19 @@ static void fogParams(GLenum pname, const GLfloat* fv, const GLint* iv) {
     const GLfloat f = fv ? fv[0] : (GLfloat)iv[0];
     switch (pname) {
     case GL_FOG_INDEX: {
-        GLint i = (fv ? (GLint)fv[0] : iv[0]) & (GLint)__glIndexMask(gc);
+        const GLuint i = (fv ? __glIndexBits(fv[0]) : (GLuint)iv[0]) & __glIndexMask(gc);
         fog->index = (GLfloat)i;
         fog->indexByte = (uint8_t)i;
         break;
     }
     case GL_FOG_DENSITY:
-        if (fv ? __glIsNegative(f) : iv[0] < 0) return __glSetError(GL_INVALID_VALUE);
+        if (fv ? outsideRange(f, INFINITY) : iv[0] < 0) return __glSetError(GL_INVALID_VALUE);
         fog->density = f;
         break;
     case GL_FOG_START: fog->start = f; break;
     case GL_FOG_END: fog->end = f; break;
     case GL_FOG_MODE: {
-        GLenum m = fv ? (GLenum)(GLint)fv[0] : (GLenum)iv[0];
+        GLenum m = fv ? (GLenum)__glTruncateInt(fv[0]) : (GLenum)iv[0];
         if (m != GL_EXP && m != GL_EXP2 && m != GL_LINEAR) return __glSetError(GL_INVALID_ENUM);
         fog->mode = m;
         break;
@@ -351,7 +354,7 @@ extern "C" void GLIMM __glImmFogi(GLenum pname, GLint param) {
 
 // Lights.
 static bool rangeBad(const GLfloat* fv, const GLint* iv, GLfloat hi) {
-    if (fv) return __glIsNegative(fv[0]) || fv[0] > hi;
+    if (fv) return outsideRange(fv[0], hi);
     return iv[0] < 0 || (GLfloat)iv[0] > hi;
 }
 
@@ -395,7 +398,7 @@ static void lightParams(GLenum light, GLenum pname, const GLfloat* fv, const GLi
     case GL_CONSTANT_ATTENUATION:
     case GL_LINEAR_ATTENUATION:
     case GL_QUADRATIC_ATTENUATION:
-        if (fv ? __glIsNegative(v[0]) : iv[0] < 0) return __glSetError(GL_INVALID_VALUE);
+        if (rangeBad(fv, iv, INFINITY)) return __glSetError(GL_INVALID_VALUE);
         (&t->constantAttenuation)[pname - GL_CONSTANT_ATTENUATION] = v[0];
         break;
     default: return __glSetError(GL_INVALID_ENUM);
@@ -469,7 +472,7 @@ extern "C" GLenum GLPROC __glCheckMaterialArgs(GLenum face, GLenum pname, GLfloa
     case GL_COLOR_INDEXES:
     case GL_INDEX_SHIFT:
     case GL_INDEX_OFFSET: return GL_NO_ERROR;
-    case GL_SHININESS: return (__glIsNegative(value) || value > 128.0f) ? GL_INVALID_VALUE : GL_NO_ERROR;
+    case GL_SHININESS: return outsideRange(value, 128.0f) ? GL_INVALID_VALUE : GL_NO_ERROR;
     }
     return GL_INVALID_ENUM;
 }

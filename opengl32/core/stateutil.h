@@ -1,6 +1,7 @@
 // Helpers shared by the state setters, enables, queries and attribute stacks.
 #pragma once
 
+#include <math.h>
 #include <string.h>
 #include "beginstate.h"
 
@@ -31,6 +32,22 @@ static inline GLfloat __glClampUnit(GLfloat f) {
     if (__glIsNegative(f) || f != f) return 0.0f;
     if (f > 1.0f) return 1.0f;
     return f;
+}
+
+// The whole part of v held to the GLint range; not-a-number is 0.
+static inline GLint __glTruncateInt(double v) {
+    if (v != v) return 0;
+    return v >= 2147483647.0 ? 0x7FFFFFFF : v <= -2147483648.0 ? (GLint)0x80000000 : (GLint)v;
+}
+
+// The whole part of v modulo 2^32, two's complement (the bits any index
+// mask keeps); 0 for the infinities and not-a-number.
+static inline GLuint __glIndexBits(double v) {
+    if (!(v - v == 0.0)) return 0;
+    if (v > -2147483648.0 && v < 2147483648.0) return (GLuint)(GLint)v;
+    double m = fmod(trunc(v), 4294967296.0);
+    if (m < 0.0) m += 4294967296.0;
+    return (GLuint)m;
 }
 
 // The colour scales: the colour-buffer maxima the stored colours are in.

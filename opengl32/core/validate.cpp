@@ -241,7 +241,7 @@ extern "C" GLboolean GLPROC __glPrivateHint(GlContext* gc, GLenum pname, const G
     case 0x6401: flag = GL_ARRAY_HINT_6401, marks = false; break;
     case 0x6402: flag = GL_ARRAY_HINT_6402; break;
     case 0x6403:
-        gc->vertexArrayHint = (GLint)params[0];
+        gc->vertexArrayHint = __glTruncateInt(params[0]);
         __glSetArrayBatchSize(gc, gc->vertexArrayHint);
         return GL_TRUE;
     case 0x6404: flag = GL_ARRAY_HINT_6404; break;

@@ -67,8 +67,9 @@ extern "C" void GLPROC __glComputeViewportBox(GlContext* gc) {
 }
 
 extern "C" void GLPROC __glSetDepthRangeValues(GlContext* gc, GLdouble n, GLdouble f) {
-    n = n < 0.0 ? 0.0 : n > 1.0 ? 1.0 : n;
-    f = f < 0.0 ? 0.0 : f > 1.0 ? 1.0 : f;
+    // Not-a-number: 0.
+    n = n >= 0.0 ? (n > 1.0 ? 1.0 : n) : 0.0;
+    f = f >= 0.0 ? (f > 1.0 ? 1.0 : f) : 0.0;
     gc->viewport.nearVal = n;
     gc->viewport.farVal = f;
     const GLdouble scale = (GLdouble)gc->depthFullScale;

@@ -116,28 +116,29 @@ static inline GLuint newVertexFlags(const GlVertex* made, const GlVertex* from) 
     return (made->flags & own) | (from->flags & ~own);
 }
 
-// A normalized device coordinate of a clipper output vertex, which lies in
-// the view volume: within [-1, 1] but for rounding. Clip coordinates near the
-// float range can lose the cut edge in rounding (a w made by cancellation):
-// a finite coordinate past the volume by more than rounding is held to its
-// face, as the set-ups take every window vertex of a clipped primitive inside
-// the viewport.
-static inline GLfloat insideVolume(GLfloat n) {
-    if (__builtin_expect(fabsf(n) <= 1.0f + 0x1p-10f, 1)) return n;
-    return __builtin_isfinite(n) ? (n > 0.0f ? 1.0f : -1.0f) : n;
+// A window coordinate held to the image of [-1, 1] under centre and scale.
+static inline GLfloat onViewport(GLfloat v, GLfloat centre, GLfloat scale) {
+    const GLfloat reach = fabsf(scale);
+    return v < centre - reach ? centre - reach : v > centre + reach ? centre + reach : v;
 }
 
-// Window coordinates of a clipper output vertex; false when they would not be finite.
+// Window coordinates of a clipper output vertex; false when they would not be
+// finite. A cut vertex lies on the view volume, its window coordinates on the
+// viewport and in the depth range; with extreme clip coordinates the cut's
+// rounding can put them far beyond, so they are held there.
 static bool clippedWindow(GlContext* gc, GlVertex* v) {
     if (v->flags & GL_VX_KEEP_WINDOW) return true;
     const GLfloat w = v->clip[3];
     if (!(w > 0.0f)) return false;
+    const auto* x = &gc->viewportXform;
     const GLfloat invW = gc->constants.one / w;
-    const GLfloat wx = insideVolume(v->clip[0] * invW) * gc->viewportXform.xScale + gc->viewportXform.xCentre;
-    const GLfloat wy = insideVolume(v->clip[1] * invW) * gc->viewportXform.yScale + gc->viewportXform.yCentre;
-    const GLfloat wz = insideVolume(v->clip[2] * invW) * gc->viewportXform.zScale + gc->viewportXform.zCentre;
+    const GLfloat wx = v->clip[0] * invW * x->xScale + x->xCentre;
+    const GLfloat wy = v->clip[1] * invW * x->yScale + x->yCentre;
+    const GLfloat wz = v->clip[2] * invW * x->zScale + x->zCentre;
     if (!__builtin_isfinite(wx) || !__builtin_isfinite(wy) || !__builtin_isfinite(wz)) return false;
-    v->window[0] = wx, v->window[1] = wy, v->window[2] = wz;
+    v->window[0] = onViewport(wx, x->xCentre, x->xScale);
+    v->window[1] = onViewport(wy, x->yCentre, x->yScale);
+    v->window[2] = onViewport(wz, x->zCentre, x->zScale);
     v->invW = invW;
     if ((v->flags & GL_VX_CLIPPED) && (v->flags & GL_VX_TEX_DIVIDED))
         v->texCoord[0] *= invW, v->texCoord[1] *= invW, v->texCoord[3] *= invW;

@@ -16,7 +16,7 @@ inline bool insideClipBox(const GlContext* gc, GLint x, GLint y) {
 
 inline GLuint channel(GLfloat c, GLfloat offset) {
     const GLfloat f = c + offset;
-    return f <= 0.0f ? 0u : f >= 255.0f ? 255u : (GLuint)f;
+    return !(f > 0.0f) ? 0u : f >= 255.0f ? 255u : (GLuint)f;  // not-a-number: 0
 }
 
 // Stores n fragments from (x, y) rightward, those whose coverage bit is set

@@ -127,7 +127,7 @@ void packTexels(GLenum layout, GLenum base, const GLfloat* v, GLint n, uint8_t* 
         case HW_AL88: w = field(c[0], 255) | field(base == GL_INTENSITY ? c[0] : c[3], 255) << 8; break;
         case HW_L8: *t++ = (uint8_t)field(c[0], 255); continue;
         case HW_A8: *t++ = (uint8_t)field(c[3], 255); continue;
-        default: *t++ = (uint8_t)((int64_t)c[0] & 0xFF); continue;  // indexes are whole after the transfer
+        default: *t++ = (uint8_t)__glWholeValue(c); continue;  // indexes are whole values after the transfer
         }
         *t++ = (uint8_t)w;
         *t++ = (uint8_t)(w >> 8);
@@ -163,7 +163,7 @@ void fillLevel(GlContext* gc, GlMipmapLevel* l, GLint x0, GLint y0, GLint width,
                 const uint8_t* in = s->op.source.firstPixel + (ptrdiff_t)j * s->op.source.rowStride;
                 __glUnpackPixelSpan(gc, &s->op, in, first, n, values, &scratch);
             }
-            __glTransferPixelSpan(gc, s->from, to, values, n);
+            __glTransferPixelSpan(gc, s->from, to, s->framebuffer ? 0 : s->op.source.type, values, n);
             packTexels(layout, l->baseFormat, values, n, row + (size_t)first * (size_t)bytes);
         }
     }

@@ -2,6 +2,7 @@
 // the record of one pixel rectangle operation; the span converters.
 #pragma once
 
+#include <string.h>
 #include "core/glcontext.h"
 
 // Internal format and type codes of texture-owned images (never from a caller).
@@ -49,7 +50,10 @@ struct GlPixelOpRecord {
     // zoomed source pixels' cells are measured.
     GLfloat startX, startY;
     GLint firstX, firstY, endX, columns, rowsLeft;
-    uint8_t overlap, pad0[3];
+    // floatIndices: the transfer step gives index and stencil values as
+    // numbers (floats) for a GL_FLOAT memory destination, not as whole-value
+    // words (see __glWholeValue).
+    uint8_t overlap, floatIndices, pad0[2];
     GLint forwardRows, backwardRows;
     GLint stepY, stepX;
     GLint fragmentZ;
@@ -84,6 +88,8 @@ void GLPROC __glInitPixelState(GlContext* gc);
 void GLPROC __glFreePixelState(GlContext* gc);
 void GLPROC __glBuildPixelTransferTables(GlContext* gc);
 void GLPROC __glPixelMapFor(GlContext* gc, GLenum map);
+// Every map's table of one entry, made with the context; false when one cannot be had.
+GLboolean GLPROC __glAllocPixelMaps(GlContext* gc);
 GLboolean GLPROC __glCheckDrawPixelsArgs(GlContext* gc, GLsizei width, GLsizei height, GLenum format, GLenum type);
 GLboolean GLPROC __glCheckReadPixelsArgs(GlContext* gc, GLsizei width, GLsizei height, GLenum format, GLenum type);
 // Transfer flags and the default colour from the transfer state (validation).
@@ -120,7 +126,7 @@ uint64_t GLPROC __glPackedImageSize(GLsizei width, GLsizei height, GLenum format
     X(__glUnpack332) X(__glUnpack4444) X(__glUnpack5551) X(__glUnpack8888) X(__glUnpack1010102)     \
     X(__glUnpack1555) X(__glUnpack565)                                                              \
     X(__glUnsignedByteToIndex) X(__glByteToIndex) X(__glUnsignedShortToIndex) X(__glShortToIndex)   \
-    X(__glUnsignedIntToIndex) X(__glIntToIndex) X(__glUnsignedIntToValue)                           \
+    X(__glUnsignedIntToIndex) X(__glIntToIndex) X(__glFloatToIndex) X(__glUnsignedIntToValue)       \
     X(__glClampFloats) X(__glClampFloatsDest) X(__glClampNegative)                                  \
     X(__glExpandRedScaled) X(__glExpandRed) X(__glExpandGreenScaled) X(__glExpandGreen)             \
     X(__glExpandBlueScaled) X(__glExpandBlue) X(__glExpandAlphaScaled) X(__glExpandAlpha)           \
@@ -220,7 +226,7 @@ GL_PIXEL_WRITERS(GL_DECLARE_WRITER)
     X(__glSpanPackUshort5551) X(__glSpanPackUint8888) X(__glSpanPackUint1010102)                         \
     X(__glSpanPackIndexUbyte) X(__glSpanPackIndexByte) X(__glSpanPackIndexUshort)                        \
     X(__glSpanPackIndexShort) X(__glSpanPackIndexUint) X(__glSpanPackIndexInt) X(__glSpanPackBitmap)     \
-    X(__glSpanCopyBytes)
+    X(__glSpanPackIndexFloat) X(__glSpanCopyBytes)
 extern "C" {
 #define GL_DECLARE_STEP(name) void GLPROC name(GlContext* gc, GlPixelOpRecord* op, const GLvoid* in, GLvoid* out);
 GL_PIXEL_STEPS(GL_DECLARE_STEP)
@@ -231,8 +237,17 @@ GL_PIXEL_STEPS(GL_DECLARE_STEP)
 // (pixelchain.cpp) and the three operations (pixelrect.cpp).
 
 // What a float span holds: RGBA (four floats a pixel, 0..1), colour index,
-// depth (0..1) or stencil values (one float a pixel).
+// depth (0..1) or stencil values (one element a pixel). Colour indices and
+// stencil values are whole values in 32-bit words, the value modulo 2^32 (a
+// 32-bit client index keeps every bit; the shift, offset and masks of OpenGL
+// need no more), signed or, from GL_UNSIGNED_INT, unsigned.
 enum { GL_PIXEL_KIND_RGBA, GL_PIXEL_KIND_INDEX, GL_PIXEL_KIND_DEPTH, GL_PIXEL_KIND_STENCIL };
+static inline uint32_t __glWholeValue(const GLfloat* element) {
+    uint32_t w;
+    memcpy(&w, element, 4);
+    return w;
+}
+static inline void __glSetWholeValue(GLfloat* element, uint32_t w) { memcpy(element, &w, 4); }
 // Scratch of one span step: raw bytes (aligned or swapped) and a float span.
 struct GlPixelScratch {
     alignas(8) uint8_t raw[GL_PIXEL_CHUNK * 16];
@@ -262,7 +277,9 @@ void GLPROC __glUnpackPixelSpan(GlContext* gc, GlPixelOpRecord* op, const uint8_
                                 GLfloat* out, GlPixelScratch* scratch);
 // Transfer of n pixels in place from one kind to another (index to RGBA
 // through the index maps): scale, bias, shift, offset, maps, clamps.
-void GLPROC __glTransferPixelSpan(GlContext* gc, GLint from, GLint to, GLfloat* values, GLint n);
+// Index and stencil values unpacked from GL_UNSIGNED_INT (type) are unsigned
+// words, any other type's (0: the framebuffer's) signed ones.
+void GLPROC __glTransferPixelSpan(GlContext* gc, GLint from, GLint to, GLenum type, GLfloat* values, GLint n);
 // Packs n pixels of the kind into column first of a destination row.
 void GLPROC __glPackPixelSpan(const GlImageLayout* l, GLint kind, const GLfloat* values, GLint n, uint8_t* row,
                               GLint first);

@@ -17,22 +17,27 @@ namespace {
 
 typedef GlPixelModifier Step;
 
-// Index arithmetic is kept within this range (float spans carry it exactly
-// enough, and it converts to 64-bit integers safely).
-const double INDEX_LIMIT = 4611686018427387904.0;  // 2^62
-
-int64_t wholeIndex(GLfloat v) {
-    const double d = floor((double)v);
-    if (!(d > -INDEX_LIMIT)) return d != d ? 0 : -(int64_t)INDEX_LIMIT;
-    return d < INDEX_LIMIT ? (int64_t)d : (int64_t)INDEX_LIMIT;
+// A whole value of a span as a number: its word signed, or unsigned when
+// the values came from GL_UNSIGNED_INT.
+int64_t wholeOf(const GLfloat* e, bool unsignedWords) {
+    const uint32_t w = __glWholeValue(e);
+    return unsignedWords ? (int64_t)w : (int64_t)(int32_t)w;
 }
+bool unsignedWords(const GlPixelOpRecord* op) { return op->source.type == GL_UNSIGNED_INT; }
 
-// GL_INDEX_SHIFT and GL_INDEX_OFFSET, unclamped by the index or stencil bits.
+// GL_INDEX_SHIFT and GL_INDEX_OFFSET, unclamped by the index or stencil bits:
+// left shifts modulo 2^64 (every mask and map index takes low bits only),
+// right shifts to the floor.
 int64_t shiftIndex(const GlPixelTransferState* t, int64_t i) {
     const GLint s = t->indexShift;
-    double r = s >= 0 ? (i ? (double)i * ldexp(1.0, s > 64 ? 64 : s) : 0.0) : (double)(i >> (s < -63 ? 63 : -s));
-    r += (double)t->indexOffset;
-    return r >= INDEX_LIMIT ? (int64_t)INDEX_LIMIT : r <= -INDEX_LIMIT ? -(int64_t)INDEX_LIMIT : (int64_t)r;
+    const uint64_t shifted = s >= 0 ? (s >= 64 ? 0 : (uint64_t)i << s) : (uint64_t)(i >> (s < -63 ? 63 : -s));
+    return (int64_t)(shifted + (uint64_t)(int64_t)t->indexOffset);
+}
+// The same as a number (the value read into floats).
+double shiftedNumber(const GlPixelTransferState* t, int64_t i) {
+    const GLint s = t->indexShift;
+    const double shifted = s >= 0 ? ldexp((double)i, s > 1024 ? 1024 : s) : (double)(i >> (s < -63 ? 63 : -s));
+    return shifted + (double)t->indexOffset;
 }
 
 // Entry of an index-addressed map (power-of-two size); null for a map
@@ -42,9 +47,10 @@ const uint32_t* indexEntry(const GlPixelMap* m, int64_t i) {
     return (const uint32_t*)m->values + (i & (m->size - 1));
 }
 
-GLfloat mapIndex(const GlPixelMap* m, int64_t i) {
+// A whole value through an integer map (I_TO_I, S_TO_S): the entry's word.
+uint32_t mapIndex(const GlPixelMap* m, int64_t i) {
     const uint32_t* e = indexEntry(m, i);
-    return e ? (GLfloat)(GLint)*e : (GLfloat)i;
+    return e ? *e : (uint32_t)i;
 }
 GLfloat mapIndexToColor(const GlPixelMap* m, int64_t i) {
     const uint32_t* e = indexEntry(m, i);
@@ -52,6 +58,20 @@ GLfloat mapIndexToColor(const GlPixelMap* m, int64_t i) {
     GLfloat f;
     memcpy(&f, e, sizeof f);
     return f;
+}
+
+// A whole value through the shift, the offset and (map non-null) the map,
+// into element out: its word, or with toFloat its number.
+void transferWhole(const GlPixelTransferState* t, const GlPixelMap* map, int64_t v, bool toFloat, GLfloat* out) {
+    if (map) {
+        const uint32_t w = mapIndex(map, shiftIndex(t, v));
+        if (toFloat) *out = (GLfloat)(int32_t)w;
+        else __glSetWholeValue(out, w);
+    } else if (toFloat) {
+        *out = (GLfloat)shiftedNumber(t, v);
+    } else {
+        __glSetWholeValue(out, (uint32_t)shiftIndex(t, v));
+    }
 }
 
 GLfloat clampUnit(GLfloat v) { return v > 1.0f ? 1.0f : v > 0.0f ? v : 0.0f; }
@@ -144,8 +164,8 @@ void packNormal(const GlPixelOpRecord* op, const GLfloat* in, uint8_t* out) {
 // types keep the bits below their sign.
 template <class T>
 void packIndex(const GlPixelOpRecord* op, const GLfloat* in, uint8_t* out) {
-    const uint64_t keep = (T)-1 > 0 ? ~(uint64_t)0 : ((uint64_t)1 << (8 * sizeof(T) - 1)) - 1;
-    for (GLint i = 0; i < op->width; i++, out += sizeof(T)) put<T>(out, (T)((uint64_t)wholeIndex(in[i]) & keep));
+    const uint32_t keep = (T)-1 > 0 ? ~(uint32_t)0 : ((uint32_t)1 << (8 * sizeof(T) - 1)) - 1;
+    for (GLint i = 0; i < op->width; i++, out += sizeof(T)) put<T>(out, (T)(__glWholeValue(in + i) & keep));
 }
 
 // One element per pixel of N components, field widths from the high bits down.
@@ -190,11 +210,9 @@ GL_STEP(__glSpanModifyDepth) {
 
 GL_STEP(__glSpanModifyStencil) {
     const GlPixelTransferState* t = &gc->pixel.transfer;
-    const GlPixelMap* map = &gc->pixel.maps[1];  // S_TO_S
-    for (GLint i = 0; i < op->width; i++) {
-        const int64_t s = shiftIndex(t, wholeIndex(INF[i]));
-        OUTF[i] = t->mapStencil ? mapIndex(map, s) : (GLfloat)s;
-    }
+    const GlPixelMap* map = t->mapStencil ? &gc->pixel.maps[1] : nullptr;  // S_TO_S
+    const bool u = unsignedWords(op), toFloat = op->floatIndices != 0;
+    for (GLint i = 0; i < op->width; i++) transferWhole(t, map, wholeOf(INF + i, u), toFloat, OUTF + i);
 }
 
 // Indices to indices (I_TO_I with GL_MAP_COLOR), or to RGBA through the
@@ -205,9 +223,10 @@ GL_STEP(__glSpanModifyIndex) {
     const GlPixelTransferState* t = &gc->pixel.transfer;
     const GlPixelMap* maps = gc->pixel.maps;
     const GLenum d = op->destination.format;
+    const bool u = unsignedWords(op);
     if (d != GL_COLOR_INDEX && d != GL_STENCIL_INDEX) {
         for (GLint i = op->width - 1; i >= 0; i--) {
-            const int64_t s = shiftIndex(t, wholeIndex(INF[i]));
+            const int64_t s = shiftIndex(t, wholeOf(INF + i, u));
             GLfloat* c = OUTF + 4 * i;
             c[3] = mapIndexToColor(&maps[5], s);
             c[2] = mapIndexToColor(&maps[4], s);
@@ -216,10 +235,9 @@ GL_STEP(__glSpanModifyIndex) {
         }
         return;
     }
-    for (GLint i = 0; i < op->width; i++) {
-        const int64_t s = shiftIndex(t, wholeIndex(INF[i]));
-        OUTF[i] = t->mapColor ? mapIndex(&maps[0], s) : (GLfloat)s;
-    }
+    const GlPixelMap* map = t->mapColor ? &maps[0] : nullptr;  // I_TO_I
+    const bool toFloat = op->floatIndices != 0;
+    for (GLint i = 0; i < op->width; i++) transferWhole(t, map, wholeOf(INF + i, u), toFloat, OUTF + i);
 }
 
 GL_STEP(__glSpanExtractRedRaw) { extract<0, -1, -1, -1>(op, INF, OUTF); }
@@ -260,8 +278,14 @@ GL_STEP(__glSpanPackBitmap) {
         const GLint bit = l->bitOffset + i;
         uint8_t* p = OUTB + (bit >> 3);
         const uint8_t m = (uint8_t)(1u << (l->lsbFirst ? bit & 7 : 7 - (bit & 7)));
-        *p = (uint8_t)(wholeIndex(INF[i]) & 1 ? *p | m : *p & ~m);
+        *p = (uint8_t)(__glWholeValue(INF + i) & 1 ? *p | m : *p & ~m);
     }
+}
+
+// Whole values read into floats: their numbers.
+GL_STEP(__glSpanPackIndexFloat) {
+    const bool u = unsignedWords(op);
+    for (GLint i = 0; i < op->width; i++) OUTF[i] = (GLfloat)wholeOf(INF + i, u);
 }
 
 GL_STEP(__glSpanCopyBytes) {
@@ -351,6 +375,7 @@ Step toIndexStep(GLenum type) {
     case GL_UNSIGNED_SHORT: return __glUnsignedShortToIndex;
     case GL_INT: return __glIntToIndex;
     case GL_UNSIGNED_INT: return __glUnsignedIntToIndex;
+    case GL_FLOAT: return __glFloatToIndex;
     }
     return nullptr;
 }
@@ -408,7 +433,15 @@ bool sameLayout(GLenum a, GLenum b) {
 bool placeDestinationSteps(Chain* c, const GlPixelOpDesc* desc, bool convert) {
     const GlImageLayout* d = &c->op->destination;
     const bool indexDest = d->format == GL_COLOR_INDEX || d->format == GL_STENCIL_INDEX;
-    const Step pack = d->type == GL_FLOAT ? nullptr : packStep(d->type, indexDest);
+    // Whole values read into floats: the transfer step gives their numbers,
+    // or without one the pack step does.
+    bool transfer = false;
+    for (GLint k = 0; k < c->n; k++)
+        transfer = transfer || c->op->modifiers[k] == __glSpanModifyIndex || c->op->modifiers[k] == __glSpanModifyStencil;
+    c->op->floatIndices = indexDest && d->type == GL_FLOAT && transfer;
+    const Step pack = d->type != GL_FLOAT ? packStep(d->type, indexDest)
+                      : indexDest && !transfer ? __glSpanPackIndexFloat
+                                               : nullptr;
     if (d->type != GL_FLOAT && !pack) return false;
     if (convert && colorFormat(d->format)) c->add(extractStep(d->format, desc->kind == 2));
     // A bitmap destination of indices always gets its bits packed.
@@ -445,12 +478,15 @@ extern "C" void GLPROC __glBuildColorMaps(GlContext* gc, GlPixelTransferTables* 
     t->colorMapsBuilt = 1;
 }
 
+// Index bytes for the index buffer: the transferred values within its bits
+// (exact as floats).
 extern "C" void GLPROC __glBuildIndexMap(GlContext* gc, GlPixelTransferTables* t) {
     if (!newTables(gc, &t->mappedIndex, 1)) return;
     const GlPixelTransferState* s = &gc->pixel.transfer;
+    const GLuint mask = __glIndexMask(gc);
     for (int i = 0; i < 256; i++) {
         const int64_t v = shiftIndex(s, i);
-        t->mappedIndex[i] = s->mapColor ? mapIndex(&gc->pixel.maps[0], v) : (GLfloat)v;
+        t->mappedIndex[i] = (GLfloat)((s->mapColor ? mapIndex(&gc->pixel.maps[0], v) : (uint32_t)v) & mask);
     }
     t->indexMapBuilt = 1;
 }
@@ -558,6 +594,7 @@ extern "C" GLint GLPROC __glPickSpanModifiers(GlContext* gc, GlPixelOpRecord* op
     const GlImageLayout* s = &op->source;
     const GLenum S = s->format, Ts = s->type;
     const bool apply = desc->applyTransfer != 0;
+    op->floatIndices = 0;
     // The zoom of a draw or copy: at |zoom x| < 1 the source columns are
     // picked by the zoom table (stepped readers, gathering steps), at
     // |zoom x| > 1 the writers repeat them.
@@ -681,9 +718,11 @@ extern "C" void GLPROC __glUnpackPixelSpan(GlContext* gc, GlPixelOpRecord* op, c
     op->width = n;
 }
 
-extern "C" void GLPROC __glTransferPixelSpan(GlContext* gc, GLint from, GLint to, GLfloat* v, GLint n) {
+extern "C" void GLPROC __glTransferPixelSpan(GlContext* gc, GLint from, GLint to, GLenum type, GLfloat* v, GLint n) {
     GlPixelOpRecord r;
     r.width = n;
+    r.source.type = type;
+    r.floatIndices = 0;
     r.destination.format = to == GL_PIXEL_KIND_RGBA ? GL_RGBA : GL_COLOR_INDEX;
     switch (from) {
     case GL_PIXEL_KIND_RGBA: return __glSpanModifyRGBA(gc, &r, v, v);
@@ -698,6 +737,8 @@ extern "C" void GLPROC __glPackPixelSpan(const GlImageLayout* l, GLint kind, con
     GlPixelOpRecord r;
     r.destination = *l;
     r.width = n;
+    r.source.type = 0;
+    r.floatIndices = 0;
     if (kind == GL_PIXEL_KIND_INDEX || kind == GL_PIXEL_KIND_STENCIL) {
         // Whole values into a colour-format destination are not asked for.
         if (colorFormat(l->format)) return;

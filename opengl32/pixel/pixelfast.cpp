@@ -782,7 +782,7 @@ bool fieldBytes(GlContext* gc, const GlColorBuffer* cb, int order, uint8_t out[4
             const GLuint f = cb->mask[k] && !(fullAlpha && k == 3) ? (GLuint)v : cb->maximum[k];
             values[v * 4 + k] = (GLfloat)(f > cb->maximum[k] ? cb->maximum[k] : f) * inv[k];
         }
-    __glTransferPixelSpan(gc, GL_PIXEL_KIND_RGBA, GL_PIXEL_KIND_RGBA, values, 256);
+    __glTransferPixelSpan(gc, GL_PIXEL_KIND_RGBA, GL_PIXEL_KIND_RGBA, 0, values, 256);
     GlImageLayout l;
     GlPixelStoreModes modes = {};
     modes.alignment = 1;

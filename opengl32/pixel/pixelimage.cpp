@@ -1,6 +1,7 @@
 // Image layout from the pack and unpack modes, and the span converters that
 // turn memory spans into float spans and reorder and scale them.
 
+#include <math.h>
 #include <stdint.h>
 #include <string.h>
 #include "core/stateutil.h"
@@ -144,7 +145,7 @@ typedef const uint8_t* In;
 GLint sourceCount(const GlPixelOpRecord* op) { return op->source.components * op->width; }
 GLint destCount(const GlPixelOpRecord* op) { return op->destination.components * op->width; }
 
-// Bitmap rows: one float per bit of width bits from the source's bit offset;
+// Bitmap rows: one whole value (0 or 1) per bit of width bits from the source's bit offset;
 // with `zoom` only the bits the zoom table picks: the first one, and each
 // next one zoomTable[i] bits after the one of output i. Leaves width at the
 // outputs written.
@@ -154,7 +155,7 @@ void unpackBits(GlPixelOpRecord* op, In in, GLfloat* out, bool zoom) {
     for (int64_t i = 0; i < op->width; i += zoom ? steps[n - 1] : 1) {
         const int64_t bit = op->source.bitOffset + i;
         const int shift = op->source.lsbFirst ? (int)(bit & 7) : 7 - (int)(bit & 7);
-        out[n++] = (in[bit >> 3] >> shift) & 1 ? 1.0f : 0.0f;
+        __glSetWholeValue(out + n++, (in[bit >> 3] >> shift) & 1u);
     }
     op->width = n;
 }
@@ -198,6 +199,19 @@ template <class T> void toFloat(In in, GLfloat* out, GLint count) {
 }
 template <class T> void toValue(In in, GLfloat* out, GLint count) {
     for (GLint i = 0; i < count; i++) out[i] = (GLfloat)load<T>(in + i * sizeof(T));
+}
+// Whole values: each element's word, signed elements sign-extended.
+template <class T> void toWhole(In in, GLfloat* out, GLint count) {
+    for (GLint i = 0; i < count; i++) __glSetWholeValue(out + i, (uint32_t)(int64_t)load<T>(in + i * sizeof(T)));
+}
+// A float index as a whole value: its floor (fixed point without fraction
+// bits) held to the 64-bit range, modulo 2^32; not-a-number is 0.
+uint32_t floatWhole(GLfloat v) {
+    const double d = floor((double)v);
+    if (!(d == d)) return 0;
+    if (d >= 9223372036854775807.0) return 0xFFFFFFFFu;
+    if (d <= -9223372036854775808.0) return 0;
+    return (uint32_t)(int64_t)d;
 }
 
 // A packed pixel: N fields from the high bits down; Bits lists each width.
@@ -292,12 +306,16 @@ GL_CONVERTER(__glUnpack1555) {
     }
 }
 
-GL_CONVERTER(__glUnsignedByteToIndex) { toValue<uint8_t>(SRC, OUTF, op->width); }
-GL_CONVERTER(__glByteToIndex) { toValue<int8_t>(SRC, OUTF, op->width); }
-GL_CONVERTER(__glUnsignedShortToIndex) { toValue<uint16_t>(SRC, OUTF, op->width); }
-GL_CONVERTER(__glShortToIndex) { toValue<int16_t>(SRC, OUTF, op->width); }
-GL_CONVERTER(__glUnsignedIntToIndex) { toValue<uint32_t>(SRC, OUTF, op->width); }
-GL_CONVERTER(__glIntToIndex) { toValue<int32_t>(SRC, OUTF, op->width); }
+GL_CONVERTER(__glUnsignedByteToIndex) { toWhole<uint8_t>(SRC, OUTF, op->width); }
+GL_CONVERTER(__glByteToIndex) { toWhole<int8_t>(SRC, OUTF, op->width); }
+GL_CONVERTER(__glUnsignedShortToIndex) { toWhole<uint16_t>(SRC, OUTF, op->width); }
+GL_CONVERTER(__glShortToIndex) { toWhole<int16_t>(SRC, OUTF, op->width); }
+GL_CONVERTER(__glUnsignedIntToIndex) { toWhole<uint32_t>(SRC, OUTF, op->width); }
+GL_CONVERTER(__glIntToIndex) { toWhole<int32_t>(SRC, OUTF, op->width); }
+GL_CONVERTER(__glFloatToIndex) {
+    const GLfloat* in = (const GLfloat*)inv;
+    for (GLint i = 0; i < op->width; i++) __glSetWholeValue(OUTF + i, floatWhole(in[i]));
+}
 GL_CONVERTER(__glUnsignedIntToValue) { toValue<uint32_t>(SRC, OUTF, sourceCount(op)); }
 
 GL_CONVERTER(__glClampFloats) { clampSpan(INF, OUTF, sourceCount(op)); }

@@ -38,8 +38,9 @@ extern "C" void GLPROC __glReadPixelSpan(GlContext* gc, GLint kind, GLint x, GLi
     }
     case GL_PIXEL_KIND_INDEX:
         for (GLint i = 0; i < n; i++) {
-            if (cb && cb->readIndex) cb->readIndex(cb, x + i, y, out + i);
-            else out[i] = 0.0f;
+            GLfloat index = 0.0f;
+            if (cb && cb->readIndex) cb->readIndex(cb, x + i, y, &index);
+            __glSetWholeValue(out + i, (uint32_t)(int64_t)index);
         }
         return;
     case GL_PIXEL_KIND_DEPTH: {
@@ -50,7 +51,7 @@ extern "C" void GLPROC __glReadPixelSpan(GlContext* gc, GLint kind, GLint x, GLi
     }
     default: {
         GlStencilBuffer* sb = &gc->fb.stencil;
-        for (GLint i = 0; i < n; i++) out[i] = sb->fetchPixel ? (GLfloat)sb->fetchPixel(sb, x + i, y) : 0.0f;
+        for (GLint i = 0; i < n; i++) __glSetWholeValue(out + i, sb->fetchPixel ? sb->fetchPixel(sb, x + i, y) : 0u);
     }
     }
 }
@@ -148,14 +149,14 @@ template <class T> T load(const uint8_t* p) {
 }
 
 // The colour of an RGBA fragment from components 0..1, and the index of an
-// index fragment from a whole value, as the generic span gives them.
+// index fragment from a whole value within the index bits.
 inline void rgbaFragment(GlContext* gc, const GlPixelTarget* w, const GLfloat* scales, GLfloat r, GLfloat g,
                          GLfloat b, GLfloat a, GlFragment* f) {
     f->color[0] = r * scales[0], f->color[1] = g * scales[1], f->color[2] = b * scales[2], f->color[3] = a * scales[3];
     if (w->texFog) __glPixelFragmentTexFog(gc, f->color);
 }
-inline void indexFragment(GlContext* gc, const GlPixelTarget* w, GLuint mask, GLfloat v, GlFragment* f) {
-    f->color[0] = (GLfloat)((GLuint)(int64_t)v & mask);
+inline void indexFragment(GlContext* gc, const GlPixelTarget* w, GLuint index, GlFragment* f) {
+    f->color[0] = (GLfloat)index;
     if (w->texFog) __glPixelFragmentTexFog(gc, f->color);
 }
 inline GLuint depthOf(const GlContext* gc, GLfloat v) {
@@ -173,12 +174,12 @@ struct RgbaFloat {
         rgbaFragment(gc, w, scales, v[0], v[1], v[2], v[3], f);
     }
 };
-struct IndexFloat {
+struct IndexWhole {
     enum { Size = 4, Stencil = 0 };
     GLuint mask;
-    explicit IndexFloat(GlContext* gc) : mask(__glIndexMask(gc)) {}
+    explicit IndexWhole(GlContext* gc) : mask(__glIndexMask(gc)) {}
     void fragment(GlContext* gc, const GlPixelTarget* w, const uint8_t* p, GlFragment* f) const {
-        indexFragment(gc, w, mask, *(const GLfloat*)p, f);
+        indexFragment(gc, w, __glWholeValue((const GLfloat*)p) & mask, f);
     }
 };
 struct DepthFloat {
@@ -201,8 +202,8 @@ struct ColorUbyte {
         rgbaFragment(gc, w, scales, t[0][r], t[1][g], t[2][b], t[3][a], f);
     }
 };
-// Index bytes through the current index table, unsigned shorts and integers
-// as the generic index conversion makes them.
+// Index bytes through the current index table (values within the index
+// bits), unsigned shorts and integers masked as the generic writer does.
 template <class T>
 struct IndexTyped {
     enum { Size = sizeof(T), Stencil = 0 };
@@ -210,7 +211,7 @@ struct IndexTyped {
     const GLfloat* table;
     explicit IndexTyped(GlContext* gc) : mask(__glIndexMask(gc)), table(gc->pixel.tables.currentIndex) {}
     void fragment(GlContext* gc, const GlPixelTarget* w, const uint8_t* p, GlFragment* f) const {
-        indexFragment(gc, w, mask, sizeof(T) == 1 ? table[*p] : (GLfloat)load<T>(p), f);
+        indexFragment(gc, w, sizeof(T) == 1 ? (GLuint)table[*p] : load<T>(p) & mask, f);
     }
 };
 struct DepthUint {
@@ -221,10 +222,10 @@ struct DepthUint {
     }
 };
 // Stencil elements: value() is the stored value.
-struct StencilFloat {
+struct StencilWhole {
     enum { Size = 4, Stencil = 1 };
-    explicit StencilFloat(GlContext*) {}
-    GLuint value(const uint8_t* p) const { return (GLuint)(int64_t)*(const GLfloat*)p; }
+    explicit StencilWhole(GlContext*) {}
+    GLuint value(const uint8_t* p) const { return __glWholeValue((const GLfloat*)p); }
 };
 template <class T>
 struct StencilTyped {
@@ -278,9 +279,9 @@ void writeSpan(GlContext* gc, GlPixelOpRecord* op, const GLvoid* in) {
         writeSpan<__VA_ARGS__, true>(gc, op, in);                                                             \
     }
 GL_WRITERS(__glWriteRGBASpan, __glWriteRGBAZoomSpan, RgbaFloat)
-GL_WRITERS(__glWriteIndexSpan, __glWriteIndexZoomSpan, IndexFloat)
+GL_WRITERS(__glWriteIndexSpan, __glWriteIndexZoomSpan, IndexWhole)
 GL_WRITERS(__glWriteDepthSpan, __glWriteDepthZoomSpan, DepthFloat)
-GL_WRITERS(__glWriteStencilSpan, __glWriteStencilZoomSpan, StencilFloat)
+GL_WRITERS(__glWriteStencilSpan, __glWriteStencilZoomSpan, StencilWhole)
 GL_WRITERS(__glWriteRGBUbyteSpan, __glWriteRGBUbyteZoomSpan, ColorUbyte<3, false, false>)
 GL_WRITERS(__glWriteRGBAUbyteSpan, __glWriteRGBAUbyteZoomSpan, ColorUbyte<4, true, false>)
 GL_WRITERS(__glWriteIndexToRGBAUbyteSpan, __glWriteIndexToRGBAUbyteZoomSpan, ColorUbyte<1, false, true>)

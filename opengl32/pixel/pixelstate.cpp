@@ -99,13 +99,23 @@ void GLPROC noCopyPixels(GlContext*, GLint, GLint, GLsizei, GLsizei, GLenum) {}
 
 // ---- Lifecycle and tables.
 
+// The map's one default entry, in the table it has (the context's creation
+// gave each one) or in a new one.
 extern "C" void GLPROC __glPixelMapFor(GlContext* gc, GLenum map) {
     const GLuint m = map - GL_PIXEL_MAP_I_TO_I;
     if (m >= GL_STATE_PIXEL_MAPS) return __glSetError(GL_INVALID_ENUM);
     GlPixelMap* pm = &gc->pixel.maps[m];
-    pm->values = gc->imports.alloc(gc, sizeof(uint32_t));
+    if (!pm->values) pm->values = gc->imports.alloc(gc, sizeof(uint32_t));
     pm->size = pm->values ? 1 : 0;
     if (pm->values) memset(pm->values, 0, sizeof(uint32_t));  // integer 0 and 0.0 alike
+}
+
+extern "C" GLboolean GLPROC __glAllocPixelMaps(GlContext* gc) {
+    for (GLuint m = 0; m < GL_STATE_PIXEL_MAPS; m++) {
+        __glPixelMapFor(gc, GL_PIXEL_MAP_I_TO_I + m);
+        if (!gc->pixel.maps[m].values) return GL_FALSE;
+    }
+    return GL_TRUE;
 }
 
 extern "C" void GLPROC __glBuildPixelTransferTables(GlContext* gc) {
@@ -132,10 +142,7 @@ extern "C" void GLPROC __glInitPixelState(GlContext* gc) {
     memset(t, 0, sizeof *t);
     t->redScale = t->greenScale = t->blueScale = t->alphaScale = t->depthScale = 1.0f;
     t->zoomX = t->zoomY = 1.0f;
-    for (GLuint m = 0; m < GL_STATE_PIXEL_MAPS; m++) {
-        gc->imports.free(gc, p->maps[m].values);
-        __glPixelMapFor(gc, GL_PIXEL_MAP_I_TO_I + m);
-    }
+    for (GLuint m = 0; m < GL_STATE_PIXEL_MAPS; m++) __glPixelMapFor(gc, GL_PIXEL_MAP_I_TO_I + m);
     memset(&p->pack, 0, sizeof p->pack);
     memset(&p->unpack, 0, sizeof p->unpack);
     p->pack.alignment = p->unpack.alignment = 4;
@@ -320,18 +327,17 @@ static void pixelMap(GLenum map, GLsizei mapsize, const T* values) {
     if (mapsize < 1 || mapsize > gc->limits.maxPixelMapTable) return __glSetError(GL_INVALID_VALUE);
     if (indexed && (mapsize & (mapsize - 1)) != 0) return __glSetError(GL_INVALID_VALUE);
     GlPixelMap* pm = &gc->pixel.maps[m];
-    // The tables derived from the maps are stale at once.
-    GlPixelTransferTables* t = &gc->pixel.tables;
-    t->colorMapsBuilt = t->indexMapBuilt = t->indexToRGBABuilt = 0;
-    gc->imports.free(gc, pm->values);
-    pm->values = nullptr;
-    pm->size = 0;
+    // Without memory for the new table the old map stays.
     uint32_t* table = (uint32_t*)gc->imports.alloc(gc, (size_t)mapsize * sizeof(uint32_t));
-    if (!table) return;
+    if (!table) return __glSetError(GL_OUT_OF_MEMORY);
     const bool integer = integerMap(m);
     for (GLsizei i = mapsize - 1; i >= 0; i--) table[i] = mapEntry<T>(integer, values[i]);
+    gc->imports.free(gc, pm->values);
     pm->values = table;
     pm->size = mapsize;
+    // The tables derived from the maps are stale.
+    GlPixelTransferTables* t = &gc->pixel.tables;
+    t->colorMapsBuilt = t->indexMapBuilt = t->indexToRGBABuilt = 0;
 }
 
 extern "C" void GLIMM __glImmPixelMapfv(GLenum map, GLsizei mapsize, const GLfloat* values) {

@@ -157,7 +157,7 @@ extern "C" void GLPROC __glEmitSpanChunks(GlContext* gc, GLint x, GLint y, GLint
         s.z += (GLuint)s.zStep32;
         if (s.depthAddress) s.depthAddress += s.depthStep32;
         if (s.stencilAddress) s.stencilAddress += s.stencilStep32;
-        s.fog += s.fogStep32;
+        s.fog = (GLint)((GLuint)s.fog + (GLuint)s.fogStep32);  // modulo 2^32, as the stages step it
         if (F & GL_RF_TEXTURE) {
             s.texS += s.texSStep32, s.texT += s.texTStep32, s.texQ += s.texQStep32, s.texLod += s.texLodStep32;
             // 16.16 coordinates wrap as the texture repeats.

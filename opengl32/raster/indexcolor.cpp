@@ -2,7 +2,7 @@
 // stores with dither, logic op and write mask, readers and clears.
 
 #include <string.h>
-#include "core/glcontext.h"
+#include "core/stateutil.h"
 #include "fill.h"
 #include "wgl/drawable.h"
 
@@ -19,7 +19,7 @@ void GLPROC storeIndexFragment(GlColorBuffer* cb, const GlFragment* f) {
     if ((cb->flags & GL_CB_CLIP_LIST) && !__glTestWindowPixel(cb, f->x, f->y)) return;
     const GLfloat offset = (cb->flags & GL_CB_DITHER) ? __glDitherOffset(f->x, f->y) : 0.5f;
     const GLfloat v = f->color[0] + offset;
-    GLuint value = v > 0.0f ? (GLuint)v : 0u;
+    GLuint value = v > 0.0f ? (v < 4294967296.0f ? (GLuint)v : __glIndexBits(v)) : 0u;
     T* p = elementAddress<T>(cb, f->x, f->y);
     const GLuint old = *p;
     if (cb->flags & GL_CB_LOGIC_OP) value = __glLogicOp(cb->buf.context->colorBuffer.logicOp, value, old);

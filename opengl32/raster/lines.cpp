@@ -388,7 +388,7 @@ extern "C" void GLPROC __glDrawLineAntialiased(GlContext* gc, GlVertex* a, GlVer
         if (!s->lineHiddenBefore)
             while (s->lineAlong > -0.5f && shift > -2 * rows - 4) stepBack(s), shift--;
         while (s->lineAlong <= -0.5f && shift < count) stepForward(s), shift++;
-        s->spanZ = z0 + (GLuint)(shift * s->zDx);
+        s->spanZ = z0 + (GLuint)shift * (GLuint)s->zDx;  // modulo 2^32, as the depth steps
         s->spanFog = fog0 + (GLfloat)shift * s->fogDx;
         for (int i = 0; i < 4; i++) s->spanColor[i] = color0[i] + (GLfloat)shift * s->colorDx[i];
         if (F & GL_RF_TEXTURE)
@@ -412,7 +412,7 @@ extern "C" void GLPROC __glDrawLineAntialiased(GlContext* gc, GlVertex* a, GlVer
 void __glAdvanceLine(GlContext* gc, GLint n) {
     GlSpanState* s = &gc->span;
     for (GLint i = 0; i < n; i++) stepForward(s);
-    s->spanZ += (GLuint)(n * s->zDx);
+    s->spanZ += (GLuint)n * (GLuint)s->zDx;
     s->spanFog += (GLfloat)n * s->fogDx;
     for (int i = 0; i < 4; i++) s->spanColor[i] += (GLfloat)n * s->colorDx[i];
     if (gc->rasterFlags & GL_RF_TEXTURE)

@@ -443,12 +443,12 @@ extern "C" void GLPROC __glTexStoreImageHook(GlContext* gc, GlPixelOpRecord* op,
         for (GLint first = 0; first < width; first += GL_PIXEL_CHUNK) {
             const GLint n = width - first < GL_PIXEL_CHUNK ? width - first : GL_PIXEL_CHUNK;
             __glUnpackPixelSpan(gc, op, in, first, n, values, &scratch);
-            __glTransferPixelSpan(gc, from, to, values, n);
+            __glTransferPixelSpan(gc, from, to, op->source.type, values, n);
             for (GLint i = 0; i < n; i++) {
                 uint8_t* t = out + (size_t)(first + i) * (size_t)bytes;
                 const GLfloat* c = index ? &values[i] : &values[4 * i];
                 if (index) {
-                    const uint16_t v = (uint16_t)(int64_t)c[0];
+                    const uint16_t v = (uint16_t)__glWholeValue(c);
                     if (bytes == 2) memcpy(t, &v, 2);
                     else t[0] = (uint8_t)v;
                     continue;

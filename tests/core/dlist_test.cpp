@@ -595,6 +595,13 @@ TEST_F(ListTest, ArgumentErrorsBecomeErrorRecords) {
             glCallList(1);
             EXPECT_EQ(takeErrors(), std::vector<GLenum>{c.error}) << c.what << ", run " << run;
         }
+        // Compiled and executed: raised at once, and recorded alike.
+        glNewList(2, GL_COMPILE_AND_EXECUTE);
+        c.compile();
+        glEndList();
+        EXPECT_EQ(takeErrors(), std::vector<GLenum>{c.error}) << c.what << ": raised at once";
+        glCallList(2);
+        EXPECT_EQ(takeErrors(), std::vector<GLenum>{c.error}) << c.what << ", GL_COMPILE_AND_EXECUTE's list";
     }
 }
 
@@ -844,6 +851,150 @@ TEST_F(ListTest, NewListFailsWithoutAnArena) {
     GLfloat w = 0;
     glGetFloatv(GL_LINE_WIDTH, &w);
     EXPECT_EQ(w, 4.0f);
+}
+
+// ---- compile-and-execute builds the list of compile
+
+// What a list draws: the feedback values of one run, and its errors.
+struct ListRun {
+    std::vector<GLfloat> feedback;
+    std::vector<GLenum> errors;
+    bool operator==(const ListRun& o) const { return feedback == o.feedback && errors == o.errors; }
+};
+
+ListRun runList(GLuint list) {
+    static GLfloat buffer[4096];
+    glFeedbackBuffer(4096, GL_3D, buffer);
+    glRenderMode(GL_FEEDBACK);
+    glCallList(list);
+    const GLint n = glRenderMode(GL_RENDER);
+    ListRun r;
+    r.errors = takeErrors();
+    r.feedback.assign(buffer, buffer + (n > 0 ? n : 0));
+    return r;
+}
+
+// Calls that a list records whatever they raise; the draws and colour tables
+// between glBegin and glEnd, which GL_COMPILE_AND_EXECUTE runs inside the
+// primitive at once.
+const std::vector<SetterCase>& recordedCallCases() {
+    static const GLubyte elements[3] = {2, 0, 1};
+    static const GLubyte table[4 * 256] = {};
+    static const std::vector<SetterCase> cases = {
+        {"DrawArrays inside begin",
+         [] {
+             glBegin(GL_POINTS);
+             glVertex2f(7, 8);
+             glDrawArrays(GL_POINTS, 0, 3);
+             glEnd();
+         }},
+        {"DrawElements inside begin",
+         [] {
+             glBegin(GL_LINES);
+             glDrawElements(GL_POINTS, 3, GL_UNSIGNED_BYTE, elements);
+             glVertex2f(7, 8), glVertex2f(9, 10);
+             glEnd();
+         }},
+        {"DrawArrays outside and inside begin",
+         [] {
+             glDrawArrays(GL_TRIANGLES, 0, 3);
+             glBegin(GL_POINTS);
+             glDrawArrays(GL_TRIANGLES, 0, 3);
+             glVertex2f(7, 8);
+             glEnd();
+             glDrawElements(GL_LINE_STRIP, 3, GL_UNSIGNED_BYTE, elements);
+         }},
+        {"ColorTableEXT inside begin",
+         [] {
+             glBegin(GL_POINTS);
+             glColorTableEXT(GL_TEXTURE_2D, GL_RGBA, 256, GL_RGBA, GL_UNSIGNED_BYTE, table);
+             glEnd();
+         }},
+        {"ColorSubTableEXT inside begin",
+         [] {
+             glBegin(GL_POINTS);
+             glColorSubTableEXT(GL_TEXTURE_2D, 0, 4, GL_RGBA, GL_UNSIGNED_BYTE, table);
+             glEnd();
+         }},
+        {"Bitmap and DrawPixels inside begin",
+         [] {
+             glBegin(GL_POINTS);
+             glBitmap(8, 1, 0, 0, 0, 0, table);
+             glDrawPixels(1, 1, GL_RGBA, GL_UNSIGNED_BYTE, table);
+             glEnd();
+         }},
+        {"setter inside begin",
+         [] {
+             glBegin(GL_POINTS);
+             glLineWidth(3.0f);
+             glVertex2f(7, 8);
+             glEnd();
+         }},
+    };
+    return cases;
+}
+
+void pointArrays() {
+    static const GLfloat points[9] = {1, 2, 0, 3, 4, 0, 5, 6, 0};
+    glVertexPointer(3, GL_FLOAT, 0, points);
+    glEnableClientState(GL_VERTEX_ARRAY);
+}
+
+TEST_F(ListTest, CompileAndExecuteBuildsTheListOfCompile) {
+    pointArrays();
+    for (const SetterCase& c : recordedCallCases()) {
+        glNewList(1, GL_COMPILE);
+        c.call();
+        glEndList();
+        EXPECT_EQ(takeErrors(), std::vector<GLenum>{}) << c.what << ": GL_COMPILE raises nothing";
+        const ListRun compiled = runList(1);
+
+        // The same calls executed at once: what they raise and draw.
+        static GLfloat buffer[4096];
+        glFeedbackBuffer(4096, GL_3D, buffer);
+        glRenderMode(GL_FEEDBACK);
+        glNewList(2, GL_COMPILE_AND_EXECUTE);
+        c.call();
+        glEndList();
+        const GLint n = glRenderMode(GL_RENDER);
+        ListRun atOnce;
+        atOnce.errors = takeErrors();
+        atOnce.feedback.assign(buffer, buffer + (n > 0 ? n : 0));
+
+        EXPECT_TRUE(runList(2) == compiled) << c.what << ": the list of GL_COMPILE_AND_EXECUTE runs as GL_COMPILE's";
+        EXPECT_TRUE(atOnce == compiled) << c.what << ": GL_COMPILE_AND_EXECUTE runs the calls as the list does";
+        EXPECT_FALSE(compiled.errors.empty()) << c.what;
+    }
+}
+
+// The calls that act at once and are not compiled, between glBegin and glEnd
+// of a GL_COMPILE_AND_EXECUTE list: refused at once, absent from the list.
+TEST_F(ListTest, ActAtOnceCallsInsideBeginAreRefusedAndNotRecorded) {
+    const std::vector<SetterCase> cases = {
+        {"PixelStorei", [] { glPixelStorei(GL_UNPACK_ALIGNMENT, 2); }},
+        {"GetIntegerv", [] { GLint v; glGetIntegerv(GL_UNPACK_ALIGNMENT, &v); }},
+        {"GenLists", [] { glGenLists(1); }},
+        {"IsList", [] { glIsList(1); }},
+        {"FeedbackBuffer", [] { static GLfloat b[4]; glFeedbackBuffer(4, GL_2D, b); }},
+        {"RenderMode", [] { glRenderMode(GL_SELECT); }},
+        {"ReadPixels", [] { static GLubyte p[4]; glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p); }},
+        {"Finish", [] { glFinish(); }},
+        {"GenTextures", [] { GLuint t; glGenTextures(1, &t); }},
+        {"IsTexture", [] { glIsTexture(1); }},
+    };
+    for (const SetterCase& c : cases) {
+        glNewList(1, GL_COMPILE_AND_EXECUTE);
+        glBegin(GL_POINTS);
+        c.call();
+        glEnd();
+        glEndList();
+        EXPECT_EQ(takeErrors(), std::vector<GLenum>{GL_INVALID_OPERATION}) << c.what;
+        glCallList(1);
+        EXPECT_EQ(takeErrors(), std::vector<GLenum>{}) << c.what << ": not in the list";
+    }
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 4);
 }
 
 }  // namespace

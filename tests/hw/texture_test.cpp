@@ -59,6 +59,7 @@ void drawScene(const Scene& s) {
     glClearColor(0.2f, 0.3f, 0.9f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     const bool index = s.internalFormat == GL_COLOR_INDEX8_EXT;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);  // the index levels' rows are packed
     for (int level = 0, w = s.width, h = s.height;; level++, w = w > 1 ? w / 2 : 1, h = h > 1 ? h / 2 : 1) {
         const std::vector<uint8_t> texels = levelTexels(s, level, w, h);
         if (index) {

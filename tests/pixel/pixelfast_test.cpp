@@ -760,19 +760,19 @@ struct RefusedAllocations {
 struct MapCase {
     const char* name;
     GLenum format, type;
-    bool emptyMaps, refuseTables;
+    bool refuseMaps, refuseTables;
 };
 const MapCase kMapCases[] = {
-    {"RGB bytes through empty colour maps", GL_RGB, GL_UNSIGNED_BYTE, true, false},
-    {"RGBA floats through empty colour maps", GL_RGBA, GL_FLOAT, true, false},
-    {"index bytes through empty index maps", GL_COLOR_INDEX, GL_UNSIGNED_BYTE, true, false},
-    {"index shorts through empty index maps", GL_COLOR_INDEX, GL_UNSIGNED_SHORT, true, false},
-    {"stencil bytes through an empty stencil map", GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, true, false},
+    {"RGB bytes through colour maps whose tables were refused", GL_RGB, GL_UNSIGNED_BYTE, true, false},
+    {"RGBA floats through colour maps whose tables were refused", GL_RGBA, GL_FLOAT, true, false},
+    {"index bytes through index maps whose tables were refused", GL_COLOR_INDEX, GL_UNSIGNED_BYTE, true, false},
+    {"index shorts through index maps whose tables were refused", GL_COLOR_INDEX, GL_UNSIGNED_SHORT, true, false},
+    {"stencil bytes through a stencil map whose table was refused", GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, true, false},
     {"RGB bytes without colour tables", GL_RGB, GL_UNSIGNED_BYTE, false, true},
     {"index bytes without index tables", GL_COLOR_INDEX, GL_UNSIGNED_BYTE, false, true},
 };
 
-TEST(PixelTables, EmptyMapsAndMissingTablesKeepTheGenericResult) {
+TEST(PixelTables, RefusedMapsAndMissingTablesKeepTheGenericResult) {
     for (const Buffer& b : kBuffers)
         for (const MapCase& m : kMapCases) {
             if (b.index && m.format != GL_COLOR_INDEX && m.format != GL_STENCIL_INDEX) continue;
@@ -780,13 +780,16 @@ TEST(PixelTables, EmptyMapsAndMissingTablesKeepTheGenericResult) {
                 const std::vector<uint8_t> image = gltestNoise(16 * 16 * 16, 77);
                 const GLfloat ramp[4] = {0.25f, 0.5f, 0.75f, 1.0f};
                 for (GLenum map = GL_PIXEL_MAP_I_TO_I; map <= GL_PIXEL_MAP_A_TO_A; map++) {
-                    if (!m.emptyMaps) {
+                    if (!m.refuseMaps) {
                         glPixelMapfv(map, 4, ramp);
                         continue;
                     }
-                    // A map whose storage cannot be had is left without entries.
-                    const RefusedAllocations refused;
-                    glPixelMapfv(map, 4, ramp);
+                    // A map whose new table cannot be had keeps its default entry.
+                    {
+                        const RefusedAllocations refused;
+                        glPixelMapfv(map, 4, ramp);
+                    }
+                    EXPECT_EQ(glGetError(), (GLenum)GL_OUT_OF_MEMORY) << m.name;
                 }
                 glPixelTransferi(GL_MAP_COLOR, GL_TRUE);
                 glPixelTransferi(GL_MAP_STENCIL, GL_TRUE);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
+#include <limits>
 #include <vector>
 #include "gltest.h"
 #include "core/glcontext.h"
@@ -206,10 +207,12 @@ TEST_F(PixelImage, EveryFormatAndTypeUnpacksLikeTheReference) {
                     int k = 0;
                     for (int col = 0; col < width; col++)
                         for (double want : refPixel(data, m, format, t, width, row, col)) {
+                            // Bits are whole values: words.
+                            const double got = t.type == GL_BITMAP ? (double)__glWholeValue(out + k) : out[k];
                             if (want != want)  // a float element that is not a number
-                                EXPECT_NE(out[k], out[k]) << what << " row " << row << " col " << col;
+                                EXPECT_NE(got, got) << what << " row " << row << " col " << col;
                             else
-                                EXPECT_NEAR(out[k], want, fabs(want) * 2e-7 + 1e-9)
+                                EXPECT_NEAR(got, want, fabs(want) * 2e-7 + 1e-9)
                                     << what << " row " << row << " col " << col;
                             k++;
                         }
@@ -316,12 +319,6 @@ TEST_F(PixelImage, ComponentConversions) {
         {__glUnpack1010102, 1, {0x03, 0, 0, 0xFF}, {1020.0f / 1023.0f, 0, 0, 1}},
         {__glUnpack1555, 2, {0x00, 0x80, 0x00, 0x7C}, {0, 0, 0, 1, 1, 0, 0, 0}},
         {__glUnpack565, 2, {0x00, 0xF8, 0xE0, 0x07}, {1, 0, 0, 0, 1, 0}},
-        {__glUnsignedByteToIndex, 2, {255, 7}, {255, 7}},
-        {__glByteToIndex, 2, {0xFB, 7}, {-5, 7}},
-        {__glUnsignedShortToIndex, 1, {0xFF, 0xFF}, {65535}},
-        {__glShortToIndex, 1, {0x00, 0x80}, {-32768}},
-        {__glUnsignedIntToIndex, 1, {0x01, 0x00, 0x01, 0x00}, {65537}},
-        {__glIntToIndex, 1, {0xFF, 0xFF, 0xFF, 0xFF}, {-1}},
     };
     for (const Case& c : cases) {
         GlPixelOpRecord op{};
@@ -333,6 +330,35 @@ TEST_F(PixelImage, ComponentConversions) {
         for (size_t i = 0; i < c.want.size(); i++)
             EXPECT_FLOAT_EQ(out[i], c.want[i]) << "case " << (&c - cases) << " value " << i;
         EXPECT_EQ(out[c.want.size()], 99.0f) << "case " << (&c - cases) << ": nothing past the span";
+    }
+    // Indices: whole values, each element's word (signed ones sign-extended;
+    // floats to their floor).
+    const GLfloat floats[4] = {3.7f, -0.5f, 4294967808.0f, std::numeric_limits<float>::quiet_NaN()};
+    const struct {
+        GlPixelModifier convert;
+        GLint width;
+        std::vector<uint8_t> bytes;
+        std::vector<uint32_t> want;
+    } indexCases[] = {
+        {__glUnsignedByteToIndex, 2, {255, 7}, {255, 7}},
+        {__glByteToIndex, 2, {0xFB, 7}, {0xFFFFFFFBu, 7}},
+        {__glUnsignedShortToIndex, 1, {0xFF, 0xFF}, {65535}},
+        {__glShortToIndex, 1, {0x00, 0x80}, {0xFFFF8000u}},
+        {__glUnsignedIntToIndex, 2, {0x01, 0x00, 0x01, 0x00, 0x78, 0x56, 0x34, 0x92}, {65537, 0x92345678u}},
+        {__glIntToIndex, 1, {0xFF, 0xFF, 0xFF, 0xFF}, {0xFFFFFFFFu}},
+        {__glFloatToIndex, 4, std::vector<uint8_t>((const uint8_t*)floats, (const uint8_t*)(floats + 4)),
+         {3, 0xFFFFFFFFu, 512, 0}},
+    };
+    for (const auto& c : indexCases) {
+        GlPixelOpRecord op{};
+        op.width = c.width;
+        op.source.components = 1;
+        GLfloat out[16];
+        for (GLfloat& f : out) f = 99.0f;
+        c.convert(gc, &op, c.bytes.data(), out);
+        for (size_t i = 0; i < c.want.size(); i++)
+            EXPECT_EQ(__glWholeValue(out + i), c.want[i]) << "index case " << (&c - indexCases) << " value " << i;
+        EXPECT_EQ(out[c.want.size()], 99.0f) << "index case " << (&c - indexCases) << ": nothing past the span";
     }
     // Unsigned values without scaling, components x width of them.
     GlPixelOpRecord op{};
@@ -352,12 +378,13 @@ TEST_F(PixelImage, BitmapsGathersAndZoomSteps) {
     op.source.bitOffset = 3;
     GLfloat out[24];
     __glUnpackBitmap(gc, &op, bits, out);
-    const GLfloat msb[12] = {1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 0};
-    for (int i = 0; i < 12; i++) EXPECT_EQ(out[i], msb[i]) << i;
+    // One whole value (word) per bit.
+    const uint32_t msb[12] = {1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 0};
+    for (int i = 0; i < 12; i++) EXPECT_EQ(__glWholeValue(out + i), msb[i]) << i;
     op.source.lsbFirst = 1;
     __glUnpackBitmap(gc, &op, bits, out);
-    const GLfloat lsb[12] = {0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 0};
-    for (int i = 0; i < 12; i++) EXPECT_EQ(out[i], lsb[i]) << i;
+    const uint32_t lsb[12] = {0, 1, 1, 0, 1, 1, 0, 1, 1, 0, 1, 0};
+    for (int i = 0; i < 12; i++) EXPECT_EQ(__glWholeValue(out + i), lsb[i]) << i;
     // Every second bit from the bit offset.
     int16_t twos[16];
     for (int16_t& s : twos) s = 2;
@@ -365,7 +392,7 @@ TEST_F(PixelImage, BitmapsGathersAndZoomSteps) {
     op.source.lsbFirst = 0;
     for (GLfloat& f : out) f = 7.0f;
     __glUnpackBitmapSkip(gc, &op, bits, out);
-    for (int i = 0; i < 6; i++) EXPECT_EQ(out[i], msb[2 * i]) << i;
+    for (int i = 0; i < 6; i++) EXPECT_EQ(__glWholeValue(out + i), msb[2 * i]) << i;
     EXPECT_EQ(out[6], 7.0f) << "one output per kept bit";
 
     // Gathers: one whole pixel per destination column, the source stepped by the table.

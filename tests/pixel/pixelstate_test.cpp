@@ -282,7 +282,8 @@ TEST_F(PixelState, MapsRoundTrip) {
         std::vector<GLfloat> f(c.values.begin(), c.values.end());
         std::vector<GLuint> ui;
         std::vector<GLushort> us;
-        for (double d : c.values) ui.push_back((GLuint)d), us.push_back((GLushort)d);
+        // Whole parts modulo the type's range, as the client arrays would hold them.
+        for (double d : c.values) ui.push_back((GLuint)(int64_t)d), us.push_back((GLushort)(int64_t)d);
         switch (c.form) {
         case FV: glPixelMapfv(c.map, n, n ? f.data() : nullptr); break;
         case UIV: glPixelMapuiv(c.map, n, n ? ui.data() : nullptr); break;
@@ -311,19 +312,46 @@ TEST_F(PixelState, MapsRoundTrip) {
     EXPECT_EQ(mapSize(GL_PIXEL_MAP_I_TO_R), 65536);
 }
 
-TEST_F(PixelState, FailedMapAllocationEmptiesTheMapQuietly) {
+TEST_F(PixelState, FailedMapAllocationKeepsTheOldMap) {
+    const GLfloat old[2] = {0.25f, 0.75f};
     const GLfloat v[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+    glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 2, old);
     gltestFailAllocationAfter(0);
     glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 4, v);
     gltestFailAllocationAfter(-1);
-    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
-    EXPECT_EQ(mapSize(GL_PIXEL_MAP_R_TO_R), 0);
-    GLfloat sentinel = 5.0f;
-    glGetPixelMapfv(GL_PIXEL_MAP_R_TO_R, &sentinel);
-    EXPECT_EQ(sentinel, 5.0f);
-    // The map works again on the next call.
+    EXPECT_EQ(glGetError(), (GLenum)GL_OUT_OF_MEMORY);
+    EXPECT_EQ(mapSize(GL_PIXEL_MAP_R_TO_R), 2);
+    GLfloat got[3] = {5.0f, 5.0f, 5.0f};
+    glGetPixelMapfv(GL_PIXEL_MAP_R_TO_R, got);
+    EXPECT_EQ(got[0], 0.25f);
+    EXPECT_EQ(got[1], 0.75f);
+    EXPECT_EQ(got[2], 5.0f);
+    // The map takes the new table on the next call.
     glPixelMapfv(GL_PIXEL_MAP_R_TO_R, 4, v);
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     EXPECT_EQ(mapSize(GL_PIXEL_MAP_R_TO_R), 4);
+}
+
+// A context whose first make-current meets a failed allocation still has
+// maps of one entry each.
+TEST(PixelStateLife, MapsKeepAnEntryWhenAllocationsFailAtTheFirstMakeCurrent) {
+    const GlPixelFormatInfo f = gltestRgbaFormat(true);
+    for (int n = 0; n < 48; n++) {
+        GlContext* gc = __glCreateContext(gltestImports(), &f);
+        ASSERT_NE(gc, nullptr);
+        __wglGetCurrentContext();
+        gltestFailAllocationAfter(n);
+        const GLboolean current = gc->procs.makeCurrent(gc);
+        gltestFailAllocationAfter(-1);
+        if (current) {
+            for (GLenum m = GL_PIXEL_MAP_I_TO_I; m <= GL_PIXEL_MAP_A_TO_A; m++)
+                EXPECT_GE(mapSize(m), 1) << "allocation " << n << ", map 0x" << std::hex << m;
+        }
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        gltestDestroyCurrent(gc);
+        if (HasFailure()) return;
+    }
 }
 
 TEST(PixelStateLife, MapsAndTablesAreFreedWithTheContext) {

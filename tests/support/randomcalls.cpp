@@ -105,12 +105,69 @@ float poolFloat(Rng& r) {
     return kFloatPool[r.below(sizeof kFloatPool / sizeof kFloatPool[0])];
 }
 
+// ---- Extreme values: not-a-number and infinite floats and doubles in every
+// float and double the driver draws (arguments and client words), and boxes
+// near the integer limits for the calls that sum a position and a size.
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+float floatOfBits(uint32_t w) {
+    float f;
+    memcpy(&f, &w, 4);
+    return f;
+}
+// Quiet and signalling not-a-numbers of both signs, the infinities, the
+// largest and smallest magnitudes, and whole values at the integer limits.
+const float kExtremeFloats[] = {kNaN,  -kNaN, floatOfBits(0x7F800001u), floatOfBits(0xFFBADBADu), kInf, -kInf,
+                                3.4028235e38f, -3.4028235e38f, 1.4e-45f, -1.17549435e-38f, 2147483648.0f,
+                                -2147483904.0f, 4294967296.0f, 16777217.0f, 1e20f, -1e20f};
+const double kExtremeDoubles[] = {(double)kNaN, -(double)kNaN, (double)kInf, -(double)kInf, 1.7976931348623157e308,
+                                  -1.7976931348623157e308, 1e39, -1e39, 4.9e-324, 2147483648.0, -2147483649.0,
+                                  4294967296.0, 9.3e18, -9.3e18, 1e300};
+
+// The float of an argument or a client word: one in ten an extreme one.
+float argumentFloat(Rng& r) {
+    if (r.chance(10)) return kExtremeFloats[r.below(sizeof kExtremeFloats / sizeof kExtremeFloats[0])];
+    return poolFloat(r);
+}
+// The double of an argument: one in ten an extreme one, some far beyond floats.
+double argumentDouble(Rng& r) {
+    if (r.chance(10)) return kExtremeDoubles[r.below(sizeof kExtremeDoubles / sizeof kExtremeDoubles[0])];
+    return r.chance(10) ? (double)r.next() * 1e300 : (double)argumentFloat(r);
+}
+
+// Doubles the client arrays and matrices read (8-byte aligned words of the
+// read bytes): one in eight of them extreme.
+void sprinkleExtremeDoubles(Rng& r, uint8_t* read, size_t bytes) {
+    for (size_t at = 0; at + 8 <= bytes; at += 8)
+        if (r.chance(12)) {
+            const double d = kExtremeDoubles[r.below(sizeof kExtremeDoubles / sizeof kExtremeDoubles[0])];
+            memcpy(read + at, &d, 8);
+        }
+}
+
+// A coordinate or a size near the integer limits, or a small one.
+int32_t nearLimitPosition(Rng& r) {
+    static const int32_t v[] = {INT32_MAX, INT32_MAX - 1, INT32_MAX - 15, INT32_MAX - 64, INT32_MIN, INT32_MIN + 1,
+                                INT32_MIN + 20, -64, -1, 0, 16, 0x40000000, -0x40000000};
+    return v[r.below(sizeof v / sizeof v[0])];
+}
+int32_t nearLimitSize(Rng& r) {
+    static const int32_t v[] = {INT32_MAX, INT32_MAX - 1, INT32_MAX - 15, INT32_MAX - 16, 0x40000000, 0x7FFF0000,
+                                1, 0, 64};
+    return v[r.below(sizeof v / sizeof v[0])];
+}
+uint32_t floatWordOf(float f) {
+    uint32_t w;
+    memcpy(&w, &f, 4);
+    return w;
+}
+
 void fillBuffers(Rng& r) {
     // Words of pool values as floats and integers, and runs of small bytes.
     for (size_t i = 0; i < kReadBytes / 4; i++) {
         uint32_t w;
         switch (r.below(4)) {
-        case 0: w = floatWord(poolFloat(r)); break;
+        case 0: w = floatWord(argumentFloat(r)); break;
         case 1: w = intWord(r); break;
         case 2: w = r.below(256) * 0x01010101u; break;
         default: w = floatWord((float)r.below(64) / 8.0f); break;
@@ -156,12 +213,12 @@ void appendArg(Rng& r, Call& c) {
         using P = std::remove_pointer_t<T>;
         c.words.push_back((uint32_t)(uintptr_t)clientPointer(r, std::is_const_v<P>));
     } else if constexpr (std::is_same_v<T, double>) {
-        const double d = r.chance(10) ? (double)r.next() * 1e300 : (double)poolFloat(r);
+        const double d = argumentDouble(r);
         uint32_t w[2];
         memcpy(w, &d, 8);
         c.words.push_back(w[0]), c.words.push_back(w[1]);
     } else if constexpr (std::is_same_v<T, float>) {
-        c.words.push_back(floatWord(poolFloat(r)));
+        c.words.push_back(floatWord(argumentFloat(r)));
     } else if constexpr (sizeof(T) == 4) {
         c.words.push_back(intWord(r));
     } else {
@@ -314,11 +371,13 @@ bool callEntry(const Entry& e, Call& call, RandomCallsProgress* p) {
 }
 
 void unalignArrayPointer(Rng& r, const char* name, Call& c);
+bool nearLimitBoxes(Rng& r, const char* name, Call& c, RandomCallsProgress* p);
 
 bool callRandom(Rng& r, const Entry& e, RandomCallsProgress* p) {
     Call call = e.make(r);
     limitClientSizes(r, e.name, call);
     unalignArrayPointer(r, e.name, call);
+    if (!nearLimitBoxes(r, e.name, call, p)) return false;
     return callEntry(e, call, p);
 }
 
@@ -328,6 +387,62 @@ bool callWith(const char* name, std::initializer_list<uint32_t> words, RandomCal
     Call call;
     call.words = words;
     return e && callEntry(*e, call, p);
+}
+
+// ---- Extreme values (continued): boxes near the integer limits. Scissor,
+// viewport and copy boxes take positions and sizes anywhere near them; reads
+// keep what they write within the write bytes (a huge width only on one row
+// starting inside the window); draws, copies and bitmaps start, now and
+// then, from a raster position moved near the limits of window coordinates.
+
+int gWindowWidth, gWindowHeight;  // of the context the driver runs on
+
+// Moves the raster position by (dx, dy) window units (a bitmap of no bits).
+bool moveRasterPosition(float dx, float dy, RandomCallsProgress* p) {
+    return callWith("glBitmap", {0, 0, floatWordOf(0.0f), floatWordOf(0.0f), floatWordOf(dx), floatWordOf(dy), 0}, p);
+}
+
+bool nearLimitBoxes(Rng& r, const char* name, Call& c, RandomCallsProgress* p) {
+    if (!r.chance(25)) return true;
+    const std::string n = name + 2;  // without "gl"
+    const auto box = [&](size_t x, size_t y, size_t w, size_t h) {
+        c.set(x, (uint32_t)nearLimitPosition(r));
+        if (y != x) c.set(y, (uint32_t)nearLimitPosition(r));
+        if (w != x && r.chance(70)) c.set(w, (uint32_t)nearLimitSize(r));
+        if (h != x && r.chance(70)) c.set(h, (uint32_t)nearLimitSize(r));
+    };
+    if (n == "Scissor" || n == "Viewport" || n == "CopyPixels") {
+        box(0, 1, 2, 3);
+    } else if (n == "ReadPixels") {
+        if (r.chance(50)) {
+            c.set(0, (uint32_t)nearLimitPosition(r)), c.set(1, (uint32_t)nearLimitPosition(r));
+        } else if (gWindowWidth > 0 && gWindowHeight > 0) {
+            // One row from inside the window: what lies in the window is written
+            // from the image's start (no rows skipped).
+            c.set(0, r.below((uint32_t)gWindowWidth)), c.set(1, r.below((uint32_t)gWindowHeight));
+            c.set(2, (uint32_t)nearLimitSize(r)), c.set(3, 1);
+            return callWith("glPixelStorei", {GL_PACK_SKIP_ROWS, 0}, p);
+        }
+    } else if (n == "CopyTexImage1D") {
+        box(3, 4, 3, 3);
+    } else if (n == "CopyTexImage2D") {
+        box(3, 4, 3, 4);
+    } else if (n == "CopyTexSubImage1D") {
+        c.set(2, (uint32_t)nearLimitPosition(r)), box(3, 4, 3, 3);
+    } else if (n == "CopyTexSubImage2D") {
+        c.set(2, (uint32_t)nearLimitPosition(r)), c.set(3, (uint32_t)nearLimitPosition(r)), box(4, 5, 4, 5);
+    } else if (n == "TexSubImage1D") {
+        c.set(2, (uint32_t)nearLimitPosition(r));
+    } else if (n == "TexSubImage2D") {
+        c.set(2, (uint32_t)nearLimitPosition(r)), c.set(3, (uint32_t)nearLimitPosition(r));
+    } else if (n == "DrawPixels" || n == "Bitmap") {
+        static const float distant[] = {2147483648.0f, -2147483648.0f, 2147483520.0f, -2147483520.0f, 1e10f, -1e10f,
+                                    16777216.0f, 65536.0f, -65536.0f};
+        const float dx = distant[r.below(sizeof distant / sizeof distant[0])];
+        const float dy = distant[r.below(sizeof distant / sizeof distant[0])];
+        return moveRasterPosition(dx, dy, p);
+    }
+    return true;
 }
 
 // Now and then the view is reset so that primitives land in the window.
@@ -498,6 +613,8 @@ int randomCallsOnContext(uint32_t seed, uint32_t calls, HDC dc, HGLRC rc, int wi
     gRead = gClientBuffer, gWrite = gClientBuffer + kReadBytes, gIndices = gIndexBuffer;
     Rng r(seed);
     fillBuffers(r);
+    sprinkleExtremeDoubles(r, gRead, kReadBytes);
+    gWindowWidth = width, gWindowHeight = height;
     Sharing share = {dc, {rc, wglCreateContext(dc)}};
     if (!share.rc[1] || !wglShareLists(share.rc[0], share.rc[1])) return 2;
     gCurrent = 0;
