@@ -637,7 +637,6 @@ void wordPairs(const RectRows& r) {
     const ptrdiff_t cs = r.colorStride, ds = r.depthStride;
     uint8_t* c = r.color;
     uint8_t* d = r.depth;
-    alignas(16) uint8_t spare[(kPairPixels - 4) * 4 + 16] = {};
     for (GLint j = 0; j < r.rows; j += kBandRows) {
         // The band's first row exactly.
         __m128i l[3];
@@ -653,24 +652,27 @@ void wordPairs(const RectRows& r) {
         const auto two = [&](int i, uint8_t* cu, uint8_t* du, const __m128i u[3]) __attribute__((always_inline)) {
             const __m128i(*dl)[3] = dither + dr + i;
             const __m128i(*dt)[3] = tailDither + dr + i;
-            __m128i wl[2], wu[2], wt[2];
-            wl[0] = wl[1] = wordsOf<F>(_mm_add_epi16(l[0], dl[0][0]), _mm_add_epi16(l[1], dl[0][1]),
-                                       _mm_add_epi16(l[2], dl[0][2]));
-            wu[0] = wu[1] = wordsOf<F>(_mm_add_epi16(u[0], dl[1][0]), _mm_add_epi16(u[1], dl[1][1]),
-                                       _mm_add_epi16(u[2], dl[1][2]));
-            const auto tail = [&](int k) __attribute__((always_inline)) {
-                return _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi64(l[k], u[k]), shift[k]), dt[0][k]);
-            };
-            wt[0] = wt[1] = wordsOf<F>(tail(0), tail(1), tail(2));
             uint8_t* const ct = c + (n - 4) * P;
             uint8_t* const dt4 = d + (n - 4) * D;
             uint8_t* const cut = cu + (n - 4) * P;
             uint8_t* const dut = du + (n - 4) * D;
+            const auto lower = [&]() __attribute__((always_inline)) {
+                return wordsOf<F>(_mm_add_epi16(l[0], dl[0][0]), _mm_add_epi16(l[1], dl[0][1]),
+                                  _mm_add_epi16(l[2], dl[0][2]));
+            };
+            const auto upper = [&]() __attribute__((always_inline)) {
+                return wordsOf<F>(_mm_add_epi16(u[0], dl[1][0]), _mm_add_epi16(u[1], dl[1][1]),
+                                  _mm_add_epi16(u[2], dl[1][2]));
+            };
+            const auto tail = [&](int k) __attribute__((always_inline)) {
+                return _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi64(l[k], u[k]), shift[k]), dt[0][k]);
+            };
             if (always || (bounded && pairPasses<DepthBytes, Func>(d, du, n, z))) {
-                _mm_storeu_si128((__m128i*)c, wl[0]);
-                _mm_storeu_si128((__m128i*)cu, wu[0]);
-                _mm_storel_epi64((__m128i*)ct, wt[0]);
-                _mm_storeh_pi((__m64*)cut, _mm_castsi128_ps(wt[0]));
+                _mm_storeu_si128((__m128i*)c, lower());
+                _mm_storeu_si128((__m128i*)cu, upper());
+                const __m128i wt = wordsOf<F>(tail(0), tail(1), tail(2));
+                _mm_storel_epi64((__m128i*)ct, wt);
+                _mm_storeh_pi((__m64*)cut, _mm_castsi128_ps(wt));
                 if (DepthBytes == 2 && Write) {
                     _mm_storeu_si128((__m128i*)d, z);
                     _mm_storeu_si128((__m128i*)du, z);
@@ -685,9 +687,13 @@ void wordPairs(const RectRows& r) {
                     _mm_storeu_si128((__m128i*)dut, z);
                 }
             } else {
-                storeEight<F, DepthBytes, Func, Write, false, false>(c, c + 4 * P, d, d + 4 * D, wl, none, z);
-                storeEight<F, DepthBytes, Func, Write, false, false>(cu, cu + 4 * P, du, du + 4 * D, wu, none, z);
-                storeEight<F, DepthBytes, Func, Write, true, true>(ct, cut, dt4, dut, wt, pairDead, z);
+                __m128i w[2];
+                w[0] = w[1] = lower();
+                storeEight<F, DepthBytes, Func, Write, false, false>(c, c + 4 * P, d, d + 4 * D, w, none, z);
+                w[0] = w[1] = upper();
+                storeEight<F, DepthBytes, Func, Write, false, false>(cu, cu + 4 * P, du, du + 4 * D, w, none, z);
+                w[0] = w[1] = wordsOf<F>(tail(0), tail(1), tail(2));
+                storeEight<F, DepthBytes, Func, Write, true, true>(ct, cut, dt4, dut, w, pairDead, z);
             }
         };
         GLint rows = std::min((GLint)kBandRows, r.rows - j);
@@ -705,6 +711,7 @@ void wordPairs(const RectRows& r) {
             // An odd last row: the upper row's reads and stores go to a
             // spare block of zeros.
             const __m128i u[3] = {l[0], l[1], l[2]};
+            alignas(16) uint8_t spare[(kPairPixels - 4) * 4 + 16] = {};
             two(i, spare, spare, u);
             c += cs, d += ds;
         }
