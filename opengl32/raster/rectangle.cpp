@@ -615,104 +615,126 @@ __attribute__((always_inline)) inline bool pairPasses(const uint8_t* d0, const u
 // (n - 4) pixel steps rounded to a lane unit. A pair of rows whose stored
 // depths all pass (GL_LESS, GL_LEQUAL, GL_GREATER, GL_GEQUAL, GL_ALWAYS)
 // is stored without a test.
+
+// What a pair of rows reads: the dither lanes of the lower row's first
+// eight pixels (dither[0]) and the upper's (dither[1]), and the last four
+// pixels' addends (their dither and move; the upper row's step in lanes
+// 4 .. 7).
+struct PairLanes {
+    const __m128i (*dither)[3];
+    __m128i tail[3];
+};
+
+// A pair of rows with the depth test: lanes l of the lower row (c, d), the
+// upper at cu, du.
+template <class F, int DepthBytes, int Func, bool Write>
+__attribute__((noinline)) void testedPair(uint8_t* c, uint8_t* d, uint8_t* cu, uint8_t* du, GLint n, const __m128i* l,
+                                          const __m128i* step, const PairLanes& p, const __m128i& z) {
+    constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
+    const __m128i none = _mm_setzero_si128();
+    const __m128i half = _mm_loadl_epi64((const __m128i*)(kLowLanes + n - 4));
+    const __m128i dead = _mm_unpacklo_epi64(half, half);
+    __m128i w[2];
+    w[0] = w[1] = wordsOf<F>(_mm_add_epi16(l[0], p.dither[0][0]), _mm_add_epi16(l[1], p.dither[0][1]),
+                             _mm_add_epi16(l[2], p.dither[0][2]));
+    storeEight<F, DepthBytes, Func, Write, false, false>(c, c + 4 * P, d, d + 4 * D, w, none, z);
+    w[0] = w[1] = wordsOf<F>(_mm_add_epi16(_mm_shuffle_epi32(l[0], 0x44), p.tail[0]),
+                             _mm_add_epi16(_mm_shuffle_epi32(l[1], 0x44), p.tail[1]),
+                             _mm_add_epi16(_mm_shuffle_epi32(l[2], 0x44), p.tail[2]));
+    storeEight<F, DepthBytes, Func, Write, true, true>(c + (n - 4) * P, cu + (n - 4) * P, d + (n - 4) * D,
+                                                       du + (n - 4) * D, w, dead, z);
+    w[0] = w[1] = wordsOf<F>(_mm_add_epi16(_mm_add_epi16(l[0], step[0]), p.dither[1][0]),
+                             _mm_add_epi16(_mm_add_epi16(l[1], step[1]), p.dither[1][1]),
+                             _mm_add_epi16(_mm_add_epi16(l[2], step[2]), p.dither[1][2]));
+    storeEight<F, DepthBytes, Func, Write, false, false>(cu, cu + 4 * P, du, du + 4 * D, w, none, z);
+}
+
 template <class F, int DepthBytes, int Func, bool Write>
 void wordPairs(const RectRows& r) {
     constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
     constexpr bool always = !DepthBytes || Func == 7, bounded = Func == 1 || Func == 3 || Func == 4 || Func == 6;
     const GLint n = r.n;
-    const __m128i flip = _mm_set1_epi16((short)0x8000), none = _mm_setzero_si128(), z = r.zWord;
-    __m128i step[3], start[3], shift[3];
+    const __m128i flip = _mm_set1_epi16((short)0x8000), z = r.zWord;
+    __m128i step[3], shift[3];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         constexpr int bits[3] = {F::bits[0], F::bits[1], F::bits[2]};
         step[k] = _mm_set1_epi16((short)((r.dy[k] + (1 << (bits[k] - 1))) >> bits[k]));
-        start[k] = _mm_sub_epi32(r.value[k], _mm_set1_epi32(32768 << bits[k]));
         const GLint moved = (GLint)((GLuint)r.dx[k] * (GLuint)(n - 4));
-        shift[k] = _mm_set1_epi16((short)((moved + (1 << (bits[k] - 1))) >> bits[k]));
+        shift[k] = _mm_add_epi16(_mm_set1_epi16((short)((moved + (1 << (bits[k] - 1))) >> bits[k])),
+                                 _mm_unpacklo_epi64(_mm_setzero_si128(), step[k]));
     }
-    const __m128i half = _mm_loadl_epi64((const __m128i*)(kLowLanes + n - 4));
-    const __m128i pairDead = _mm_unpacklo_epi64(half, half);
     const __m128i(*dither)[3] = WordDither<F>::lanes[r.dithered][r.column & 3];
     const __m128i(*tailDither)[3] = WordDither<F>::pairs[r.dithered][(r.column + n) & 3];
-    const ptrdiff_t cs = r.colorStride, ds = r.depthStride;
+    const ptrdiff_t cs = r.colorStride, ds = r.depthStride, tc = (n - 4) * P, td = (n - 4) * D;
     uint8_t* c = r.color;
     uint8_t* d = r.depth;
     for (GLint j = 0; j < r.rows; j += kBandRows) {
         // The band's first row exactly.
-        __m128i l[3];
+        __m128i l0, l1, l2;
+        {
+            __m128i l[3];
 #pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k) {
-            constexpr int bits[3] = {F::bits[0], F::bits[1], F::bits[2]};
-            const __m128i a = _mm_add_epi32(start[k], _mm_set1_epi32((GLint)((GLuint)r.dy[k] * (GLuint)j)));
-            const __m128i b = _mm_add_epi32(a, r.step4[k]);
-            l[k] = _mm_xor_si128(_mm_packs_epi32(_mm_srai_epi32(a, bits[k]), _mm_srai_epi32(b, bits[k])), flip);
+            for (int k = 0; k < 3; ++k) {
+                constexpr int bits[3] = {F::bits[0], F::bits[1], F::bits[2]};
+                const __m128i a = _mm_add_epi32(r.value[k], _mm_set1_epi32((GLint)((GLuint)r.dy[k] * (GLuint)j -
+                                                                                     (32768u << bits[k]))));
+                const __m128i b = _mm_add_epi32(a, r.step4[k]);
+                l[k] = _mm_xor_si128(_mm_packs_epi32(_mm_srai_epi32(a, bits[k]), _mm_srai_epi32(b, bits[k])), flip);
+            }
+            l0 = l[0], l1 = l[1], l2 = l[2];
         }
         const GLint dr = (r.ditherRow + j) & 3;
-        // Rows c, d and (upper) cu, du from dither row i; the lower row's lanes l, the upper's u.
-        const auto two = [&](int i, uint8_t* cu, uint8_t* du, const __m128i u[3]) __attribute__((always_inline)) {
-            const __m128i(*dl)[3] = dither + dr + i;
-            const __m128i(*dt)[3] = tailDither + dr + i;
-            uint8_t* const ct = c + (n - 4) * P;
-            uint8_t* const dt4 = d + (n - 4) * D;
-            uint8_t* const cut = cu + (n - 4) * P;
-            uint8_t* const dut = du + (n - 4) * D;
-            const auto lower = [&]() __attribute__((always_inline)) {
-                return wordsOf<F>(_mm_add_epi16(l[0], dl[0][0]), _mm_add_epi16(l[1], dl[0][1]),
-                                  _mm_add_epi16(l[2], dl[0][2]));
-            };
-            const auto upper = [&]() __attribute__((always_inline)) {
-                return wordsOf<F>(_mm_add_epi16(u[0], dl[1][0]), _mm_add_epi16(u[1], dl[1][1]),
-                                  _mm_add_epi16(u[2], dl[1][2]));
-            };
-            const auto tail = [&](int k) __attribute__((always_inline)) {
-                return _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi64(l[k], u[k]), shift[k]), dt[0][k]);
-            };
-            if (always || (bounded && pairPasses<DepthBytes, Func>(d, du, n, z))) {
-                _mm_storeu_si128((__m128i*)c, lower());
-                _mm_storeu_si128((__m128i*)cu, upper());
-                const __m128i wt = wordsOf<F>(tail(0), tail(1), tail(2));
-                _mm_storel_epi64((__m128i*)ct, wt);
-                _mm_storeh_pi((__m64*)cut, _mm_castsi128_ps(wt));
+        PairLanes pairs[2];
+        for (int h = 0; h < 2; ++h) {
+            pairs[h].dither = dither + dr + 2 * h;
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) pairs[h].tail[k] = _mm_add_epi16(shift[k], tailDither[dr + 2 * h][k]);
+        }
+        // Rows c and c + cs by p.
+        const auto two = [&](const PairLanes& p) __attribute__((always_inline)) {
+            if (!always && !(bounded && pairPasses<DepthBytes, Func>(d, d + ds, n, z))) {
+                const __m128i l[3] = {l0, l1, l2};
+                testedPair<F, DepthBytes, Func, Write>(c, d, c + cs, d + ds, n, l, step, p, z);
+            } else {
+                _mm_storeu_si128((__m128i*)c, wordsOf<F>(_mm_add_epi16(l0, p.dither[0][0]),
+                                                         _mm_add_epi16(l1, p.dither[0][1]),
+                                                         _mm_add_epi16(l2, p.dither[0][2])));
+                const __m128i wt = wordsOf<F>(_mm_add_epi16(_mm_shuffle_epi32(l0, 0x44), p.tail[0]),
+                                              _mm_add_epi16(_mm_shuffle_epi32(l1, 0x44), p.tail[1]),
+                                              _mm_add_epi16(_mm_shuffle_epi32(l2, 0x44), p.tail[2]));
+                _mm_storel_epi64((__m128i*)(c + tc), wt);
+                _mm_storeh_pi((__m64*)(c + cs + tc), _mm_castsi128_ps(wt));
+                _mm_storeu_si128((__m128i*)(c + cs), wordsOf<F>(_mm_add_epi16(_mm_add_epi16(l0, step[0]), p.dither[1][0]),
+                                                                _mm_add_epi16(_mm_add_epi16(l1, step[1]), p.dither[1][1]),
+                                                                _mm_add_epi16(_mm_add_epi16(l2, step[2]), p.dither[1][2])));
                 if (DepthBytes == 2 && Write) {
                     _mm_storeu_si128((__m128i*)d, z);
-                    _mm_storeu_si128((__m128i*)du, z);
-                    _mm_storel_epi64((__m128i*)dt4, z);
-                    _mm_storel_epi64((__m128i*)dut, z);
+                    _mm_storeu_si128((__m128i*)(d + ds), z);
+                    _mm_storel_epi64((__m128i*)(d + td), z);
+                    _mm_storel_epi64((__m128i*)(d + ds + td), z);
                 } else if (DepthBytes == 4 && Write) {
                     _mm_storeu_si128((__m128i*)d, z);
                     _mm_storeu_si128((__m128i*)(d + 16), z);
-                    _mm_storeu_si128((__m128i*)du, z);
-                    _mm_storeu_si128((__m128i*)(du + 16), z);
-                    _mm_storeu_si128((__m128i*)dt4, z);
-                    _mm_storeu_si128((__m128i*)dut, z);
+                    _mm_storeu_si128((__m128i*)(d + ds), z);
+                    _mm_storeu_si128((__m128i*)(d + ds + 16), z);
+                    _mm_storeu_si128((__m128i*)(d + td), z);
+                    _mm_storeu_si128((__m128i*)(d + ds + td), z);
                 }
-            } else {
-                __m128i w[2];
-                w[0] = w[1] = lower();
-                storeEight<F, DepthBytes, Func, Write, false, false>(c, c + 4 * P, d, d + 4 * D, w, none, z);
-                w[0] = w[1] = upper();
-                storeEight<F, DepthBytes, Func, Write, false, false>(cu, cu + 4 * P, du, du + 4 * D, w, none, z);
-                w[0] = w[1] = wordsOf<F>(tail(0), tail(1), tail(2));
-                storeEight<F, DepthBytes, Func, Write, true, true>(ct, cut, dt4, dut, w, pairDead, z);
             }
+            l0 = _mm_add_epi16(l0, _mm_add_epi16(step[0], step[0]));
+            l1 = _mm_add_epi16(l1, _mm_add_epi16(step[1], step[1]));
+            l2 = _mm_add_epi16(l2, _mm_add_epi16(step[2], step[2]));
+            c += 2 * cs, d += 2 * ds;
         };
         GLint rows = std::min((GLint)kBandRows, r.rows - j);
-        int i = 0;
-        for (; rows >= 2; rows -= 2, i = (i + 2) & 3) {
-            __m128i u[3];
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k) u[k] = _mm_add_epi16(l[k], step[k]);
-            two(i, c + cs, d + ds, u);
-#pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k) l[k] = _mm_add_epi16(u[k], step[k]);
-            c += 2 * cs, d += 2 * ds;
-        }
+        for (GLint h = 0; rows >= 2; rows -= 2, h ^= 1) two(pairs[h]);
         if (rows) {
             // An odd last row: the upper row's reads and stores go to a
             // spare block of zeros.
-            const __m128i u[3] = {l[0], l[1], l[2]};
             alignas(16) uint8_t spare[(kPairPixels - 4) * 4 + 16] = {};
-            two(i, spare, spare, u);
+            const __m128i l[3] = {l0, l1, l2};
+            testedPair<F, DepthBytes, Func, Write>(c, d, spare, spare, n, l, step, pairs[(r.rows - j) & 2 ? 1 : 0], z);
             c += cs, d += ds;
         }
     }
