@@ -609,6 +609,24 @@ __attribute__((always_inline)) inline bool pairPasses(const uint8_t* d0, const u
     return _mm_movemask_epi8(m) == (C::keeps ? 0 : 0xFFFF);
 }
 
+// The depth words z of a pair of rows of nine to twelve pixels at d0 and d1.
+template <int DepthBytes>
+__attribute__((always_inline)) inline void storeDepthPair(uint8_t* d0, uint8_t* d1, GLint n, const __m128i& z) {
+    uint8_t* const t0 = d0 + (n - 4) * DepthBytes;
+    uint8_t* const t1 = d1 + (n - 4) * DepthBytes;
+    _mm_storeu_si128((__m128i*)d0, z);
+    _mm_storeu_si128((__m128i*)d1, z);
+    if (DepthBytes == 2) {
+        _mm_storel_epi64((__m128i*)t0, z);
+        _mm_storel_epi64((__m128i*)t1, z);
+    } else {
+        _mm_storeu_si128((__m128i*)(d0 + 16), z);
+        _mm_storeu_si128((__m128i*)(d1 + 16), z);
+        _mm_storeu_si128((__m128i*)t0, z);
+        _mm_storeu_si128((__m128i*)t1, z);
+    }
+}
+
 // Rows of nine to twelve 2-byte pixels two at a time: pixels 0 .. 7 of
 // each row, then the last four of both rows in one step (lanes 0 .. 3 the
 // lower row, 4 .. 7 the upper), their lanes those of pixels 0 .. 3 moved by
@@ -651,7 +669,7 @@ __attribute__((noinline)) void testedPair(uint8_t* c, uint8_t* d, uint8_t* cu, u
 
 template <class F, int DepthBytes, int Func, bool Write>
 void wordPairs(const RectRows& r) {
-    constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
+    constexpr int P = F::bytes;
     constexpr bool always = !DepthBytes || Func == 7, bounded = Func == 1 || Func == 3 || Func == 4 || Func == 6;
     const GLint n = r.n;
     const __m128i flip = _mm_set1_epi16((short)0x8000), z = r.zWord;
@@ -666,7 +684,7 @@ void wordPairs(const RectRows& r) {
     }
     const __m128i(*dither)[3] = WordDither<F>::lanes[r.dithered][r.column & 3];
     const __m128i(*tailDither)[3] = WordDither<F>::pairs[r.dithered][(r.column + n) & 3];
-    const ptrdiff_t cs = r.colorStride, ds = r.depthStride, tc = (n - 4) * P, td = (n - 4) * D;
+    const ptrdiff_t cs = r.colorStride, ds = r.depthStride, tc = (n - 4) * P;
     uint8_t* c = r.color;
     uint8_t* d = r.depth;
     for (GLint j = 0; j < r.rows; j += kBandRows) {
@@ -708,19 +726,7 @@ void wordPairs(const RectRows& r) {
                 _mm_storeu_si128((__m128i*)(c + cs), wordsOf<F>(_mm_add_epi16(_mm_add_epi16(l0, step[0]), p.dither[1][0]),
                                                                 _mm_add_epi16(_mm_add_epi16(l1, step[1]), p.dither[1][1]),
                                                                 _mm_add_epi16(_mm_add_epi16(l2, step[2]), p.dither[1][2])));
-                if (DepthBytes == 2 && Write) {
-                    _mm_storeu_si128((__m128i*)d, z);
-                    _mm_storeu_si128((__m128i*)(d + ds), z);
-                    _mm_storel_epi64((__m128i*)(d + td), z);
-                    _mm_storel_epi64((__m128i*)(d + ds + td), z);
-                } else if (DepthBytes == 4 && Write) {
-                    _mm_storeu_si128((__m128i*)d, z);
-                    _mm_storeu_si128((__m128i*)(d + 16), z);
-                    _mm_storeu_si128((__m128i*)(d + ds), z);
-                    _mm_storeu_si128((__m128i*)(d + ds + 16), z);
-                    _mm_storeu_si128((__m128i*)(d + td), z);
-                    _mm_storeu_si128((__m128i*)(d + ds + td), z);
-                }
+                if (DepthBytes && Write) storeDepthPair<DepthBytes>(d, d + ds, n, z);
             }
             l0 = _mm_add_epi16(l0, _mm_add_epi16(step[0], step[0]));
             l1 = _mm_add_epi16(l1, _mm_add_epi16(step[1], step[1]));
