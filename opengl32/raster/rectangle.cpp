@@ -1146,7 +1146,7 @@ GLboolean GLPROC fillRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVert
     RectRows r;
     const int taken = setupRectangle(gc, v0, v1, v2, v3, &r, nullptr);
     if (taken == kFill) {
-        if (F::bytes == 2 && r.n >= 8) fillWordStrips<F, DepthBytes, Func, Write>(r);
+        if (F::bytes == 2 && r.n >= 8 && r.n <= kMaxRow) fillWordStrips<F, DepthBytes, Func, Write>(r);
         else fillRows<F, DepthBytes, Func, Write>(r);
     } else if (taken == kDeclined) {
         return GL_FALSE;
