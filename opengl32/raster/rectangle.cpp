@@ -39,7 +39,8 @@ struct RectRows {
     // the rounding bias (no dither), its change per row and per four pixels,
     // and per pixel.
     __m128i value[3], rowStep[3], step4[3];
-    GLint dx[4];  // r, g, b and a
+    GLint dx[4], dy[4];  // r, g, b and a
+    bool dithered;
     // Dither addends of four columns by buffer row & 3: of columns 0 .. 3
     // and of columns n - 8 .. n - 5.
     const __m128i* dither;
@@ -395,6 +396,365 @@ void fillRows(const RectRows& r) {
     } else {
         fillStrip<F, DepthBytes, Func, Write, true>(r, r.color + (n - 8) * P, r.depth + (n - 8) * D, v, r.ditherTail,
                                                      lanesAt(kLowLanes, 16 - n));
+    }
+}
+
+
+// ---- Rows of at least eight 2-byte pixels in 16-bit lanes
+//
+// Channel k of a pixel is a 16-bit lane: its 16.16 field value >> bits[k]
+// (the field in the lane's top bits, the rest its fraction), its dither
+// addend likewise. Bands of kBandRows rows: a band's first row has its lanes
+// formed exactly from the 32-bit values, and strips of eight columns (the
+// last one backed up to end at the row's end) go down the band, stepping
+// the lanes by the row step rounded to a lane unit: a drift below
+// kBandRows / 2 + 1 lane units (under 1/100 of a field unit). A column that
+// two strips share gets the same lanes in both, so its second pass stores
+// what the first stored and passes or fails its depth test as it did.
+enum { kBandRows = 16, kMaxRow = 2048 };
+
+// The dither addends of eight columns as lanes of each channel, by dither
+// (0 none, 1 on), phase x & 3 of the first column, and row y & 3 twice over
+// (rows 4 .. 7 repeat 0 .. 3).
+// pairs: four columns of two rows, row y & 3 and the next.
+template <class F>
+struct WordDither {
+    alignas(16) static __m128i lanes[2][4][8][3];
+    alignas(16) static __m128i pairs[2][4][8][3];
+    static void fill() {
+        for (int phase = 0; phase < 4; ++phase)
+            for (int row = 0; row < 8; ++row)
+                for (int k = 0; k < 3; ++k) {
+                    alignas(16) int16_t words[8], two[8];
+                    for (int i = 0; i < 8; ++i) {
+                        words[i] = (int16_t)(__glSpanDitherTables[0][row & 3][phase + i] >> F::bits[k]);
+                        two[i] = (int16_t)(__glSpanDitherTables[0][(row + i / 4) & 3][phase + (i & 3)] >> F::bits[k]);
+                    }
+                    lanes[0][phase][row][k] = pairs[0][phase][row][k] = _mm_setzero_si128();
+                    lanes[1][phase][row][k] = _mm_load_si128((const __m128i*)words);
+                    pairs[1][phase][row][k] = _mm_load_si128((const __m128i*)two);
+                }
+    }
+};
+template <class F>
+alignas(16) __m128i WordDither<F>::lanes[2][4][8][3];
+template <class F>
+alignas(16) __m128i WordDither<F>::pairs[2][4][8][3];
+
+// Eight pixels' words from the lanes (dither added).
+template <class F>
+__attribute__((always_inline)) inline __m128i wordsOf(__m128i t0, __m128i t1, __m128i t2) {
+    const __m128i t[3] = {t0, t1, t2};
+    __m128i w = _mm_setzero_si128();
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        constexpr int bits[3] = {F::bits[0], F::bits[1], F::bits[2]}, pos[3] = {F::pos[0], F::pos[1], F::pos[2]};
+        const int sh = 16 - bits[k] - pos[k];
+        __m128i f = t[k];
+        if (sh) f = _mm_srli_epi16(f, sh);
+        if (pos[k]) f = _mm_and_si128(f, _mm_set1_epi16((short)(((1 << bits[k]) - 1) << pos[k])));
+        w = k ? _mm_or_si128(w, f) : f;
+    }
+    return w;
+}
+
+// A strip of eight columns at c and d down `rows` rows from lanes l, its
+// dither lanes from the first row's on. Passed: every pixel passes its depth
+// test (colours and depth words stored without one).
+template <class F, int DepthBytes, int Func, bool Write, bool Passed>
+__attribute__((always_inline)) inline void wordStrip(uint8_t* c, uint8_t* d, ptrdiff_t cs, ptrdiff_t ds, GLint rows,
+                                                     __m128i l0, __m128i l1, __m128i l2, const __m128i* step,
+                                                     const __m128i (*dither)[3], const __m128i& z) {
+    constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
+    const __m128i none = _mm_setzero_si128();
+    const auto row = [&](int i) __attribute__((always_inline)) {
+        __m128i w[2];
+        w[0] = w[1] = wordsOf<F>(_mm_add_epi16(l0, dither[i][0]), _mm_add_epi16(l1, dither[i][1]),
+                                 _mm_add_epi16(l2, dither[i][2]));
+        if (Passed) {
+            _mm_storeu_si128((__m128i*)c, w[0]);
+            if (DepthBytes && Write) {
+                _mm_storeu_si128((__m128i*)d, z);
+                if (DepthBytes == 4) _mm_storeu_si128((__m128i*)(d + 16), z);
+            }
+        } else {
+            storeEight<F, DepthBytes, Func, Write, false, false>(c, c + 4 * P, d, d + 4 * D, w, none, z);
+        }
+        l0 = _mm_add_epi16(l0, step[0]), l1 = _mm_add_epi16(l1, step[1]), l2 = _mm_add_epi16(l2, step[2]);
+        c += cs, d += ds;
+    };
+    for (; rows >= 4; rows -= 4) row(0), row(1), row(2), row(3);
+    if (rows > 0) row(0);
+    if (rows > 1) row(1);
+    if (rows > 2) row(2);
+}
+
+// Whether every pixel of the rectangle passes GL_LESS, GL_LEQUAL,
+// GL_GREATER or GL_GEQUAL (Func 1, 3, 4, 6) against its stored depth: the
+// least (or largest) stored value of the strips' columns against z.
+template <int DepthBytes, int Func>
+bool allPass(const RectRows& r) {
+    constexpr bool least = Func == 1 || Func == 3;
+    const GLint n = r.n;
+    const uint8_t* d = r.depth;
+    if (DepthBytes == 2) {
+        const __m128i bias = _mm_set1_epi16((short)0x8000);
+        __m128i m = _mm_set1_epi16(least ? 0x7FFF : (short)0x8000);
+        const auto take = [&](const uint8_t* p) __attribute__((always_inline)) {
+            const __m128i w = _mm_xor_si128(_mm_loadu_si128((const __m128i*)p), bias);
+            m = least ? _mm_min_epi16(w, m) : _mm_max_epi16(w, m);
+        };
+        for (GLint row = r.rows; row > 0; --row, d += r.depthStride) {
+            const uint8_t* last = d + 2 * (n - 8);
+            take(d);
+            for (const uint8_t* p = d + 16; p < last; p += 16) take(p);
+            take(last);
+        }
+        const __m128i zb = _mm_xor_si128(r.zWord, bias);
+        // GL_LESS: every word above z; GL_LEQUAL: none below; GL_GREATER: every word below; GL_GEQUAL: none above.
+        switch (Func) {
+        case 1: return _mm_movemask_epi8(_mm_cmpgt_epi16(m, zb)) == 0xFFFF;
+        case 3: return _mm_movemask_epi8(_mm_cmpgt_epi16(zb, m)) == 0;
+        case 4: return _mm_movemask_epi8(_mm_cmpgt_epi16(zb, m)) == 0xFFFF;
+        default: return _mm_movemask_epi8(_mm_cmpgt_epi16(m, zb)) == 0;
+        }
+    }
+    typedef Compare<Func> C;
+    const __m128i bias = _mm_set1_epi32((int)0x80000000u), zb = _mm_xor_si128(r.zWord, bias);
+    __m128i m = C::keeps ? _mm_setzero_si128() : _mm_set1_epi32(-1);
+    const auto take = [&](const uint8_t* p) __attribute__((always_inline)) {
+        const __m128i w = _mm_xor_si128(_mm_loadu_si128((const __m128i*)p), bias);
+        const __m128i t = C::lanes(zb, w, _mm_cmpeq_epi32, _mm_cmpgt_epi32);
+        m = C::keeps ? _mm_or_si128(m, t) : _mm_and_si128(m, t);
+    };
+    for (GLint row = r.rows; row > 0; --row, d += r.depthStride) {
+        const uint8_t* last = d + 4 * (n - 4);
+        for (const uint8_t* p = d; p < last; p += 16) take(p);
+        take(last);
+    }
+    return _mm_movemask_epi8(m) == (C::keeps ? 0 : 0xFFFF);
+}
+
+// Rows of at least eight 2-byte pixels: strips down bands.
+template <class F, int DepthBytes, int Func, bool Write, bool Passed>
+void wordStrips(const RectRows& r) {
+    constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
+    const GLint n = r.n;
+    __m128i step[3], start[3], step8[3];
+    const __m128i flip = _mm_set1_epi16((short)0x8000);
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        step[k] = _mm_set1_epi16((short)((r.dy[k] + (1 << (F::bits[k] - 1))) >> F::bits[k]));
+        start[k] = _mm_sub_epi32(r.value[k], _mm_set1_epi32(32768 << F::bits[k]));  // (v >> bits) - 32768 after the shift
+        step8[k] = _mm_add_epi32(r.step4[k], r.step4[k]);
+    }
+    alignas(16) int16_t lanes[3][kMaxRow + 8];
+    const __m128i(*dither)[8][3] = WordDither<F>::lanes[r.dithered];
+    for (GLint j = 0; j < r.rows; j += kBandRows) {
+        // The band's first row, exactly.
+        const GLint groups = (n + 7) >> 3;
+#pragma GCC unroll 3
+        for (int k = 0; k < 3; ++k) {
+            __m128i a = _mm_add_epi32(start[k], _mm_set1_epi32((GLint)((GLuint)r.dy[k] * (GLuint)j)));
+            for (GLint g = 0; g < groups; ++g, a = _mm_add_epi32(a, step8[k])) {
+                const __m128i b = _mm_add_epi32(a, r.step4[k]);
+                _mm_store_si128((__m128i*)(lanes[k] + 8 * g),
+                                _mm_xor_si128(_mm_packs_epi32(_mm_srai_epi32(a, F::bits[k]), _mm_srai_epi32(b, F::bits[k])), flip));
+            }
+        }
+        const GLint rows = std::min((GLint)kBandRows, r.rows - j);
+        uint8_t* const c = r.color + j * r.colorStride;
+        uint8_t* const d = r.depth + j * r.depthStride;
+        const GLint dr = (r.ditherRow + j) & 3;
+        const auto strip = [&](GLint o) __attribute__((always_inline)) {
+            wordStrip<F, DepthBytes, Func, Write, Passed>(
+                c + o * P, d + o * D, r.colorStride, r.depthStride, rows, _mm_loadu_si128((const __m128i*)(lanes[0] + o)),
+                _mm_loadu_si128((const __m128i*)(lanes[1] + o)), _mm_loadu_si128((const __m128i*)(lanes[2] + o)), step,
+                &dither[(r.column + o) & 3][dr], r.zWord);
+        };
+        for (GLint o = 0; o < n - 8; o += 8) strip(o);
+        strip(n - 8);
+    }
+}
+
+// Whether every pixel of rows d0 and d1 (depth) passes GL_LESS, GL_LEQUAL,
+// GL_GREATER or GL_GEQUAL (Func 1, 3, 4, 6) against z: their least (or
+// largest) stored value against it; the rows' first eight pixels and their
+// last four.
+template <int DepthBytes, int Func>
+__attribute__((always_inline)) inline bool pairPasses(const uint8_t* d0, const uint8_t* d1, GLint n, const __m128i& z) {
+    constexpr bool least = Func == 1 || Func == 3;
+    if (DepthBytes == 2) {
+        const __m128i bias = _mm_set1_epi16((short)0x8000);
+        const __m128i a = _mm_xor_si128(_mm_loadu_si128((const __m128i*)d0), bias);
+        const __m128i b = _mm_xor_si128(_mm_loadu_si128((const __m128i*)d1), bias);
+        const __m128i e = _mm_xor_si128(loadHalves<true>(d0 + 2 * (n - 4), d1 + 2 * (n - 4)), bias);
+        const __m128i m = least ? _mm_min_epi16(_mm_min_epi16(a, b), e) : _mm_max_epi16(_mm_max_epi16(a, b), e);
+        const __m128i zb = _mm_xor_si128(z, bias);
+        switch (Func) {
+        case 1: return _mm_movemask_epi8(_mm_cmpgt_epi16(m, zb)) == 0xFFFF;
+        case 3: return _mm_movemask_epi8(_mm_cmpgt_epi16(zb, m)) == 0;
+        case 4: return _mm_movemask_epi8(_mm_cmpgt_epi16(zb, m)) == 0xFFFF;
+        default: return _mm_movemask_epi8(_mm_cmpgt_epi16(m, zb)) == 0;
+        }
+    }
+    typedef Compare<Func> C;
+    const __m128i bias = _mm_set1_epi32((int)0x80000000u), zb = _mm_xor_si128(z, bias);
+    __m128i m = C::keeps ? _mm_setzero_si128() : _mm_set1_epi32(-1);
+    for (const uint8_t* p : {d0, d0 + 16, d0 + 4 * (n - 4), d1, d1 + 16, d1 + 4 * (n - 4)}) {
+        const __m128i t = C::lanes(zb, _mm_xor_si128(_mm_loadu_si128((const __m128i*)p), bias), _mm_cmpeq_epi32,
+                                   _mm_cmpgt_epi32);
+        m = C::keeps ? _mm_or_si128(m, t) : _mm_and_si128(m, t);
+    }
+    return _mm_movemask_epi8(m) == (C::keeps ? 0 : 0xFFFF);
+}
+
+// The depth words z of a pair of rows of nine to twelve pixels at d0 and d1.
+template <int DepthBytes>
+__attribute__((always_inline)) inline void storeDepthPair(uint8_t* d0, uint8_t* d1, GLint n, const __m128i& z) {
+    uint8_t* const t0 = d0 + (n - 4) * DepthBytes;
+    uint8_t* const t1 = d1 + (n - 4) * DepthBytes;
+    _mm_storeu_si128((__m128i*)d0, z);
+    _mm_storeu_si128((__m128i*)d1, z);
+    if (DepthBytes == 2) {
+        _mm_storel_epi64((__m128i*)t0, z);
+        _mm_storel_epi64((__m128i*)t1, z);
+    } else {
+        _mm_storeu_si128((__m128i*)(d0 + 16), z);
+        _mm_storeu_si128((__m128i*)(d1 + 16), z);
+        _mm_storeu_si128((__m128i*)t0, z);
+        _mm_storeu_si128((__m128i*)t1, z);
+    }
+}
+
+// Rows of nine to twelve 2-byte pixels two at a time: pixels 0 .. 7 of
+// each row, then the last four of both rows in one step (lanes 0 .. 3 the
+// lower row, 4 .. 7 the upper), their lanes those of pixels 0 .. 3 moved by
+// (n - 4) pixel steps rounded to a lane unit. A pair of rows whose stored
+// depths all pass (GL_LESS, GL_LEQUAL, GL_GREATER, GL_GEQUAL, GL_ALWAYS)
+// is stored without a test.
+
+// What a pair of rows reads: the dither lanes of the lower row's first
+// eight pixels (dither[0]) and the upper's (dither[1]), and the last four
+// pixels' addends (their dither and move; the upper row's step in lanes
+// 4 .. 7).
+struct PairLanes {
+    const __m128i (*dither)[3];
+    __m128i tail[3];
+};
+
+// A pair of rows with the depth test: lanes l of the lower row (c, d), the
+// upper at cu, du.
+template <class F, int DepthBytes, int Func, bool Write>
+__attribute__((noinline)) void testedPair(uint8_t* c, uint8_t* d, uint8_t* cu, uint8_t* du, GLint n, const __m128i* l,
+                                          const __m128i* step, const PairLanes& p, const __m128i& z) {
+    constexpr int P = F::bytes, D = DepthBytes ? DepthBytes : 1;
+    const __m128i none = _mm_setzero_si128();
+    const __m128i half = _mm_loadl_epi64((const __m128i*)(kLowLanes + n - 4));
+    const __m128i dead = _mm_unpacklo_epi64(half, half);
+    __m128i w[2];
+    w[0] = w[1] = wordsOf<F>(_mm_add_epi16(l[0], p.dither[0][0]), _mm_add_epi16(l[1], p.dither[0][1]),
+                             _mm_add_epi16(l[2], p.dither[0][2]));
+    storeEight<F, DepthBytes, Func, Write, false, false>(c, c + 4 * P, d, d + 4 * D, w, none, z);
+    w[0] = w[1] = wordsOf<F>(_mm_add_epi16(_mm_shuffle_epi32(l[0], 0x44), p.tail[0]),
+                             _mm_add_epi16(_mm_shuffle_epi32(l[1], 0x44), p.tail[1]),
+                             _mm_add_epi16(_mm_shuffle_epi32(l[2], 0x44), p.tail[2]));
+    storeEight<F, DepthBytes, Func, Write, true, true>(c + (n - 4) * P, cu + (n - 4) * P, d + (n - 4) * D,
+                                                       du + (n - 4) * D, w, dead, z);
+    w[0] = w[1] = wordsOf<F>(_mm_add_epi16(_mm_add_epi16(l[0], step[0]), p.dither[1][0]),
+                             _mm_add_epi16(_mm_add_epi16(l[1], step[1]), p.dither[1][1]),
+                             _mm_add_epi16(_mm_add_epi16(l[2], step[2]), p.dither[1][2]));
+    storeEight<F, DepthBytes, Func, Write, false, false>(cu, cu + 4 * P, du, du + 4 * D, w, none, z);
+}
+
+template <class F, int DepthBytes, int Func, bool Write>
+void wordPairs(const RectRows& r) {
+    constexpr int P = F::bytes;
+    constexpr bool always = !DepthBytes || Func == 7, bounded = Func == 1 || Func == 3 || Func == 4 || Func == 6;
+    const GLint n = r.n;
+    const __m128i flip = _mm_set1_epi16((short)0x8000), z = r.zWord;
+    __m128i step[3], shift[3];
+#pragma GCC unroll 3
+    for (int k = 0; k < 3; ++k) {
+        constexpr int bits[3] = {F::bits[0], F::bits[1], F::bits[2]};
+        step[k] = _mm_set1_epi16((short)((r.dy[k] + (1 << (bits[k] - 1))) >> bits[k]));
+        const GLint moved = (GLint)((GLuint)r.dx[k] * (GLuint)(n - 4));
+        shift[k] = _mm_add_epi16(_mm_set1_epi16((short)((moved + (1 << (bits[k] - 1))) >> bits[k])),
+                                 _mm_unpacklo_epi64(_mm_setzero_si128(), step[k]));
+    }
+    const __m128i(*dither)[3] = WordDither<F>::lanes[r.dithered][r.column & 3];
+    const __m128i(*tailDither)[3] = WordDither<F>::pairs[r.dithered][(r.column + n) & 3];
+    const ptrdiff_t cs = r.colorStride, ds = r.depthStride, tc = (n - 4) * P;
+    uint8_t* c = r.color;
+    uint8_t* d = r.depth;
+    for (GLint j = 0; j < r.rows; j += kBandRows) {
+        // The band's first row exactly.
+        __m128i l0, l1, l2;
+        {
+            __m128i l[3];
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) {
+                constexpr int bits[3] = {F::bits[0], F::bits[1], F::bits[2]};
+                const __m128i a = _mm_add_epi32(r.value[k], _mm_set1_epi32((GLint)((GLuint)r.dy[k] * (GLuint)j -
+                                                                                     (32768u << bits[k]))));
+                const __m128i b = _mm_add_epi32(a, r.step4[k]);
+                l[k] = _mm_xor_si128(_mm_packs_epi32(_mm_srai_epi32(a, bits[k]), _mm_srai_epi32(b, bits[k])), flip);
+            }
+            l0 = l[0], l1 = l[1], l2 = l[2];
+        }
+        const GLint dr = (r.ditherRow + j) & 3;
+        PairLanes pairs[2];
+        for (int h = 0; h < 2; ++h) {
+            pairs[h].dither = dither + dr + 2 * h;
+#pragma GCC unroll 3
+            for (int k = 0; k < 3; ++k) pairs[h].tail[k] = _mm_add_epi16(shift[k], tailDither[dr + 2 * h][k]);
+        }
+        // Rows c and c + cs by p.
+        const auto two = [&](const PairLanes& p) __attribute__((always_inline)) {
+            if (!always && !(bounded && pairPasses<DepthBytes, Func>(d, d + ds, n, z))) {
+                const __m128i l[3] = {l0, l1, l2};
+                testedPair<F, DepthBytes, Func, Write>(c, d, c + cs, d + ds, n, l, step, p, z);
+            } else {
+                _mm_storeu_si128((__m128i*)c, wordsOf<F>(_mm_add_epi16(l0, p.dither[0][0]),
+                                                         _mm_add_epi16(l1, p.dither[0][1]),
+                                                         _mm_add_epi16(l2, p.dither[0][2])));
+                const __m128i wt = wordsOf<F>(_mm_add_epi16(_mm_shuffle_epi32(l0, 0x44), p.tail[0]),
+                                              _mm_add_epi16(_mm_shuffle_epi32(l1, 0x44), p.tail[1]),
+                                              _mm_add_epi16(_mm_shuffle_epi32(l2, 0x44), p.tail[2]));
+                _mm_storel_epi64((__m128i*)(c + tc), wt);
+                _mm_storeh_pi((__m64*)(c + cs + tc), _mm_castsi128_ps(wt));
+                _mm_storeu_si128((__m128i*)(c + cs), wordsOf<F>(_mm_add_epi16(_mm_add_epi16(l0, step[0]), p.dither[1][0]),
+                                                                _mm_add_epi16(_mm_add_epi16(l1, step[1]), p.dither[1][1]),
+                                                                _mm_add_epi16(_mm_add_epi16(l2, step[2]), p.dither[1][2])));
+                if (DepthBytes && Write) storeDepthPair<DepthBytes>(d, d + ds, n, z);
+            }
+            l0 = _mm_add_epi16(l0, _mm_add_epi16(step[0], step[0]));
+            l1 = _mm_add_epi16(l1, _mm_add_epi16(step[1], step[1]));
+            l2 = _mm_add_epi16(l2, _mm_add_epi16(step[2], step[2]));
+            c += 2 * cs, d += 2 * ds;
+        };
+        GLint rows = std::min((GLint)kBandRows, r.rows - j);
+        for (GLint h = 0; rows >= 2; rows -= 2, h ^= 1) two(pairs[h]);
+        if (rows) {
+            // An odd last row: the upper row's reads and stores go to a
+            // spare block of zeros.
+            alignas(16) uint8_t spare[(kPairPixels - 4) * 4 + 16] = {};
+            const __m128i l[3] = {l0, l1, l2};
+            testedPair<F, DepthBytes, Func, Write>(c, d, spare, spare, n, l, step, pairs[(r.rows - j) & 2 ? 1 : 0], z);
+            c += cs, d += ds;
+        }
+    }
+}
+
+template <class F, int DepthBytes, int Func, bool Write>
+void fillWordStrips(const RectRows& r) {
+    constexpr bool bounded = Func == 1 || Func == 3 || Func == 4 || Func == 6;
+    if (r.n >= 9 && r.n <= 12) return wordPairs<F, DepthBytes, Func, Write>(r);
+    const bool passed = !DepthBytes || Func == 7 || (bounded && allPass<DepthBytes, Func>(r));
+    if (passed) {
+        wordStrips<F, DepthBytes, Func, Write, true>(r);
+    } else {
+        wordStrips<F, DepthBytes, Func, Write, false>(r);
     }
 }
 
@@ -769,6 +1129,8 @@ int setupRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVe
     r->step4[0] = broadcast<0>(dx4), r->step4[1] = broadcast<1>(dx4), r->step4[2] = broadcast<2>(dx4);
     r->rowStep[0] = broadcast<0>(dy), r->rowStep[1] = broadcast<1>(dy), r->rowStep[2] = broadcast<2>(dy);
     _mm_storeu_si128((__m128i*)r->dx, dx);
+    _mm_storeu_si128((__m128i*)r->dy, dy);
+    r->dithered = dither;
     // Dither addends: row y & 3, entry x & 3 of the buffer position.
     r->ditherRow = yb & 3;
     const __m128i(*phases)[4] = gDitherLanes[dither ? 0 : 1];
@@ -783,8 +1145,12 @@ template <class F, int DepthBytes, int Func, bool Write>
 GLboolean GLPROC fillRectangle(GlContext* gc, GlVertex* v0, GlVertex* v1, GlVertex* v2, GlVertex* v3) {
     RectRows r;
     const int taken = setupRectangle(gc, v0, v1, v2, v3, &r, nullptr);
-    if (taken == kFill) fillRows<F, DepthBytes, Func, Write>(r);
-    else if (taken == kDeclined) return GL_FALSE;
+    if (taken == kFill) {
+        if (F::bytes == 2 && r.n >= 8 && r.n <= kMaxRow) fillWordStrips<F, DepthBytes, Func, Write>(r);
+        else fillRows<F, DepthBytes, Func, Write>(r);
+    } else if (taken == kDeclined) {
+        return GL_FALSE;
+    }
     return GL_TRUE;
 }
 
@@ -1016,6 +1382,7 @@ void fillDitherLanes() {
             gDitherLanes[0][phase][row] = _mm_loadu_si128((const __m128i*)(__glSpanDitherTables[0][row] + phase));
             gDitherLanes[1][phase][row] = _mm_setzero_si128();
         }
+    WordDither<GlSpanRgb565>::fill();
 }
 
 }  // namespace

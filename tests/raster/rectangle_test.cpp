@@ -65,8 +65,9 @@ Quad rectangle(float xl, float yl, float xr, float yh, float z, int start, bool 
 
 // The table of rectangles: whole and fractional corners, tiny ones, one
 // pixel, rows of 1 .. 17 pixels (short rows, whole steps of eight and a last
-// step), rectangles past each side of the window, over every starting corner
-// and both windings; overlapping at different depths.
+// step), tall ones (more than sixteen rows, an odd number of them), rectangles
+// past each side of the window, over every starting corner and both windings;
+// overlapping at different depths.
 std::vector<Quad> rectangles(unsigned seed) {
     struct Box {
         float xl, yl, xr, yh;
@@ -74,7 +75,8 @@ std::vector<Quad> rectangles(unsigned seed) {
     std::vector<Box> boxes = {{2, 2, 12, 12},          {14.5f, 3.5f, 24.5f, 9.5f}, {30.25f, 1.75f, 31.75f, 2.25f},
                               {33, 2, 34, 3},          {35.3f, 4.2f, 35.6f, 4.4f}, {36.5f, 1.5f, 37.5f, 2.5f},
                               {-5, 30, 7, 45},         {58.2f, -3, 70, 6.7f},      {20, 35.5f, 30.9f, 44},
-                              {0, 0, 64, 1},           {0.5f, 38.5f, 63.5f, 39.5f}, {10.01f, 20.99f, 27.99f, 30.01f}};
+                              {0, 0, 64, 1},           {0.5f, 38.5f, 63.5f, 39.5f}, {10.01f, 20.99f, 27.99f, 30.01f},
+                              {44.5f, 2.5f, 55.5f, 38.5f}, {1, 3, 15, 37},         {16.25f, 0.5f, 26.25f, 39.5f}};
     for (int n = 1; n <= 17; ++n) boxes.push_back({40.0f + (n & 1) * 0.5f, 12.0f + n, 40.0f + (n & 1) * 0.5f + n, 13.0f + n});
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> pz(-0.9f, 0.9f);
@@ -362,7 +364,7 @@ void touchesOnlyTheLivePixelsOfARow(const std::function<void()>& set, bool fill,
             GlBufferObject* cb = &gc->drawBuffer->buf;
             GlBufferObject* db = &gc->fb.depth.buf;
             const GlBufferObject savedColor = *cb, savedDepth = *db;
-            for (int n : {1, 3, 7, 8, 9, 13, 16, 17}) {
+            for (int n : {1, 3, 7, 8, 9, 12, 13, 16, 17}) {
                 for (int atEnd = 0; atEnd < 2; ++atEnd) {
                     SCOPED_TRACE(std::string(fname) + ", depth " + std::to_string(depthBits) + ", " +
                                  std::to_string(n) + " pixels" + (atEnd ? " at the page's end" : " at its start"));
