@@ -1853,6 +1853,18 @@ void fillJumps(Mmx& m, GLuint* table, GlOgNode* const targets[8]) {
 void runWords(Mmx& m, GlOgNode* base, const std::function<void(const std::function<void(int)>&)>& passes) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
+    GlOgNode* sloped = A.label(), *done = A.label();
+    if (m.storesDepth()) {
+        // A depth that does not change along the span (a triangle parallel
+        // to the window): one word throughout, its walked values the same
+        // after the run.
+        A.Cmp(A.a(&X->zStep32), A.i(0));
+        A.Jne(sloped);
+        A.Pshufw13(MM(0), MM(1));
+        passes([&](int k) { A.Movq(A.mx(base, ECX, 8, 8 * k), MM(0)); });
+        A.Jmp(done);
+    }
+    A.place(sloped);
     passes([&](int k) {
         for (int h = 0; h < 2 && m.storesDepth(); h++) {
             A.Pshufw13(MM(0), MM(1 + h));
@@ -1861,6 +1873,7 @@ void runWords(Mmx& m, GlOgNode* base, const std::function<void(const std::functi
         A.Paddd(MM(1), MM(4));
         A.Paddd(MM(2), MM(4));
     });
+    A.place(done);
     A.Movq(A.a(&X->z32[0]), MM(1));
     A.Movq(A.a(&X->z32[2]), MM(2));
     A.Pshufw13(MM(4), MM(1));

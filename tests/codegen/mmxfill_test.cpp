@@ -1501,6 +1501,57 @@ TEST(MmxFill, MipmapFilters) {
                 }
 }
 
+// Runs of whole blocks under the filters whose texels the run's copies call
+// (bilinear, a mipmap's two bilinear levels): covers parallel to the window
+// (one depth word a span) and sloped, over their own words and over words
+// one above but for one pixel a row, q constant and varying: routine and
+// twin identical, depth and the pixels drawn as the chain's.
+TEST(MmxFill, RunsOfWholeBlocksFiltered) {
+    const struct {
+        const char* name;
+        float z0, z1;
+        GLenum func;
+        bool raised;
+    } cases[] = {
+        {"parallel, GL_LESS over its own words", 0.3f, 0.3f, GL_LESS, false},
+        {"parallel, GL_LEQUAL over its own words", 0.3f, 0.3f, GL_LEQUAL, false},
+        {"parallel, GL_LEQUAL over words one above, one a row equal", -0.6f, -0.6f, GL_LEQUAL, true},
+        {"sloped, GL_LEQUAL over its own words", 0.7f, -0.4f, GL_LEQUAL, false},
+        {"sloped, GL_LESS over words one above, one a row equal", -0.9f, 0.8f, GL_LESS, true},
+    };
+    for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
+        for (const auto& c : cases)
+            for (GLenum min : {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR})
+                for (float q1 : {1.0f, 2.5f}) {
+                    RasterScene sc;
+                    sc.width = 200;
+                    sc.height = 10;
+                    sc.texCoords = true;
+                    const GLenum func = c.func;
+                    sc.state = [func, min] {
+                        mipmappedTexture(32, 32, GL_RGB, min, GL_LINEAR, GL_MODULATE, noiseTexel);
+                        glClearDepth(1.0), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(func);
+                    };
+                    if (c.raised)
+                        sc.between = [] {
+                            changeStoredWords([](int x, int y, GLuint w) { return x == (y * 37 + 3) % 200 ? w : w + 1; });
+                        };
+                    else
+                        sc.between = [] {};
+                    sc.vertices = cover(sc.width, sc.height, c.z0, c.z1);
+                    for (RasterVertex& v : sc.vertices) {
+                        const bool right = v.x > 0, top = v.y > 0;
+                        v.q = right ? q1 : 1.0f;
+                        v.s = (right ? 7.0f : 0.0f) * v.q;
+                        v.t = (top ? 0.5f : 0.0f) * v.q;
+                    }
+                    compareAll(*f, sc,
+                               std::string(c.name) + (min == GL_LINEAR ? ", LINEAR" : ", LINEAR_MIPMAP_LINEAR") +
+                                   (q1 != 1.0f ? ", q varying" : ""),
+                               -1);
+                }
+}
+
 // Texels of a level changed between two passes by sub-images over its first
 // and last columns and rows and its corners: the fill reads the new texels
 // at once, its squares across the level's edges too (bilinear texels come
