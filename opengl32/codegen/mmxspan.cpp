@@ -156,10 +156,11 @@ struct Mmx : GlOgRasterEmit {
     // partial groups are few).
     bool groupCalled() const {
         if (f.blend) return (f.bytes == 4 || f.paletteBytes || f.filtered()) && !disp;
-        return uncheckedBlocks() && f.tex && (!f.filtered() || nearestInGroup()) && !inUnchecked;
+        return uncheckedBlocks() && f.tex && (!f.filtered() || nearestInGroup() || f.twoLevels) && !inUnchecked;
     }
     // A mipmap's nearest texels of one level read in the group (no subroutine).
-    bool nearestInGroup() const { return f.mip && !f.linear && !f.twoLevels && !f.magApart(); }
+    bool nearestInGroup() const { return nearestInGroupOf(f); }
+    static bool nearestInGroupOf(const GlMmxFill& f) { return f.mip && !f.linear && !f.twoLevels && !f.magApart(); }
     bool inUnchecked = false;  // emitting the unchecked block's copies
     // A run's unchecked block at a whole block's end: its next block's copy
     // 0 when the span's run passed, else the block's depth test
@@ -200,7 +201,7 @@ struct Mmx : GlOgRasterEmit {
     // depths at once (not over 32-bit values that shift: their groups store
     // shifted copies of the walked lanes).
     bool uncheckedBlocks() const {
-        return f.depth && !f.paletteBytes && !f.blend && !f.twoLevels && !(depth32() && f.depthShift);
+        return f.depth && !f.paletteBytes && !f.blend && !(depth32() && f.depthShift);
     }
     // 16-bit words whose span's run of whole blocks takes one verdict from
     // bounds (GL_LESS, GL_LEQUAL) or none (GL_ALWAYS), its words written at
@@ -1032,7 +1033,7 @@ void indexedTexel(Mmx& m, GlOgNode* r, GlOgNode* at, bool unpack, int corner) {
     else if (unpack) A.Punpcklbw(r, texel);
     else A.Movd(r, texel);
     if (!t || A.failed) return;
-    if (t->count[corner] == t->capacity(corner)) {
+    if (t->count[corner] == t->capacity[corner]) {
         A.failed = true;
         return;
     }
@@ -3234,10 +3235,31 @@ void __glOgMmxLevels(const GlOgRasterKey* k, GlOgMmxLevel* levels) {
     }
 }
 
-void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, bool padded) {
+// The loads of a set: texels read in the groups' copies (nearest), at most
+// 18 groups of four; filtered texels in their subroutine and at most once
+// more in the partial group's line, four loads a corner each.
+static void sitesCapacity(const GlOgRasterKey* k, int set, GLuint capacity[4]) {
+    GlMmxFill f;
+    __glMmxFillOf(k, &f);
+    const bool linear = set == 2 ? f.magLinear : f.linear;
+    const bool inGroups = !f.filtered() || Mmx::nearestInGroupOf(f);
+    for (int corner = 0; corner < 4; corner++)
+        capacity[corner] = inGroups ? (corner ? 0u : 80u) : corner && !linear ? 0u : 8u;
+}
+
+GLuint __glOgMmxSitesBytes(const GlOgRasterKey* k, int set) {
+    GLuint capacity[4];
+    sitesCapacity(k, set, capacity);
+    return (GLuint)sizeof(GlOgTexelSites) + 4 * (capacity[0] + capacity[1] + capacity[2] + capacity[3]);
+}
+
+void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, int set) {
     memset(t, 0, sizeof *t);
+    sitesCapacity(k, set, t->capacity);
     t->base = 0x10000;  // any address of a level: above 127, every displacement takes 32 bits
-    if (!padded) return;
+    GlMmxFill f;
+    __glMmxFillOf(k, &f);
+    if (!(set == 2 ? f.magLinear : f.linear)) return;
     GlOgMmxLevel level0[GL_OG_MMX_LEVELS];
     __glOgMmxLevels(k, level0);
     memcpy(t->offset, level0[0].cornerOffset, sizeof t->offset);

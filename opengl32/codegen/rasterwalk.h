@@ -426,16 +426,18 @@ bool __glOgMmxBodyTakes(const GlOgRasterKey* k);
 // level's address into every field. Data in the walker's entry, ahead of it.
 // Bilinear texels load the corners of a square of the level's padded copy
 // at displacements base + offset[corner] (corners 1 to 3: the next column,
-// the next row, both), each corner's loads listed apart.
-enum { GL_OG_TEXEL_SITES = 80, GL_OG_CORNER_SITES = 16 };  // 18 pixel groups of four loads at most
+// the next row, both), each corner's loads listed apart, in the words after
+// the record (capacity[corner] for each, __glOgMmxSitesBytes).
 struct GlOgTexelSites {
     GLuint base;
     GLint offset[4];   // of the level the loads hold (offset[0] 0)
     GLuint count[4];
-    GLuint field[GL_OG_TEXEL_SITES];
-    GLuint cornerField[3][GL_OG_CORNER_SITES];
-    GLuint* fields(int corner) { return corner ? cornerField[corner - 1] : field; }
-    GLuint capacity(int corner) const { return corner ? (GLuint)GL_OG_CORNER_SITES : (GLuint)GL_OG_TEXEL_SITES; }
+    GLuint capacity[4];
+    GLuint* fields(int corner) {
+        GLuint* f = (GLuint*)(this + 1);
+        for (int c = 0; c < corner; c++) f += capacity[c];
+        return f;
+    }
 };
 struct GlOgMmxSubroutines {
     GlOgNode* partial;  // a group with a lane mask: depth pixel by pixel, then its pixels one by one
@@ -466,7 +468,10 @@ void __glOgMmxLevels(const GlOgRasterKey* k, GlOgMmxLevel* levels);
 GLint __glOgMmxLevelCount(const GlOgRasterKey* k);  // log2 of the longer side + 1
 // Sites of no load yet, of level 0's corners (of its padded copy when
 // `padded`, else of corner 0 alone).
-void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, bool padded);
+// The bytes of a site set's record (set 0 and 1 the span's levels, 2 level
+// 0 magnified) with room for its loads, and the record made in them.
+GLuint __glOgMmxSitesBytes(const GlOgRasterKey* k, int set);
+void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, int set);
 void __glGenMmxTriangle(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A, const GlOgMmxSubroutines& subs);
 void __glGenMmxSpanProc(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A, const GlOgMmxSubroutines& subs);
 void __glGenMmxSubroutines(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A, const GlOgMmxSubroutines& subs);

@@ -1380,8 +1380,8 @@ struct Walk : GlOgRasterEmit {
             GlOgTexelSites** const sets[3] = {&mmxSubs.sites, &mmxSubs.sites2, &mmxSubs.sitesMag};
             for (int set = 0; set < 3; set++) {
                 if ((set == 1 && !f.twoLevels) || (set == 2 && !f.magApart())) continue;
-                GlOgTexelSites* t = (GlOgTexelSites*)A.reserve(sizeof(GlOgTexelSites), 4);
-                if (t) __glOgMmxInitSites(k, t, set == 2 ? f.magLinear : f.linear);
+                GlOgTexelSites* t = (GlOgTexelSites*)A.reserve(__glOgMmxSitesBytes(k, set), 4);
+                if (t) __glOgMmxInitSites(k, t, set);
                 *sets[set] = t;
             }
             if (mmxMip()) {
