@@ -201,7 +201,7 @@ struct Mmx : GlOgRasterEmit {
     // depths at once (not over 32-bit values that shift: their groups store
     // shifted copies of the walked lanes).
     bool uncheckedBlocks() const {
-        return f.depth && !f.paletteBytes && !f.blend && !(depth32() && f.depthShift);
+        return f.depth && !f.paletteBytes && !f.blend && !(depth32() && f.depthShift) && !f.compact;
     }
     // 16-bit words whose span's run of whole blocks takes one verdict from
     // bounds (GL_LESS, GL_LEQUAL) or none (GL_ALWAYS), its words written at

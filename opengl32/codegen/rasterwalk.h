@@ -60,8 +60,11 @@ enum {
     // The walker clips every row of the MMX fill (its routine did not fit
     // with the unclipped rows).
     FILL_ROWS_CLIPPED,
+    // The MMX fill without its unchecked blocks of 32 pixels (its routine
+    // did not fit with them, the rows clipped).
+    FILL_COMPACT,
 };
-static_assert(FILL_ROWS_CLIPPED < 20, "fill words");
+static_assert(FILL_COMPACT < 20, "fill words");
 
 // The lower part of a triangle: its rows, the new short edge and, when the
 // short edge is the left one, the start values at its vertex.
@@ -491,3 +494,5 @@ extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, Gl
 extern GLint __glOgMmxTwin;
 // Process-wide: the MMX fill's walkers clip every row (tests compare them with the unclipped rows).
 extern GLint __glOgMmxRowsClipped;
+// Process-wide: the MMX fill's routines have no unchecked blocks (tests compare them with those that have).
+extern GLint __glOgMmxCompact;

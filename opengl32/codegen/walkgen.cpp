@@ -1676,13 +1676,17 @@ extern "C" GlSpanProc GLPROC __glGenSpanProc(GlContext* gc, GLint mode) {
     GlOgRasterKey k;
     if (!__glOgRasterKeyOf(gc, mode, &k)) return nullptr;
     GlSpanProc p = walkerOf(gc, k);
-    // An MMX fill too large for its entry: without the unclipped rows, else
-    // the walker calling its twin.
+    // An MMX fill too large for its entry: without the unclipped rows, then
+    // without its unchecked blocks too, else the walker calling its twin.
     if (!p && mode == 0 && __glOgMmxBodyTakes(&k) && !k.fill[FILL_TWIN]) {
         k.fill[FILL_ROWS_CLIPPED] = 1;
         p = walkerOf(gc, k);
         if (!p) {
-            k.fill[FILL_ROWS_CLIPPED] = 0;
+            k.fill[FILL_COMPACT] = 1;
+            p = walkerOf(gc, k);
+        }
+        if (!p) {
+            k.fill[FILL_ROWS_CLIPPED] = k.fill[FILL_COMPACT] = 0;
             k.fill[FILL_TWIN] = 1;
             p = walkerOf(gc, k);
         }

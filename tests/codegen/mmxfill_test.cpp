@@ -1502,10 +1502,11 @@ TEST(MmxFill, MipmapFilters) {
 }
 
 // Runs of whole blocks under the filters whose texels the run's copies call
-// (bilinear, a mipmap's two bilinear levels): covers parallel to the window
-// (one depth word a span) and sloped, over their own words and over words
-// one above but for one pixel a row, q constant and varying: routine and
-// twin identical, depth and the pixels drawn as the chain's.
+// (bilinear, a mipmap's two bilinear levels), unblended and blended (the
+// copies call the group's colour): covers parallel to the window (one depth
+// word a span) and sloped, over their own words and over words one above but
+// for one pixel a row, q constant and varying: routine and twin identical,
+// depth and the pixels drawn as the chain's.
 TEST(MmxFill, RunsOfWholeBlocksFiltered) {
     const struct {
         const char* name;
@@ -1522,34 +1523,90 @@ TEST(MmxFill, RunsOfWholeBlocksFiltered) {
     for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
         for (const auto& c : cases)
             for (GLenum min : {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR})
-                for (float q1 : {1.0f, 2.5f}) {
-                    RasterScene sc;
-                    sc.width = 200;
-                    sc.height = 10;
-                    sc.texCoords = true;
-                    const GLenum func = c.func;
-                    sc.state = [func, min] {
-                        mipmappedTexture(32, 32, GL_RGB, min, GL_LINEAR, GL_MODULATE, noiseTexel);
-                        glClearDepth(1.0), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(func);
-                    };
-                    if (c.raised)
-                        sc.between = [] {
-                            changeStoredWords([](int x, int y, GLuint w) { return x == (y * 37 + 3) % 200 ? w : w + 1; });
+                for (bool blend : {false, true})
+                    for (float q1 : {1.0f, 2.5f}) {
+                        RasterScene sc;
+                        sc.width = 200;
+                        sc.height = 10;
+                        sc.texCoords = true;
+                        const GLenum func = c.func;
+                        sc.state = [func, min, blend] {
+                            mipmappedTexture(32, 32, GL_RGB, min, GL_LINEAR, GL_MODULATE, noiseTexel);
+                            glClearDepth(1.0), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(func);
+                            if (blend) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), glEnable(GL_BLEND);
                         };
-                    else
-                        sc.between = [] {};
-                    sc.vertices = cover(sc.width, sc.height, c.z0, c.z1);
-                    for (RasterVertex& v : sc.vertices) {
-                        const bool right = v.x > 0, top = v.y > 0;
-                        v.q = right ? q1 : 1.0f;
-                        v.s = (right ? 7.0f : 0.0f) * v.q;
-                        v.t = (top ? 0.5f : 0.0f) * v.q;
+                        if (c.raised)
+                            sc.between = [] {
+                                changeStoredWords(
+                                    [](int x, int y, GLuint w) { return x == (y * 37 + 3) % 200 ? w : w + 1; });
+                            };
+                        else
+                            sc.between = [] {};
+                        sc.vertices = cover(sc.width, sc.height, c.z0, c.z1);
+                        for (RasterVertex& v : sc.vertices) {
+                            const bool right = v.x > 0, top = v.y > 0;
+                            v.q = right ? q1 : 1.0f;
+                            v.s = (right ? 7.0f : 0.0f) * v.q;
+                            v.t = (top ? 0.5f : 0.0f) * v.q;
+                            v.c[3] = right ? 0.2f : 0.9f;
+                        }
+                        compareAll(*f, sc,
+                                   std::string(c.name) + (min == GL_LINEAR ? ", LINEAR" : ", LINEAR_MIPMAP_LINEAR") +
+                                       (blend ? ", blended" : "") + (q1 != 1.0f ? ", q varying" : ""),
+                                   -1);
                     }
-                    compareAll(*f, sc,
-                               std::string(c.name) + (min == GL_LINEAR ? ", LINEAR" : ", LINEAR_MIPMAP_LINEAR") +
-                                   (q1 != 1.0f ? ", q varying" : ""),
-                               -1);
+}
+
+// A routine too large for its entry is made again without its unchecked
+// blocks (after the rows clipped): that form draws what the routine with them
+// draws, and what the twin draws, over spans of whole blocks whose lanes all
+// pass and blocks with failing lanes, untextured, nearest, bilinear, two
+// bilinear levels, blended.
+TEST(MmxFill, CompactRoutineIsTheRoutine) {
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        bool tex;
+    } states[] = {
+        {"smooth", [] {}, false},
+        {"nearest", [] { modulatedTexture16(GL_NEAREST); }, true},
+        {"linear", [] { modulatedTexture16(GL_LINEAR); }, true},
+        {"linear, blended",
+         [] { modulatedTexture16(GL_LINEAR), glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), glEnable(GL_BLEND); },
+         true},
+        {"two linear levels",
+         [] {
+             mipmappedTexture(32, 32, GL_RGB, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_MODULATE, noiseTexel);
+         },
+         true},
+    };
+    for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
+        for (const auto& st : states)
+            for (bool raised : {false, true}) {
+                SCOPED_TRACE(std::string(f->name) + ", " + st.name + (raised ? ", words raised" : ""));
+                RasterScene sc;
+                sc.width = 200;
+                sc.height = 12;
+                sc.texCoords = st.tex;
+                sc.state = [&st] { st.set(), glDepthFunc(GL_LEQUAL); };
+                sc.between = [raised] {
+                    if (raised)
+                        changeStoredWords([](int x, int y, GLuint w) { return x == (y * 37 + 3) % 200 ? w : w + 1; });
+                };
+                sc.vertices = cover(sc.width, sc.height, 0.7f, -0.4f);
+                for (RasterVertex& v : sc.vertices) {
+                    v.s = (v.x > 0 ? 5.0f : 0.0f), v.t = (v.y > 0 ? 3.0f : 0.0f);
+                    v.c[3] = v.x > 0 ? 0.3f : 0.8f;
                 }
+                const RasterImage full = rasterRender(*f, sc, PATH_GENERATED, true);
+                __glOgMmxCompact = 1;
+                const RasterImage compact = rasterRender(*f, sc, PATH_GENERATED, true);
+                __glOgMmxCompact = 0;
+                const RasterImage twin = rasterRender(*f, sc, PATH_TWIN, true);
+                ASSERT_TRUE(full.mmxFill && compact.mmxFill && full.drawn);
+                EXPECT_EQ(rasterDifference(full, compact, sc.width, f->bits / 8), "");
+                EXPECT_EQ(rasterDifference(compact, twin, sc.width, f->bits / 8), "");
+            }
 }
 
 // Texels of a level changed between two passes by sub-images over its first
