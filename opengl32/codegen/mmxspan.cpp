@@ -109,7 +109,7 @@ struct Mmx : GlOgRasterEmit {
     int copy = 0;
     // The block's depth test left its first words in X->zFirst (MM4 changed).
     bool zFirstKept = false;
-    bool blueInBlock() const { return f.tex == GL_MMX_TEX_MODULATE && f.depth; }
+    bool blueInBlock() const { return f.tex == GL_MMX_TEX_MODULATE && f.depth && !f.blend; }
     GlOgNode* pixels(GLint extra = 0) {
         return A.mx(EDI, EBX, (GLuint)(groupBytes() / unit()), disp * groupBytes() + extra);
     }
@@ -201,8 +201,12 @@ struct Mmx : GlOgRasterEmit {
     // depths at once (not over 32-bit values that shift: their groups store
     // shifted copies of the walked lanes).
     bool uncheckedBlocks() const {
-        return f.depth && !f.paletteBytes && !f.blend && !(depth32() && f.depthShift) && !f.compact;
+        return f.depth && !f.paletteBytes && (!f.blend || copiesCall()) && !(depth32() && f.depthShift) && !f.compact;
     }
+    // Blended, the unchecked block's copies call the group's colour
+    // (four-byte pixels, filtered texels), each copy at EBX (no
+    // displacement), which it steps itself.
+    bool copiesCall() const { return f.blend && (f.bytes == 4 || f.filtered()); }
     // 16-bit words whose span's run of whole blocks takes one verdict from
     // bounds (GL_LESS, GL_LEQUAL) or none (GL_ALWAYS), its words written at
     // once (spanRun).
@@ -2164,7 +2168,7 @@ void runInLine(Mmx& m, bool afterHead, GlOgNode* run, GlOgNode* written, GlOgNod
         m.copy = 0;
         __glGenMmxStepGroup(m, false);
     }
-    for (int i = 0; i < u; i++) A.Sub(EBX, EDX);
+    for (int i = 0; i < u && !m.copiesCall(); i++) A.Sub(EBX, EDX);
     if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
     GLuint* table = jumpTable(m, EDX);
     std::array<GlOgNode*, 8> to;
@@ -2821,6 +2825,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.place(fastAfterHead);
         m.stepGroups(-1);
         blockDepth(m, 1, copies, headFailed);
+        if (m.copiesCall()) m.stepGroups(1);
         A.Jmp(fastCopy[1]);
         A.place(headFailed);
         m.stepGroups(1);
@@ -2846,14 +2851,15 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         m.depthAhead = m.inUnchecked = true;
         for (int c = 0; c < copies; c++) {
             A.place(fastCopy[c]);
-            m.disp = c;
+            m.disp = m.copiesCall() ? 0 : c;
             group(c, true, !(lastReloadAtEnd && c == copies - 1));
+            if (m.copiesCall() && c < copies - 1) m.stepGroups(1);
         }
         m.disp = 0;
         if (m.runs()) {
             // A whole block more: where X->blockNext says.
             GlOgNode* last = A.label(true);
-            m.stepGroups(copies);
+            m.stepGroups(m.copiesCall() ? 1 : copies);
             A.Cmp(EBX, A.i(-copies * m.unit()));
             A.Jg(last);
             A.JmpIndirect(A.a(&X->blockNext));
@@ -2862,7 +2868,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
         } else {
             if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
-            m.stepGroups(copies);
+            m.stepGroups(m.copiesCall() ? 1 : copies);
             A.Cmp(EBX, A.i(-copies * m.unit()));
             A.Jle(fastBoundary);
         }
@@ -2899,7 +2905,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                     A.Jmp(i ? runBody : runAfterHead);
                 }
                 A.place(runAfterHead);
-                m.stepGroups(-1);
+                if (!m.copiesCall()) m.stepGroups(-1);
                 if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
                 A.Jmp(fastCopy[1]);
                 A.place(runBody);
@@ -2910,7 +2916,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Mov(EAX, EBX);
             if (m.unit() == 2) A.Sar(EAX, A.i(1));
             A.And(EAX, A.i(7));
-            for (int u = 0; u < m.unit(); u++) A.Sub(EBX, EAX);
+            for (int u = 0; u < m.unit() && !m.copiesCall(); u++) A.Sub(EBX, EAX);
             if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
             jumpTable(m, EAX, fastCopy);
             if (f.perspective || !m.runsInLine()) m.cold.push_back([&m, run] { spanRun(m, run); });
