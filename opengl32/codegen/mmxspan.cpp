@@ -240,6 +240,8 @@ void patchSites(Mmx& m, GlOgTexelSites* t, int corners, GlOgNode* level, GlOgNod
 void spanLevels(Mmx& m);
 GlOgNode* __glGenMmxPixelGroup(Mmx& m);
 GlOgNode* __glGenMmxBlendPack(Mmx& m);
+bool blendUniform(const Mmx& m);
+GlOgNode* blendUniformPack(Mmx& m);
 bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c);
 void texels(Mmx& m);
 void filterTexels(Mmx& m, bool magnified = false, bool ret = true);
@@ -796,6 +798,7 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
         if (m.blueInMm4) A.Pmulhuw(MM(1), MM(4));
         else A.Pmulhuw(MM(1), A.a(X->lanes[2]));
     }
+    if (f.blend && blendUniform(m)) return blendUniformPack(m);
     if (f.blend) {
         GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
         for (int c = 0; c < 3; c++) A.Movq(A.a(X->src[c]), lanes[c]);
@@ -827,6 +830,78 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
     }
     const GLint tops[3] = {14 + m.up(0), 14 + m.up(1), 14 + m.up(2)};
     return packTops(m, MM(0), MM(2), MM(1), tops);
+}
+
+// A blend factor the same for the three channels: none (GL_ZERO, and the
+// factors of a destination alpha of 1 that are 0), 1.0 or of the source
+// alpha; false for a colour factor.
+bool uniformFactor(GLint k) { return k != 2 && k != 3 && k != 8 && k != 9; }
+// The factor lanes of a uniform factor class k (16384 = 1.0) made where they
+// must be: in `work` for one minus the source alpha; false for a factor of 0.
+// uniformFactorOperand gives them for each use (operands live one instruction).
+bool uniformFactorLanes(Mmx& m, GLint k, GlOgNode* work) {
+    GlOgAsm& A = m.A;
+    if (k == 5) {
+        A.Movq(work, A.q4(16384));
+        A.Psubw(work, m.sourceAlpha());
+    }
+    return k == 1 || k == 4 || k == 5 || k == 6;
+}
+GlOgNode* uniformFactorOperand(Mmx& m, GLint k, GlOgNode* work) {
+    return k == 4 ? m.sourceAlpha() : k == 5 ? work : m.A.q4(16384);
+}
+// Textured texels over pixels of one or two bytes blended by factors the same
+// for each channel, with a destination term, the source alpha the
+// interpolated one (blendUniformPack); not GL_ONE, GL_ONE.
+bool blendUniform(const Mmx& m) {
+    const GlMmxFill& f = m.f;
+    return f.tex && f.bytes < 4 && !f.texAlpha && uniformFactor(f.blendSrc) && uniformFactor(f.blendDst) &&
+           !(f.blendSrc == 1 && f.blendDst == 1) && f.blendDst != 0 && f.blendDst != 7 && f.blendDst != 10;
+}
+// The textured group (red in MM0, green in MM2, blue in MM1 at top bit 14)
+// blended with its destination as __glGenMmxBlendPack blends it, each factor
+// made once for the three channels: the source channels times theirs, the
+// destination (MM4) channel by channel times its own, added; dithered and
+// packed into MM0. MM0 to MM2 and MM4 changed.
+GlOgNode* blendUniformPack(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
+    GlOgNode* const source[3] = {MM(0), MM(2), MM(1)};
+    const bool srcTerm = uniformFactorLanes(m, f.blendSrc, MM(4));
+    for (int c = 0; c < 3 && srcTerm; c++) A.Pmulhw(source[c], uniformFactorOperand(m, f.blendSrc, MM(4)));
+    if (srcTerm) A.Movq(A.a(X->src[1]), MM(2)), A.Movq(A.a(X->src[2]), MM(1));
+    uniformFactorLanes(m, f.blendDst, MM(1));
+    if (f.bytes == 1) {
+        A.Movd(MM(4), m.destination());
+        A.Punpcklbw(MM(4), A.q4(0));
+    } else {
+        A.Movq(MM(4), m.destination());
+    }
+    for (int c = 0; c < 3; c++) {
+        // The destination channel at top bit 14 times its factor, plus the source term.
+        GlOgNode* r = c == 2 ? MM(4) : MM(2);
+        if (c < 2) A.Movq(r, MM(4));
+        if (f.top(c) > 14) A.Psrlw(r, A.i(f.top(c) - 14));
+        if (f.top(c) < 14) A.Psllw(r, A.i(14 - f.top(c)));
+        A.Pand(r, A.q4((GLushort)(((1u << f.bits[c]) - 1) << (15 - f.bits[c]))));
+        A.Pmulhw(r, uniformFactorOperand(m, f.blendDst, MM(1)));
+        if (!c && srcTerm) A.Paddsw(MM(0), r);
+        if (!c && !srcTerm) A.Movq(MM(0), r);
+        if (c && srcTerm) A.Paddsw(r, A.a(X->src[c]));
+        GlOgNode* acc = c ? r : MM(0);
+        GLint top = 12;
+        if (f.blendSrc) A.Paddsw(acc, acc), A.Paddsw(acc, acc), top = 14;
+        if (f.dither) {
+            if (top < 14) A.Psllw(acc, A.i(14 - top));
+            A.Paddsw(acc, A.a(X->dither[c]));
+            top = 14;
+        }
+        toField(m, acc, c, top);
+        if (c) A.Por(MM(0), acc);
+    }
+    if (f.bytes == 1) A.Packuswb(MM(0), MM(0));
+    return MM(0);
 }
 
 // The group blended with its destination, dithered and packed into MM0

@@ -231,6 +231,45 @@ TEST(MmxFill, BlendEdgeCases) {
         }
 }
 
+// Texels blended by every pair of factors that are the same for the three
+// channels (none, 1.0, the source alpha and one minus it, the destination
+// alpha's, saturate) and a colour factor beside them, nearest and bilinear,
+// modulated and replaced, smooth alpha from 0 to 1, over a first pass:
+// routine and twin identical, depth and the pixels drawn as the chain's.
+TEST(MmxFill, TexelsBlendedByFactorsOfEveryChannel) {
+    const GLenum uniform[] = {GL_ZERO, GL_ONE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
+                              GL_ONE_MINUS_DST_ALPHA};
+    std::vector<GLenum> sources(std::begin(uniform), std::end(uniform)), destinations = sources;
+    sources.push_back(GL_SRC_ALPHA_SATURATE), sources.push_back(GL_DST_COLOR);
+    destinations.push_back(GL_SRC_COLOR);
+    for (const RasterFormat* f : kMmxFormats)
+        for (GLenum src : sources)
+            for (GLenum dst : destinations)
+                for (int variant = 0; variant < 2; variant++) {
+                    const GLenum filter = variant ? GL_LINEAR : GL_NEAREST, env = variant ? GL_MODULATE : GL_REPLACE;
+                    RasterScene sc;
+                    sc.width = 67;
+                    sc.texCoords = true;
+                    sc.state = [filter, env] {
+                        std::vector<GLubyte> img = gltestNoise(16 * 16 * 3, 23u);
+                        nearestRgbTexture(16, 16, img, env, GL_FASTEST);
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)filter);
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLint)filter);
+                    };
+                    sc.between = [src, dst] { glDepthFunc(GL_EQUAL), glEnable(GL_BLEND), glBlendFunc(src, dst); };
+                    sc.vertices = rasterRandomTriangles(47, 10, sc.width, sc.height);
+                    for (size_t i = 0; i < sc.vertices.size(); i++) {
+                        RasterVertex& v = sc.vertices[i];
+                        v.c[3] = (float)(i % 3) / 2.0f;
+                        v.s /= v.q, v.t /= v.q, v.q = 1.0f;
+                    }
+                    // (Off the texel grid the lanes' texels and weights are not the chain's.)
+                    compareAll(*f, sc, std::string(variant ? "bilinear, modulated" : "nearest, replaced") +
+                                           ", factors " + std::to_string(src) + ", " + std::to_string(dst),
+                               -1);
+                }
+}
+
 // Spans of every length from 1 to 70 pixels starting at every lane of a
 // group, over every depth kind (a group of 32 starting at any lane of a
 // group) and depth functions whose masks mean the passing lanes, the
