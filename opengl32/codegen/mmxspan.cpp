@@ -850,19 +850,20 @@ bool uniformFactorLanes(Mmx& m, GLint k, GlOgNode* work) {
 GlOgNode* uniformFactorOperand(Mmx& m, GLint k, GlOgNode* work) {
     return k == 4 ? m.sourceAlpha() : k == 5 ? work : m.A.q4(16384);
 }
-// Textured texels over pixels of one or two bytes blended by factors the same
-// for each channel, with a destination term, the source alpha the
-// interpolated one (blendUniformPack); not GL_ONE, GL_ONE.
+// Texels blended by factors the same for each channel, with a destination
+// term, the source alpha the interpolated one (blendUniformPack); not
+// GL_ONE, GL_ONE.
 bool blendUniform(const Mmx& m) {
     const GlMmxFill& f = m.f;
-    return f.tex && f.bytes < 4 && !f.texAlpha && uniformFactor(f.blendSrc) && uniformFactor(f.blendDst) &&
+    return f.tex && !f.texAlpha && uniformFactor(f.blendSrc) && uniformFactor(f.blendDst) &&
            !(f.blendSrc == 1 && f.blendDst == 1) && f.blendDst != 0 && f.blendDst != 7 && f.blendDst != 10;
 }
 // The textured group (red in MM0, green in MM2, blue in MM1 at top bit 14)
 // blended with its destination as __glGenMmxBlendPack blends it, each factor
 // made once for the three channels: the source channels times theirs, the
-// destination (MM4) channel by channel times its own, added; dithered and
-// packed into MM0. MM0 to MM2 and MM4 changed.
+// destination (MM4; four-byte pixels regrouped) channel by channel times its
+// own, added; dithered and packed into MM0 (four-byte pixels as
+// __glGenMmxBlendPack leaves them). MM0 to MM2 and MM4 changed.
 GlOgNode* blendUniformPack(Mmx& m) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -871,6 +872,40 @@ GlOgNode* blendUniformPack(Mmx& m) {
     const bool srcTerm = uniformFactorLanes(m, f.blendSrc, MM(4));
     for (int c = 0; c < 3 && srcTerm; c++) A.Pmulhw(source[c], uniformFactorOperand(m, f.blendSrc, MM(4)));
     if (srcTerm) A.Movq(A.a(X->src[1]), MM(2)), A.Movq(A.a(X->src[2]), MM(1));
+    if (f.bytes == 4) {
+        // The four pixels' bytes regrouped by channel (blue and green bytes
+        // in MM0, red in MM1), each channel's bytes at top bit 14 in its
+        // register: red MM2, green MM1, blue MM0 (packed into MM0 and MM1).
+        if (srcTerm) A.Movq(A.a(X->src[0]), MM(0));
+        uniformFactorLanes(m, f.blendDst, MM(4));
+        A.Movq(MM(0), m.destination());
+        A.Movq(MM(1), m.destination(8));
+        A.Movq(MM(2), MM(0));
+        A.Punpcklbw(MM(0), MM(1));  // pixels 0 and 2
+        A.Punpckhbw(MM(2), MM(1));  // pixels 1 and 3
+        A.Movq(MM(1), MM(0));
+        A.Punpcklbw(MM(0), MM(2));  // blue bytes, green bytes
+        A.Punpckhbw(MM(1), MM(2));  // red bytes, padding bytes
+        GlOgNode* const lanes[3] = {MM(2), MM(1), MM(0)};
+        GLint tops[3];
+        for (int c = 0; c < 3; c++) {
+            GlOgNode* r = lanes[c];
+            if (c < 2) A.Movq(r, c ? MM(0) : MM(1));
+            if (c == 1) A.Punpckhbw(r, A.q4(0));
+            else A.Punpcklbw(r, A.q4(0));
+            A.Psllw(r, A.i(7));
+            A.Pmulhw(r, uniformFactorOperand(m, f.blendDst, MM(4)));
+            if (srcTerm) A.Paddsw(r, A.a(X->src[c]));
+            tops[c] = 12;
+            if (f.blendSrc) A.Paddsw(r, r), A.Paddsw(r, r), tops[c] = 14;
+            if (f.dither) {
+                if (tops[c] < 14) A.Psllw(r, A.i(14 - tops[c]));
+                A.Paddsw(r, A.a(X->dither[c]));
+                tops[c] = 14;
+            }
+        }
+        return packTops(m, MM(2), MM(1), MM(0), tops);
+    }
     uniformFactorLanes(m, f.blendDst, MM(1));
     if (f.bytes == 1) {
         A.Movd(MM(4), m.destination());
