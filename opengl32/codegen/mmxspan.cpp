@@ -1327,18 +1327,33 @@ void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     A.Psubw(MM(0), L.half(0));
     A.Movq(MM(2), MM(7));
     A.Psubw(MM(2), L.half(1));
-    texelFraction(m, L, MM(1), MM(0), 0);
-    texelFraction(m, L, MM(3), MM(2), 1);
-    A.Movq(MM(5), MM(1));
     if (share) {
-        A.Pmullw(MM(3), A.a(share));
-        A.Psrlw(MM(3), A.i(8));
-        A.Pmullw(MM(5), A.a(share));
-        A.Psrlw(MM(5), A.i(8));
+        // Of a share: the fractions x 256 (fs << 8 in MM1, ft << 8 in MM3),
+        // whose high halves times the share are fs' and ft'; w11 the high
+        // half of (fs << 8) ft'.
+        const auto fraction256 = [&](GlOgNode* r, GlOgNode* u, int i) {
+            A.Movq(r, u);
+            if (L.known(i) != 8) {
+                A.Psllw(r, L.log2(i));
+                A.Pand(r, A.q4(0xFF00));
+            } else {
+                A.Psllw(r, A.i(8));
+            }
+        };
+        fraction256(MM(1), MM(0), 0);
+        A.Movq(MM(5), MM(1));
+        A.Pmulhuw(MM(5), A.a(share));
+        fraction256(MM(3), MM(2), 1);
+        A.Pmulhuw(MM(3), A.a(share));
+        A.Pmulhuw(MM(1), MM(3));
+    } else {
+        texelFraction(m, L, MM(1), MM(0), 0);
+        texelFraction(m, L, MM(3), MM(2), 1);
+        A.Movq(MM(5), MM(1));
+        A.Pmullw(MM(1), MM(3));
+        A.Psrlw(MM(1), A.i(8));
     }
     // w11 = fs ft' >> 8, w10 = ft' - w11, w01 = fs' - w11, w00 = the share - fs' - w10.
-    A.Pmullw(MM(1), MM(3));
-    A.Psrlw(MM(1), A.i(8));
     A.Movq(A.a(X->texWeight[w + 3]), MM(1));
     A.Psubw(MM(3), MM(1));
     A.Movq(A.a(X->texWeight[w + 2]), MM(3));
