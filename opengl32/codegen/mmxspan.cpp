@@ -65,6 +65,7 @@ struct Mmx : GlOgRasterEmit {
             sites = subs.sites, sites2 = subs.sites2, sitesMag = subs.sitesMag;
         filter = subs.filter;
         filterMag = subs.filterMag;
+        filterRows = subs.filterRows;
         levels = subs.levels;
         filterProcs = subs.filterProcs;
     }
@@ -75,6 +76,9 @@ struct Mmx : GlOgRasterEmit {
     // level 0 magnified), and whether they read a padded copy by byte offset.
     int siteSet = 0;
     bool paddedLoads = false;
+    // The loads being emitted read the rows of one t: at ESI, the top or
+    // bottom row of the squares (rowsTexels), by column offset.
+    bool rowLoads = false;
     GlOgTexelSites* siteSetOf(int set) const { return set == 2 ? sitesMag : set ? sites2 : sites; }
     // Texels by their index in level 0 (column + row x width: 16 bits), the
     // load's scale the texel's bytes, or for 3-byte texels index + index x 2
@@ -195,6 +199,10 @@ struct Mmx : GlOgRasterEmit {
     bool biasedTexLanes() const { return f.tex && f.linear && !f.mip; }
     GlOgNode* filter = nullptr;     // the filtered texels' subroutine
     GlOgNode* filterMag = nullptr;  // a magnified span's (magApart)
+    GlOgNode* filterRows = nullptr;  // a span's of rows of one t (GlMmxFill::rows)
+    // Spans choose their texel subroutine (X->filterProc, of filterProcs).
+    bool filterChosen() const { return f.magApart() || rowsFilter(); }
+    bool rowsFilter() const { return f.rows() && filterProcs && sites; }
     void** filterProcs = nullptr;   // their addresses
     GLint up(int c) const { return f.up(c); }
     // Whole blocks of 32 pixels run unchecked after a test of all their
@@ -245,6 +253,8 @@ GlOgNode* blendUniformPack(Mmx& m);
 bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c);
 void texels(Mmx& m);
 void filterTexels(Mmx& m, bool magnified = false, bool ret = true);
+void rowsTexels(Mmx& m);
+void rowsSpan(Mmx& m);
 void nearestTexels(Mmx& m);
 GlOgNode* indexedTexels(Mmx& m);
 void indexedTexel(Mmx& m, GlOgNode* r, GlOgNode* at, bool unpack, int corner = 0);
@@ -1064,7 +1074,7 @@ void texels(Mmx& m) {
         // The unchecked block's blue lanes in MM4 across bilinear texels.
         const bool keep = m.blueInMm4 && (f.linear || (f.magApart() && f.magLinear));
         if (keep) m.A.Movq(m.A.a(m.X->texSave[2]), MM(4));
-        if (f.magApart()) m.A.Call(m.A.a(&m.X->filterProc));
+        if (m.filterChosen() && !m.filterInLine) m.A.Call(m.A.a(&m.X->filterProc));
         else if (m.filterInLine) filterTexels(m, false, false);
         else m.A.Call(m.filter);
         if (keep) m.A.Movq(MM(4), m.A.a(m.X->texSave[2]));
@@ -1134,8 +1144,14 @@ GlOgNode* indexedTexels(Mmx& m) {
 // holding the level's address is noted.
 void indexedTexel(Mmx& m, GlOgNode* r, GlOgNode* at, bool unpack, int corner) {
     GlOgAsm& A = m.A;
-    GlOgTexelSites* t = m.siteSetOf(m.siteSet);
     const GLint bytes = m.f.texelBytes;
+    if (m.rowLoads) {
+        GlOgNode* texel = A.mx(ESI, at, 1, corner & 1 ? bytes : 0);
+        if (unpack) A.Punpcklbw(r, texel);
+        else A.Movd(r, texel);
+        return;
+    }
+    GlOgTexelSites* t = m.siteSetOf(m.siteSet);
     const GLint disp = t ? (GLint)(t->base + (GLuint)t->offset[corner]) : 0;
     GlOgNode* texel = !t               ? A.mx(EBP, at, (GLuint)bytes)
                       : m.paddedLoads ? A.m(at, disp)
@@ -1446,6 +1462,7 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
     m.siteSet = set;
     m.paddedLoads = true;
     for (int k = 0; k < 4; k++) {
+        if (m.rowLoads && !(k & 1)) A.Mov(ESI, A.a(&X->rowTexels[set][k >> 1]));
         // (Operands live one instruction.)
         const auto weight = [&] { return w00 && !k ? w00 : A.a(X->texWeight[w + k]); };
         const bool first = begin && !k, last = end && k == 3;
@@ -1604,6 +1621,140 @@ void filterTexels(Mmx& m, bool magnified, bool ret) {
     }
     for (int c = 0; c < saved; c++) A.Movq(kept[c], A.a(X->texSave[c]));
     if (ret) A.Ret();
+}
+
+// The bilinear texels of a span of rows of one t (rowsSpan made its rows'
+// values), as filterTexels gives them: for each level its weights from s
+// (the row fraction's part ft' and the share less it the span's) and its
+// squares' column offsets, then its corners from the rows at ESI. Ends with
+// a return.
+void rowsTexels(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
+    const int levels = f.twoLevels ? 2 : 1;
+    GlOgNode* kept[2] = {};
+    int saved = 0;
+    if (f.fragmentColor()) kept[saved++] = MM(3), kept[saved++] = MM(5);
+    for (int c = 0; c < saved; c++) A.Movq(A.a(X->texSave[c]), kept[c]);
+    A.Push(ESI);
+    for (int n = 0; n < levels; n++) {
+        LevelOps L{m, f.mip ? n : -1};
+        // u = s less half a texel (level 0 alone: the lanes carry it); fs
+        // << 8 (MM1); the columns' byte offsets (MM0).
+        A.Movq(MM(0), MM(6));
+        if (f.mip) A.Psubw(MM(0), L.half(0));
+        A.Movq(MM(1), MM(0));
+        if (L.known(0) != 8) {
+            A.Psllw(MM(1), L.log2(0));
+            A.Pand(MM(1), A.q4(0xFF00));
+        } else {
+            A.Psllw(MM(1), A.i(8));
+        }
+        A.Psrlw(MM(0), L.toSide(0));
+        if (f.texelBytes == 4) A.Psllw(MM(0), A.i(2));
+        else A.Pmullw(MM(0), A.q4((GLushort)f.texelBytes));
+        if (n) A.Movq(A.a(X->rowColumns), MM(0));
+        else A.Pextrw0(EAX, MM(0)), A.Pextrw1(ECX, MM(0)), A.Pextrw2(EDX, MM(0)), A.Pextrw3(EBP, MM(0));
+        // fs' = the high half of (fs << 8) x the share (fs itself for 256
+        // and 257), w11 = that of (fs << 8) x ft', w10 = ft' - w11, w01 =
+        // fs' - w11, w00 = (the share - ft') - w01.
+        const GLushort* share = f.twoLevels ? (n ? X->mipG : X->mipF) : nullptr;
+        const GLushort whole = f.tex == GL_MMX_TEX_REPLACE ? 256 : 257;
+        const int w = 4 * n;
+        A.Movq(MM(5), MM(1));
+        A.Pmulhuw(MM(5), share ? A.a(share) : A.q4(whole));
+        A.Pmulhuw(MM(1), A.a(X->rowFt[n]));
+        A.Movq(A.a(X->texWeight[w + 3]), MM(1));
+        A.Movq(MM(3), A.a(X->rowFt[n]));
+        A.Psubw(MM(3), MM(1));
+        A.Movq(A.a(X->texWeight[w + 2]), MM(3));
+        A.Psubw(MM(5), MM(1));
+        A.Movq(A.a(X->texWeight[w + 1]), MM(5));
+        A.Movq(MM(4), A.a(X->rowRest[n]));
+        A.Psubw(MM(4), MM(5));
+        A.Movq(A.a(X->texWeight[w]), MM(4));
+    }
+    m.rowLoads = true;
+    bilinearCorners(m, 0, 0, true, levels == 1);
+    if (levels == 2) {
+        A.Movq(MM(0), A.a(X->rowColumns));
+        A.Pextrw0(EAX, MM(0)), A.Pextrw1(ECX, MM(0)), A.Pextrw2(EDX, MM(0)), A.Pextrw3(EBP, MM(0));
+        bilinearCorners(m, 1, 4, false, true);
+    }
+    m.rowLoads = false;
+    A.Pop(ESI);
+    if (f.tex == GL_MMX_TEX_REPLACE)
+        for (GlOgNode* r : {MM(0), MM(2), MM(1)}) A.Psrlw(r, A.i(1));
+    for (int c = 0; c < saved; c++) A.Movq(kept[c], A.a(X->texSave[c]));
+    A.Ret();
+}
+
+// A span of rows of one t (its t lanes constant: their group step 0, no
+// perspective sub-spans) takes rowsTexels, with each level's rows of the
+// squares' top and bottom texels in its padded copy, ft' (the row fraction,
+// a share's part of it) and the share less it; else the span's texel
+// subroutine stays the one chosen (a magnified span's, or filter). MM7 the
+// span's t lanes. EAX, EDX, MM0 and MM1 changed.
+void rowsSpan(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
+    GlOgNode* done = A.label();
+    if (f.magApart()) {
+        A.Mov(EAX, A.a(&X->filterProc));
+        A.Cmp(EAX, A.a(&m.filterProcs[1]));
+        A.Je(done);
+    } else {
+        A.Mov(EAX, A.a(&m.filterProcs[0]));
+        A.Mov(A.a(&X->filterProc), EAX);
+    }
+    A.Mov(EAX, A.a(&X->step[GL_MMX_T][0]));
+    A.Or(EAX, A.a(&X->step[GL_MMX_T][2]));
+    A.Jne(done);
+    if (f.perspective) {
+        subSpansTest(m);
+        A.Jne(done);
+    }
+    for (int n = 0; n < (f.twoLevels ? 2 : 1); n++) {
+        LevelOps L{m, f.mip ? n : -1};
+        // u = t less half a texel (level 0 alone: the lanes carry it); the
+        // squares' top row, its texels and the next row's.
+        A.Movq(MM(0), MM(7));
+        if (f.mip) A.Psubw(MM(0), L.half(1));
+        A.Movq(MM(1), MM(0));
+        A.Psrlw(MM(1), L.toSide(1));
+        A.Pextrw0(EDX, MM(1));
+        const GLint row = ((1 << f.widthLog2) + 1) * f.texelBytes;  // level 0's
+        if (f.mip) A.Imul(EDX, A.a(&X->level[n].rowBytes));
+        else A.Imul(EDX, A.i(row));
+        A.Add(EDX, A.a(&m.siteSetOf(n)->base));
+        A.Mov(A.a(&X->rowTexels[n][0]), EDX);
+        if (f.mip) A.Add(EDX, A.a(&X->level[n].rowBytes));
+        else A.Add(EDX, A.i(row));
+        A.Mov(A.a(&X->rowTexels[n][1]), EDX);
+        // ft' as bilinearWeights takes it, and the share less it.
+        const GLushort* share = f.twoLevels ? (n ? X->mipG : X->mipF) : nullptr;
+        if (share) {
+            if (L.known(1) != 8) {
+                A.Psllw(MM(0), L.log2(1));
+                A.Pand(MM(0), A.q4(0xFF00));
+            } else {
+                A.Psllw(MM(0), A.i(8));
+            }
+            A.Pmulhuw(MM(0), A.a(share));
+        } else {
+            A.Movq(MM(1), MM(0));
+            texelFraction(m, L, MM(0), MM(1), 1);
+        }
+        A.Movq(A.a(X->rowFt[n]), MM(0));
+        A.Movq(MM(1), share ? A.a(share) : A.q4(f.tex == GL_MMX_TEX_REPLACE ? 256 : 257));
+        A.Psubw(MM(1), MM(0));
+        A.Movq(A.a(X->rowRest[n]), MM(1));
+    }
+    A.Mov(EAX, A.a(&m.filterProcs[2]));
+    A.Mov(A.a(&X->filterProc), EAX);
+    A.place(done);
 }
 
 // ---- The lanes of the next group.
@@ -2627,6 +2778,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             interleaveTexLanes(m, false);
         }
         if (!m.sites) A.Mov(EBP, A.a(&X->texels));
+        if (m.rowsFilter()) rowsSpan(m);
     }
     if (f.depth) {
         // The lane offsets of lane j, the walked values of the first group
@@ -3299,7 +3451,15 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             // their own (set 2, written at each triangle).
             A.place(subs.filterMag);
             filterTexels(m, true);
-            if (!A.failed) subs.filterProcs[0] = A.addressOf(subs.filter), subs.filterProcs[1] = A.addressOf(subs.filterMag);
+        }
+        if (m.rowsFilter()) {
+            A.place(subs.filterRows);
+            rowsTexels(m);
+        }
+        if (m.filterChosen() && !A.failed) {
+            subs.filterProcs[0] = A.addressOf(subs.filter);
+            if (f.magApart()) subs.filterProcs[1] = A.addressOf(subs.filterMag);
+            if (m.rowsFilter()) subs.filterProcs[2] = A.addressOf(subs.filterRows);
         }
     }
     // The next perspective sub-span (it starts a group): s and t lanes from
@@ -3363,6 +3523,7 @@ void __glOgMmxLevels(const GlOgRasterKey* k, GlOgMmxLevel* levels) {
         l->toColumn[0] = (GLuint)(16 - a), l->toRow[0] = (GLuint)(16 - b);
         l->widthLog2[0] = (GLuint)a, l->heightLog2[0] = (GLuint)b;
         l->cornerOffset[0] = 0, l->cornerOffset[1] = bytes, l->cornerOffset[2] = row, l->cornerOffset[3] = row + bytes;
+        l->rowBytes = (GLuint)row;
     }
 }
 

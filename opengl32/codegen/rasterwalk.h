@@ -98,7 +98,8 @@ struct GlOgMmxLevel {
     // The offsets of a square's texels in the padded copy from its first:
     // 0, the next column, the next row, both.
     GLint cornerOffset[4];
-    GLuint pad[2];
+    GLuint rowBytes;  // of the padded copy
+    GLuint pad;
 };
 static_assert(sizeof(GlOgMmxLevel) == 80, "level records of 10 quadwords");
 enum { GL_OG_MMX_LEVELS = 11 };  // levels of sides up to 1024
@@ -181,6 +182,14 @@ struct GlOgMmxFillScratch {
     GLint* subNext;
     uint8_t subAt[8];
     GLint subP, subL, subEnd, subD, subU[2], subE[2];  // the walker's while it builds them
+    // Rows of one t (the span's t lanes constant, no sub-spans), for each
+    // bilinear level read: ft' (the row fraction as a part of the level's
+    // share) and the share less it in four lanes, the rows of the squares'
+    // top and bottom texels in its padded copy; the second level's column
+    // offsets while the first's texels are read.
+    alignas(8) GLushort rowFt[2][4];
+    GLushort rowRest[2][4], rowColumns[4];
+    const uint8_t* rowTexels[2][2];
 };
 static_assert(offsetof(GlOgMmxFillScratch, zGroup) % 8 == 0, "lanes are 8-byte entries");
 
@@ -450,11 +459,12 @@ struct GlOgMmxSubroutines {
     GlOgNode* group;    // a whole group's colour (blending states that call it): MM0, four-byte pixels 2 and 3 MM1
     GlOgNode* filter;   // the filtered texels of a group
     GlOgNode* filterMag;  // those of a magnified span (magApart)
+    GlOgNode* filterRows;  // those of a span of rows of one t
     GlOgTexelSites* sites;   // of the first level read
     GlOgTexelSites* sites2;  // of the second level under MIPMAP_LINEAR
     GlOgTexelSites* sitesMag;  // of level 0 magnified (magApart)
     const GlOgMmxLevel* levels;  // the mipmap's levels (__glOgMmxLevelCount)
-    void** filterProcs;          // the addresses of filter and filterMag (magApart)
+    void** filterProcs;    // the addresses of filter, filterMag (magApart) and filterRows
     // The span leaves the MMX state to the walker, which clears it (emms)
     // once its rows end: rows that convert no float between spans.
     bool mmxKept = false;

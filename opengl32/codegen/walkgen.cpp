@@ -1388,8 +1388,9 @@ struct Walk : GlOgRasterEmit {
                 GlOgMmxLevel* levels = (GlOgMmxLevel*)A.reserve(__glOgMmxLevelCount(k) * sizeof(GlOgMmxLevel), 8);
                 if (levels) __glOgMmxLevels(k, levels);
                 mmxSubs.levels = levels;
-                if (f.magApart()) mmxSubs.filterProcs = (void**)A.reserve(2 * sizeof(void*), 4);
             }
+            // The addresses of the texel subroutines a span chooses among.
+            if (f.magApart() || f.rows()) mmxSubs.filterProcs = (void**)A.reserve(3 * sizeof(void*), 4);
         }
         uint8_t* entry = A.out;
         GlOgNode* small = nullptr, *large = nullptr;
@@ -1644,7 +1645,7 @@ GlSpanProc walkerOf(GlContext* gc, const GlOgRasterKey& k) {
     if (c.hit) return (GlSpanProc)__glOgHitEntry(&c);
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Walk w{{gc, &k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
+    Walk w{{gc, &k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
     uint8_t* entry = w.generate();
     return (GlSpanProc)__glOgFinish(gc, &c, &A, entry, nullptr);
 }
@@ -1657,7 +1658,7 @@ extern "C" void GLPROC __glOgGenWalkerHalf(GlContext* gc, GLuint* words) {
     const GlOgRasterKey* k = (const GlOgRasterKey*)c.record;
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Walk w{{gc, k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
+    Walk w{{gc, k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
     w.integer = words[2] == GL_OG_HALF_SMALL;
     w.chainHalf = words[2] == GL_OG_HALF_LARGE;
     uint8_t* entry = A.out;

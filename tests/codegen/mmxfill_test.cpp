@@ -1477,6 +1477,7 @@ const char* mipName(GLenum min) {
     case GL_NEAREST_MIPMAP_NEAREST: return "NEAREST_MIPMAP_NEAREST";
     case GL_LINEAR_MIPMAP_NEAREST: return "LINEAR_MIPMAP_NEAREST";
     case GL_NEAREST_MIPMAP_LINEAR: return "NEAREST_MIPMAP_LINEAR";
+    case GL_LINEAR: return "LINEAR";
     default: return "LINEAR_MIPMAP_LINEAR";
     }
 }
@@ -1594,6 +1595,64 @@ TEST(MmxFill, RunsOfWholeBlocksFiltered) {
                                        (blend ? ", blended" : "") + (q1 != 1.0f ? ", q varying" : ""),
                                    -1);
                     }
+}
+
+// Spans of rows of one t (t constant along each row: a quad parallel to the
+// window with the texture's rows along the window's) read their two rows of
+// each level through texel code of their own: quads whose t runs over the
+// wrap and backwards, beside triangles whose t changes along the rows a
+// little (t lanes still constant) and more, over bilinear and two-level
+// filters, RGB and RGBA, levels square and not, modulated and replaced, q
+// constant and varying: routine and twin identical, depth and the pixels
+// drawn as the chain's.
+TEST(MmxFill, RowsOfOneT) {
+    const struct {
+        int width, height;
+        GLenum format, min, env;
+    } textures[] = {
+        {16, 16, GL_RGB, GL_LINEAR, GL_MODULATE},
+        {32, 8, GL_RGBA, GL_LINEAR, GL_REPLACE},
+        {8, 64, GL_RGB, GL_LINEAR, GL_REPLACE},
+        {32, 32, GL_RGB, GL_LINEAR_MIPMAP_LINEAR, GL_MODULATE},
+        {64, 16, GL_RGBA, GL_LINEAR_MIPMAP_LINEAR, GL_REPLACE},
+        {16, 32, GL_RGB, GL_LINEAR_MIPMAP_NEAREST, GL_MODULATE},
+    };
+    for (const RasterFormat* f : kMmxFormats)
+        for (const auto& tx : textures)
+            for (bool varyingQ : {false, true}) {
+                RasterScene sc;
+                sc.width = 90;
+                sc.height = 40;
+                sc.texCoords = true;
+                sc.state = [tx] {
+                    mipmappedTexture(tx.width, tx.height, tx.format, tx.min, GL_LINEAR, tx.env, noiseTexel);
+                    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+                };
+                const auto quad = [&](float x0, float y0, float x1, float y1, float s0, float s1, float t0, float t1,
+                                      float dt) {
+                    const auto at = [&](float x, float y, float s, float t) {
+                        return RasterVertex{x, y, 0.3f, {0.9f, 0.6f, 0.4f, 1}, s, t, 1};
+                    };
+                    const RasterVertex a = at(x0, y0, s0, t0), b = at(x1, y0, s1, t0 + dt);
+                    const RasterVertex c = at(x1, y1, s1, t1 + dt), d = at(x0, y1, s0, t1);
+                    sc.vertices.insert(sc.vertices.end(), {a, b, c, a, c, d});
+                };
+                quad(-0.5f, -0.5f, 45.3f, 19.7f, -1.3f, 2.1f, -0.7f, 0.9f, 0.0f);  // over the wrap
+                quad(45.6f, 0.2f, 90.5f, 20.1f, 3.2f, -0.4f, 1.6f, 0.1f, 0.0f);    // both backwards
+                quad(0.3f, 20.4f, 44.7f, 40.5f, 0.1f, 0.8f, 0.2f, 0.7f, 0.0004f);  // t changing a little
+                quad(45.2f, 20.6f, 90.5f, 40.5f, 0.1f, 1.4f, 0.2f, 0.9f, 0.3f);    // t changing
+                if (varyingQ)
+                    for (size_t i = 0; i < sc.vertices.size(); i++) {
+                        RasterVertex& v = sc.vertices[i];
+                        const float q = v.x > 40 ? 1.7f : 1.0f;
+                        v.s *= q, v.t *= q, v.q = q;
+                    }
+                compareAll(*f, sc,
+                           std::to_string(tx.width) + "x" + std::to_string(tx.height) + " " +
+                               (tx.format == GL_RGBA ? "RGBA, " : "RGB, ") + mipName(tx.min) +
+                               (tx.env == GL_REPLACE ? ", replace" : ", modulate") + (varyingQ ? ", q varying" : ""),
+                           -1);
+            }
 }
 
 // A routine too large for its entry is made again without its unchecked
@@ -2055,6 +2114,7 @@ TEST(MmxFill, BenchStatesGetTheWholeWalker) {
             EXPECT_EQ(walker->mode, 0u);
             EXPECT_TRUE(walker->fill[FILL_MMX] && __glOgMmxBodyTakes(walker)) << "the MMX fill";
             EXPECT_EQ(walker->fill[FILL_ROWS_CLIPPED], 0u) << "the unclipped rows fit";
+            EXPECT_EQ(walker->fill[FILL_COMPACT], 0u) << "the unchecked blocks fit";
             EXPECT_EQ(walker->fill[FILL_TWIN], 0u) << "the fill in line";
             EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
         }
