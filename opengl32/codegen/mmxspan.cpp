@@ -1451,11 +1451,11 @@ void squareOffsets(Mmx& m) {
 // The texels of the lanes' squares at EAX, ECX, EDX and EBP in a padded
 // copy, through the loads of site set `set`, times the weights
 // X->texWeight[w .. w + 3]: the sums of red, green and blue begun (`begin`)
-// or added to in MM3, MM4 and MM5, the last corner's added in red in MM0,
-// green in MM2 and blue in MM1 (`end`, as texels() leaves the texels);
-// alpha's in X->texSum[3]; `w00`: the first weight in that register
-// (not MM1 to MM5). MM0 to MM2 changed.
-void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00 = nullptr) {
+// or added to in MM3, MM4 and `blue` (MM5 or MM7), the last corner's added
+// in red in MM0, green in MM2 and blue in MM1 (`end`, as texels() leaves
+// the texels); alpha's in X->texSum[3]; `w00`: the first weight in that
+// register (not MM1 to MM5, nor `blue`). MM0 to MM2 changed.
+void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00 = nullptr, GlOgNode* blue = MM(5)) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
@@ -1468,20 +1468,20 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
         const bool first = begin && !k, last = end && k == 3;
         // Corner k's texels of the four lanes: red and green bytes in MM(rg),
         // blue and alpha in MM(ba) (MM2 the scratch).
-        const auto corner = [&](int rg, int ba) {
-            indexedTexel(m, MM(ba), EAX, false, k);
-            indexedTexel(m, MM(ba), ECX, true, k);
+        const auto corner = [&](GlOgNode* rg, GlOgNode* ba) {
+            indexedTexel(m, ba, EAX, false, k);
+            indexedTexel(m, ba, ECX, true, k);
             indexedTexel(m, MM(2), m.fourthLane(), false, k);
             indexedTexel(m, MM(2), EBP, true, k);
-            A.Movq(MM(rg), MM(ba));
-            A.Punpcklwd(MM(rg), MM(2));
-            A.Punpckhwd(MM(ba), MM(2));
+            A.Movq(rg, ba);
+            A.Punpcklwd(rg, MM(2));
+            A.Punpckhwd(ba, MM(2));
         };
         if (first) {
-            // Straight into the sums: red and green bytes in MM4, blue and alpha in MM5.
-            corner(4, 5);
+            // Straight into the sums: red and green bytes in MM4, blue and alpha in the blue sum's.
+            corner(MM(4), blue);
             if (f.texAlpha) {
-                A.Movq(MM(2), MM(5));
+                A.Movq(MM(2), blue);
                 A.Punpckhbw(MM(2), A.q4(0));
                 A.Pmullw(MM(2), weight());
                 A.Movq(A.a(X->texSum[3]), MM(2));
@@ -1491,12 +1491,12 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
             A.Pmullw(MM(3), weight());
             A.Punpckhbw(MM(4), A.q4(0));
             A.Pmullw(MM(4), weight());
-            A.Punpcklbw(MM(5), A.q4(0));
-            A.Pmullw(MM(5), weight());
+            A.Punpcklbw(blue, A.q4(0));
+            A.Pmullw(blue, weight());
             continue;
         }
         // Red and green bytes of the four lanes in MM0, blue and alpha in MM1.
-        corner(0, 1);
+        corner(MM(0), MM(1));
         if (f.texAlpha) {
             A.Movq(MM(2), MM(1));
             A.Punpckhbw(MM(2), A.q4(0));
@@ -1514,7 +1514,7 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
             A.Paddw(MM(0), MM(3));
             A.Punpcklbw(MM(1), A.q4(0));
             A.Pmullw(MM(1), weight());
-            A.Paddw(MM(1), MM(5));
+            A.Paddw(MM(1), blue);
             continue;
         }
         A.Movq(MM(2), MM(0));
@@ -1526,7 +1526,7 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
         A.Paddw(MM(4), MM(0));
         A.Punpcklbw(MM(1), A.q4(0));
         A.Pmullw(MM(1), weight());
-        A.Paddw(MM(5), MM(1));
+        A.Paddw(blue, MM(1));
     }
     m.siteSet = 0;
     m.paddedLoads = false;
@@ -1633,10 +1633,9 @@ void rowsTexels(Mmx& m) {
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     const int levels = f.twoLevels ? 2 : 1;
-    GlOgNode* kept[2] = {};
-    int saved = 0;
-    if (f.fragmentColor()) kept[saved++] = MM(3), kept[saved++] = MM(5);
-    for (int c = 0; c < saved; c++) A.Movq(A.a(X->texSave[c]), kept[c]);
+    // The blue sums in MM7 (the span's constant t lanes, made again after),
+    // the green lanes in MM3 kept, the red ones in MM5 untouched.
+    if (f.fragmentColor()) A.Movq(A.a(X->texSave[0]), MM(3));
     A.Push(ESI);
     for (int n = 0; n < levels; n++) {
         LevelOps L{m, f.mip ? n : -1};
@@ -1662,31 +1661,34 @@ void rowsTexels(Mmx& m) {
         const GLushort* share = f.twoLevels ? (n ? X->mipG : X->mipF) : nullptr;
         const GLushort whole = f.tex == GL_MMX_TEX_REPLACE ? 256 : 257;
         const int w = 4 * n;
-        A.Movq(MM(5), MM(1));
-        A.Pmulhuw(MM(5), share ? A.a(share) : A.q4(whole));
+        A.Movq(MM(2), MM(1));
+        A.Pmulhuw(MM(2), share ? A.a(share) : A.q4(whole));
         A.Pmulhuw(MM(1), A.a(X->rowFt[n]));
         A.Movq(A.a(X->texWeight[w + 3]), MM(1));
         A.Movq(MM(3), A.a(X->rowFt[n]));
         A.Psubw(MM(3), MM(1));
         A.Movq(A.a(X->texWeight[w + 2]), MM(3));
-        A.Psubw(MM(5), MM(1));
-        A.Movq(A.a(X->texWeight[w + 1]), MM(5));
-        A.Movq(MM(4), A.a(X->rowRest[n]));
-        A.Psubw(MM(4), MM(5));
-        A.Movq(A.a(X->texWeight[w]), MM(4));
+        A.Psubw(MM(2), MM(1));
+        A.Movq(A.a(X->texWeight[w + 1]), MM(2));
+        // (One level: w00 in MM0, the columns taken.)
+        GlOgNode* w00 = levels == 1 ? MM(0) : MM(4);
+        A.Movq(w00, A.a(X->rowRest[n]));
+        A.Psubw(w00, MM(2));
+        if (levels == 2) A.Movq(A.a(X->texWeight[w]), w00);
     }
     m.rowLoads = true;
-    bilinearCorners(m, 0, 0, true, levels == 1);
+    bilinearCorners(m, 0, 0, true, levels == 1, levels == 1 ? MM(0) : nullptr, MM(7));
     if (levels == 2) {
         A.Movq(MM(0), A.a(X->rowColumns));
         A.Pextrw0(EAX, MM(0)), A.Pextrw1(ECX, MM(0)), A.Pextrw2(EDX, MM(0)), A.Pextrw3(EBP, MM(0));
-        bilinearCorners(m, 1, 4, false, true);
+        bilinearCorners(m, 1, 4, false, true, nullptr, MM(7));
     }
     m.rowLoads = false;
     A.Pop(ESI);
     if (f.tex == GL_MMX_TEX_REPLACE)
         for (GlOgNode* r : {MM(0), MM(2), MM(1)}) A.Psrlw(r, A.i(1));
-    for (int c = 0; c < saved; c++) A.Movq(kept[c], A.a(X->texSave[c]));
+    if (f.fragmentColor()) A.Movq(MM(3), A.a(X->texSave[0]));
+    A.Movq(MM(7), A.a(X->rowT));
     A.Ret();
 }
 
@@ -1752,6 +1754,7 @@ void rowsSpan(Mmx& m) {
         A.Psubw(MM(1), MM(0));
         A.Movq(A.a(X->rowRest[n]), MM(1));
     }
+    A.Movq(A.a(X->rowT), MM(7));
     A.Mov(EAX, A.a(&m.filterProcs[2]));
     A.Mov(A.a(&X->filterProc), EAX);
     A.place(done);

@@ -188,7 +188,7 @@ struct GlOgMmxFillScratch {
     // top and bottom texels in its padded copy; the second level's column
     // offsets while the first's texels are read.
     alignas(8) GLushort rowFt[2][4];
-    GLushort rowRest[2][4], rowColumns[4];
+    GLushort rowRest[2][4], rowColumns[4], rowT[4];  // (and the t lanes)
     const uint8_t* rowTexels[2][2];
 };
 static_assert(offsetof(GlOgMmxFillScratch, zGroup) % 8 == 0, "lanes are 8-byte entries");
