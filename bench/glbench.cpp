@@ -6,6 +6,15 @@
 //
 //   glbench <scene> <frames> [cpp]
 //   glbench --list         prints "<scene> <units per frame> <unit>" lines
+//   glbench --time <scene> <frames> <runs>
+//                          real time: "<scene> <library ms> <reference ms>",
+//                          milliseconds a frame, the median of <runs> runs of
+//                          <frames> frames each of the library and of the plain
+//                          reference loop (reference.h) drawing the same
+//                          triangles ("-" for a scene without one)
+//   glbench --shots <scene> <library.ppm> <reference.ppm>
+//                          one frame of the library and one of the reference
+//                          loop as binary PPMs
 //
 // GLBENCH_SHOT=<file> writes the last frame there as a binary PPM.
 //
@@ -17,7 +26,13 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <algorithm>
+#include <memory>
 #include <vector>
+#ifndef _WIN32
+#include <time.h>
+#endif
+#include "reference.h"
 
 #ifndef _WIN32
 extern "C" int __glOgRasterDisabled;
@@ -90,6 +105,17 @@ void drawCover() {
     glColor3f(1, 1, 1); glTexCoord2f(0, 1); glVertex3f(-1, 1, 0.4f);
     glEnd();
 }
+
+// The triangles of drawCover and drawPair as data, for the reference loop
+// (the counted frames keep their calls); colour, texture coordinates,
+// position.
+struct SceneVertex {
+    float r, g, b, a, s, t, x, y, z;
+};
+const SceneVertex kCover[6] = {
+    {1, 0, 0, 1, 0, 0, -1, -1, 0.2f}, {0, 1, 0, 1, 1, 0, 1, -1, 0.4f}, {0, 0, 1, 1, 1, 1, 1, 1, 0.6f},
+    {1, 0, 0, 1, 0, 0, -1, -1, 0.2f}, {0, 0, 1, 1, 1, 1, 1, 1, 0.6f}, {1, 1, 1, 1, 0, 1, -1, 1, 0.4f},
+};
 
 void setupTriangles() {
     glEnable(GL_DEPTH_TEST);
@@ -186,6 +212,15 @@ void drawPair(float z) {
     glColor4f(0.5f, 0.5f, 1, a); glTexCoord2f(4, 4); glVertex3f(x, y, z);
     glColor4f(1, 1, 1, a); glTexCoord2f(0, 4); glVertex3f(-x, y, z);
     glEnd();
+}
+
+void pairVertices(float z, SceneVertex v[6]) {
+    const float x = -z, y = -0.75f * z, a = pairAlpha;
+    const SceneVertex pair[6] = {
+        {1, 0.5f, 0.5f, a, 0, 0, -x, -y, z}, {0.5f, 1, 0.5f, a, 4, 0, x, -y, z}, {0.5f, 0.5f, 1, a, 4, 4, x, y, z},
+        {1, 0.5f, 0.5f, a, 0, 0, -x, -y, z}, {0.5f, 0.5f, 1, a, 4, 4, x, y, z}, {1, 1, 1, a, 0, 4, -x, y, z},
+    };
+    memcpy(v, pair, sizeof pair);
 }
 
 void framePair() {
@@ -544,6 +579,203 @@ const Scene kScenes[] = {
     {"mesh-strips", 16, 16, 2L * kMeshSide * kMesh, "vertex", setupMesh, frameMeshStrips, kSmall, kSmall},
 };
 
+// ---- Real time beside the plain reference loop (reference.h).
+
+// The scenes the reference loop draws: its filter and the scene's triangles
+// (the pair of the filter scenes at z = -1.99, else the cover).
+struct Timed {
+    const char* scene;
+    RefFilter filter;
+    bool pair;
+};
+const Timed kTimed[] = {
+    {"triangles-565", REF_UNTEXTURED, false},
+    {"triangles-32", REF_UNTEXTURED, false},
+    {"filter-nearest-565", REF_NEAREST, true},
+    {"filter-nearest-32", REF_NEAREST, true},
+    {"filter-linear-565", REF_LINEAR, true},
+    {"filter-linear-32", REF_LINEAR, true},
+    {"filter-linear-mipmap-linear-565", REF_TRILINEAR, true},
+    {"filter-linear-mipmap-linear-32", REF_TRILINEAR, true},
+};
+
+struct Reference {
+    const Timed* timed = nullptr;
+    RefTarget target;
+    RefTexture texture;  // the scenes' mipmapped texture
+    RefVertex vertices[6];
+};
+
+// The reference loop of a scene, set up after the scene's own set-up: its
+// triangles' window positions by the library's matrices, viewport and depth
+// range, its depth test. False when the scene has none.
+bool setupReference(const Scene* scene, int width, int height, Reference* r) {
+    for (const Timed& t : kTimed)
+        if (strcmp(t.scene, scene->name) == 0) r->timed = &t;
+    if (!r->timed) return false;
+    GLfloat m[16], p[16], range[2];
+    GLint viewport[4], func;
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    glGetFloatv(GL_PROJECTION_MATRIX, p);
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    refInitTarget(&r->target, width, height, scene->colorBits, func == GL_LEQUAL);
+    // The scene's texture, every level as the library holds it.
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    for (int k = 0; r->timed->filter != REF_UNTEXTURED && k < 16; k++) {
+        GLint n = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, k, GL_TEXTURE_WIDTH, &n);
+        if (n <= 0) break;
+        std::vector<unsigned char> rgb((size_t)n * n * 3);
+        glGetTexImage(GL_TEXTURE_2D, k, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        r->texture.levels = k + 1;
+        r->texture.size[k] = n;
+        for (int i = 0; i < n * n; i++)
+            r->texture.texels[k].push_back((uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2]);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    SceneVertex v[6];
+    if (r->timed->pair) pairVertices(-1.99f, v);
+    else memcpy(v, kCover, sizeof v);
+    for (int i = 0; i < 6; i++) {
+        const float object[4] = {v[i].x, v[i].y, v[i].z, 1.0f};
+        float eye[4], clip[4];
+        for (int k = 0; k < 4; k++)
+            eye[k] = m[k] * object[0] + m[4 + k] * object[1] + m[8 + k] * object[2] + m[12 + k] * object[3];
+        for (int k = 0; k < 4; k++)
+            clip[k] = p[k] * eye[0] + p[4 + k] * eye[1] + p[8 + k] * eye[2] + p[12 + k] * eye[3];
+        const float q = 1.0f / clip[3];
+        RefVertex& w = r->vertices[i];
+        w.x = (float)viewport[0] + (clip[0] * q + 1.0f) * 0.5f * (float)viewport[2];
+        w.y = (float)viewport[1] + (clip[1] * q + 1.0f) * 0.5f * (float)viewport[3];
+        w.z = range[0] + (clip[2] * q + 1.0f) * 0.5f * (range[1] - range[0]);
+        w.q = q;
+        w.r = v[i].r, w.g = v[i].g, w.b = v[i].b, w.s = v[i].s, w.t = v[i].t;
+    }
+    return true;
+}
+
+// One frame of the reference loop: the clears and the scene's triangles.
+void referenceFrame(Reference* r) {
+    refClear(&r->target);
+    const RefTexture* texture = r->timed->filter == REF_UNTEXTURED ? nullptr : &r->texture;
+    for (int i = 0; i < 6; i += 3)
+        refTriangle(&r->target, r->vertices[i], r->vertices[i + 1], r->vertices[i + 2], texture, r->timed->filter);
+}
+
+// Milliseconds of this thread's processor time on the host (other programs
+// running beside do not count), of the wall clock on Windows.
+double clockMs() {
+#ifndef _WIN32
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return (double)ts.tv_sec * 1e3 + (double)ts.tv_nsec * 1e-6;
+#else
+    LARGE_INTEGER count, frequency;
+    QueryPerformanceCounter(&count);
+    QueryPerformanceFrequency(&frequency);
+    return (double)count.QuadPart * 1e3 / (double)frequency.QuadPart;
+#endif
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+}
+
+// Milliseconds a frame of the library and of the reference loop (negative:
+// none), medians of `runs` runs of `frames` frames, the two taking turns.
+void timeScene(const Scene* scene, Reference* ref, bool hasReference, int frames, int runs, double* library,
+               double* reference) {
+    scene->frame();
+    glFinish();
+    if (hasReference) referenceFrame(ref);
+    std::vector<double> a, b;
+    for (int run = 0; run < runs; run++) {
+        double t0 = clockMs();
+        for (int i = 0; i < frames; i++) scene->frame();
+        glFinish();
+        a.push_back((clockMs() - t0) / frames);
+        if (!hasReference) continue;
+        t0 = clockMs();
+        for (int i = 0; i < frames; i++) referenceFrame(ref);
+        b.push_back((clockMs() - t0) / frames);
+    }
+    *library = median(a);
+    *reference = hasReference ? median(b) : -1.0;
+}
+
+// The reference loop's frame as a binary PPM.
+void writeReferenceShot(const char* path, Reference* r) {
+    referenceFrame(r);
+    FILE* f = fopen(path, "wb");
+    if (!f) return;
+    const RefTarget& t = r->target;
+    fprintf(f, "P6\n%d %d\n255\n", t.width, t.height);
+    for (int y = t.height - 1; y >= 0; y--)
+        for (int x = 0; x < t.width; x++) {
+            uint8_t rgb[3];
+            refPixel(&t, x, y, rgb);
+            fwrite(rgb, 3, 1, f);
+        }
+    fclose(f);
+}
+
+// The runs with the reference loop, apart from the counted runs:
+//   --time <scene> <frames> <runs>: "<scene> <library ms> <reference ms>";
+//   --shots <scene> <library.ppm> <reference.ppm>: one frame of each.
+__attribute__((noinline)) int withReference(char** argv) {
+    const bool timing = strcmp(argv[1], "--time") == 0;
+    const Scene* scene = NULL;
+    for (const Scene& s : kScenes)
+        if (strcmp(s.name, argv[2]) == 0) scene = &s;
+    if (!scene) {
+        fprintf(stderr, "glbench: no scene \"%s\"\n", argv[2]);
+        return 2;
+    }
+    Target t;
+    const int width = scene->width ? scene->width : kWidth, height = scene->height ? scene->height : kHeight;
+    if (!makeTarget(t, width, height, scene->colorBits, scene->depthBits)) {
+        fprintf(stderr, "glbench: no context for %d colour and %d depth bits\n", scene->colorBits,
+                scene->depthBits);
+        return 1;
+    }
+    glViewport(0, 0, width, height);
+    scene->setup();
+    std::unique_ptr<Reference> reference(new Reference);
+    const bool has = setupReference(scene, width, height, reference.get());
+    if (timing) {
+        double library, ref;
+        timeScene(scene, reference.get(), has, atoi(argv[3]), atoi(argv[4]), &library, &ref);
+        if (has) printf("%s %.3f %.3f\n", scene->name, library, ref);
+        else printf("%s %.3f -\n", scene->name, library);
+    } else {
+        scene->frame();
+        glFinish();
+        std::vector<unsigned char> rgb((size_t)width * height * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+        if (FILE* f = fopen(argv[3], "wb")) {
+            fprintf(f, "P6\n%d %d\n255\n", width, height);
+            for (int y = height - 1; y >= 0; y--) fwrite(&rgb[(size_t)y * width * 3], 3, (size_t)width, f);
+            fclose(f);
+        }
+        if (has) writeReferenceShot(argv[4], reference.get());
+    }
+    const GLenum error = glGetError();
+    wglMakeCurrent(NULL, NULL);
+    wglDeleteContext(t.rc);
+    DeleteObject(t.bitmap);
+    DeleteDC(t.dc);
+    if (error != GL_NO_ERROR) {
+        fprintf(stderr, "glbench: GL error 0x%x\n", error);
+        return 1;
+    }
+    return has || timing ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -551,8 +783,10 @@ int main(int argc, char** argv) {
         for (const Scene& s : kScenes) printf("%s %ld %s\n", s.name, s.unitsPerFrame, s.unit);
         return 0;
     }
+    if (argc == 5 && (strcmp(argv[1], "--time") == 0 || strcmp(argv[1], "--shots") == 0)) return withReference(argv);
     if (argc != 3 && !(argc == 4 && strcmp(argv[3], "cpp") == 0)) {
-        fprintf(stderr, "usage: glbench <scene> <frames> [cpp] | --list\n");
+        fprintf(stderr, "usage: glbench <scene> <frames> [cpp] | --list | --time <scene> <frames> <runs> | "
+                        "--shots <scene> <library.ppm> <reference.ppm>\n");
         return 2;
     }
     if (argc == 4) {

@@ -1,7 +1,15 @@
 /* qemu TCG plugin: counts the guest instructions a program executes.
- * Each translated block gets an inline add of its instruction count, so the
- * count costs no helper call.  At exit the total goes to the file named by
- * the plugin argument "out=<path>" (stderr when absent).
+ * Each translated block gets an inline add of 1 to its own execution
+ * counter, so the count costs no helper call; at exit the total (runs x
+ * instructions of every block) goes to the file named by the plugin argument
+ * "out=<path>" (stderr when absent).
+ *
+ * An instruction that straddles a page boundary: qemu hands the plugin the
+ * block before it with the instruction's first bytes as its last instruction,
+ * then runs the instruction in a block of its own, which starts at the same
+ * address and whose first instruction crosses the page. Such a last
+ * instruction is not counted (blockCount in pageblocks.h), so that where the
+ * program's code lies does not change its count.
  * Built natively (it runs inside qemu), against qemu's stable plugin API
  * (qemu_plugin.h). */
 #include <stdint.h>
@@ -9,18 +17,21 @@
 #include <string.h>
 
 #include "qemu_plugin.h"
+#include "pageblocks.h"
 
-static uint64_t insns;
 static char outPath[4096];
 
 static void onTranslate(qemu_plugin_id_t id, struct qemu_plugin_tb *tb) {
     (void)id;
-    qemu_plugin_register_vcpu_tb_exec_inline(tb, QEMU_PLUGIN_INLINE_ADD_U64, &insns,
-                                             qemu_plugin_tb_n_insns(tb));
+    Block *b = blockOf(tb);
+    if (b) qemu_plugin_register_vcpu_tb_exec_inline(tb, QEMU_PLUGIN_INLINE_ADD_U64, &b->runs, 1);
 }
 
 static void onExit(qemu_plugin_id_t id, void *p) {
     (void)id; (void)p;
+    uint64_t insns = 0;
+    for (int i = 0; i < kBuckets; i++)
+        for (Block *b = buckets[i]; b; b = b->next) insns += b->runs * blockCount(b);
     FILE *f = outPath[0] ? fopen(outPath, "w") : stderr;
     if (!f) return;
     fprintf(f, "%llu\n", (unsigned long long)insns);

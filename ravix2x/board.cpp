@@ -217,6 +217,19 @@ void reset()
     }
 }
 
+void shutDown()
+{
+    std::free(g_board.texMemory);
+    g_board.texMemory = nullptr;
+    g_board.s.textureBytes = 0;
+    g_board.s.windowOpen = 0;
+    if (g_trace) {
+        std::fclose(g_trace);
+        g_trace = nullptr;
+    }
+    g_started = false;
+}
+
 void ensureStarted()
 {
     if (!g_started)
@@ -268,6 +281,8 @@ void RVAPI rvSimGetState(RvSimState *state)
     if (state)
         *state = rvx::g_board.s;
 }
+
+uint32_t RVAPI rvSimHeldBytes(void) { return rvx::g_board.texMemory ? rvx::g_board.s.textureBytes : 0; }
 
 uint32_t RVAPI rvSimErrorCount(void)
 {

@@ -50,6 +50,8 @@ int32_t lfbUnlock(int32_t type, int32_t buffer);
 // Power-on state; the first use of the board runs it.
 void reset();
 void ensureStarted();
+// Back to before the first use: texture memory released, the trace closed.
+void shutDown();
 
 // Trace: a line per call while a trace file is open.
 bool tracing();

@@ -52,6 +52,14 @@ int32_t RVAPI rvRavixInit(void)
     return 1;
 }
 
+void RVAPI rvRavixShutdown(void)
+{
+    record(__func__);
+    if (g_board.s.windowOpen)
+        rvx::closeWindow();
+    rvx::shutDown();
+}
+
 int32_t RVAPI rvQrbQueryHardware(RvBoardConfig *config)
 {
     record(__func__, config);

@@ -15,10 +15,60 @@
 # whole-triangle fill) and the C++ chain alone (no generated rasterization
 # code at all).
 # Environment settings (QRB_USESW, __GL_DISABLE_FASTPATH, ...) pass through.
+#
+#   scripts/bench.sh --time [-f FRAMES] [-r RUNS] [scene ...]
+# runs the scenes natively (no qemu; the host must run 32-bit x86 programs) and
+# prints milliseconds a frame of the library and of the plain reference loop
+# (bench/reference.cpp) drawing the same triangles, each the median of RUNS
+# runs (default 9) of FRAMES frames (default 10) taking turns in one process,
+# and their ratio (reference / library: above 1 the library is faster); the
+# default scenes are those with a reference loop. On the host the clock is the
+# thread's processor time, so programs running beside count little.
 set -euo pipefail
 frames=4
-if [ "${1:-}" = "-f" ]; then frames=$2; shift 2; fi
+timing=
+if [ "${1:-}" = "--time" ]; then timing=1 frames=10; shift; fi
+runs=9
+while [ $# -gt 0 ]; do
+  case "$1" in
+  -f) frames=$2; shift 2 ;;
+  -r) runs=$2; shift 2 ;;
+  *) break ;;
+  esac
+done
 source "$(dirname "$0")/bench-build.sh" insncount
+
+if [ -n "$timing" ]; then
+  if ! bash "$top/scripts/runs-i386.sh"; then
+    echo "bench.sh --time: this host does not run 32-bit x86 programs natively" >&2
+    exit 2
+  fi
+  kind() {
+    case "$1" in
+    triangles-*) echo untextured ;;
+    filter-nearest-565 | filter-nearest-32) echo "GL_NEAREST" ;;
+    filter-linear-565 | filter-linear-32) echo "GL_LINEAR" ;;
+    filter-linear-mipmap-linear-*) echo "GL_LINEAR_MIPMAP_LINEAR" ;;
+    *) echo "" ;;
+    esac
+  }
+  scenes=("$@")
+  [ ${#scenes[@]} -eq 0 ] && scenes=(triangles-565 triangles-32 filter-nearest-565 filter-nearest-32
+    filter-linear-565 filter-linear-32 filter-linear-mipmap-linear-565 filter-linear-mipmap-linear-32)
+  cpu=$(grep -m1 "model name" /proc/cpuinfo | sed 's/.*: //')
+  clock="the wall clock"
+  case "$(uname -s)" in Linux) clock="the thread's processor time" ;; esac
+  echo "Real time on ${cpu:-an unknown processor}: milliseconds a frame (640 x 480) by $clock,"
+  echo "median of $runs runs of $frames frames; ratio = reference / library (above 1: the library is faster)"
+  printf "%-34s %-24s %10s %10s %10s\n" scene "" library reference ratio
+  for s in "${scenes[@]}"; do
+    read -r _ lib ref < <("$prog" --time "$s" "$frames" "$runs")
+    ratio=-
+    [ "$ref" != "-" ] && ratio=$(awk -v a="$ref" -v b="$lib" 'BEGIN { printf "%.2f", a / b }')
+    printf "%-34s %-24s %10s %10s %10s\n" "$s" "$(kind "$s")" "$lib" "$ref" "$ratio"
+  done
+  exit 0
+fi
 
 count() {  # scene frames [cpp] -> instructions
   qemu-i386 -plugin "$out/insncount.so,out=$out/count" "$prog" "$@" >&2

@@ -20,8 +20,9 @@ IGNORED = {
     "RASTER_COMBOS": "tests/codegen: run a chosen part of the equivalence test's state table",
     "GLBENCH_PAIR_MAP": "set by scripts/pairs.sh for glbench",
     "GLBENCH_CODE_MAP": "set by scripts/profile.sh for glbench",
+    "WINPLAY_RETRY": "set by the input player's launcher for the player",
 }
-CODE_DIRS = ["opengl32", "ravix2x", "standin", "tools", "examples", "bench", "tests/support"]
+CODE_DIRS = ["opengl32", "ravix2x", "standin", "tools", "examples", "bench", "tests/support", "tests/winplay"]
 
 read_call = re.compile(r'\b(?:std::)?(?:getenv|GetEnvironmentVariable[AW]?)\s*\(\s*([^,)]*)')
 literal = re.compile(r'^"([A-Za-z_][A-Za-z0-9_]*)"$')

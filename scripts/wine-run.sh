@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program of the build under Wine, as a user would: OPENGL32.dll and ravix2x.dll
 # beside it (build/win/bin) and WINEDLLOVERRIDES=opengl32=n, so that it loads our library and never
-# Wine's own. With STANDIN_INPUT set, the program runs its script through the input player
-# (winplay.exe). Exits with the program's exit code, or 125 when the run went wrong in a way the
+# Wine's own. It runs through the input player's launcher (winplay.exe) on a desktop of its own;
+# with STANDIN_INPUT set, it plays that script. Exits with the program's exit code, or 125 when the run went wrong in a way the
 # exit code does not show: Wine reported an error naming our DLLs, or the program crashed.
 #   scripts/wine-run.sh PROGRAM.exe [ARGS...]
 # It runs in the session scripts/wine-session.sh started (WINE_SESSION: its folder, build/wine),
@@ -26,12 +26,13 @@ export WINEDEBUG=${WINEDEBUG:-fixme-all}
 export WINEDLLOVERRIDES="opengl32=n;mscoree,mshtml="
 program=$1
 shift
-command=(wine "$program" "$@")
-if [ -n "${STANDIN_INPUT:-}" ]; then
-  player="$(dirname "$program")/winplay.exe"
-  [ -f "$player" ] || player="$top/build/win/bin/winplay.exe"
-  command=(wine "$player" "$program" "$@")
-fi
+# Through the input player's launcher: the program runs on a desktop of its own (programs that
+# share one take the activation from each other), of the size STANDIN_DISPLAY names (1024x768),
+# and with STANDIN_INPUT set it plays that script.
+player="$(dirname "$program")/winplay.exe"
+[ -f "$player" ] || player="$top/build/win/bin/winplay.exe"
+[ -f "$player" ] || { echo "wine-run: no winplay.exe beside $program or in build/win/bin" >&2; exit 125; }
+command=(wine "$player" "$program" "$@")
 # The program's output goes through files: Wine's services and desktop process, started on
 # demand by the first program of a session, inherit its output and keep it open for the session.
 # A message box that the program (not its script) puts up is an error box: the run stops at once,

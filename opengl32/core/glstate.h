@@ -293,11 +293,14 @@ struct GlPixelTransferTables {
     void* fastDraw;
     void* fastRead;
     // The last fast bitmap's packed values, [y & 3][(x & 3) + k] for k < 12 (three
-    // dither periods), and what they depend on.
-    GLuint bitmapPattern[4][12];
+    // dither periods; 16-bit words for 2-byte buffers), and what they depend on.
+    union {
+        GLuint bitmapPattern[4][12];
+        uint16_t bitmapWords[4][12];
+    };
     GLfloat bitmapColor[4];
     const void* bitmapBuffer;
-    GLuint bitmapKey[4];  // red, green, blue masks and the buffer's store flags
+    GLuint bitmapKey[4];  // red, green, blue masks; the store flags, bytes per pixel in the top byte
 };
 struct GlPixelState {
     GlPixelTransferState transfer;

@@ -260,9 +260,14 @@ static void GLPROC setHardwareLimits(GlLimits* l) {
 }
 
 extern "C" GlContext* GLPROC __glHwCreateContext(const GlCoreImports* imports, const GlPixelFormatInfo* format) {
-    // The board's depth buffer is 16 bits whatever the format asked for.
+    // The board's depth buffer is 16 bits whatever the format asked for; it has no stencil
+    // buffer (its primitives never test one), so the context has none: the test passes all.
     GlPixelFormatInfo board = *format;
     if (board.depthPresent) board.depthBits = 16;
+    board.stencilPresent = 0;
+    board.stencilBits = 0;
+    // Its colour buffer is 5-6-5 without alpha, whatever the format's colour bits.
+    if (board.rgba) board.redBits = 5, board.greenBits = 6, board.blueBits = 5, board.alphaBits = 0;
     GlContext* gc = __glNewContext(imports, &board, sizeof(GlHwContext), setHardwareLimits, hwMakeCurrent,
                                    hwLoseCurrent, __glHwInstallTextureHooks);
     if (!gc) return nullptr;

@@ -8,6 +8,7 @@
 // float table, the colour scales and the fragment store's packing; the read
 // side's transfer and pack procedures), so both paths give the same bytes.
 
+#include <emmintrin.h>
 #include <math.h>
 #include <string.h>
 #include "core/stateutil.h"
@@ -84,38 +85,110 @@ BufferKey keyOf(const GlColorBuffer* cb, const GLfloat* scales, GLuint extra) {
 
 // ---- Draw.
 
+// Client bytes to the fields of a 16-bit buffer without alpha bits, eight
+// pixels a step in 16-bit lanes: byte i as i x 257 (the byte in both halves
+// of a lane), X = (i x 257 x mul >> 16) + add holding the field's value in its
+// top bits (add: the pixel's dither offset, scaled), moved into the field by
+// a right shift and the field's mask. Taken only when it gives every value
+// the tables hold.
+struct DrawLanes {
+    uint16_t mul[3], right[3], mask[3];
+    uint16_t add[3][4][12];  // channel, y & 3, (x & 3) + k for k < 12
+    bool is565;              // red 11..15, green 5..10, blue 0..4
+};
+
 // Packed fields of each component byte per dither cell ((y & 3) * 4 + (x & 3);
 // cell 0 alone without dither), and the packed alpha of 1.0 for formats
-// without alpha.
+// without alpha; the lanes where they can replace the tables. Both are made
+// on first use.
 struct DrawTables {
     BufferKey key;
+    bool entriesBuilt;
+    uint8_t lanesState;  // 0: not tried, 1: usable, 2: not usable
+    DrawLanes lanes;
     GLuint alphaOne[16];
     GLuint entry[16][4][256];
 };
 
-const DrawTables* drawTables(GlContext* gc, const GlColorBuffer* cb, bool dither) {
+DrawTables* drawRecord(GlContext* gc, const GlColorBuffer* cb, bool dither) {
     GlPixelTransferTables* pt = &gc->pixel.tables;
-    const GLfloat* scales = __glColorScales(gc);
-    const BufferKey key = keyOf(cb, scales, dither);
+    const BufferKey key = keyOf(cb, __glColorScales(gc), dither);
     DrawTables* t = (DrawTables*)pt->fastDraw;
     if (t && t->key == key) return t;
     if (!t) t = (DrawTables*)gc->imports.alloc(gc, sizeof(DrawTables));
     if (!t) return nullptr;
     pt->fastDraw = t;
     t->key = key;
+    t->entriesBuilt = false;
+    t->lanesState = 0;
+    return t;
+}
+
+const DrawTables* drawTables(GlContext* gc, const GlColorBuffer* cb, bool dither) {
+    DrawTables* t = drawRecord(gc, cb, dither);
+    if (!t || t->entriesBuilt) return t;
+    const GLfloat* scales = __glColorScales(gc);
     const GLfloat* toFloat = gc->constants.ubyteToFloat;
     for (int cell = 0; cell < (dither ? 16 : 1); cell++) {
         const GLfloat offset = dither ? __glDitherOffset(cell & 3, cell >> 2) : 0.5f;
-        for (int k = 0; k < 4; k++)
-            for (int i = 0; i < 256; i++) {
-                GLfloat c[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-                c[k] = toFloat[i] * scales[k];
-                t->entry[cell][k][i] = __glDibPackColor(cb, c, offset);
-            }
+        // One component at a time, as __glDibPackColor packs it (the others 0).
+        for (int k = 0; k < 4; k++) {
+            GLuint others = 0;
+            for (int j = 0; j < 4; j++)
+                if (j != k && cb->mask[j]) others |= __glPackField(0.0f, offset, cb->maximum[j]) << cb->shift[j];
+            for (int i = 0; i < 256; i++)
+                t->entry[cell][k][i] =
+                    others | (cb->mask[k] ? __glPackField(toFloat[i] * scales[k], offset, cb->maximum[k]) << cb->shift[k]
+                                          : 0u);
+        }
         const GLfloat one[4] = {0.0f, 0.0f, 0.0f, 1.0f * scales[3]};
         t->alphaOne[cell] = __glDibPackColor(cb, one, offset);
     }
+    t->entriesBuilt = true;
     return t;
+}
+
+// The lanes of a buffer, when they give the tables' values: each field's
+// value checked for every byte and dither cell.
+bool buildDrawLanes(GlContext* gc, const GlColorBuffer* cb, bool dither, DrawLanes* z) {
+    if (cb->buf.elementSize != 2 || cb->mask[3]) return false;
+    const GLfloat* scales = __glColorScales(gc);
+    const GLfloat* toFloat = gc->constants.ubyteToFloat;
+    for (int k = 0; k < 3; k++) {
+        const GLuint m = cb->maximum[k], s = cb->shift[k];
+        if (m == 0 || m > 255 || (m & (m + 1)) || cb->mask[k] != m << s) return false;
+        const GLuint w = (GLuint)__builtin_popcount(m), top = 16 - w;
+        if (s + w > 16) return false;
+        const uint64_t mul = (((uint64_t)m << (16 + top)) + 65534) / 65535;
+        if (mul > 65535) return false;
+        z->mul[k] = (uint16_t)mul, z->right[k] = (uint16_t)(top - s), z->mask[k] = (uint16_t)cb->mask[k];
+        // A channel of an earlier one's maximum and scale takes its verdict.
+        bool checked = false;
+        for (int j = 0; j < k && !checked; j++)
+            checked = cb->maximum[j] == m && __glFloatBits(scales[j]) == __glFloatBits(scales[k]);
+        for (int cell = 0; cell < 16; cell++) {
+            const GLint cx = cell & 3, cy = cell >> 2;
+            const GLfloat offset = dither ? __glDitherOffset(cx, cy) : 0.5f;
+            const GLfloat scaled = offset * (GLfloat)(1u << top);
+            if (!(scaled >= 0.0f && scaled < (GLfloat)(1u << top)) || scaled != (GLfloat)(GLint)scaled) return false;
+            const GLuint add = (GLuint)scaled;
+            z->add[k][cy][cx] = z->add[k][cy][cx + 4] = z->add[k][cy][cx + 8] = (uint16_t)add;
+            if (checked || (!dither && cell > 0)) continue;
+            for (GLuint i = 0; i < 256; i++) {
+                const GLuint x = (GLuint)((i * 257u * (GLuint)mul) >> 16) + add;
+                if (x > 65535 || x >> top != __glPackField(toFloat[i] * scales[k], offset, m)) return false;
+            }
+        }
+    }
+    z->is565 = cb->mask[0] == 0xF800u && cb->mask[1] == 0x07E0u && cb->mask[2] == 0x001Fu;
+    return true;
+}
+
+const DrawLanes* drawLanes(GlContext* gc, const GlColorBuffer* cb, bool dither) {
+    DrawTables* t = drawRecord(gc, cb, dither);
+    if (!t) return nullptr;
+    if (!t->lanesState) t->lanesState = buildDrawLanes(gc, cb, dither, &t->lanes) ? 1 : 2;
+    return t->lanesState == 1 ? &t->lanes : nullptr;
 }
 
 // One drawn rectangle: client rows in, buffer rows out; pass: non-zero for
@@ -129,6 +202,7 @@ struct DrawRun {
     GLint dx, dy;  // +-1 per pixel and per row
     GLint width, rows;
     const DrawTables* tables;
+    const DrawLanes* lanes;
     const uint8_t* pass;
 };
 typedef void (*DrawRows)(const DrawRun* r);
@@ -207,7 +281,18 @@ template <int O>
 constexpr DrawRows __glDrawPixelsRowsWide = drawRows<2, O, false, false, true>;
 
 // 8-bit red, green, blue at bits 16, 8, 0 from RGBA or BGRA bytes, without
-// alpha bits: a byte swap instead of the tables.
+// alpha bits: a byte swap instead of the tables; four-byte pixels four a step.
+inline __m128i swapRedBlue(__m128i v) {
+    const __m128i rb = _mm_and_si128(v, _mm_set1_epi32(0x00FF00FF));
+    const __m128i br = _mm_shufflehi_epi16(_mm_shufflelo_epi16(rb, 0xB1), 0xB1);
+    return _mm_or_si128(br, _mm_and_si128(v, _mm_set1_epi32(0x0000FF00)));
+}
+
+template <int O>
+inline __m128i swapped(__m128i v) {
+    return O == ORDER_RGBA ? swapRedBlue(v) : _mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF));
+}
+
 template <int N, int O>
 void drawRowsSwapped(const DrawRun* r) {
     const uint8_t* src = r->src;
@@ -216,12 +301,106 @@ void drawRowsSwapped(const DrawRun* r) {
     for (GLint row = 0; row < r->rows; row++, src += r->srcStride, dst += r->dstStride) {
         const uint8_t* s = src;
         uint8_t* d = dst;
-        for (GLint i = 0; i < r->width; i++, s += 4, d += step) {
+        GLint i = 0;
+        if (N == 4) {
+            // Four pixels a step; leftward rows store them in reverse from the fourth.
+            const GLint groups = r->width >> 2;
+            const __m128i* in = (const __m128i*)s;
+            if (r->dx > 0) {
+                __m128i* out = (__m128i*)d;
+#pragma GCC unroll 2
+                for (GLint g = 0; g < groups; g++) _mm_storeu_si128(out + g, swapped<O>(_mm_loadu_si128(in + g)));
+            } else {
+                __m128i* out = (__m128i*)(d - 12);
+                for (GLint g = 0; g < groups; g++)
+                    _mm_storeu_si128(out - g, _mm_shuffle_epi32(swapped<O>(_mm_loadu_si128(in + g)), 0x1B));
+            }
+            i = groups * 4, s += 16 * groups, d += 4 * step * groups;
+        }
+        for (; i < r->width; i++, s += 4, d += step) {
             GLuint w;
             memcpy(&w, s, 4);
             storeBytes<N>(d, O == ORDER_RGBA ? __builtin_bswap32(w) >> 8 : w & 0xFFFFFFu);
         }
     }
+}
+
+// The 16-bit lanes of one row: each channel's multiplier, dither addend (of
+// the row's cells from its first column on), shift and mask.
+struct LaneRow {
+    __m128i mul[3], add[3], right[3], mask[3];
+};
+
+// Byte plane P of eight four-byte pixels (t4: planes 0 and 1, t5: planes 2
+// and 3), each byte as byte x 257.
+template <int P>
+inline __m128i plane(__m128i t4, __m128i t5) {
+    return P == 0 ? _mm_unpacklo_epi8(t4, t4)
+         : P == 1 ? _mm_unpackhi_epi8(t4, t4)
+         : P == 2 ? _mm_unpacklo_epi8(t5, t5)
+                  : _mm_unpackhi_epi8(t5, t5);
+}
+
+template <bool Is565, int K>
+inline __m128i laneField(const LaneRow& z, __m128i bytes) {
+    const __m128i x = _mm_add_epi16(_mm_mulhi_epu16(bytes, z.mul[K]), z.add[K]);
+    if (!Is565) return _mm_and_si128(_mm_srl_epi16(x, z.right[K]), z.mask[K]);
+    if (K == 0) return _mm_and_si128(x, _mm_set1_epi16((short)0xF800));
+    if (K == 1) return _mm_and_si128(_mm_srli_epi16(x, 5), _mm_set1_epi16(0x07E0));
+    return _mm_srli_epi16(x, 11);
+}
+
+// Eight client pixels of order O (four bytes each) as 16-bit buffer pixels.
+template <int O, bool Is565>
+inline __m128i packLanes(const LaneRow& z, const uint8_t* s) {
+    constexpr Order o = kOrders[O];
+    const __m128i a = _mm_loadu_si128((const __m128i*)s), b = _mm_loadu_si128((const __m128i*)(s + 16));
+    const __m128i t0 = _mm_unpacklo_epi8(a, b), t1 = _mm_unpackhi_epi8(a, b);
+    const __m128i t2 = _mm_unpacklo_epi8(t0, t1), t3 = _mm_unpackhi_epi8(t0, t1);
+    const __m128i t4 = _mm_unpacklo_epi8(t2, t3), t5 = _mm_unpackhi_epi8(t2, t3);
+    const __m128i red = laneField<Is565, 0>(z, plane<o.component[0]>(t4, t5));
+    const __m128i green = laneField<Is565, 1>(z, plane<o.component[1]>(t4, t5));
+    const __m128i blue = laneField<Is565, 2>(z, plane<o.component[2]>(t4, t5));
+    return _mm_or_si128(_mm_or_si128(red, green), blue);
+}
+
+// Rows of four-byte orders into a 16-bit buffer without alpha bits through
+// the lanes, rightward; a row's last pixels (fewer than eight) go through a copy.
+template <int O, bool Is565>
+void drawLaneRows(const DrawRun* r) {
+    const DrawLanes* l = r->lanes;
+    LaneRow z;
+    for (int k = 0; k < 3; k++) {
+        z.mul[k] = _mm_set1_epi16((short)l->mul[k]);
+        z.right[k] = _mm_cvtsi32_si128(l->right[k]);
+        z.mask[k] = _mm_set1_epi16((short)l->mask[k]);
+    }
+    const uint8_t* src = r->src;
+    uint8_t* dst = r->dst;
+    GLint y = r->y;
+    for (GLint row = 0; row < r->rows; row++, src += r->srcStride, dst += r->dstStride, y += r->dy) {
+        for (int k = 0; k < 3; k++) z.add[k] = _mm_loadu_si128((const __m128i*)&l->add[k][y & 3][r->x & 3]);
+        const uint8_t* s = src;
+        uint8_t* d = dst;
+        GLint n = r->width;
+        for (; n >= 8; n -= 8, s += 32, d += 16) _mm_storeu_si128((__m128i*)d, packLanes<O, Is565>(z, s));
+        if (n > 0) {
+            uint8_t in[32] = {};
+            uint16_t out[8];
+            memcpy(in, s, (size_t)n * 4);
+            _mm_storeu_si128((__m128i*)out, packLanes<O, Is565>(z, in));
+            memcpy(d, out, (size_t)n * 2);
+        }
+    }
+}
+
+DrawRows pickDrawLaneRows(int order, bool is565) {
+    switch (order) {
+    case ORDER_RGBA: return is565 ? drawLaneRows<ORDER_RGBA, true> : drawLaneRows<ORDER_RGBA, false>;
+    case ORDER_BGRA: return is565 ? drawLaneRows<ORDER_BGRA, true> : drawLaneRows<ORDER_BGRA, false>;
+    case ORDER_ABGR: return is565 ? drawLaneRows<ORDER_ABGR, true> : drawLaneRows<ORDER_ABGR, false>;
+    }
+    return nullptr;
 }
 
 // Colour-index bytes into an 8-bit index buffer: rows copied.
@@ -436,6 +615,11 @@ bool fastDraw(GlContext* gc, GLsizei width, GLsizei height, GLenum format, GLenu
             continue;
         }
         const bool dither = (cb->flags & GL_CB_DITHER) != 0;
+        run.lanes = nullptr;
+        if (n == 2 && u.dx > 0 && !pass && kOrders[order].size == 4 && (run.lanes = drawLanes(gc, cb, dither))) {
+            pickDrawLaneRows(order, run.lanes->is565)(&run);
+            continue;
+        }
         run.tables = drawTables(gc, cb, dither);
         if (!run.tables) return false;
         pickDrawRows(cb, run.tables, order, dither, pass != nullptr)(&run);
@@ -445,12 +629,26 @@ bool fastDraw(GlContext* gc, GLsizei width, GLsizei height, GLenum format, GLenu
 
 // ---- Read.
 
-// Client bytes of a pixel: 16-bit pixels index `word` whole; wider pixels
-// with byte-aligned 8-bit fields OR one entry per pixel byte (word[256 b + v]).
+// Fields of a 16-bit buffer without alpha bits to client bytes, eight pixels
+// a step in 16-bit lanes: field k's value v = (p >> shift) & maximum and its
+// byte (v x mul + add) >> 8 (bits 8..15 of the lane). Taken only when it
+// gives every field value's byte.
+struct ReadLanes {
+    uint16_t shift[3], maximum[3], mul[3], add[3];
+    bool is565;  // red 11..15, green 5..10, blue 0..4
+};
+
+// Client bytes of a pixel: 16-bit pixels index `word` whole (made on first
+// use); wider pixels with byte-aligned 8-bit fields OR one entry per pixel
+// byte (word[256 b + v]).
 struct ReadTables {
     BufferKey key;
     GLuint alphaWord;  // the constant alpha of a buffer without alpha bits
     bool identity;     // the tables are the byte swap (or nothing) of drawRowsSwapped
+    bool wordsBuilt;
+    uint8_t lanesState;  // 0: not tried, 1: usable, 2: not usable
+    ReadLanes lanes;
+    uint8_t bytes[4][256];  // client byte of each field value
     GLuint word[65536];
 };
 
@@ -464,18 +662,36 @@ struct ReadRun {
 };
 typedef void (*ReadRows)(const ReadRun* r);
 
+// Four pixels of 8-bit fields at 16, 8, 0 as client words: Swap 1 RGBA bytes
+// (a byte swap), 2 BGRA bytes (as they are); with the constant alpha.
+template <int Swap>
+inline __m128i readFour(__m128i v, __m128i alpha) {
+    const __m128i w = Swap == 1 ? swapRedBlue(v) : _mm_and_si128(v, _mm_set1_epi32(0x00FFFFFF));
+    return _mm_or_si128(w, alpha);
+}
+
 // Swap 1: 8-bit fields at 16, 8, 0 to RGBA bytes by a byte swap; 2: to BGRA
-// bytes as they are; 0: through the tables.
+// bytes as they are (four-byte pixels four a step); 0: through the tables.
 template <int N, int S, int Swap>
 void readRows(const ReadRun* r) {
     const uint8_t* src = r->src;
     uint8_t* dst = r->dst;
     const GLuint* word = r->tables->word;
     const GLuint alpha = r->tables->alphaWord;
+    const __m128i alphas = _mm_set1_epi32((int)alpha);
     for (GLint row = 0; row < r->rows; row++, src += r->srcStride, dst += r->dstStride) {
         const uint8_t* s = src;
         uint8_t* d = dst;
-        for (GLint i = 0; i < r->width; i++, s += N, d += S) {
+        GLint i = 0;
+        if (N == 4 && S == 4 && Swap) {
+            const GLint groups = r->width >> 2;
+            const __m128i* in = (const __m128i*)s;
+            __m128i* out = (__m128i*)d;
+#pragma GCC unroll 2
+            for (GLint g = 0; g < groups; g++) _mm_storeu_si128(out + g, readFour<Swap>(_mm_loadu_si128(in + g), alphas));
+            i = groups * 4, s += 16 * groups, d += 16 * groups;
+        }
+        for (; i < r->width; i++, s += N, d += S) {
             GLuint v;
             if (Swap == 1) v = __builtin_bswap32(loadBytes<N>(s) << 8) | alpha;
             else if (Swap == 2) v = (loadBytes<N>(s) & 0xFFFFFFu) | alpha;
@@ -485,6 +701,73 @@ void readRows(const ReadRun* r) {
                 if (N == 4) v |= word[768 + s[3]];
             }
             storeBytes<S>(d, v);
+        }
+    }
+}
+
+// The lanes of one read: each field's shift, maximum, multiplier and addend,
+// and the constant alpha in the low and high words of a client pixel.
+struct ReadLaneRow {
+    __m128i shift[3], maximum[3], mul[3], add[3], alphaLow, alphaHigh;
+};
+
+template <bool Is565, int K>
+inline __m128i fieldValue(const ReadLaneRow& z, __m128i p) {
+    if (!Is565) return _mm_and_si128(_mm_srl_epi16(p, z.shift[K]), z.maximum[K]);
+    if (K == 0) return _mm_srli_epi16(p, 11);
+    if (K == 1) return _mm_and_si128(_mm_srli_epi16(p, 5), _mm_set1_epi16(63));
+    return _mm_and_si128(p, _mm_set1_epi16(31));
+}
+
+// Field K's client byte at the low (Position even) or high byte of a word.
+template <bool Is565, int K, int Position>
+inline __m128i laneByte(const ReadLaneRow& z, __m128i p) {
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(fieldValue<Is565, K>(z, p), z.mul[K]), z.add[K]);
+    return Position & 1 ? _mm_and_si128(x, _mm_set1_epi16((short)0xFF00)) : _mm_srli_epi16(x, 8);
+}
+
+// Eight 16-bit pixels as client pixels of the four-byte order O.
+template <int O, bool Is565>
+inline void unpackLanes(const ReadLaneRow& z, const uint8_t* s, uint8_t* d) {
+    constexpr Order o = kOrders[O];
+    const __m128i p = _mm_loadu_si128((const __m128i*)s);
+    const __m128i red = laneByte<Is565, 0, o.component[0]>(z, p);
+    const __m128i green = laneByte<Is565, 1, o.component[1]>(z, p);
+    const __m128i blue = laneByte<Is565, 2, o.component[2]>(z, p);
+    __m128i low = z.alphaLow, high = z.alphaHigh;
+    (o.component[0] < 2 ? low : high) = _mm_or_si128(o.component[0] < 2 ? low : high, red);
+    (o.component[1] < 2 ? low : high) = _mm_or_si128(o.component[1] < 2 ? low : high, green);
+    (o.component[2] < 2 ? low : high) = _mm_or_si128(o.component[2] < 2 ? low : high, blue);
+    _mm_storeu_si128((__m128i*)d, _mm_unpacklo_epi16(low, high));
+    _mm_storeu_si128((__m128i*)(d + 16), _mm_unpackhi_epi16(low, high));
+}
+
+// Rows of a 16-bit buffer without alpha bits into four-byte client pixels
+// through the lanes; a row's last pixels (fewer than eight) go through a copy.
+template <int O, bool Is565>
+void readLaneRows(const ReadRun* r) {
+    const ReadLanes* l = &r->tables->lanes;
+    ReadLaneRow z;
+    for (int k = 0; k < 3; k++) {
+        z.shift[k] = _mm_cvtsi32_si128(l->shift[k]);
+        z.maximum[k] = _mm_set1_epi16((short)l->maximum[k]);
+        z.mul[k] = _mm_set1_epi16((short)l->mul[k]);
+        z.add[k] = _mm_set1_epi16((short)l->add[k]);
+    }
+    z.alphaLow = _mm_set1_epi16((short)(r->tables->alphaWord & 0xFFFF));
+    z.alphaHigh = _mm_set1_epi16((short)(r->tables->alphaWord >> 16));
+    const uint8_t* src = r->src;
+    uint8_t* dst = r->dst;
+    for (GLint row = 0; row < r->rows; row++, src += r->srcStride, dst += r->dstStride) {
+        const uint8_t* s = src;
+        uint8_t* d = dst;
+        GLint n = r->width;
+        for (; n >= 8; n -= 8, s += 16, d += 32) unpackLanes<O, Is565>(z, s, d);
+        if (n > 0) {
+            uint8_t in[16] = {}, out[32];
+            memcpy(in, s, (size_t)n * 2);
+            unpackLanes<O, Is565>(z, in, out);
+            memcpy(d, out, (size_t)n * 4);
         }
     }
 }
@@ -520,9 +803,37 @@ int fieldByte(const GlColorBuffer* cb, int k) {
     return cb->mask[k] == 0xFFu << cb->shift[k] && cb->shift[k] % 8 == 0 ? (int)cb->shift[k] / 8 : -1;
 }
 
+// The lanes of a 16-bit buffer's read, when they give every field value's
+// byte: per field the multiplier of 255 x 256 / maximum (rounded down or up)
+// with the least addend that fits every value, if any does.
+bool buildReadLanes(const GlColorBuffer* cb, const uint8_t bytes[4][256], ReadLanes* z) {
+    if (cb->buf.elementSize != 2 || cb->mask[3]) return false;
+    for (int k = 0; k < 3; k++) {
+        const GLuint m = cb->maximum[k], s = cb->shift[k];
+        if (m == 0 || m > 255 || (m & (m + 1)) || cb->mask[k] != m << s || s + __builtin_popcount(m) > 16)
+            return false;
+        bool found = false;
+        for (GLint mul = (GLint)(65280 / m); mul <= (GLint)((65280 + m - 1) / m) && !found; mul++) {
+            GLint lo = 0, hi = 65535;
+            for (GLint v = 0; v <= (GLint)m; v++) {
+                const GLint e = bytes[k][v] * 256 - v * mul;
+                lo = e > lo ? e : lo;
+                hi = e + 255 < hi ? e + 255 : hi;
+                hi = 65535 - v * mul < hi ? 65535 - v * mul : hi;
+            }
+            if (lo > hi) continue;
+            z->shift[k] = (uint16_t)s, z->maximum[k] = (uint16_t)m, z->mul[k] = (uint16_t)mul, z->add[k] = (uint16_t)lo;
+            found = true;
+        }
+        if (!found) return false;
+    }
+    z->is565 = cb->mask[0] == 0xF800u && cb->mask[1] == 0x07E0u && cb->mask[2] == 0x001Fu;
+    return true;
+}
+
 // expand565: the buffer's 16-bit pixels are the board's 5-6-5, read as their
 // fields widened to 8 bits (bits repeated), with alpha 255.
-const ReadTables* readTables(GlContext* gc, const GlColorBuffer* cb, int order, bool expand565 = false) {
+ReadTables* readRecord(GlContext* gc, const GlColorBuffer* cb, int order, bool expand565) {
     GlPixelTransferTables* pt = &gc->pixel.tables;
     const BufferKey key = keyOf(cb, gc->constants.invColorScale, (GLuint)order | (GLuint)expand565 << 8);
     ReadTables* t = (ReadTables*)pt->fastRead;
@@ -537,9 +848,24 @@ const ReadTables* readTables(GlContext* gc, const GlColorBuffer* cb, int order, 
     if (!t) return nullptr;
     pt->fastRead = t;
     t->key = key;
+    memcpy(t->bytes, bytes, sizeof bytes);
     const Order& o = kOrders[order];
     const bool alpha = o.component[3] >= 0;
     t->alphaWord = alpha && (!cb->mask[3] || expand565) ? (GLuint)bytes[3][0] << (8 * o.component[3]) : 0;
+    t->identity = false;
+    t->wordsBuilt = false;
+    t->lanesState = expand565 || n > 2 || o.size != 4 ? 2 : buildReadLanes(cb, t->bytes, &t->lanes) ? 1 : 2;
+    return t;
+}
+
+// The word tables of a read record.
+void buildReadWords(const GlColorBuffer* cb, int order, bool expand565, ReadTables* t) {
+    if (t->wordsBuilt) return;
+    t->wordsBuilt = true;
+    const GLuint n = expand565 ? 2 : cb->buf.elementSize;
+    const Order& o = kOrders[order];
+    const bool alpha = o.component[3] >= 0;
+    const uint8_t(*bytes)[256] = t->bytes;
     if (expand565) {
         for (GLuint p = 0; p < 65536; p++) {
             const GLuint r = ((p >> 8) & 0xF8) | (p >> 13), g = ((p >> 3) & 0xFC) | ((p >> 9) & 3),
@@ -547,8 +873,7 @@ const ReadTables* readTables(GlContext* gc, const GlColorBuffer* cb, int order, 
             t->word[p] = t->alphaWord | (GLuint)bytes[0][r] << (8 * o.component[0]) |
                          (GLuint)bytes[1][g] << (8 * o.component[1]) | (GLuint)bytes[2][b] << (8 * o.component[2]);
         }
-        t->identity = false;
-        return t;
+        return;
     }
     if (n == 2) {
         // The fields' client bytes in place, by field value; then every pixel.
@@ -561,8 +886,7 @@ const ReadTables* readTables(GlContext* gc, const GlColorBuffer* cb, int order, 
         for (GLuint p = 0; p < 65536; p++)
             t->word[p] = t->alphaWord | field[0][(p & m0) >> s0] | field[1][(p & m1) >> s1] |
                          field[2][(p & m2) >> s2] | field[3][(p & m3) >> s3];
-        t->identity = false;
-        return t;
+        return;
     }
     memset(t->word, 0, 4 * 256 * sizeof(GLuint));
     for (int k = 0; k < 4; k++) {
@@ -575,11 +899,24 @@ const ReadTables* readTables(GlContext* gc, const GlColorBuffer* cb, int order, 
         identity = order == ORDER_RGBA ? t->word[512 + v] == v && t->word[256 + v] == v << 8 && t->word[v] == v << 16
                                        : t->word[512 + v] == v << 16 && t->word[256 + v] == v << 8 && t->word[v] == v;
     t->identity = identity;
+}
+
+const ReadTables* readTables(GlContext* gc, const GlColorBuffer* cb, int order, bool expand565 = false) {
+    ReadTables* t = readRecord(gc, cb, order, expand565);
+    if (t && t->lanesState != 1) buildReadWords(cb, order, expand565, t);
     return t;
 }
 
 ReadRows pickReadRows(GLuint n, int order, const ReadTables* t) {
     const bool four = kOrders[order].size == 4;
+    if (t->lanesState == 1) {
+        const bool is565 = t->lanes.is565;
+        switch (order) {
+        case ORDER_RGBA: return is565 ? readLaneRows<ORDER_RGBA, true> : readLaneRows<ORDER_RGBA, false>;
+        case ORDER_BGRA: return is565 ? readLaneRows<ORDER_BGRA, true> : readLaneRows<ORDER_BGRA, false>;
+        case ORDER_ABGR: return is565 ? readLaneRows<ORDER_ABGR, true> : readLaneRows<ORDER_ABGR, false>;
+        }
+    }
     if (t->identity && four) {
         if (n == 4) return order == ORDER_RGBA ? readRows<4, 4, 1> : readRows<4, 4, 2>;
         return order == ORDER_RGBA ? readRows<3, 4, 1> : readRows<3, 4, 2>;

@@ -37,19 +37,12 @@ inline bool ownsPixel(GlColorBuffer* cb, GLint x, GLint y) {
     return !(cb->flags & GL_CB_CLIP_LIST) || __glTestWindowPixel(cb, x, y);
 }
 
-// Components in buffer units plus offset, truncated, in their fields; alpha
-// only when the format has alpha bits. A component at or beyond its field's
-// maximum takes the maximum (compared in float: the conversion of a value
-// past 2^32 would be undefined), NaN and values below 0 take 0.
+// Components in buffer units plus offset in their fields (__glPackField);
+// alpha only when the format has alpha bits.
 inline GLuint packColor(const GlColorBuffer* cb, const GLfloat c[4], GLfloat offset) {
     GLuint v = 0;
-    for (int i = 0; i < 4; i++) {
-        if (!cb->mask[i]) continue;
-        const GLfloat f = c[i] + offset;
-        const GLint top = (GLint)cb->maximum[i];  // a field's maximum: below 2^31
-        const GLuint u = !(f > 0.0f) ? 0u : f < (GLfloat)top ? (GLuint)(GLint)f : (GLuint)top;
-        v |= u << cb->shift[i];
-    }
+    for (int i = 0; i < 4; i++)
+        if (cb->mask[i]) v |= __glPackField(c[i], offset, cb->maximum[i]) << cb->shift[i];
     return v;
 }
 
@@ -294,11 +287,20 @@ void setLayout(GlColorBuffer* cb, const GlPixelFormatInfo* f) {
     cb->readPixel = bytes >= 1 && bytes <= 4 && (f->colorBits % 8) == 0 ? dibProcs[bytes].readPixel : nullptr;
 }
 
-// A DIB drawable's layout is its bitmap's (masks of the drawable's format copy).
+// A DIB drawable's layout is its bitmap's (masks of the drawable's format copy), and so are the
+// colour bits the context reports (a 16-bit BI_RGB section holds 5 bits of green, not the format's 6).
 void GLPROC attachDib(GlBufferObject* b, GlDrawableBuffer* desc, GlContext* gc) {
     __glAttachBufferObject(b, desc, gc);
     WglDrawable* d = gc->fb.drawable;
-    if (d && d->formatInfo && d->initialised) setLayout((GlColorBuffer*)b, d->formatInfo);
+    if (!d || !d->formatInfo || !d->initialised) return;
+    const GlPixelFormatInfo* f = d->formatInfo;
+    setLayout((GlColorBuffer*)b, f);
+    if (f->rgba && (f->redMask | f->greenMask | f->blueMask)) {
+        gc->pixelFormat.redBits = bitCount(f->redMask);
+        gc->pixelFormat.greenBits = bitCount(f->greenMask);
+        gc->pixelFormat.blueBits = bitCount(f->blueMask);
+        gc->pixelFormat.alphaBits = bitCount(f->alphaMask);
+    }
 }
 
 // Rows padded to 16 bytes.
@@ -340,6 +342,9 @@ void GLPROC pickDib(GlContext* gc, GlColorBuffer* cb) {
 }
 
 }  // namespace
+
+extern "C" void (GLPROC* const __glDibFragmentStores[5])(GlColorBuffer* cb, const GlFragment* f) = {
+    nullptr, storeFragment<1>, storeFragment<2>, storeFragment<3>, storeFragment<4>};
 
 extern "C" GLboolean GLPROC __glIsDibColorBuffer(const GlColorBuffer* cb) {
     for (int n = 1; n <= 4; n++)

@@ -266,6 +266,9 @@ void GLPROC __glInitColorBuffer(GlColorBuffer* cb, GlContext* gc);
 // Software colour buffers whose pixels the fast pixel paths address directly:
 // RGBA DIB and memory buffers, and 8-bit colour-index buffers.
 GLboolean GLPROC __glIsDibColorBuffer(const GlColorBuffer* cb);
+// The DIB buffers' fragment stores by bytes per pixel (1 .. 4): a buffer is
+// a DIB buffer of n bytes when its store is the n-th.
+extern void (GLPROC* const __glDibFragmentStores[5])(GlColorBuffer* cb, const GlFragment* f);
 // The DIB buffer's fragment store of every state (clip list, dither, blend,
 // logic op, write mask): the twin of its plain X888 and 888 store.
 void GLPROC __glDibStoreFragmentGeneral(GlColorBuffer* cb, const GlFragment* f);
@@ -283,6 +286,16 @@ GLboolean GLPROC __glStorageClearBox(GlContext* gc, const GlBufferObject* b, GLi
 void GLPROC __glForEachClearRect(GlContext* gc, GlColorBuffer* cb, GlClearRectProc fill);
 void GLPROC __glForEachClipRect(GlColorBuffer* cb, GlClearRectProc fill);
 GLuint GLPROC __glTestWindowPixel(GlColorBuffer* cb, GLint x, GLint y);
+}
+
+// One field of a packed colour: component c (buffer units) plus the dither
+// offset, truncated; NaN and values below 0 give 0, values past the maximum
+// the maximum (compared in float: converting a value past 2^32 would be
+// undefined).
+static inline GLuint __glPackField(GLfloat c, GLfloat offset, GLuint maximum) {
+    const GLfloat f = c + offset;
+    const GLint top = (GLint)maximum;  // a field's maximum: below 2^31
+    return !(f > 0.0f) ? 0u : f < (GLfloat)top ? (GLuint)(GLint)f : (GLuint)top;
 }
 
 // 4x4 ordered dither: d at [y & 3][x & 3]; the offset is (2d + 1) / 32.

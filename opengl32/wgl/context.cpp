@@ -364,3 +364,28 @@ void __wglWindowClosing(HWND window) {
     WglContextHandle* h = currentHandle();
     if (h && h->window == window) __wglMakeCurrent(nullptr, nullptr);
 }
+
+// Unload: the contexts the program left (but one current in another thread) and every drawable
+// go with the library.
+void __wglFreeLists(void) {
+    const DWORD self = GetCurrentThreadId();
+    for (;;) {
+        WglContextHandle* found = nullptr;
+        __wglLock();
+        for (WglContextHandle* h = __wglHandleList.next; h && h != &__wglHandleList; h = h->next)
+            if (!h->isCurrent || h->ownerThread == self) {
+                found = h;
+                found->prev->next = found->next;
+                found->next->prev = found->prev;
+                break;
+            }
+        __wglUnlock();
+        if (!found) break;
+        if (found->glContext) found->glContext->procs.destroyContext(found->glContext);
+        freeHandle(found);
+    }
+    __wglLock();
+    WglDrawable* s = &__wglDrawableList;
+    while (s->next && s->next != s) __wglDestroyDrawable(s->next);
+    __wglUnlock();
+}

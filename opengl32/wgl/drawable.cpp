@@ -151,6 +151,13 @@ static void GLPROC storageNop(GlDrawableBuffer*, WglDrawable*) {}
 static void noUpdate(WglDrawable*) {}
 static BOOL swapNothing(WglDrawable*) { return TRUE; }
 
+bool __wglDrawsIntoBitmap(HGDIOBJ bitmap, GLuint colorBits) {
+    DIBSECTION ds;
+    memset(&ds, 0, sizeof ds);
+    return bitmap && GetObjectA(bitmap, sizeof ds, &ds) == (int)sizeof ds && ds.dsBm.bmBits &&
+           ds.dsBmih.biBitCount == colorBits;
+}
+
 // The DIB section selected into a memory DC, when it has pixels and the
 // format's depth (each refusal logs its line).
 static bool readDibSection(HDC dc, const GlPixelFormatInfo* f, HGDIOBJ* bitmap, DIBSECTION* ds) {
@@ -171,6 +178,55 @@ static bool readDibSection(HDC dc, const GlPixelFormatInfo* f, HGDIOBJ* bitmap, 
     return true;
 }
 
+// Whether the section's first row in memory is the image's top row. GetObject does not tell
+// (the platform answers the height without its sign), so GDI reads the image's bottom row while
+// the first and last rows in memory start with pixels of different colours.
+static bool sectionTopDown(HDC dc, HGDIOBJ bitmap, const DIBSECTION& ds) {
+    const LONG width = ds.dsBm.bmWidth, height = ds.dsBm.bmHeight;
+    const int bytes = ds.dsBm.bmBitsPixel / 8;
+    if (height < 2 || width < 1 || bytes < 1 || bytes > 4) return false;
+    // Another value than the first row's (0) for the last row's first pixel: all ones, or with
+    // a colour table index 1, whose first two entries are black and white meanwhile.
+    uint8_t other[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    RGBQUAD savedTable[2];
+    if (bytes == 1) {
+        static const RGBQUAD blackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+        if (GetDIBColorTable(dc, 0, 2, savedTable) != 2 || SetDIBColorTable(dc, 0, 2, blackWhite) != 2) return false;
+        other[0] = 1;
+    }
+    const size_t stride = (ds.dsBm.bmWidthBytes + 3) & ~3;
+    uint8_t* first = (uint8_t*)ds.dsBm.bmBits;
+    uint8_t* last = first + stride * (height - 1);
+    DWORD* row = (DWORD*)GlobalAlloc(GPTR, (size_t)width * 4);
+    if (!row) {
+        if (bytes == 1) SetDIBColorTable(dc, 0, 2, savedTable);
+        return false;
+    }
+    BITMAPINFO request = {};
+    request.bmiHeader.biSize = sizeof request.bmiHeader;
+    request.bmiHeader.biWidth = width;
+    request.bmiHeader.biHeight = height;  // bottom-up: scan line 0 is the bottom row
+    request.bmiHeader.biPlanes = 1;
+    request.bmiHeader.biBitCount = 32;
+    request.bmiHeader.biCompression = BI_RGB;
+    uint8_t savedFirst[4], savedLast[4];
+    GdiFlush();
+    memcpy(savedFirst, first, bytes);
+    memcpy(savedLast, last, bytes);
+    memset(first, 0, bytes);
+    memset(last, 0, bytes);
+    const int same = GetDIBits(dc, (HBITMAP)bitmap, 0, 1, row, &request, DIB_RGB_COLORS);
+    const DWORD bottomOfSame = row[0] & 0xFFFFFF;
+    memcpy(last, other, bytes);
+    const int differing = GetDIBits(dc, (HBITMAP)bitmap, 0, 1, row, &request, DIB_RGB_COLORS);
+    const DWORD bottom = row[0] & 0xFFFFFF;
+    memcpy(first, savedFirst, bytes);
+    memcpy(last, savedLast, bytes);
+    if (bytes == 1) SetDIBColorTable(dc, 0, 2, savedTable);
+    GlobalFree(row);
+    return same == 1 && differing == 1 && bottom != bottomOfSame;
+}
+
 // A memory DC: the front buffer is the pixels of its DIB section.
 static void dibInit(WglDrawable* d, const GlPixelFormatInfo* f, HGDIOBJ bitmap, const DIBSECTION& ds) {
     *d->formatInfo = *f;
@@ -186,7 +242,7 @@ static void dibInit(WglDrawable* d, const GlPixelFormatInfo* f, HGDIOBJ bitmap, 
     setColorDescs(d);
     d->width = ds.dsBm.bmWidth;
     d->height = ds.dsBm.bmHeight;
-    d->topDown = ds.dsBmih.biHeight < 0;
+    d->topDown = sectionTopDown(d->deviceContext, bitmap, ds);
     d->dibBitmap = bitmap;
     GlDrawableBuffer* front = &d->buffers[GL_DRAWABLE_FRONT];
     front->width = d->width;

@@ -90,6 +90,9 @@ WglDrawable* __wglFindOrCreateDrawable(HDC dc, HWND window, const GlPixelFormatI
 // hardware flag is on); drawables without a window keep their size.
 void __wglUpdateDrawableSize(WglDrawable* d);
 
+// Whether a bitmap takes a format of colorBits: a DIB section of that depth (a context may still
+// refuse a depth its buffers cannot address).
+bool __wglDrawsIntoBitmap(HGDIOBJ bitmap, GLuint colorBits);
 BOOL __wglDIBInitDrawable(WglDrawable* d, const GlPixelFormatInfo* formatInfo);
 void __wglWindowInitDrawable(WglDrawable* d);
 

@@ -245,6 +245,10 @@ BOOL WINAPI __wglSetPixelFormat(HDC dc, int index, const PIXELFORMATDESCRIPTOR*)
     default: return FALSE;
     }
     if (!(p->dwFlags & needed)) return FALSE;
+    // A memory DC takes a format only for a bitmap GL draws into: a DIB section of its depth
+    // (a compatible or monochrome bitmap has no pixels of its own to draw into).
+    if (needed == PFD_DRAW_TO_BITMAP && !__wglDrawsIntoBitmap(GetCurrentObject(dc, OBJ_BITMAP), p->cColorBits))
+        return FALSE;
     __wglLock();
     WglDrawable* d = __wglFindDrawable(dc, window);
     if (!d) d = __wglCreateDrawable(dc, window);

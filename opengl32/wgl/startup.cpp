@@ -53,17 +53,70 @@ DWORD __wglReadRegistryDword(const char* valueName) {
 
 static GlThreadState* threadRecord(void) { return (GlThreadState*)TlsGetValue(__wglTlsIndex); }
 
+// Every record made is on a list, so that unload finds the records and hooks of all threads.
+// A thread's record is also its fiber-local value: the slot's callback frees it when the thread
+// ends (thread notifications stay off: threads that never call the library cost nothing).
+struct ThreadRecord {
+    GlThreadState state;  // first: the TLS value is the record's address
+    ThreadRecord* next;
+    ThreadRecord* prev;
+};
+static ThreadRecord recordList = {{}, &recordList, &recordList};
+static DWORD flsIndex = FLS_OUT_OF_INDEXES;
+
+// Takes the record off the list; false when it is not there (already released).
+static bool unlinkRecord(ThreadRecord* r) {
+    bool found = false;
+    __wglLock();
+    for (ThreadRecord* q = recordList.next; q != &recordList; q = q->next)
+        if (q == r) {
+            r->prev->next = r->next;
+            r->next->prev = r->prev;
+            found = true;
+            break;
+        }
+    __wglUnlock();
+    return found;
+}
+
+// Frees an unlinked record and removes its hook, from any thread.
+static void freeRecord(ThreadRecord* r) {
+    if (r->state.hookHandle) UnhookWindowsHookEx(r->state.hookHandle);
+    if (&r->state == __wglSharedRecord) __wglSharedRecord = nullptr;
+    GlobalFree(r);
+}
+
+// The fiber-local slot's callback: the thread of the record ended, or the slot is being freed at
+// unload (then on the unloading thread, for every thread's record).
+static void WINAPI threadEnded(void* value) {
+    ThreadRecord* r = (ThreadRecord*)value;
+    if (!r || (__wglPassThrough && &r->state == __wglSharedRecord)) return;  // the shared one lives on
+    const bool own = threadRecord() == &r->state;
+    if (own) __wglReleaseCurrent();  // a context current on the ending thread is released
+    if (!unlinkRecord(r)) return;
+    freeRecord(r);
+    if (own) TlsSetValue(__wglTlsIndex, nullptr);
+}
+
 BOOL __wglAttachThread(DWORD threadId) {
     if (__wglPassThrough && __wglSharedRecord) {
         TlsSetValue(__wglTlsIndex, __wglSharedRecord);
         return TRUE;
     }
-    GlThreadState* ts = (GlThreadState*)GlobalAlloc(GPTR, sizeof(GlThreadState));
-    if (!ts) {
+    ThreadRecord* r = (ThreadRecord*)GlobalAlloc(GPTR, sizeof(ThreadRecord));
+    if (!r) {
         __wglSystemError("__wglAttachThread", 5);
         return FALSE;
     }
+    GlThreadState* ts = &r->state;
+    __wglLock();
+    r->prev = &recordList;
+    r->next = recordList.next;
+    recordList.next->prev = r;
+    recordList.next = r;
+    __wglUnlock();
     TlsSetValue(__wglTlsIndex, ts);
+    FlsSetValue(flsIndex, r);
     ts->context = __wglNullContext;
     __glClearThreadDispatch();
     __wglSharedRecord = ts;
@@ -84,9 +137,32 @@ BOOL __wglDetachThread(void) {
         if (!UnhookWindowsHookEx(ts->hookHandle)) return FALSE;
         ts->hookHandle = nullptr;
     }
-    if (ts != __wglSharedRecord) GlobalFree(ts);
+    ThreadRecord* r = (ThreadRecord*)ts;
+    if (ts != __wglSharedRecord) {
+        if (FlsGetValue(flsIndex) == r) FlsSetValue(flsIndex, nullptr);
+        if (unlinkRecord(r)) GlobalFree(r);
+    }
     TlsSetValue(__wglTlsIndex, nullptr);
     return TRUE;
+}
+
+// Unload: the records of every other thread go, and their hooks, so that no thread's messages
+// call into the library after it is gone.
+static void releaseAllRecords(void) {
+    if (flsIndex != FLS_OUT_OF_INDEXES) FlsFree(flsIndex);  // the callback takes the threads' records
+    flsIndex = FLS_OUT_OF_INDEXES;
+    for (;;) {
+        __wglLock();
+        ThreadRecord* r = recordList.next;
+        const bool empty = r == &recordList;
+        if (!empty) {
+            r->prev->next = r->next;
+            r->next->prev = r->prev;
+        }
+        __wglUnlock();
+        if (empty) break;
+        freeRecord(r);
+    }
 }
 
 GlContext* __wglGetCurrentContext(void) {
@@ -114,6 +190,8 @@ BOOL __wglProcessAttach(HINSTANCE instance, DWORD threadId) {
     if (__wglTlsIndex == TLS_OUT_OF_INDEXES) return FALSE;
     if (__wglTlsOffset == 0xE10 && __wglTlsIndex >= TLS_SLOTS_IN_TEB) return FALSE;
     __wglTlsOffset += 4 * __wglTlsIndex;
+    flsIndex = FlsAlloc(threadEnded);
+    if (flsIndex == FLS_OUT_OF_INDEXES) return FALSE;
     __wglInitLists();
     return __wglAttachThread(threadId);
 }
@@ -121,6 +199,7 @@ BOOL __wglProcessAttach(HINSTANCE instance, DWORD threadId) {
 BOOL __wglProcessDetach(void) {
     __wglSharedRecord = nullptr;
     if (!__wglDetachThread()) return FALSE;
+    releaseAllRecords();
     TlsFree(__wglTlsIndex);
     __wglTlsIndex = TLS_OUT_OF_INDEXES;
     CloseHandle(__wglMutex);
@@ -132,15 +211,13 @@ BOOL __wglProcessDetach(void) {
 // slot, mutex or record of a library that did not load.
 static void abandonAttach(void) {
     if (__wglTlsIndex != TLS_OUT_OF_INDEXES) {
-        GlThreadState* ts = threadRecord();
-        if (ts) {
-            if (ts->hookHandle) UnhookWindowsHookEx(ts->hookHandle);
-            GlobalFree(ts);
-            TlsSetValue(__wglTlsIndex, nullptr);
-        }
+        if (threadRecord()) TlsSetValue(__wglTlsIndex, nullptr);
+        if (__wglMutex) releaseAllRecords();
         TlsFree(__wglTlsIndex);
         __wglTlsIndex = TLS_OUT_OF_INDEXES;
     }
+    if (flsIndex != FLS_OUT_OF_INDEXES) FlsFree(flsIndex);
+    flsIndex = FLS_OUT_OF_INDEXES;
     if (__wglMutex) CloseHandle(__wglMutex);
     __wglMutex = nullptr;
     __wglSharedRecord = nullptr;
@@ -185,6 +262,8 @@ static BOOL processAttach(HINSTANCE instance) {
     return FALSE;
 }
 
+// Unload gives back what the library and the board hold: contexts, drawables, the board's
+// memory, every thread's record and hook.
 static BOOL processDetach(void) {
     __wglAttachCount--;
     __wglReleaseCurrent();
@@ -192,6 +271,8 @@ static BOOL processDetach(void) {
         FreeLibrary(__wglPlatformLibrary);
         __wglPlatformLibrary = nullptr;
     }
+    __wglFreeLists();
+    if (__wglHardware) rvRavixShutdown();
     return __wglProcessDetach();
 }
 

@@ -54,6 +54,7 @@ DWORD __wglReadRegistryDword(const char* valueName);
 BOOL __wglLock(void);
 void __wglUnlock(void);
 void __wglReleaseCurrent(void);
+void __wglFreeLists(void);
 
 // Error log.
 void __wglLogMessage(const char* text);

@@ -254,6 +254,9 @@ RV_STATIC_ASSERT(offsetof(RvTexInfo, data) == 16, "RvTexInfo.data");
 
 /* Start-up and window. Results: non-zero on success. */
 int32_t RVAPI rvRavixInit(void);
+/* The end of the board's use in this process: closes the window if one is open and releases
+   what the board holds (its texture memory). A later call starts it afresh. */
+void RVAPI rvRavixShutdown(void);
 int32_t RVAPI rvQrbQueryHardware(RvBoardConfig *config);
 int32_t RVAPI rvQrbSelect(int32_t board);
 /* window: the caller's window handle. */

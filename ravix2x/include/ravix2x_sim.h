@@ -70,6 +70,9 @@ void RVAPI rvSimRefuseWinOpen(uint32_t count);
  * unbalanced locks, calls that need an open window), and a short text naming
  * the last one ("" when none). */
 uint32_t RVAPI rvSimErrorCount(void);
+/* Bytes of memory the board holds allocated now (its texture memory); 0 before its first use and
+   after rvRavixShutdown. Does not start the board. */
+uint32_t RVAPI rvSimHeldBytes(void);
 const char *RVAPI rvSimLastError(void);
 
 /* 5-6-5 pixel of colour buffer RV_BUFFER_FRONT/BACK or depth word of

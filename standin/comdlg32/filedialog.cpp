@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../script/script.h"
 #include "../user32/user32_internal.h"
 #include "commdlg.h"
 #include "standin/control.h"
@@ -103,31 +104,7 @@ BOOL RunDialog(LPOPENFILENAMEA ofn, bool save) {
   d.answers.pop_front();
   if (answer.cancel) return Fail(d, answer.error);
 
-  std::string path = answer.path;
-  size_t slash = path.find_last_of("\\/");
-  size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
-  if (nameAt == path.size()) return Fail(d, FNERR_INVALIDFILENAME);
-  size_t dot = path.find('.', nameAt);
-  if (dot == std::string::npos && ofn->lpstrDefExt && *ofn->lpstrDefExt) {
-    path += '.';
-    path.append(ofn->lpstrDefExt, strnlen(ofn->lpstrDefExt, 3));
-  }
-  if (path.size() + 1 > ofn->nMaxFile) {
-    if (ofn->nMaxFile >= 2) {
-      WORD needed = static_cast<WORD>(path.size() + 1);
-      memcpy(ofn->lpstrFile, &needed, sizeof needed);
-    }
-    return Fail(d, FNERR_BUFFERTOOSMALL);
-  }
-  std::string name = path.substr(nameAt);
-  if (ofn->lpstrFileTitle && ofn->nMaxFileTitle) {
-    if (name.size() + 1 > ofn->nMaxFileTitle) return Fail(d, FNERR_BUFFERTOOSMALL);
-    memcpy(ofn->lpstrFileTitle, name.c_str(), name.size() + 1);
-  }
-  memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
-  ofn->nFileOffset = static_cast<WORD>(nameAt);
-  size_t extension = path.rfind('.');
-  ofn->nFileExtension = extension == std::string::npos || extension < nameAt ? 0 : static_cast<WORD>(extension + 1);
+  if (DWORD error = script::FillFileAnswer(ofn, answer.path)) return Fail(d, error);
   d.error = 0;
   return TRUE;
 }

@@ -799,7 +799,7 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
     return 0;
   }
   if (auto *bitmap = dynamic_cast<Bitmap *>(object)) {
-    if (!pv) return bitmap->dib ? int(sizeof(DIBSECTION)) : int(sizeof(BITMAP));
+    if (!pv) return sizeof(BITMAP);  // a DIB section's size too, as the platform answers
     if (c < int(sizeof(BITMAP))) return 0;
     BITMAP bm{};
     bm.bmType = 0;
@@ -812,14 +812,15 @@ int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
     if (bitmap->dib && c >= int(sizeof(DIBSECTION))) {
       DIBSECTION ds{};
       ds.dsBm = bm;
-      // As the platform describes a section: the size of an indexed one's colour table, bit
-      // fields for 16 bits (5-5-5 unless given), masks only where bit fields describe the pixels.
+      // As the platform answers: the height without the orientation (GetObject does not tell
+      // a top-down section), the whole colour table's size up to 8 bits, 16-bit sections as bit
+      // fields with their masks, and masks of 32-bit sections only when made with bit fields.
       ds.dsBmih = bitmap->header;
-      const WORD depth = ds.dsBmih.biBitCount;
-      if (depth <= 8 && !ds.dsBmih.biClrUsed) ds.dsBmih.biClrUsed = 1u << depth;
-      if (depth == 16) ds.dsBmih.biCompression = BI_BITFIELDS;
-      if (ds.dsBmih.biCompression == BI_BITFIELDS)
-        memcpy(ds.dsBitfields, bitmap->bitfields, sizeof ds.dsBitfields);
+      ds.dsBmih.biHeight = bitmap->height;
+      const WORD bits = bitmap->bitsPixel;
+      ds.dsBmih.biClrUsed = bits <= 8 ? 1u << bits : 0;
+      if (bits == 16) ds.dsBmih.biCompression = BI_BITFIELDS;
+      if (ds.dsBmih.biCompression == BI_BITFIELDS) memcpy(ds.dsBitfields, bitmap->bitfields, sizeof ds.dsBitfields);
       ds.dshSection = bitmap->section;
       ds.dsOffset = bitmap->offset;
       memcpy(pv, &ds, sizeof ds);

@@ -40,7 +40,10 @@ std::vector<ThreadExitFn> &ThreadExitFns() {
 pthread_key_t threadExitKey;
 pthread_once_t threadExitOnce = PTHREAD_ONCE_INIT;
 
+void RunFlsCallbacks(DWORD threadId);
+
 void RunThreadExit(void *) {
+  RunFlsCallbacks(GetCurrentThreadId());  // first, as the platform runs them: the thread is whole
   std::vector<ThreadExitFn> fns;
   {
     std::lock_guard<std::mutex> guard(ThreadExitLock());
@@ -179,6 +182,48 @@ void ForgetThread(DWORD threadId) {
 
 ThreadExitRegistrar forgetThreadAtExit(ForgetThread);
 
+// Fiber-local storage, one fiber a thread: values by thread; a slot's callback gets each
+// non-null value when its thread ends, and every thread's at FlsFree (on the freeing thread).
+constexpr DWORD kFlsSlots = 128;
+
+struct FlsState {
+  std::mutex lock;
+  std::bitset<kFlsSlots> used;
+  PFLS_CALLBACK_FUNCTION callbacks[kFlsSlots] = {};
+  std::unordered_map<DWORD, std::vector<void *>> values;  // by thread id
+};
+
+FlsState &Fls() {
+  static auto *state = new FlsState;
+  return *state;
+}
+
+// Takes the values of a slot (all slots: kFlsSlots) of one thread (0: every thread) with their
+// callbacks; caller holds the lock.
+void TakeFlsValues(FlsState &fls, DWORD slot, DWORD threadId,
+                   std::vector<std::pair<PFLS_CALLBACK_FUNCTION, void *>> *out) {
+  for (auto &entry : fls.values) {
+    if (threadId && entry.first != threadId) continue;
+    std::vector<void *> &values = entry.second;
+    for (DWORD i = 0; i < values.size(); ++i) {
+      if ((slot != kFlsSlots && i != slot) || !values[i]) continue;
+      if (fls.callbacks[i]) out->emplace_back(fls.callbacks[i], values[i]);
+      values[i] = nullptr;
+    }
+  }
+}
+
+void RunFlsCallbacks(DWORD threadId) {
+  FlsState &fls = Fls();
+  std::vector<std::pair<PFLS_CALLBACK_FUNCTION, void *>> calls;
+  {
+    std::lock_guard<std::mutex> guard(fls.lock);
+    TakeFlsValues(fls, kFlsSlots, threadId, &calls);
+    fls.values.erase(threadId);
+  }
+  for (auto &call : calls) call.first(call.second);
+}
+
 void ResetTls() {
   TlsState &tls = Tls();
   std::lock_guard<std::mutex> guard(tls.lock);
@@ -259,6 +304,65 @@ BOOL WINAPI TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue) {
   }
   KnowThisThread();
   *SlotIn(__standinTeb, tlsExpansion, dwTlsIndex) = lpTlsValue;
+  return TRUE;
+}
+
+DWORD WINAPI FlsAlloc(PFLS_CALLBACK_FUNCTION lpCallback) {
+  FlsState &fls = Fls();
+  std::lock_guard<std::mutex> guard(fls.lock);
+  for (DWORD i = 0; i < kFlsSlots; ++i)
+    if (!fls.used[i]) {
+      fls.used[i] = true;
+      fls.callbacks[i] = lpCallback;
+      for (auto &entry : fls.values)
+        if (i < entry.second.size()) entry.second[i] = nullptr;
+      return i;
+    }
+  SetLastError(ERROR_NO_MORE_ITEMS);
+  return FLS_OUT_OF_INDEXES;
+}
+
+BOOL WINAPI FlsFree(DWORD dwFlsIndex) {
+  FlsState &fls = Fls();
+  std::vector<std::pair<PFLS_CALLBACK_FUNCTION, void *>> calls;
+  {
+    std::lock_guard<std::mutex> guard(fls.lock);
+    if (dwFlsIndex >= kFlsSlots || !fls.used[dwFlsIndex]) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return FALSE;
+    }
+    TakeFlsValues(fls, dwFlsIndex, 0, &calls);
+  }
+  for (auto &call : calls) call.first(call.second);
+  std::lock_guard<std::mutex> guard(fls.lock);
+  fls.used[dwFlsIndex] = false;
+  fls.callbacks[dwFlsIndex] = nullptr;
+  return TRUE;
+}
+
+PVOID WINAPI FlsGetValue(DWORD dwFlsIndex) {
+  FlsState &fls = Fls();
+  std::lock_guard<std::mutex> guard(fls.lock);
+  if (dwFlsIndex >= kFlsSlots || !fls.used[dwFlsIndex]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  SetLastError(ERROR_SUCCESS);
+  auto it = fls.values.find(GetCurrentThreadId());
+  return it != fls.values.end() && dwFlsIndex < it->second.size() ? it->second[dwFlsIndex] : nullptr;
+}
+
+BOOL WINAPI FlsSetValue(DWORD dwFlsIndex, PVOID lpFlsData) {
+  WatchThreadExit();
+  FlsState &fls = Fls();
+  std::lock_guard<std::mutex> guard(fls.lock);
+  if (dwFlsIndex >= kFlsSlots || !fls.used[dwFlsIndex]) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::vector<void *> &values = fls.values[GetCurrentThreadId()];
+  if (values.size() <= dwFlsIndex) values.resize(dwFlsIndex + 1, nullptr);
+  values[dwFlsIndex] = lpFlsData;
   return TRUE;
 }
 

@@ -16,6 +16,7 @@
 
 #include "standin/control.h"
 #include "standin/resources.h"
+#include "../script/script.h"
 #include "user32_internal.h"
 
 namespace {
@@ -24,12 +25,7 @@ const char kDialogClass[] = "#32770";
 constexpr UINT kAnswerMessage = WM_USER + 0x3BFF;  // the dialog class's own: do the next pending action
 constexpr int kBaseUnitX = 6, kBaseUnitY = 13;     // the dialog font's average character cell
 
-struct Action {
-  enum Kind { Click, Type, Select, Close } kind;
-  int control = 0;
-  int index = 0;
-  std::string text;
-};
+using Action = script::DialogAction;
 
 struct Dialog {
   DLGPROC proc = nullptr;
@@ -60,48 +56,6 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 Dialog *Find(HWND hwnd) {
   auto it = Dialogs().dialogs.find(hwnd);
   return it == Dialogs().dialogs.end() ? nullptr : &it->second;
-}
-
-// "click ID; type ID TEXT; select ID INDEX; close", separated by ';'. False on a malformed action.
-bool ParseActions(const char *text, std::vector<Action> *out) {
-  std::string all = text ? text : "";
-  size_t start = 0;
-  while (start <= all.size()) {
-    size_t end = all.find(';', start);
-    if (end == std::string::npos) end = all.size();
-    std::string part = all.substr(start, end - start);
-    start = end + 1;
-    char verb[16] = "";
-    int id = 0, used = 0;
-    const int n = sscanf(part.c_str(), " %15s %n", verb, &used);
-    if (n < 1) continue;  // empty part
-    Action a{};
-    const char *rest = part.c_str() + used;
-    int consumed = 0;
-    if (!strcmp(verb, "close")) {
-      a.kind = Action::Close;
-    } else if (sscanf(rest, "%d%n", &id, &consumed) == 1) {
-      a.control = id;
-      rest += consumed;
-      if (!strcmp(verb, "click")) {
-        a.kind = Action::Click;
-      } else if (!strcmp(verb, "select")) {
-        a.kind = Action::Select;
-        if (sscanf(rest, "%d", &a.index) != 1) return false;
-      } else if (!strcmp(verb, "type")) {
-        a.kind = Action::Type;
-        if (*rest == ' ') ++rest;
-        a.text = rest;
-        while (!a.text.empty() && isspace(static_cast<unsigned char>(a.text.back()))) a.text.pop_back();
-      } else {
-        return false;
-      }
-    } else {
-      return false;
-    }
-    out->push_back(a);
-  }
-  return true;
 }
 
 // Does what a user would: press a button, type into an emptied field, pick a list entry, close.
@@ -421,7 +375,7 @@ LRESULT WINAPI SendDlgItemMessageA(HWND hDlg, int nIDDlgItem, UINT Msg, WPARAM w
 
 BOOL StandinQueueDialogAnswer(int templateId, const char *actions) {
   std::vector<Action> parsed;
-  if (!ParseActions(actions, &parsed)) return FALSE;
+  if (!script::ParseDialogActions(actions, &parsed)) return FALSE;
   Guard guard(Dialogs().lock);
   Dialogs().queued[templateId].push_back(parsed);
   return TRUE;
@@ -429,7 +383,7 @@ BOOL StandinQueueDialogAnswer(int templateId, const char *actions) {
 
 BOOL StandinDialogAction(int templateId, const char *actions) {
   std::vector<Action> parsed;
-  if (!ParseActions(actions, &parsed)) return FALSE;
+  if (!script::ParseDialogActions(actions, &parsed)) return FALSE;
   HWND target = StandinFindDialog(templateId);
   if (!target) {
     CountFailure();

@@ -12,6 +12,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <set>
@@ -165,24 +166,41 @@ ExampleRun runIn(const std::string& dir, const std::string& name, const std::str
     return run;
 }
 
-// Under Wine the Windows program's run must give the host's frames and screenshots: the same
-// count, each within a few levels but for a few edge pixels.
-void expectSameAsHost(const ExampleRun& wine, const ExampleRun& host) {
+// How a Windows program's run under Wine must match the host program's run of the same script:
+// the same count of frames and screenshots, each within 8 levels but for `fraction` of the pixels of
+// rows [top, bottom) from the image's top (edges and filtering). What the platform's own libraries
+// draw differently (its fonts' glyphs, its GLU's wire quadrics, its C runtime's rand) is left out.
+struct HostMatch {
+    double fraction = 0.005;
+    int top = 0, bottom = 1 << 30;
+};
+
+void expectSameAsHost(const ExampleRun& wine, const ExampleRun& host, const HostMatch& match) {
     SCOPED_TRACE(wine.dir + " against " + host.dir);
     EXPECT_EQ(wine.exitCode, host.exitCode);
     for (const char* format : {wine.frameName(), "shot%03d.bmp"}) {
         const int n = host.count(format);
         EXPECT_EQ(wine.count(format), n) << format;
-        for (int i = 1; i <= n && i <= wine.count(format); i++)
-            EXPECT_LT(differing(wine.file(format, i), host.file(format, i), 8), 0.005)
-                << ExampleRun::name(format, i);
+        for (int i = 1; i <= n && i <= wine.count(format); i++) {
+            const Image a = wine.file(format, i), b = host.file(format, i);
+            ASSERT_TRUE(a.width == b.width && a.height == b.height) << ExampleRun::name(format, i);
+            const int top = std::min(match.top, a.height), bottom = std::min(match.bottom, a.height);
+            int far = 0;
+            for (int y = top; y < bottom; y++)
+                for (int x = 0; x < a.width; x++) {
+                    const Rgb p = a.at(x, y), q = b.at(x, y);
+                    far += abs(p.r - q.r) > 8 || abs(p.g - q.g) > 8 || abs(p.b - q.b) > 8;
+                }
+            EXPECT_LE(far, match.fraction * a.width * (bottom - top)) << ExampleRun::name(format, i);
+        }
     }
 }
 
 // Runs example `name` with its script on the board (frames dumped) or in software (with
 // `softwareFrames`, its frames dumped too). Under Wine (EXAMPLES_WINE_BIN) the run is the Windows
-// program's, checked against the host program's run of the same script.
-ExampleRun runExample(const std::string& name, bool software, bool softwareFrames = false) {
+// program's, checked against the host program's run of the same script as `match` says.
+ExampleRun runExample(const std::string& name, bool software, bool softwareFrames = false,
+                      const HostMatch& match = HostMatch()) {
     const std::string runs = EXAMPLE_RUNS_DIR, kind = software ? "software" : "board";
     const std::string hostProgram = std::string(EXAMPLES_BINARY_DIR) + "/" + name;
     if (!wineBin()) return runIn(runs + "/" + name + "/" + kind, name, EMULATOR, hostProgram, software, softwareFrames);
@@ -191,7 +209,7 @@ ExampleRun runExample(const std::string& name, bool software, bool softwareFrame
                                   std::string(wineBin()) + "/" + name + ".exe", software, softwareFrames);
     const ExampleRun host =
         runIn(runs + "/wine/" + name + "/host-" + kind, name, EMULATOR, hostProgram, software, softwareFrames);
-    expectSameAsHost(wine, host);
+    expectSameAsHost(wine, host, match);
     return wine;
 }
 
@@ -266,7 +284,9 @@ TEST(Examples, QuadricsInFog) {
 }
 
 TEST(Examples, FontTextDrawsItsLines) {
-    const ExampleRun board = runExample("fonttext", false), software = runExample("fonttext", true);
+    // Text alone: under Wine the platform's fonts draw it, so only the counts of frames are the host's.
+    const HostMatch text{1.0};
+    const ExampleRun board = runExample("fonttext", false, false, text), software = runExample("fonttext", true, false, text);
     ASSERT_EQ(board.exitCode, 0);
     ASSERT_EQ(software.exitCode, 0);
     // Frames at 0, 1, 2 seconds, the screenshot at 2.5 s, 3 seconds.
@@ -342,7 +362,9 @@ TEST(Examples, ArraysDrawTheSameFromListsAndImmediateMode) {
 // software's before each) show Data\crate.bmp on the faces, the yellow bitmap-font line at the top
 // and the green outline-font title below the crate.
 TEST(Examples, CrateShowsItsBitmapFileAndBothFontLists) {
-    const ExampleRun board = runExample("crate", false), software = runExample("crate", true, true);
+    // The crate, between the heads-up line and the outline title that the platform's fonts draw.
+    const HostMatch crate{0.005, 40, 350};
+    const ExampleRun board = runExample("crate", false, false, crate), software = runExample("crate", true, true, crate);
     ASSERT_EQ(board.exitCode, 0);
     ASSERT_EQ(software.exitCode, 0);
     EXPECT_EQ(board.frames(), 39);
@@ -405,7 +427,11 @@ TEST(Examples, CrateShowsItsBitmapFileAndBothFontLists) {
 // 240 ms, wireframe text from 400 ms. The background is GetSysColor(COLOR_APPWORKSPACE), the
 // floor the marble bitmap resource, the text orange and lit.
 TEST(Examples, OutlinesTurnAboveTheResourcesMarble) {
-    const ExampleRun board = runExample("outlines", false), software = runExample("outlines", true, true);
+    // Under Wine the text is the platform's fonts' outlines and the sparks, all over the picture,
+    // come from its C runtime's rand: only the counts of frames are the host's.
+    const HostMatch counts{1.0};
+    const ExampleRun board = runExample("outlines", false, false, counts),
+                     software = runExample("outlines", true, true, counts);
     ASSERT_EQ(board.exitCode, 0);
     ASSERT_EQ(software.exitCode, 0);
     EXPECT_EQ(board.frames(), 30);
@@ -425,8 +451,9 @@ TEST(Examples, OutlinesTurnAboveTheResourcesMarble) {
             (n <= 20 ? filled : lines) += f.count(100, 100, 540, 380, orange);
         }
         EXPECT_GT(filled / 20, 3000) << "the text's faces";
-        // The curves' fine triangles draw almost solid as lines; the straight strokes show gaps.
-        EXPECT_LT(lines / 10, filled / 20 * 9 / 10) << "W: the text's polygons as lines";
+        // The curves' fine triangles draw almost solid as lines; the straight strokes show gaps
+        // (under Wine the platform's font has fewer straight strokes).
+        EXPECT_LT(lines / 10, filled / 20 * (wineBin() ? 95 : 90) / 100) << "W: the text's polygons as lines";
         EXPECT_GT(lines / 10, 200);
         EXPECT_GT(differing(run->frame(1), run->frame(15)), 0.01) << "the text turns";
     }

@@ -367,12 +367,17 @@ TEST(HwClear, EachMaskAndDrawBuffer) {
         // Primitives of GL_NONE write no colour: the library's colour writes stay off.
         EXPECT_EQ(s.colorMaskRgb, c.colorOff || c.drawBuffer == GL_NONE ? 0 : 1);
         EXPECT_EQ(s.depthMode, RV_DEPTHBUFFER_DISABLE);
-        // The stencil buffer is the software one, which the pixel paths read.
+        // The board has no stencil buffer, and so the context has none: the clear has none to
+        // clear, and reading stencil values is refused.
         if (c.mask & GL_STENCIL_BUFFER_BIT) {
+            GLint bits = -1;
+            glGetIntegerv(GL_STENCIL_BITS, &bits);
+            EXPECT_EQ(bits, 0);
             GLubyte stencil[2] = {99, 99};
             glReadPixels(0, 479, 2, 1, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, stencil);
-            EXPECT_EQ(stencil[0], 7);
-            EXPECT_EQ(stencil[1], 7);
+            EXPECT_EQ(glGetError(), (GLenum)GL_INVALID_OPERATION);
+            EXPECT_EQ(stencil[0], 99);
+            EXPECT_EQ(stencil[1], 99);
         }
         EXPECT_EQ(s.depthMask, 0);
         EXPECT_EQ(rvSimErrorCount(), 0u) << rvSimLastError();

@@ -7,6 +7,7 @@
 #include <string.h>
 #include <functional>
 #include <vector>
+#include "bufferfixtures.h"
 #include "gldib.h"
 #include "core/gldispatch.h"
 #include "raster/fragment.h"
@@ -19,6 +20,7 @@ struct Buffer {
     int bits;
     bool index, topDown;
     const char* name;
+    bool x555 = false;  // 16 bits: x1r5g5b5 in place of 5-6-5
 };
 const DWORD kMasks565[3] = {0xF800, 0x07E0, 0x001F};
 const Buffer kBuffers[] = {
@@ -39,7 +41,7 @@ Result run(const Buffer& b, bool fast, const std::function<void(std::vector<uint
     if (!fast) setenv("__GL_DISABLE_FASTPATH", "1", 1);
     Result r;
     {
-        GltestDibContext c(W, H, b.bits, b.index, 16, b.topDown, b.bits == 16 ? kMasks565 : nullptr);
+        GltestDibContext c(W, H, b.bits, b.index, 16, b.topDown, b.bits == 16 && !b.x555 ? kMasks565 : nullptr);
         const std::vector<uint8_t> start = gltestNoise((size_t)c.dib.stride * H, 7);
         memcpy(c.dib.bits, start.data(), start.size());
         draw(r.client);
@@ -368,6 +370,155 @@ TEST(PixelFast, BitmapMatchesTheGenericPath) {
                 client.assign((const uint8_t*)pos, (const uint8_t*)(pos + 4));
             }, "bitmap case " + std::to_string(n));
         }
+}
+
+// ---- Rows several pixels a step: the lanes of 16-bit buffers (eight pixels)
+// and the swaps of 32-bit ones (four), against the generic path, over widths
+// that leave every remainder, every dither phase, clipped rectangles, mirrored
+// rows and both row orders.
+
+const Buffer kStepBuffers[] = {
+    {16, false, true, "565"}, {16, false, false, "565 bottom-up"}, {16, false, true, "555", true},
+    {32, false, true, "32"},  {32, false, false, "32 bottom-up"},
+};
+const GLenum kStepOrders[] = {GL_RGBA, GL_BGRA_EXT, GL_ABGR_EXT, GL_RGB};
+
+struct StepDraw {
+    float x, y, zoomX, zoomY;
+    int width, height;
+};
+// Rectangles of every width up to 19 at every column phase, and ones cut by
+// each side of the 24 x 20 buffer.
+std::vector<StepDraw> stepDraws() {
+    std::vector<StepDraw> v;
+    const float zooms[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (int w = 1; w <= 19; w++) {
+        const float* z = zooms[w % 4];
+        v.push_back({(float)(w % 5) + (z[0] < 0 ? (float)w : 0.0f), (float)(w % 3) + (z[1] < 0 ? 4.0f : 0.0f), z[0],
+                     z[1], w, 1 + w % 4});
+    }
+    v.push_back({-5, 2, 1, 1, 17, 3});   // left
+    v.push_back({11, 6, 1, 1, 17, 3});   // right
+    v.push_back({3, -2, 1, 1, 9, 5});    // bottom
+    v.push_back({2, 17, 1, 1, 21, 6});   // top
+    v.push_back({-3, -3, 1, 1, 30, 26});  // all four
+    v.push_back({30, 4, 1, 1, 8, 2});    // outside
+    return v;
+}
+
+TEST(PixelFast, RowsSeveralPixelsAStepDrawAsTheGenericPath) {
+    const std::vector<StepDraw> draws = stepDraws();
+    for (const Buffer& b : kStepBuffers)
+        for (GLenum format : kStepOrders)
+            for (bool dither : {true, false})
+                for (size_t i = 0; i < draws.size(); i++)
+                    expectSame(b, [&](std::vector<uint8_t>&) {
+                        const StepDraw& d = draws[i];
+                        const std::vector<uint8_t> image = gltestNoise(32 * 32 * 4, format + (uint32_t)i);
+                        if (!dither) glDisable(GL_DITHER);
+                        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                        glPixelStorei(GL_UNPACK_ROW_LENGTH, 32);
+                        glPixelStorei(GL_UNPACK_SKIP_PIXELS, (int)i % 3);  // client rows from any byte
+                        glPixelZoom(d.zoomX, d.zoomY);
+                        rasterAt(d.x, d.y);
+                        glDrawPixels(d.width, d.height, format, GL_UNSIGNED_BYTE, image.data());
+                    }, "step draw " + std::to_string(i) + " of " + std::to_string(format) + (dither ? " dithered" : ""));
+}
+
+// Reads into a client image that ends where a page ends, with the page's
+// other bytes a known pattern: the generic path's bytes, and nothing past the
+// image (a stray write past the page faults).
+struct StepRead {
+    int x, y, width, height, alignment;
+};
+const StepRead kStepReads[] = {
+    {0, 0, 24, 20, 4}, {1, 2, 1, 3, 1},  {2, 1, 7, 2, 4},  {3, 0, 8, 4, 1},   {0, 5, 9, 3, 2},
+    {5, 7, 15, 2, 8},  {6, 3, 16, 1, 1}, {7, 9, 17, 5, 4}, {-3, 2, 12, 4, 1}, {18, -2, 11, 6, 4},
+    {-8, 15, 40, 9, 1}, {30, 3, 5, 5, 4},
+};
+
+std::vector<uint8_t> guardedReads(const Buffer& b, GLenum format, bool fast) {
+    if (!fast) setenv("__GL_DISABLE_FASTPATH", "1", 1);
+    std::vector<uint8_t> out;
+    {
+        GltestDibContext c(W, H, b.bits, b.index, 16, b.topDown, b.bits == 16 && !b.x555 ? kMasks565 : nullptr);
+        unsetenv("__GL_DISABLE_FASTPATH");
+        const std::vector<uint8_t> start = gltestNoise((size_t)c.dib.stride * H, 13);
+        memcpy(c.dib.bits, start.data(), start.size());
+        const int size = format == GL_RGB ? 3 : 4;
+        for (const StepRead& r : kStepReads) {
+            GuardedPage page;
+            EXPECT_NE(page.block, MAP_FAILED);
+            if (page.block == MAP_FAILED) break;
+            memset(page.begin(), 0xA5, page.page);
+            const int stride = (r.width * size + r.alignment - 1) / r.alignment * r.alignment;
+            const size_t bytes = (size_t)(r.height - 1) * stride + (size_t)r.width * size;
+            glPixelStorei(GL_PACK_ALIGNMENT, r.alignment);
+            glReadPixels(r.x, r.y, r.width, r.height, format, GL_UNSIGNED_BYTE, page.end() - bytes);
+            out.insert(out.end(), page.begin(), page.end());
+        }
+        EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    }
+    return out;
+}
+
+TEST(PixelFast, RowsSeveralPixelsAStepReadAsTheGenericPathWithinTheImage) {
+    for (const Buffer& b : kStepBuffers)
+        for (GLenum format : kStepOrders) {
+            SCOPED_TRACE(testing::Message() << b.name << ", format " << format);
+            const std::vector<uint8_t> generic = guardedReads(b, format, false), fast = guardedReads(b, format, true);
+            ASSERT_EQ(generic.size(), fast.size());
+            ASSERT_FALSE(generic.empty());
+            for (size_t i = 0; i < generic.size(); i++)
+                ASSERT_EQ(generic[i], fast[i]) << "read " << i / (size_t)sysconf(_SC_PAGESIZE) << ", byte "
+                                               << i % (size_t)sysconf(_SC_PAGESIZE);
+        }
+}
+
+// ---- Glyphs (bitmaps of one byte a row) of every width and of heights that
+// leave every remainder of four rows: wholly inside the clip box, at its
+// edges, just across them, under a scissor box, on both row orders.
+
+TEST(PixelFast, GlyphsAsTheGenericPath) {
+    const int heights[] = {1, 2, 3, 4, 5, 6, 7, 8, 13};
+    struct Place {
+        float x, y;
+    };
+    for (const Buffer& b : kBuffers)
+        for (int w = 1; w <= 8; w++)
+            for (bool scissor : {false, true})
+                expectSame(b, [&](std::vector<uint8_t>& client) {
+                    const std::vector<uint8_t> bits = gltestNoise(16, (uint32_t)w * 7 + 1);
+                    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+                    glColor4f(0.3f, 0.8f, 0.45f, 0.5f);
+                    glIndexi(0x5C);
+                    if (scissor) {
+                        glEnable(GL_SCISSOR_TEST);
+                        glScissor(3, 2, 15, 14);
+                    }
+                    for (int h : heights) {
+                        const int top = scissor ? 16 : H, right = scissor ? 18 : W, left = scissor ? 3 : 0;
+                        const Place places[] = {
+                            {(float)left, (float)(scissor ? 2 : 0)},
+                            {(float)(right - 8), 3.5f},          // the eight columns end at the edge
+                            {(float)(right - 7), 4.0f},          // one past it
+                            {(float)(left + 2) + 0.7f, (float)(top - h)},  // the last row at the top
+                            {(float)(left + 1), (float)(top - h + 1)},     // one row past it
+                            {(float)(left - 1), 6.0f},           // across the left edge
+                            {5.0f, -1.0f},                       // across the bottom
+                        };
+                        for (const Place& p : places) {
+                            rasterAt(p.x, p.y);
+                            glBitmap(w, h, 0.0f, 0.0f, 0.0f, 0.0f, bits.data() + h % 3);
+                        }
+                        // Moved by the origin.
+                        rasterAt(9.0f, 8.0f);
+                        glBitmap(w, h, 2.0f, -1.5f, 0.0f, 0.0f, bits.data());
+                    }
+                    GLfloat pos[4];
+                    glGetFloatv(GL_CURRENT_RASTER_POSITION, pos);
+                    client.assign((const uint8_t*)pos, (const uint8_t*)(pos + 4));
+                }, "glyphs of width " + std::to_string(w) + (scissor ? " under a scissor box" : ""));
 }
 
 // ---- Clears: the fills keep the generic values (dither pattern included).

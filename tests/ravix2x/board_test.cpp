@@ -264,4 +264,23 @@ TEST_F(RavixBoard, TraceWritesOneLinePerCallWithItsArguments)
     rmdir(dir.c_str());
 }
 
+// Shutting the board down closes its window and releases its texture memory; the next use starts
+// it afresh.
+TEST_F(RavixBoard, ShutdownReleasesWhatTheBoardHolds)
+{
+    EXPECT_EQ(rvSimHeldBytes(), RV_SIM_DEFAULT_TEXTURE_BYTES);
+    rvRavixShutdown();
+    EXPECT_EQ(rvSimHeldBytes(), 0u);
+    EXPECT_STREQ(rvLogEntry(rvLogCount() - 1)->name, "rvRavixShutdown");
+    rvRavixShutdown();  // nothing held: nothing to do
+    EXPECT_EQ(rvSimHeldBytes(), 0u);
+    EXPECT_NE(rvRavixInit(), 0);
+    EXPECT_EQ(rvSimHeldBytes(), RV_SIM_DEFAULT_TEXTURE_BYTES);
+    RvSimState s;
+    rvSimGetState(&s);
+    EXPECT_EQ(s.windowOpen, 0u);
+    EXPECT_EQ(s.textureBytes, RV_SIM_DEFAULT_TEXTURE_BYTES);
+    ASSERT_NE(rvQrbWinOpen(nullptr, RV_RESOLUTION_640x480, 0, 0, RV_ORIGIN_LOWER_LEFT, 2, 1), 0);
+}
+
 } // namespace

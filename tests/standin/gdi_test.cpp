@@ -82,19 +82,21 @@ TEST_F(GdiTest, DibSectionLayouts) {
     EXPECT_EQ(c.bits, ds.dsBm.bmBitsPixel);
     EXPECT_EQ(bits, ds.dsBm.bmBits);
     EXPECT_EQ(40u, ds.dsBmih.biSize);
-    EXPECT_EQ(c.height, ds.dsBmih.biHeight);  // the sign tells the orientation
-    // Sections of 16 bits are described by their bit fields, 5-5-5 unless given.
+    EXPECT_EQ(c.width, ds.dsBmih.biWidth);
+    EXPECT_EQ(rows, ds.dsBmih.biHeight);  // as the platform answers: positive either way up
+    EXPECT_EQ(1, ds.dsBmih.biPlanes);
+    EXPECT_EQ(c.bits, ds.dsBmih.biBitCount);
+    // 16-bit sections are reported as bit fields, with the masks of x1r5g5b5 when made BI_RGB;
+    // 32-bit ones have masks only when made with bit fields.
     EXPECT_EQ(c.bits == 16 ? DWORD(BI_BITFIELDS) : c.compression, ds.dsBmih.biCompression);
+    const DWORD noMasks[3] = {0, 0, 0}, masks555[3] = {0x7C00, 0x03E0, 0x001F};
+    const DWORD *masks = c.compression == BI_BITFIELDS ? info.table : c.bits == 16 ? masks555 : noMasks;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(masks[i], ds.dsBitfields[i]) << i;
     EXPECT_EQ(DWORD(c.stride * rows), ds.dsBmih.biSizeImage);
-    EXPECT_EQ(c.bits <= 8 ? 1u << c.bits : 0u, ds.dsBmih.biClrUsed) << "an indexed section's colour table";
-    if (c.bits == 16 && c.compression == BI_RGB) {
-      EXPECT_EQ(0x7C00u, ds.dsBitfields[0]);
-    }
-    if (c.bits == 24 || (c.bits == 32 && c.compression == BI_RGB)) {
-      EXPECT_EQ(0u, ds.dsBitfields[0] | ds.dsBitfields[1] | ds.dsBitfields[2]) << "no masks without bit fields";
-    }
+    EXPECT_EQ(c.bits <= 8 ? 1u << c.bits : 0u, ds.dsBmih.biClrUsed);  // the whole table
     EXPECT_EQ(nullptr, ds.dshSection);
     EXPECT_EQ(0u, ds.dsOffset);
+    EXPECT_EQ(24, GetObjectA(bitmap, 0, nullptr));  // the size of a BITMAP, as the platform answers
 
     BITMAP bm;
     ASSERT_EQ(24, GetObjectA(bitmap, sizeof bm, &bm));

@@ -232,7 +232,7 @@ TEST_F(ImageTest, FilesLoadAsDibSectionsOfTheirFormatAndAsDisplayBitmaps) {
     EXPECT_EQ(picture.height, ds.dsBm.bmHeight);
     EXPECT_EQ(f.bits, ds.dsBm.bmBitsPixel) << "the file's depth";
     EXPECT_TRUE(ds.dsBm.bmBits);
-    EXPECT_EQ(f.topDown, ds.dsBmih.biHeight < 0);
+    EXPECT_EQ(picture.height, ds.dsBmih.biHeight);  // GetObject does not tell the orientation
     // Bit fields describe every section of 16 bits, and sections of 32 bits made with them.
     const bool fields = f.compression == BI_BITFIELDS || f.bits == 16;
     EXPECT_EQ(fields ? DWORD(BI_BITFIELDS) : DWORD(BI_RGB), ds.dsBmih.biCompression);

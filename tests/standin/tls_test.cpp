@@ -182,4 +182,73 @@ TEST_F(TlsTest, ThreadIdsAreDistinctAndStable) {
   EXPECT_EQ(mine, GetCurrentThreadId());
 }
 
+// Fiber-local values as the platform keeps them: the slot's callback gets a thread's value when
+// the thread ends (returning or through ExitThread), with the thread's TLS still in place, and
+// at FlsFree every live thread's value on the freeing thread; null values are passed over.
+struct FlsSeen {
+  std::vector<std::pair<void *, DWORD>> calls;  // value, thread that ran the callback
+  DWORD tlsIndex;
+  std::vector<void *> tlsAtCallback;
+};
+FlsSeen *flsSeen;
+void WINAPI RecordFlsValue(PVOID value) {
+  flsSeen->calls.emplace_back(value, GetCurrentThreadId());
+  flsSeen->tlsAtCallback.push_back(TlsGetValue(flsSeen->tlsIndex));
+}
+
+DWORD flsSlot;
+DWORD WINAPI SetFlsAndEnd(LPVOID value) {
+  TlsSetValue(flsSeen->tlsIndex, value);
+  FlsSetValue(flsSlot, value);
+  if (value == reinterpret_cast<void *>(2)) ExitThread(0);
+  return 0;
+}
+
+TEST_F(TlsTest, FiberLocalCallbacksRunAtThreadEndAndAtFree) {
+  FlsSeen seen;
+  flsSeen = &seen;
+  seen.tlsIndex = Alloc();
+  flsSlot = FlsAlloc(RecordFlsValue);
+  ASSERT_NE(FLS_OUT_OF_INDEXES, flsSlot);
+  for (uintptr_t value : {1, 2, 0}) {
+    DWORD id = 0;
+    HANDLE t = CreateThread(nullptr, 0, SetFlsAndEnd, reinterpret_cast<void *>(value), 0, &id);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    if (value) {
+      ASSERT_EQ(size_t(value), seen.calls.size());
+      EXPECT_EQ(reinterpret_cast<void *>(value), seen.calls.back().first);
+      EXPECT_EQ(id, seen.calls.back().second);
+      EXPECT_EQ(reinterpret_cast<void *>(value), seen.tlsAtCallback.back());
+    }
+  }
+  EXPECT_EQ(2u, seen.calls.size());  // a null value has no callback
+
+  // A thread still running and this one: both values at FlsFree, on this thread.
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr), set = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread waiting([&] {
+    FlsSetValue(flsSlot, reinterpret_cast<void *>(3));
+    SetEvent(set);
+    WaitForSingleObject(go, INFINITE);
+  });
+  WaitForSingleObject(set, INFINITE);
+  EXPECT_TRUE(FlsSetValue(flsSlot, reinterpret_cast<void *>(4)));
+  EXPECT_EQ(reinterpret_cast<void *>(4), FlsGetValue(flsSlot));
+  seen.calls.clear();
+  EXPECT_TRUE(FlsFree(flsSlot));
+  ASSERT_EQ(2u, seen.calls.size());
+  std::vector<void *> values = {seen.calls[0].first, seen.calls[1].first};
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(reinterpret_cast<void *>(3), values[0]);
+  EXPECT_EQ(reinterpret_cast<void *>(4), values[1]);
+  EXPECT_EQ(GetCurrentThreadId(), seen.calls[0].second);
+  EXPECT_EQ(GetCurrentThreadId(), seen.calls[1].second);
+  SetEvent(go);
+  waiting.join();
+  EXPECT_EQ(2u, seen.calls.size());  // freed: nothing more at the thread's end
+  EXPECT_FALSE(FlsFree(flsSlot));
+  CloseHandle(go);
+  CloseHandle(set);
+}
+
 }  // namespace

@@ -202,7 +202,19 @@ TEST(DibDrawable, RefusesSurfacesItCannotDrawInto) {
     for (const auto& c : cases) {
         EXPECT_EQ(inChild([&] {
                       Surface s(4, 4, c.bitCount);
-                      if (c.setFormat) CHECK(1, __wglSetPixelFormat(s.dc, c.setFormat, nullptr));
+                      if (c.setFormat && c.failure == WGL_DRAWABLE_BAD_SURFACE) {
+                          // Refused where the format is set; taken while a section of the
+                          // format's depth is selected, which the bitmap then replaces.
+                          CHECK(6, !__wglSetPixelFormat(s.dc, c.setFormat, nullptr));
+                          Surface t(4, 4, 16);
+                          SelectObject(t.dc, t.old);
+                          HGDIOBJ held = SelectObject(s.dc, t.bitmap);
+                          CHECK(1, __wglSetPixelFormat(s.dc, c.setFormat, nullptr));
+                          SelectObject(s.dc, held);
+                          SelectObject(t.dc, t.bitmap);
+                      } else if (c.setFormat) {
+                          CHECK(1, __wglSetPixelFormat(s.dc, c.setFormat, nullptr));
+                      }
                       const GlPixelFormatInfo f = formatOf(c.contextFormat);
                       StandinClearDebugOutput();
                       int failure = -1;
@@ -238,7 +250,7 @@ TEST(MemoryBuffer, GrowsWithTheWindowAndNeverShrinks) {
                   CHECK(4, GetObjectA(first, sizeof ds, &ds) == (int)sizeof ds);
                   // Rows of ((100 x 16 + 127) / 128) x 16 = 208 bytes, one spare row, top-down.
                   CHECK(5, back->stride == 208 && ds.dsBm.bmWidthBytes == 208 && ds.dsBmih.biWidth == 104);
-                  CHECK(6, ds.dsBmih.biHeight == -101 && ds.dsBmih.biCompression == BI_BITFIELDS);
+                  CHECK(6, ds.dsBmih.biHeight == 101 && ds.dsBmih.biCompression == BI_BITFIELDS);
                   CHECK(7, ds.dsBitfields[0] == 0xF800 && ds.dsBitfields[1] == 0x07E0 && ds.dsBitfields[2] == 0x1F);
                   CHECK(8, back->base == ds.dsBm.bmBits && back->width == 100 && back->height == 100);
 

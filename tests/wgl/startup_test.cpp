@@ -6,6 +6,7 @@
 #include <thread>
 #include "gltest.h"
 #include "ravix2x_log.h"
+#include "ravix2x_sim.h"
 #include "standin/control.h"
 #include "wgl/drawable.h"
 
@@ -27,7 +28,10 @@ int startupCallsIn(const char* useSoftware) {
         CHECK(4, !strcmp(rvLogEntry(0)->name, "rvRavixInit"));
         CHECK(5, !strcmp(rvLogEntry(1)->name, "rvQrbQueryHardware") && rvLogEntry(1)->args[0] != 0);
         CHECK(6, !strcmp(rvLogEntry(2)->name, "rvQrbSelect") && rvLogEntry(2)->args[0] == 0);
-        CHECK(7, gltestUnload() && rvLogCount() == 3);
+        // Unload shuts the board down: it holds nothing afterwards.
+        CHECK(7, rvSimHeldBytes() > 0);
+        CHECK(8, gltestUnload() && rvLogCount() == 4 && !strcmp(rvLogEntry(3)->name, "rvRavixShutdown"));
+        CHECK(9, rvSimHeldBytes() == 0);
         return 0;
     });
 }
@@ -114,6 +118,50 @@ TEST(Load, UnloadReleasesTheCurrentContextAndFreesTheRecord) {
     EXPECT_EQ(status, 0);
 }
 
+// Unload leaves nothing of the library behind: neither the records and hooks of threads still
+// running, nor the drawable of a memory DC deleted since its context went, nor a context the
+// program did not delete; on the board and in software.
+TEST(Load, UnloadFreesEveryThreadsRecordAndHookAndWhatTheLibraryHeld) {
+    for (const char* software : {"1", (const char*)nullptr}) {
+        int status = gltestInChild([&] {
+            if (software) setenv("QRB_USESW", software, 1);
+            else unsetenv("QRB_USESW");
+            CHECK(1, gltestLoad());
+            HANDLE attached = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            HANDLE end = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+            DWORD other = 0;
+            std::thread t([&] {
+                other = GetCurrentThreadId();
+                __wglGetCurrentContext();
+                SetEvent(attached);
+                WaitForSingleObject(end, INFINITE);
+            });
+            WaitForSingleObject(attached, INFINITE);
+            CHECK(2, StandinHookCount(other) == 1);
+            {
+                GltestDib dib(8, 8, 16);
+                CHECK(3, SetPixelFormat(dib.dc, 2, nullptr));
+                HGLRC rc = wglCreateContext(dib.dc);
+                CHECK(4, rc && wglMakeCurrent(dib.dc, rc));
+                CHECK(5, wglMakeCurrent(nullptr, nullptr) && wglDeleteContext(rc));
+            }
+            GltestDib kept(8, 8, 16);
+            CHECK(6, SetPixelFormat(kept.dc, 2, nullptr));
+            CHECK(7, wglCreateContext(kept.dc) != nullptr);
+            CHECK(8, gltestUnload());
+            CHECK(9, StandinHookCount(other) == 0);
+            CHECK(10, StandinGlobalLiveBlocks() == 0);
+            CHECK(11, gltestLiveBlocks() == 0);
+            SetEvent(end);
+            t.join();
+            CloseHandle(attached);
+            CloseHandle(end);
+            return 0;
+        });
+        EXPECT_EQ(status, 0) << (software ? "software" : "board");
+    }
+}
+
 TEST(Threads, SecondThreadGetsItsOwnRecordAndNoContext) {
     int status = gltestInChild([] {
         setenv("QRB_USESW", "1", 1);
@@ -135,6 +183,35 @@ TEST(Threads, SecondThreadGetsItsOwnRecordAndNoContext) {
         CHECK(20, __wglGetCurrentContext() == gc);
         gltestDestroyCurrent(gc);
         CHECK(21, gltestUnload());
+        return 0;
+    });
+    EXPECT_EQ(status, 0);
+}
+
+// A thread's record and hook go when the thread ends, and a context left current on it is
+// released: another thread may then make it current and delete it.
+TEST(Threads, EndingThreadFreesItsRecordAndReleasesItsContext) {
+    int status = gltestInChild([] {
+        setenv("QRB_USESW", "1", 1);
+        CHECK(1, gltestLoad());
+        GltestDib dib(8, 8, 16);
+        CHECK(2, SetPixelFormat(dib.dc, 2, nullptr));
+        HGLRC rc = wglCreateContext(dib.dc);
+        CHECK(3, rc && wglMakeCurrent(dib.dc, rc) && wglMakeCurrent(nullptr, nullptr));
+        const int blocks = StandinGlobalLiveBlocks();
+        DWORD id = 0;
+        int result = 0;
+        std::thread t([&] {
+            id = GetCurrentThreadId();
+            if (!wglMakeCurrent(dib.dc, rc)) result = 1;
+        });
+        t.join();
+        CHECK(10 + result, result == 0);
+        CHECK(4, StandinHookCount(id) == 0);
+        CHECK(5, StandinGlobalLiveBlocks() == blocks);
+        CHECK(6, wglMakeCurrent(dib.dc, rc));
+        CHECK(7, wglDeleteContext(rc));
+        CHECK(8, gltestUnload());
         return 0;
     });
     EXPECT_EQ(status, 0);
