@@ -860,6 +860,18 @@ bool uniformFactorLanes(Mmx& m, GLint k, GlOgNode* work) {
 GlOgNode* uniformFactorOperand(Mmx& m, GLint k, GlOgNode* work) {
     return k == 4 ? m.sourceAlpha() : k == 5 ? work : m.A.q4(16384);
 }
+// The blended channel r (top bit 12) doubled twice with saturation; by a
+// shift where the factors sum to at most 1.0 (the source alpha and one
+// minus it), whose sum of terms stays below 8192.
+void quadruple(Mmx& m, GlOgNode* r) {
+    const GLint s = m.f.blendSrc, d = m.f.blendDst;
+    if ((s == 4 && d == 5) || (s == 5 && d == 4)) {
+        m.A.Psllw(r, m.A.i(2));
+        return;
+    }
+    m.A.Paddsw(r, r);
+    m.A.Paddsw(r, r);
+}
 // Texels blended by factors the same for each channel, with a destination
 // term, the source alpha the interpolated one (blendUniformPack); not
 // GL_ONE, GL_ONE.
@@ -907,7 +919,7 @@ GlOgNode* blendUniformPack(Mmx& m) {
             A.Pmulhw(r, uniformFactorOperand(m, f.blendDst, MM(4)));
             if (srcTerm) A.Paddsw(r, A.a(X->src[c]));
             tops[c] = 12;
-            if (f.blendSrc) A.Paddsw(r, r), A.Paddsw(r, r), tops[c] = 14;
+            if (f.blendSrc) quadruple(m, r), tops[c] = 14;
             if (f.dither) {
                 if (tops[c] < 14) A.Psllw(r, A.i(14 - tops[c]));
                 A.Paddsw(r, A.a(X->dither[c]));
@@ -936,7 +948,7 @@ GlOgNode* blendUniformPack(Mmx& m) {
         if (c && srcTerm) A.Paddsw(r, A.a(X->src[c]));
         GlOgNode* acc = c ? r : MM(0);
         GLint top = 12;
-        if (f.blendSrc) A.Paddsw(acc, acc), A.Paddsw(acc, acc), top = 14;
+        if (f.blendSrc) quadruple(m, acc), top = 14;
         if (f.dither) {
             if (top < 14) A.Psllw(acc, A.i(14 - top));
             A.Paddsw(acc, A.a(X->dither[c]));
