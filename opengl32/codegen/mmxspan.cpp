@@ -1158,7 +1158,9 @@ void indexedTexel(Mmx& m, GlOgNode* r, GlOgNode* at, bool unpack, int corner) {
     GlOgAsm& A = m.A;
     const GLint bytes = m.f.texelBytes;
     if (m.rowLoads) {
-        GlOgNode* texel = A.mx(ESI, at, 1, corner & 1 ? bytes : 0);
+        // (Level 0 alone: the bottom row at the padded row's bytes from the top one.)
+        const GLint row = m.f.mip || corner < 2 ? 0 : ((1 << m.f.widthLog2) + 1) * bytes;
+        GlOgNode* texel = A.mx(ESI, at, 1, (corner & 1 ? bytes : 0) + row);
         if (unpack) A.Punpcklbw(r, texel);
         else A.Movd(r, texel);
         return;
@@ -1474,7 +1476,7 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
     m.siteSet = set;
     m.paddedLoads = true;
     for (int k = 0; k < 4; k++) {
-        if (m.rowLoads && !(k & 1)) A.Mov(ESI, A.a(&X->rowTexels[set][k >> 1]));
+        if (m.rowLoads && (k == 0 || (k == 2 && f.mip))) A.Mov(ESI, A.a(&X->rowTexels[set][k >> 1]));
         // (Operands live one instruction.)
         const auto weight = [&] { return w00 && !k ? w00 : A.a(X->texWeight[w + k]); };
         const bool first = begin && !k, last = end && k == 3;
