@@ -175,19 +175,35 @@ struct Mmx : GlOgRasterEmit {
     // where a sub-span ends after it, these first take the next sub-span.
     GlOgNode* blockPassedReload = nullptr;
     GlOgNode* blockTestedReload = nullptr;
+    // Under perspective, the unchecked block's copies without the sub-span
+    // tests: a span without sub-spans runs its run's blocks there.
+    GlOgNode* blockPassedWhole = nullptr;
     // X->blockNext = `plain`, or `reload` when the span's sub-span ends after
     // the block's last copy (reload set). EAX changed.
-    void setBlockNext(GlOgNode* plain, GlOgNode* reload) {
+    // `whole`: the place for a span without sub-spans at all (the copies
+    // without their tests), else `plain`.
+    void setBlockNext(GlOgNode* plain, GlOgNode* reload, GlOgNode* whole = nullptr) {
         const auto address = [&](GlOgNode* l) { return A.i((GLint)(uintptr_t)A.addressOf(l)); };
-        if (!reload) {
+        if (!reload && !whole) {
             A.Mov(A.a(&X->blockNext), address(plain));
             return;
         }
         GlOgNode* none = A.label(true);
+        if (whole) {
+            GlOgNode* some = A.label(true);
+            A.Mov(EAX, A.a(&X->subAt[0]));
+            A.Or(EAX, A.a(&X->subAt[4]));
+            A.Jne(some);
+            A.Mov(EAX, address(whole));
+            A.Jmp(none);
+            A.place(some);
+        }
         A.Mov(EAX, address(plain));
-        A.Test(A.a(&X->subAt[7]), A.i(0xFF));
-        A.Je(none);
-        A.Mov(EAX, address(reload));
+        if (reload) {
+            A.Test(A.a(&X->subAt[7]), A.i(0xFF));
+            A.Je(none);
+            A.Mov(EAX, address(reload));
+        }
         A.place(none);
         A.Mov(A.a(&X->blockNext), EAX);
     }
@@ -2281,7 +2297,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
     A.place(from);
     runWords(m, EAX, passes);
     A.Mov(A.a(&X->runPassed), A.i(1));
-    m.setBlockNext(m.blockPassed, m.blockPassedReload);
+    m.setBlockNext(m.blockPassed, m.blockPassedReload, m.blockPassedWhole);
     A.Ret();
     A.place(failed);
     A.Pop(EDX);
@@ -2873,6 +2889,12 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     GlOgNode* fastBoundary = A.label(), *fastTested = A.label(), *fastBody = A.label();
     GlOgNode* fastAfterHead = A.label(), *fastCopy[8];
     for (GlOgNode*& c : fastCopy) c = A.label();
+    // Under perspective, a run's copies for spans without sub-spans (no
+    // sub-span tests): the in-line run's and the run's entry from spanRun.
+    const bool wholeCopies = m.uncheckedBlocks() && m.runs() && f.perspective;
+    GlOgNode* wholeCopy[8];
+    for (GlOgNode*& c : wholeCopy) c = wholeCopies ? A.label() : nullptr;
+    GlOgNode* const* runCopies = wholeCopies ? wholeCopy : fastCopy;
     // A run of whole blocks whose words are written (spanRun): its copies
     // without a test, from copy 0 or (after the head) from copy 1.
     // Its whole groups from the copy that ends them on a block's end
@@ -3029,7 +3051,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             __glGenMmxStepGroup(m, false);
             A.Jmp(body[1]);
             A.place(longer);
-            runInLine(m, true, run, written, fastBoundary, fastCopy);
+            runInLine(m, true, run, written, fastBoundary, runCopies);
             wordsPass(true);
             __glGenMmxStepGroup(m, false);
             A.Jmp(fastAfterHead);
@@ -3073,7 +3095,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         blockWordsPass(m, copies, true, 3, blockWords);
         A.Jmp(body[0]);
         A.place(longer);
-        runInLine(m, false, run, written, fastBoundary, fastCopy);
+        runInLine(m, false, run, written, fastBoundary, runCopies);
         wordsPass(true);
         A.Jmp(fastBody);
         m.cold.push_back([&A, written, runFirst] {
@@ -3131,6 +3153,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (m.runs()) {
             m.blockTested = fastBoundary;
             m.blockPassed = fastCopy[0];
+            m.blockPassedWhole = wholeCopies ? wholeCopy[0] : nullptr;
             if (m.blueInBlock()) A.Movq(A.a(X->lanes[2]), MM(4));
         }
         if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
@@ -3150,6 +3173,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             if (m.copiesCall() && c < copies - 1) m.stepGroups(1);
         }
         m.disp = 0;
+        GlOgNode* blockDone = A.label();
         if (m.runs()) {
             // A whole block more: where X->blockNext says.
             GlOgNode* last = A.label(true);
@@ -3160,12 +3184,31 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.place(last);
             if (lastReloadAtEnd) subSpanEnd(copies - 1);
             if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+            if (wholeCopies) {
+                // The copies of a span without sub-spans: no tests.
+                A.Jmp(blockDone);
+                for (int c = 0; c < copies; c++) {
+                    A.place(wholeCopy[c]);
+                    m.disp = m.copiesCall() ? 0 : c;
+                    group(c, true, false);
+                    if (m.copiesCall() && c < copies - 1) m.stepGroups(1);
+                }
+                m.disp = 0;
+                GlOgNode* lastWhole = A.label(true);
+                m.stepGroups(m.copiesCall() ? 1 : copies);
+                A.Cmp(EBX, A.i(-copies * m.unit()));
+                A.Jg(lastWhole);
+                A.JmpIndirect(A.a(&X->blockNext));
+                A.place(lastWhole);
+                if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+            }
         } else {
             if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
             m.stepGroups(m.copiesCall() ? 1 : copies);
             A.Cmp(EBX, A.i(-copies * m.unit()));
             A.Jle(fastBoundary);
         }
+        A.place(blockDone);
         m.blueInMm4 = m.depthAhead = m.inUnchecked = false;
         if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));  // the words after the block
         A.Test(EBX, EBX);
@@ -3212,7 +3255,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.And(EAX, A.i(7));
             for (int u = 0; u < m.unit() && !m.copiesCall(); u++) A.Sub(EBX, EAX);
             if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
-            jumpTable(m, EAX, fastCopy);
+            jumpTable(m, EAX, runCopies);
             if (f.perspective || !m.runsInLine()) m.cold.push_back([&m, run] { spanRun(m, run); });
         }
     }
