@@ -13,6 +13,7 @@
 
 GLint __glOgMmxTwin;
 GLint __glOgMmxRowsClipped;
+GLint __glOgMmxCompact;
 
 GLushort __glMmxDitherLanesStorage[9][4][4][4];
 const GLushort (&__glMmxDitherLanes)[9][4][4][4] = __glMmxDitherLanesStorage;
@@ -201,6 +202,7 @@ void __glMmxFillOf(const GlOgRasterKey* k, GlMmxFill* f) {
     f->depthWrite = w[FILL_DEPTH_WRITE] != 0;
     f->depthBytes = w[FILL_DEPTH_BYTES] == 4 ? 4 : 2;
     f->depthShift = (GLint)w[FILL_DEPTH_SHIFT];
+    f->compact = w[FILL_COMPACT] != 0;
     f->blend = w[FILL_BLEND] != 0;
     if (f->blend) {
         f->blendSrc = (GLint)(w[FILL_BLEND] >> 4 & 0xF);

@@ -82,6 +82,10 @@ struct GlMmxFill {
     bool twoLevels;         // two levels blended (MIPMAP_LINEAR)
     bool magLinear;         // magnified: level 0's bilinear texels
     bool filtered() const { return filter != GL_MMX_FILTER_NEAREST; }
+    // Spans whose t lanes stay constant (rows of one t, as on a triangle
+    // parallel to the window with the texture's rows along the window's)
+    // read bilinear texels of their rows through texel code of their own.
+    bool rows() const { return linear && !compact; }
     // A mipmap whose magnified spans take texel code of their own (level 0
     // alone): magnified by a filter of the other kind, or minified from two levels.
     bool magApart() const { return mip && (magLinear != linear || twoLevels); }
@@ -97,6 +101,7 @@ struct GlMmxFill {
     bool alpha;             // alpha lanes interpolated (a factor reads alpha)
     bool texAlpha;          // the source alpha is the texel's (modulated by the alpha lanes)
     GLint texAlphaByte;     // the texel's (or palette entry's) alpha byte
+    bool compact;           // no unchecked blocks of 32 pixels (the routine did not fit with them)
     // Colour lanes that step along the span.
     bool colorSteps() const { return smooth && tex != GL_MMX_TEX_REPLACE; }
     // Alpha lanes that step along the span (under GL_REPLACE too: the texel may have no alpha).

@@ -65,6 +65,7 @@ struct Mmx : GlOgRasterEmit {
             sites = subs.sites, sites2 = subs.sites2, sitesMag = subs.sitesMag;
         filter = subs.filter;
         filterMag = subs.filterMag;
+        filterRows = subs.filterRows;
         levels = subs.levels;
         filterProcs = subs.filterProcs;
     }
@@ -75,6 +76,9 @@ struct Mmx : GlOgRasterEmit {
     // level 0 magnified), and whether they read a padded copy by byte offset.
     int siteSet = 0;
     bool paddedLoads = false;
+    // The loads being emitted read the rows of one t: at ESI, the top or
+    // bottom row of the squares (rowsTexels), by column offset.
+    bool rowLoads = false;
     GlOgTexelSites* siteSetOf(int set) const { return set == 2 ? sitesMag : set ? sites2 : sites; }
     // Texels by their index in level 0 (column + row x width: 16 bits), the
     // load's scale the texel's bytes, or for 3-byte texels index + index x 2
@@ -109,7 +113,7 @@ struct Mmx : GlOgRasterEmit {
     int copy = 0;
     // The block's depth test left its first words in X->zFirst (MM4 changed).
     bool zFirstKept = false;
-    bool blueInBlock() const { return f.tex == GL_MMX_TEX_MODULATE && f.depth; }
+    bool blueInBlock() const { return f.tex == GL_MMX_TEX_MODULATE && f.depth && !f.blend; }
     GlOgNode* pixels(GLint extra = 0) {
         return A.mx(EDI, EBX, (GLuint)(groupBytes() / unit()), disp * groupBytes() + extra);
     }
@@ -156,10 +160,11 @@ struct Mmx : GlOgRasterEmit {
     // partial groups are few).
     bool groupCalled() const {
         if (f.blend) return (f.bytes == 4 || f.paletteBytes || f.filtered()) && !disp;
-        return uncheckedBlocks() && f.tex && (!f.filtered() || nearestInGroup()) && !inUnchecked;
+        return uncheckedBlocks() && f.tex && (!f.filtered() || nearestInGroup() || f.twoLevels) && !inUnchecked;
     }
     // A mipmap's nearest texels of one level read in the group (no subroutine).
-    bool nearestInGroup() const { return f.mip && !f.linear && !f.twoLevels && !f.magApart(); }
+    bool nearestInGroup() const { return nearestInGroupOf(f); }
+    static bool nearestInGroupOf(const GlMmxFill& f) { return f.mip && !f.linear && !f.twoLevels && !f.magApart(); }
     bool inUnchecked = false;  // emitting the unchecked block's copies
     // A run's unchecked block at a whole block's end: its next block's copy
     // 0 when the span's run passed, else the block's depth test
@@ -170,19 +175,35 @@ struct Mmx : GlOgRasterEmit {
     // where a sub-span ends after it, these first take the next sub-span.
     GlOgNode* blockPassedReload = nullptr;
     GlOgNode* blockTestedReload = nullptr;
+    // Under perspective, the unchecked block's copies without the sub-span
+    // tests: a span without sub-spans runs its run's blocks there.
+    GlOgNode* blockPassedWhole = nullptr;
     // X->blockNext = `plain`, or `reload` when the span's sub-span ends after
     // the block's last copy (reload set). EAX changed.
-    void setBlockNext(GlOgNode* plain, GlOgNode* reload) {
+    // `whole`: the place for a span without sub-spans at all (the copies
+    // without their tests), else `plain`.
+    void setBlockNext(GlOgNode* plain, GlOgNode* reload, GlOgNode* whole = nullptr) {
         const auto address = [&](GlOgNode* l) { return A.i((GLint)(uintptr_t)A.addressOf(l)); };
-        if (!reload) {
+        if (!reload && !whole) {
             A.Mov(A.a(&X->blockNext), address(plain));
             return;
         }
         GlOgNode* none = A.label(true);
+        if (whole) {
+            GlOgNode* some = A.label(true);
+            A.Mov(EAX, A.a(&X->subAt[0]));
+            A.Or(EAX, A.a(&X->subAt[4]));
+            A.Jne(some);
+            A.Mov(EAX, address(whole));
+            A.Jmp(none);
+            A.place(some);
+        }
         A.Mov(EAX, address(plain));
-        A.Test(A.a(&X->subAt[7]), A.i(0xFF));
-        A.Je(none);
-        A.Mov(EAX, address(reload));
+        if (reload) {
+            A.Test(A.a(&X->subAt[7]), A.i(0xFF));
+            A.Je(none);
+            A.Mov(EAX, address(reload));
+        }
         A.place(none);
         A.Mov(A.a(&X->blockNext), EAX);
     }
@@ -194,14 +215,22 @@ struct Mmx : GlOgRasterEmit {
     bool biasedTexLanes() const { return f.tex && f.linear && !f.mip; }
     GlOgNode* filter = nullptr;     // the filtered texels' subroutine
     GlOgNode* filterMag = nullptr;  // a magnified span's (magApart)
+    GlOgNode* filterRows = nullptr;  // a span's of rows of one t (GlMmxFill::rows)
+    // Spans choose their texel subroutine (X->filterProc, of filterProcs).
+    bool filterChosen() const { return f.magApart() || rowsFilter(); }
+    bool rowsFilter() const { return f.rows() && filterProcs && sites; }
     void** filterProcs = nullptr;   // their addresses
     GLint up(int c) const { return f.up(c); }
     // Whole blocks of 32 pixels run unchecked after a test of all their
     // depths at once (not over 32-bit values that shift: their groups store
     // shifted copies of the walked lanes).
     bool uncheckedBlocks() const {
-        return f.depth && !f.paletteBytes && !f.blend && !f.twoLevels && !(depth32() && f.depthShift);
+        return f.depth && !f.paletteBytes && (!f.blend || copiesCall()) && !(depth32() && f.depthShift) && !f.compact;
     }
+    // Blended, the unchecked block's copies call the group's colour
+    // (four-byte pixels, filtered texels), each copy at EBX (no
+    // displacement), which it steps itself.
+    bool copiesCall() const { return f.blend && (f.bytes == 4 || f.filtered()); }
     // 16-bit words whose span's run of whole blocks takes one verdict from
     // bounds (GL_LESS, GL_LEQUAL) or none (GL_ALWAYS), its words written at
     // once (spanRun).
@@ -235,9 +264,13 @@ void patchSites(Mmx& m, GlOgTexelSites* t, int corners, GlOgNode* level, GlOgNod
 void spanLevels(Mmx& m);
 GlOgNode* __glGenMmxPixelGroup(Mmx& m);
 GlOgNode* __glGenMmxBlendPack(Mmx& m);
+bool blendUniform(const Mmx& m);
+GlOgNode* blendUniformPack(Mmx& m);
 bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c);
 void texels(Mmx& m);
 void filterTexels(Mmx& m, bool magnified = false, bool ret = true);
+void rowsTexels(Mmx& m);
+void rowsSpan(Mmx& m);
 void nearestTexels(Mmx& m);
 GlOgNode* indexedTexels(Mmx& m);
 void indexedTexel(Mmx& m, GlOgNode* r, GlOgNode* at, bool unpack, int corner = 0);
@@ -791,6 +824,7 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
         if (m.blueInMm4) A.Pmulhuw(MM(1), MM(4));
         else A.Pmulhuw(MM(1), A.a(X->lanes[2]));
     }
+    if (f.blend && blendUniform(m)) return blendUniformPack(m);
     if (f.blend) {
         GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
         for (int c = 0; c < 3; c++) A.Movq(A.a(X->src[c]), lanes[c]);
@@ -822,6 +856,125 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
     }
     const GLint tops[3] = {14 + m.up(0), 14 + m.up(1), 14 + m.up(2)};
     return packTops(m, MM(0), MM(2), MM(1), tops);
+}
+
+// A blend factor the same for the three channels: none (GL_ZERO, and the
+// factors of a destination alpha of 1 that are 0), 1.0 or of the source
+// alpha; false for a colour factor.
+bool uniformFactor(GLint k) { return k != 2 && k != 3 && k != 8 && k != 9; }
+// The factor lanes of a uniform factor class k (16384 = 1.0) made where they
+// must be: in `work` for one minus the source alpha; false for a factor of 0.
+// uniformFactorOperand gives them for each use (operands live one instruction).
+bool uniformFactorLanes(Mmx& m, GLint k, GlOgNode* work) {
+    GlOgAsm& A = m.A;
+    if (k == 5) {
+        A.Movq(work, A.q4(16384));
+        A.Psubw(work, m.sourceAlpha());
+    }
+    return k == 1 || k == 4 || k == 5 || k == 6;
+}
+GlOgNode* uniformFactorOperand(Mmx& m, GLint k, GlOgNode* work) {
+    return k == 4 ? m.sourceAlpha() : k == 5 ? work : m.A.q4(16384);
+}
+// The blended channel r (top bit 12) doubled twice with saturation; by a
+// shift where the factors sum to at most 1.0 (the source alpha and one
+// minus it), whose sum of terms stays below 8192.
+void quadruple(Mmx& m, GlOgNode* r) {
+    const GLint s = m.f.blendSrc, d = m.f.blendDst;
+    if ((s == 4 && d == 5) || (s == 5 && d == 4)) {
+        m.A.Psllw(r, m.A.i(2));
+        return;
+    }
+    m.A.Paddsw(r, r);
+    m.A.Paddsw(r, r);
+}
+// Texels blended by factors the same for each channel, with a destination
+// term, the source alpha the interpolated one (blendUniformPack); not
+// GL_ONE, GL_ONE.
+bool blendUniform(const Mmx& m) {
+    const GlMmxFill& f = m.f;
+    return f.tex && !f.texAlpha && uniformFactor(f.blendSrc) && uniformFactor(f.blendDst) &&
+           !(f.blendSrc == 1 && f.blendDst == 1) && f.blendDst != 0 && f.blendDst != 7 && f.blendDst != 10;
+}
+// The textured group (red in MM0, green in MM2, blue in MM1 at top bit 14)
+// blended with its destination as __glGenMmxBlendPack blends it, each factor
+// made once for the three channels: the source channels times theirs, the
+// destination (MM4; four-byte pixels regrouped) channel by channel times its
+// own, added; dithered and packed into MM0 (four-byte pixels as
+// __glGenMmxBlendPack leaves them). MM0 to MM2 and MM4 changed.
+GlOgNode* blendUniformPack(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
+    GlOgNode* const source[3] = {MM(0), MM(2), MM(1)};
+    const bool srcTerm = uniformFactorLanes(m, f.blendSrc, MM(4));
+    for (int c = 0; c < 3 && srcTerm; c++) A.Pmulhw(source[c], uniformFactorOperand(m, f.blendSrc, MM(4)));
+    if (srcTerm) A.Movq(A.a(X->src[1]), MM(2)), A.Movq(A.a(X->src[2]), MM(1));
+    if (f.bytes == 4) {
+        // The four pixels' bytes regrouped by channel (blue and green bytes
+        // in MM0, red in MM1), each channel's bytes at top bit 14 in its
+        // register: red MM2, green MM1, blue MM0 (packed into MM0 and MM1).
+        if (srcTerm) A.Movq(A.a(X->src[0]), MM(0));
+        uniformFactorLanes(m, f.blendDst, MM(4));
+        A.Movq(MM(0), m.destination());
+        A.Movq(MM(1), m.destination(8));
+        A.Movq(MM(2), MM(0));
+        A.Punpcklbw(MM(0), MM(1));  // pixels 0 and 2
+        A.Punpckhbw(MM(2), MM(1));  // pixels 1 and 3
+        A.Movq(MM(1), MM(0));
+        A.Punpcklbw(MM(0), MM(2));  // blue bytes, green bytes
+        A.Punpckhbw(MM(1), MM(2));  // red bytes, padding bytes
+        GlOgNode* const lanes[3] = {MM(2), MM(1), MM(0)};
+        GLint tops[3];
+        for (int c = 0; c < 3; c++) {
+            GlOgNode* r = lanes[c];
+            if (c < 2) A.Movq(r, c ? MM(0) : MM(1));
+            if (c == 1) A.Punpckhbw(r, A.q4(0));
+            else A.Punpcklbw(r, A.q4(0));
+            A.Psllw(r, A.i(7));
+            A.Pmulhw(r, uniformFactorOperand(m, f.blendDst, MM(4)));
+            if (srcTerm) A.Paddsw(r, A.a(X->src[c]));
+            tops[c] = 12;
+            if (f.blendSrc) quadruple(m, r), tops[c] = 14;
+            if (f.dither) {
+                if (tops[c] < 14) A.Psllw(r, A.i(14 - tops[c]));
+                A.Paddsw(r, A.a(X->dither[c]));
+                tops[c] = 14;
+            }
+        }
+        return packTops(m, MM(2), MM(1), MM(0), tops);
+    }
+    uniformFactorLanes(m, f.blendDst, MM(1));
+    if (f.bytes == 1) {
+        A.Movd(MM(4), m.destination());
+        A.Punpcklbw(MM(4), A.q4(0));
+    } else {
+        A.Movq(MM(4), m.destination());
+    }
+    for (int c = 0; c < 3; c++) {
+        // The destination channel at top bit 14 times its factor, plus the source term.
+        GlOgNode* r = c == 2 ? MM(4) : MM(2);
+        if (c < 2) A.Movq(r, MM(4));
+        if (f.top(c) > 14) A.Psrlw(r, A.i(f.top(c) - 14));
+        if (f.top(c) < 14) A.Psllw(r, A.i(14 - f.top(c)));
+        A.Pand(r, A.q4((GLushort)(((1u << f.bits[c]) - 1) << (15 - f.bits[c]))));
+        A.Pmulhw(r, uniformFactorOperand(m, f.blendDst, MM(1)));
+        if (!c && srcTerm) A.Paddsw(MM(0), r);
+        if (!c && !srcTerm) A.Movq(MM(0), r);
+        if (c && srcTerm) A.Paddsw(r, A.a(X->src[c]));
+        GlOgNode* acc = c ? r : MM(0);
+        GLint top = 12;
+        if (f.blendSrc) quadruple(m, acc), top = 14;
+        if (f.dither) {
+            if (top < 14) A.Psllw(acc, A.i(14 - top));
+            A.Paddsw(acc, A.a(X->dither[c]));
+            top = 14;
+        }
+        toField(m, acc, c, top);
+        if (c) A.Por(MM(0), acc);
+    }
+    if (f.bytes == 1) A.Packuswb(MM(0), MM(0));
+    return MM(0);
 }
 
 // The group blended with its destination, dithered and packed into MM0
@@ -949,7 +1102,7 @@ void texels(Mmx& m) {
         // The unchecked block's blue lanes in MM4 across bilinear texels.
         const bool keep = m.blueInMm4 && (f.linear || (f.magApart() && f.magLinear));
         if (keep) m.A.Movq(m.A.a(m.X->texSave[2]), MM(4));
-        if (f.magApart()) m.A.Call(m.A.a(&m.X->filterProc));
+        if (m.filterChosen() && !m.filterInLine) m.A.Call(m.A.a(&m.X->filterProc));
         else if (m.filterInLine) filterTexels(m, false, false);
         else m.A.Call(m.filter);
         if (keep) m.A.Movq(MM(4), m.A.a(m.X->texSave[2]));
@@ -1019,8 +1172,16 @@ GlOgNode* indexedTexels(Mmx& m) {
 // holding the level's address is noted.
 void indexedTexel(Mmx& m, GlOgNode* r, GlOgNode* at, bool unpack, int corner) {
     GlOgAsm& A = m.A;
-    GlOgTexelSites* t = m.siteSetOf(m.siteSet);
     const GLint bytes = m.f.texelBytes;
+    if (m.rowLoads) {
+        // (Level 0 alone: the bottom row at the padded row's bytes from the top one.)
+        const GLint row = m.f.mip || corner < 2 ? 0 : ((1 << m.f.widthLog2) + 1) * bytes;
+        GlOgNode* texel = A.mx(ESI, at, 1, (corner & 1 ? bytes : 0) + row);
+        if (unpack) A.Punpcklbw(r, texel);
+        else A.Movd(r, texel);
+        return;
+    }
+    GlOgTexelSites* t = m.siteSetOf(m.siteSet);
     const GLint disp = t ? (GLint)(t->base + (GLuint)t->offset[corner]) : 0;
     GlOgNode* texel = !t               ? A.mx(EBP, at, (GLuint)bytes)
                       : m.paddedLoads ? A.m(at, disp)
@@ -1032,7 +1193,7 @@ void indexedTexel(Mmx& m, GlOgNode* r, GlOgNode* at, bool unpack, int corner) {
     else if (unpack) A.Punpcklbw(r, texel);
     else A.Movd(r, texel);
     if (!t || A.failed) return;
-    if (t->count[corner] == t->capacity(corner)) {
+    if (t->count[corner] == t->capacity[corner]) {
         A.failed = true;
         return;
     }
@@ -1212,18 +1373,33 @@ void bilinearWeights(Mmx& m, LevelOps L, const GLushort* share, int w) {
     A.Psubw(MM(0), L.half(0));
     A.Movq(MM(2), MM(7));
     A.Psubw(MM(2), L.half(1));
-    texelFraction(m, L, MM(1), MM(0), 0);
-    texelFraction(m, L, MM(3), MM(2), 1);
-    A.Movq(MM(5), MM(1));
     if (share) {
-        A.Pmullw(MM(3), A.a(share));
-        A.Psrlw(MM(3), A.i(8));
-        A.Pmullw(MM(5), A.a(share));
-        A.Psrlw(MM(5), A.i(8));
+        // Of a share: the fractions x 256 (fs << 8 in MM1, ft << 8 in MM3),
+        // whose high halves times the share are fs' and ft'; w11 the high
+        // half of (fs << 8) ft'.
+        const auto fraction256 = [&](GlOgNode* r, GlOgNode* u, int i) {
+            A.Movq(r, u);
+            if (L.known(i) != 8) {
+                A.Psllw(r, L.log2(i));
+                A.Pand(r, A.q4(0xFF00));
+            } else {
+                A.Psllw(r, A.i(8));
+            }
+        };
+        fraction256(MM(1), MM(0), 0);
+        A.Movq(MM(5), MM(1));
+        A.Pmulhuw(MM(5), A.a(share));
+        fraction256(MM(3), MM(2), 1);
+        A.Pmulhuw(MM(3), A.a(share));
+        A.Pmulhuw(MM(1), MM(3));
+    } else {
+        texelFraction(m, L, MM(1), MM(0), 0);
+        texelFraction(m, L, MM(3), MM(2), 1);
+        A.Movq(MM(5), MM(1));
+        A.Pmullw(MM(1), MM(3));
+        A.Psrlw(MM(1), A.i(8));
     }
     // w11 = fs ft' >> 8, w10 = ft' - w11, w01 = fs' - w11, w00 = the share - fs' - w10.
-    A.Pmullw(MM(1), MM(3));
-    A.Psrlw(MM(1), A.i(8));
     A.Movq(A.a(X->texWeight[w + 3]), MM(1));
     A.Psubw(MM(3), MM(1));
     A.Movq(A.a(X->texWeight[w + 2]), MM(3));
@@ -1305,36 +1481,37 @@ void squareOffsets(Mmx& m) {
 // The texels of the lanes' squares at EAX, ECX, EDX and EBP in a padded
 // copy, through the loads of site set `set`, times the weights
 // X->texWeight[w .. w + 3]: the sums of red, green and blue begun (`begin`)
-// or added to in MM3, MM4 and MM5, the last corner's added in red in MM0,
-// green in MM2 and blue in MM1 (`end`, as texels() leaves the texels);
-// alpha's in X->texSum[3]; `w00`: the first weight in that register
-// (not MM1 to MM5). MM0 to MM2 changed.
-void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00 = nullptr) {
+// or added to in MM3, MM4 and `blue` (MM5 or MM7), the last corner's added
+// in red in MM0, green in MM2 and blue in MM1 (`end`, as texels() leaves
+// the texels); alpha's in X->texSum[3]; `w00`: the first weight in that
+// register (not MM1 to MM5, nor `blue`). MM0 to MM2 changed.
+void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00 = nullptr, GlOgNode* blue = MM(5)) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     m.siteSet = set;
     m.paddedLoads = true;
     for (int k = 0; k < 4; k++) {
+        if (m.rowLoads && (k == 0 || (k == 2 && f.mip))) A.Mov(ESI, A.a(&X->rowTexels[set][k >> 1]));
         // (Operands live one instruction.)
         const auto weight = [&] { return w00 && !k ? w00 : A.a(X->texWeight[w + k]); };
         const bool first = begin && !k, last = end && k == 3;
         // Corner k's texels of the four lanes: red and green bytes in MM(rg),
         // blue and alpha in MM(ba) (MM2 the scratch).
-        const auto corner = [&](int rg, int ba) {
-            indexedTexel(m, MM(ba), EAX, false, k);
-            indexedTexel(m, MM(ba), ECX, true, k);
+        const auto corner = [&](GlOgNode* rg, GlOgNode* ba) {
+            indexedTexel(m, ba, EAX, false, k);
+            indexedTexel(m, ba, ECX, true, k);
             indexedTexel(m, MM(2), m.fourthLane(), false, k);
             indexedTexel(m, MM(2), EBP, true, k);
-            A.Movq(MM(rg), MM(ba));
-            A.Punpcklwd(MM(rg), MM(2));
-            A.Punpckhwd(MM(ba), MM(2));
+            A.Movq(rg, ba);
+            A.Punpcklwd(rg, MM(2));
+            A.Punpckhwd(ba, MM(2));
         };
         if (first) {
-            // Straight into the sums: red and green bytes in MM4, blue and alpha in MM5.
-            corner(4, 5);
+            // Straight into the sums: red and green bytes in MM4, blue and alpha in the blue sum's.
+            corner(MM(4), blue);
             if (f.texAlpha) {
-                A.Movq(MM(2), MM(5));
+                A.Movq(MM(2), blue);
                 A.Punpckhbw(MM(2), A.q4(0));
                 A.Pmullw(MM(2), weight());
                 A.Movq(A.a(X->texSum[3]), MM(2));
@@ -1344,12 +1521,12 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
             A.Pmullw(MM(3), weight());
             A.Punpckhbw(MM(4), A.q4(0));
             A.Pmullw(MM(4), weight());
-            A.Punpcklbw(MM(5), A.q4(0));
-            A.Pmullw(MM(5), weight());
+            A.Punpcklbw(blue, A.q4(0));
+            A.Pmullw(blue, weight());
             continue;
         }
         // Red and green bytes of the four lanes in MM0, blue and alpha in MM1.
-        corner(0, 1);
+        corner(MM(0), MM(1));
         if (f.texAlpha) {
             A.Movq(MM(2), MM(1));
             A.Punpckhbw(MM(2), A.q4(0));
@@ -1367,7 +1544,7 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
             A.Paddw(MM(0), MM(3));
             A.Punpcklbw(MM(1), A.q4(0));
             A.Pmullw(MM(1), weight());
-            A.Paddw(MM(1), MM(5));
+            A.Paddw(MM(1), blue);
             continue;
         }
         A.Movq(MM(2), MM(0));
@@ -1379,7 +1556,7 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
         A.Paddw(MM(4), MM(0));
         A.Punpcklbw(MM(1), A.q4(0));
         A.Pmullw(MM(1), weight());
-        A.Paddw(MM(5), MM(1));
+        A.Paddw(blue, MM(1));
     }
     m.siteSet = 0;
     m.paddedLoads = false;
@@ -1474,6 +1651,143 @@ void filterTexels(Mmx& m, bool magnified, bool ret) {
     }
     for (int c = 0; c < saved; c++) A.Movq(kept[c], A.a(X->texSave[c]));
     if (ret) A.Ret();
+}
+
+// The bilinear texels of a span of rows of one t (rowsSpan made its rows'
+// values), as filterTexels gives them: for each level its weights from s
+// (the row fraction's part ft' and the share less it the span's) and its
+// squares' column offsets, then its corners from the rows at ESI. Ends with
+// a return.
+void rowsTexels(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
+    const int levels = f.twoLevels ? 2 : 1;
+    // The blue sums in MM7 (the span's constant t lanes, made again after),
+    // the green lanes in MM3 kept, the red ones in MM5 untouched.
+    if (f.fragmentColor()) A.Movq(A.a(X->texSave[0]), MM(3));
+    A.Push(ESI);
+    for (int n = 0; n < levels; n++) {
+        LevelOps L{m, f.mip ? n : -1};
+        // u = s less half a texel (level 0 alone: the lanes carry it); fs
+        // << 8 (MM1); the columns' byte offsets (MM0).
+        A.Movq(MM(0), MM(6));
+        if (f.mip) A.Psubw(MM(0), L.half(0));
+        A.Movq(MM(1), MM(0));
+        if (L.known(0) != 8) {
+            A.Psllw(MM(1), L.log2(0));
+            A.Pand(MM(1), A.q4(0xFF00));
+        } else {
+            A.Psllw(MM(1), A.i(8));
+        }
+        A.Psrlw(MM(0), L.toSide(0));
+        if (f.texelBytes == 4) A.Psllw(MM(0), A.i(2));
+        else A.Pmullw(MM(0), A.q4((GLushort)f.texelBytes));
+        if (n) A.Movq(A.a(X->rowColumns), MM(0));
+        else A.Pextrw0(EAX, MM(0)), A.Pextrw1(ECX, MM(0)), A.Pextrw2(EDX, MM(0)), A.Pextrw3(EBP, MM(0));
+        // fs' = the high half of (fs << 8) x the share (fs itself for 256
+        // and 257), w11 = that of (fs << 8) x ft', w10 = ft' - w11, w01 =
+        // fs' - w11, w00 = (the share - ft') - w01.
+        const GLushort* share = f.twoLevels ? (n ? X->mipG : X->mipF) : nullptr;
+        const GLushort whole = f.tex == GL_MMX_TEX_REPLACE ? 256 : 257;
+        const int w = 4 * n;
+        A.Movq(MM(2), MM(1));
+        A.Pmulhuw(MM(2), share ? A.a(share) : A.q4(whole));
+        A.Pmulhuw(MM(1), A.a(X->rowFt[n]));
+        A.Movq(A.a(X->texWeight[w + 3]), MM(1));
+        A.Movq(MM(3), A.a(X->rowFt[n]));
+        A.Psubw(MM(3), MM(1));
+        A.Movq(A.a(X->texWeight[w + 2]), MM(3));
+        A.Psubw(MM(2), MM(1));
+        A.Movq(A.a(X->texWeight[w + 1]), MM(2));
+        // (One level: w00 in MM0, the columns taken.)
+        GlOgNode* w00 = levels == 1 ? MM(0) : MM(4);
+        A.Movq(w00, A.a(X->rowRest[n]));
+        A.Psubw(w00, MM(2));
+        if (levels == 2) A.Movq(A.a(X->texWeight[w]), w00);
+    }
+    m.rowLoads = true;
+    bilinearCorners(m, 0, 0, true, levels == 1, levels == 1 ? MM(0) : nullptr, MM(7));
+    if (levels == 2) {
+        A.Movq(MM(0), A.a(X->rowColumns));
+        A.Pextrw0(EAX, MM(0)), A.Pextrw1(ECX, MM(0)), A.Pextrw2(EDX, MM(0)), A.Pextrw3(EBP, MM(0));
+        bilinearCorners(m, 1, 4, false, true, nullptr, MM(7));
+    }
+    m.rowLoads = false;
+    A.Pop(ESI);
+    if (f.tex == GL_MMX_TEX_REPLACE)
+        for (GlOgNode* r : {MM(0), MM(2), MM(1)}) A.Psrlw(r, A.i(1));
+    if (f.fragmentColor()) A.Movq(MM(3), A.a(X->texSave[0]));
+    A.Movq(MM(7), A.a(X->rowT));
+    A.Ret();
+}
+
+// A span of rows of one t (its t lanes constant: their group step 0, no
+// perspective sub-spans) takes rowsTexels, with each level's rows of the
+// squares' top and bottom texels in its padded copy, ft' (the row fraction,
+// a share's part of it) and the share less it; else the span's texel
+// subroutine stays the one chosen (a magnified span's, or filter). MM7 the
+// span's t lanes. EAX, EDX, MM0 and MM1 changed.
+void rowsSpan(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
+    GlOgNode* done = A.label();
+    if (f.magApart()) {
+        A.Mov(EAX, A.a(&X->filterProc));
+        A.Cmp(EAX, A.a(&m.filterProcs[1]));
+        A.Je(done);
+    } else {
+        A.Mov(EAX, A.a(&m.filterProcs[0]));
+        A.Mov(A.a(&X->filterProc), EAX);
+    }
+    A.Mov(EAX, A.a(&X->step[GL_MMX_T][0]));
+    A.Or(EAX, A.a(&X->step[GL_MMX_T][2]));
+    A.Jne(done);
+    if (f.perspective) {
+        subSpansTest(m);
+        A.Jne(done);
+    }
+    for (int n = 0; n < (f.twoLevels ? 2 : 1); n++) {
+        LevelOps L{m, f.mip ? n : -1};
+        // u = t less half a texel (level 0 alone: the lanes carry it); the
+        // squares' top row, its texels and the next row's.
+        A.Movq(MM(0), MM(7));
+        if (f.mip) A.Psubw(MM(0), L.half(1));
+        A.Movq(MM(1), MM(0));
+        A.Psrlw(MM(1), L.toSide(1));
+        A.Pextrw0(EDX, MM(1));
+        const GLint row = ((1 << f.widthLog2) + 1) * f.texelBytes;  // level 0's
+        if (f.mip) A.Imul(EDX, A.a(&X->level[n].rowBytes));
+        else A.Imul(EDX, A.i(row));
+        A.Add(EDX, A.a(&m.siteSetOf(n)->base));
+        A.Mov(A.a(&X->rowTexels[n][0]), EDX);
+        if (f.mip) A.Add(EDX, A.a(&X->level[n].rowBytes));
+        else A.Add(EDX, A.i(row));
+        A.Mov(A.a(&X->rowTexels[n][1]), EDX);
+        // ft' as bilinearWeights takes it, and the share less it.
+        const GLushort* share = f.twoLevels ? (n ? X->mipG : X->mipF) : nullptr;
+        if (share) {
+            if (L.known(1) != 8) {
+                A.Psllw(MM(0), L.log2(1));
+                A.Pand(MM(0), A.q4(0xFF00));
+            } else {
+                A.Psllw(MM(0), A.i(8));
+            }
+            A.Pmulhuw(MM(0), A.a(share));
+        } else {
+            A.Movq(MM(1), MM(0));
+            texelFraction(m, L, MM(0), MM(1), 1);
+        }
+        A.Movq(A.a(X->rowFt[n]), MM(0));
+        A.Movq(MM(1), share ? A.a(share) : A.q4(f.tex == GL_MMX_TEX_REPLACE ? 256 : 257));
+        A.Psubw(MM(1), MM(0));
+        A.Movq(A.a(X->rowRest[n]), MM(1));
+    }
+    A.Movq(A.a(X->rowT), MM(7));
+    A.Mov(EAX, A.a(&m.filterProcs[2]));
+    A.Mov(A.a(&X->filterProc), EAX);
+    A.place(done);
 }
 
 // ---- The lanes of the next group.
@@ -1853,6 +2167,18 @@ void fillJumps(Mmx& m, GLuint* table, GlOgNode* const targets[8]) {
 void runWords(Mmx& m, GlOgNode* base, const std::function<void(const std::function<void(int)>&)>& passes) {
     GlOgAsm& A = m.A;
     GlOgMmxFillScratch* X = m.X;
+    GlOgNode* sloped = A.label(), *done = A.label();
+    if (m.storesDepth()) {
+        // A depth that does not change along the span (a triangle parallel
+        // to the window): one word throughout, its walked values the same
+        // after the run.
+        A.Cmp(A.a(&X->zStep32), A.i(0));
+        A.Jne(sloped);
+        A.Pshufw13(MM(0), MM(1));
+        passes([&](int k) { A.Movq(A.mx(base, ECX, 8, 8 * k), MM(0)); });
+        A.Jmp(done);
+    }
+    A.place(sloped);
     passes([&](int k) {
         for (int h = 0; h < 2 && m.storesDepth(); h++) {
             A.Pshufw13(MM(0), MM(1 + h));
@@ -1861,6 +2187,7 @@ void runWords(Mmx& m, GlOgNode* base, const std::function<void(const std::functi
         A.Paddd(MM(1), MM(4));
         A.Paddd(MM(2), MM(4));
     });
+    A.place(done);
     A.Movq(A.a(&X->z32[0]), MM(1));
     A.Movq(A.a(&X->z32[2]), MM(2));
     A.Pshufw13(MM(4), MM(1));
@@ -1970,7 +2297,7 @@ void spanRun(Mmx& m, GlOgNode* label) {
     A.place(from);
     runWords(m, EAX, passes);
     A.Mov(A.a(&X->runPassed), A.i(1));
-    m.setBlockNext(m.blockPassed, m.blockPassedReload);
+    m.setBlockNext(m.blockPassed, m.blockPassedReload, m.blockPassedWhole);
     A.Ret();
     A.place(failed);
     A.Pop(EDX);
@@ -2150,7 +2477,7 @@ void runInLine(Mmx& m, bool afterHead, GlOgNode* run, GlOgNode* written, GlOgNod
         m.copy = 0;
         __glGenMmxStepGroup(m, false);
     }
-    for (int i = 0; i < u; i++) A.Sub(EBX, EDX);
+    for (int i = 0; i < u && !m.copiesCall(); i++) A.Sub(EBX, EDX);
     if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
     GLuint* table = jumpTable(m, EDX);
     std::array<GlOgNode*, 8> to;
@@ -2484,6 +2811,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             interleaveTexLanes(m, false);
         }
         if (!m.sites) A.Mov(EBP, A.a(&X->texels));
+        if (m.rowsFilter()) rowsSpan(m);
     }
     if (f.depth) {
         // The lane offsets of lane j, the walked values of the first group
@@ -2561,6 +2889,12 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     GlOgNode* fastBoundary = A.label(), *fastTested = A.label(), *fastBody = A.label();
     GlOgNode* fastAfterHead = A.label(), *fastCopy[8];
     for (GlOgNode*& c : fastCopy) c = A.label();
+    // Under perspective, a run's copies for spans without sub-spans (no
+    // sub-span tests): the in-line run's and the run's entry from spanRun.
+    const bool wholeCopies = m.uncheckedBlocks() && m.runs() && f.perspective;
+    GlOgNode* wholeCopy[8];
+    for (GlOgNode*& c : wholeCopy) c = wholeCopies ? A.label() : nullptr;
+    GlOgNode* const* runCopies = wholeCopies ? wholeCopy : fastCopy;
     // A run of whole blocks whose words are written (spanRun): its copies
     // without a test, from copy 0 or (after the head) from copy 1.
     // Its whole groups from the copy that ends them on a block's end
@@ -2717,7 +3051,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             __glGenMmxStepGroup(m, false);
             A.Jmp(body[1]);
             A.place(longer);
-            runInLine(m, true, run, written, fastBoundary, fastCopy);
+            runInLine(m, true, run, written, fastBoundary, runCopies);
             wordsPass(true);
             __glGenMmxStepGroup(m, false);
             A.Jmp(fastAfterHead);
@@ -2761,7 +3095,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         blockWordsPass(m, copies, true, 3, blockWords);
         A.Jmp(body[0]);
         A.place(longer);
-        runInLine(m, false, run, written, fastBoundary, fastCopy);
+        runInLine(m, false, run, written, fastBoundary, runCopies);
         wordsPass(true);
         A.Jmp(fastBody);
         m.cold.push_back([&A, written, runFirst] {
@@ -2807,6 +3141,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         A.place(fastAfterHead);
         m.stepGroups(-1);
         blockDepth(m, 1, copies, headFailed);
+        if (m.copiesCall()) m.stepGroups(1);
         A.Jmp(fastCopy[1]);
         A.place(headFailed);
         m.stepGroups(1);
@@ -2818,6 +3153,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (m.runs()) {
             m.blockTested = fastBoundary;
             m.blockPassed = fastCopy[0];
+            m.blockPassedWhole = wholeCopies ? wholeCopy[0] : nullptr;
             if (m.blueInBlock()) A.Movq(A.a(X->lanes[2]), MM(4));
         }
         if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));
@@ -2832,26 +3168,47 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         m.depthAhead = m.inUnchecked = true;
         for (int c = 0; c < copies; c++) {
             A.place(fastCopy[c]);
-            m.disp = c;
+            m.disp = m.copiesCall() ? 0 : c;
             group(c, true, !(lastReloadAtEnd && c == copies - 1));
+            if (m.copiesCall() && c < copies - 1) m.stepGroups(1);
         }
         m.disp = 0;
+        GlOgNode* blockDone = A.label();
         if (m.runs()) {
             // A whole block more: where X->blockNext says.
             GlOgNode* last = A.label(true);
-            m.stepGroups(copies);
+            m.stepGroups(m.copiesCall() ? 1 : copies);
             A.Cmp(EBX, A.i(-copies * m.unit()));
             A.Jg(last);
             A.JmpIndirect(A.a(&X->blockNext));
             A.place(last);
             if (lastReloadAtEnd) subSpanEnd(copies - 1);
             if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+            if (wholeCopies) {
+                // The copies of a span without sub-spans: no tests.
+                A.Jmp(blockDone);
+                for (int c = 0; c < copies; c++) {
+                    A.place(wholeCopy[c]);
+                    m.disp = m.copiesCall() ? 0 : c;
+                    group(c, true, false);
+                    if (m.copiesCall() && c < copies - 1) m.stepGroups(1);
+                }
+                m.disp = 0;
+                GlOgNode* lastWhole = A.label(true);
+                m.stepGroups(m.copiesCall() ? 1 : copies);
+                A.Cmp(EBX, A.i(-copies * m.unit()));
+                A.Jg(lastWhole);
+                A.JmpIndirect(A.a(&X->blockNext));
+                A.place(lastWhole);
+                if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
+            }
         } else {
             if (m.blueInMm4) A.Movq(A.a(X->lanes[2]), MM(4));
-            m.stepGroups(copies);
+            m.stepGroups(m.copiesCall() ? 1 : copies);
             A.Cmp(EBX, A.i(-copies * m.unit()));
             A.Jle(fastBoundary);
         }
+        A.place(blockDone);
         m.blueInMm4 = m.depthAhead = m.inUnchecked = false;
         if (!m.depth32()) A.Movq(MM(4), A.a(X->zAfter));  // the words after the block
         A.Test(EBX, EBX);
@@ -2885,7 +3242,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                     A.Jmp(i ? runBody : runAfterHead);
                 }
                 A.place(runAfterHead);
-                m.stepGroups(-1);
+                if (!m.copiesCall()) m.stepGroups(-1);
                 if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
                 A.Jmp(fastCopy[1]);
                 A.place(runBody);
@@ -2896,9 +3253,9 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.Mov(EAX, EBX);
             if (m.unit() == 2) A.Sar(EAX, A.i(1));
             A.And(EAX, A.i(7));
-            for (int u = 0; u < m.unit(); u++) A.Sub(EBX, EAX);
+            for (int u = 0; u < m.unit() && !m.copiesCall(); u++) A.Sub(EBX, EAX);
             if (m.blueInBlock()) A.Movq(MM(4), A.a(X->lanes[2]));
-            jumpTable(m, EAX, fastCopy);
+            jumpTable(m, EAX, runCopies);
             if (f.perspective || !m.runsInLine()) m.cold.push_back([&m, run] { spanRun(m, run); });
         }
     }
@@ -3154,7 +3511,15 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             // their own (set 2, written at each triangle).
             A.place(subs.filterMag);
             filterTexels(m, true);
-            if (!A.failed) subs.filterProcs[0] = A.addressOf(subs.filter), subs.filterProcs[1] = A.addressOf(subs.filterMag);
+        }
+        if (m.rowsFilter()) {
+            A.place(subs.filterRows);
+            rowsTexels(m);
+        }
+        if (m.filterChosen() && !A.failed) {
+            subs.filterProcs[0] = A.addressOf(subs.filter);
+            if (f.magApart()) subs.filterProcs[1] = A.addressOf(subs.filterMag);
+            if (m.rowsFilter()) subs.filterProcs[2] = A.addressOf(subs.filterRows);
         }
     }
     // The next perspective sub-span (it starts a group): s and t lanes from
@@ -3218,13 +3583,35 @@ void __glOgMmxLevels(const GlOgRasterKey* k, GlOgMmxLevel* levels) {
         l->toColumn[0] = (GLuint)(16 - a), l->toRow[0] = (GLuint)(16 - b);
         l->widthLog2[0] = (GLuint)a, l->heightLog2[0] = (GLuint)b;
         l->cornerOffset[0] = 0, l->cornerOffset[1] = bytes, l->cornerOffset[2] = row, l->cornerOffset[3] = row + bytes;
+        l->rowBytes = (GLuint)row;
     }
 }
 
-void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, bool padded) {
+// The loads of a set: texels read in the groups' copies (nearest), at most
+// 18 groups of four; filtered texels in their subroutine and at most once
+// more in the partial group's line, four loads a corner each.
+static void sitesCapacity(const GlOgRasterKey* k, int set, GLuint capacity[4]) {
+    GlMmxFill f;
+    __glMmxFillOf(k, &f);
+    const bool linear = set == 2 ? f.magLinear : f.linear;
+    const bool inGroups = !f.filtered() || Mmx::nearestInGroupOf(f);
+    for (int corner = 0; corner < 4; corner++)
+        capacity[corner] = inGroups ? (corner ? 0u : 80u) : corner && !linear ? 0u : 8u;
+}
+
+GLuint __glOgMmxSitesBytes(const GlOgRasterKey* k, int set) {
+    GLuint capacity[4];
+    sitesCapacity(k, set, capacity);
+    return (GLuint)sizeof(GlOgTexelSites) + 4 * (capacity[0] + capacity[1] + capacity[2] + capacity[3]);
+}
+
+void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, int set) {
     memset(t, 0, sizeof *t);
+    sitesCapacity(k, set, t->capacity);
     t->base = 0x10000;  // any address of a level: above 127, every displacement takes 32 bits
-    if (!padded) return;
+    GlMmxFill f;
+    __glMmxFillOf(k, &f);
+    if (!(set == 2 ? f.magLinear : f.linear)) return;
     GlOgMmxLevel level0[GL_OG_MMX_LEVELS];
     __glOgMmxLevels(k, level0);
     memcpy(t->offset, level0[0].cornerOffset, sizeof t->offset);

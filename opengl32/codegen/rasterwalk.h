@@ -60,8 +60,11 @@ enum {
     // The walker clips every row of the MMX fill (its routine did not fit
     // with the unclipped rows).
     FILL_ROWS_CLIPPED,
+    // The MMX fill without its unchecked blocks of 32 pixels (its routine
+    // did not fit with them, the rows clipped).
+    FILL_COMPACT,
 };
-static_assert(FILL_ROWS_CLIPPED < 20, "fill words");
+static_assert(FILL_COMPACT < 20, "fill words");
 
 // The lower part of a triangle: its rows, the new short edge and, when the
 // short edge is the left one, the start values at its vertex.
@@ -95,7 +98,8 @@ struct GlOgMmxLevel {
     // The offsets of a square's texels in the padded copy from its first:
     // 0, the next column, the next row, both.
     GLint cornerOffset[4];
-    GLuint pad[2];
+    GLuint rowBytes;  // of the padded copy
+    GLuint pad;
 };
 static_assert(sizeof(GlOgMmxLevel) == 80, "level records of 10 quadwords");
 enum { GL_OG_MMX_LEVELS = 11 };  // levels of sides up to 1024
@@ -178,6 +182,14 @@ struct GlOgMmxFillScratch {
     GLint* subNext;
     uint8_t subAt[8];
     GLint subP, subL, subEnd, subD, subU[2], subE[2];  // the walker's while it builds them
+    // Rows of one t (the span's t lanes constant, no sub-spans), for each
+    // bilinear level read: ft' (the row fraction as a part of the level's
+    // share) and the share less it in four lanes, the rows of the squares'
+    // top and bottom texels in its padded copy; the second level's column
+    // offsets while the first's texels are read.
+    alignas(8) GLushort rowFt[2][4];
+    GLushort rowRest[2][4], rowColumns[4], rowT[4];  // (and the t lanes)
+    const uint8_t* rowTexels[2][2];
 };
 static_assert(offsetof(GlOgMmxFillScratch, zGroup) % 8 == 0, "lanes are 8-byte entries");
 
@@ -426,16 +438,18 @@ bool __glOgMmxBodyTakes(const GlOgRasterKey* k);
 // level's address into every field. Data in the walker's entry, ahead of it.
 // Bilinear texels load the corners of a square of the level's padded copy
 // at displacements base + offset[corner] (corners 1 to 3: the next column,
-// the next row, both), each corner's loads listed apart.
-enum { GL_OG_TEXEL_SITES = 80, GL_OG_CORNER_SITES = 16 };  // 18 pixel groups of four loads at most
+// the next row, both), each corner's loads listed apart, in the words after
+// the record (capacity[corner] for each, __glOgMmxSitesBytes).
 struct GlOgTexelSites {
     GLuint base;
     GLint offset[4];   // of the level the loads hold (offset[0] 0)
     GLuint count[4];
-    GLuint field[GL_OG_TEXEL_SITES];
-    GLuint cornerField[3][GL_OG_CORNER_SITES];
-    GLuint* fields(int corner) { return corner ? cornerField[corner - 1] : field; }
-    GLuint capacity(int corner) const { return corner ? (GLuint)GL_OG_CORNER_SITES : (GLuint)GL_OG_TEXEL_SITES; }
+    GLuint capacity[4];
+    GLuint* fields(int corner) {
+        GLuint* f = (GLuint*)(this + 1);
+        for (int c = 0; c < corner; c++) f += capacity[c];
+        return f;
+    }
 };
 struct GlOgMmxSubroutines {
     GlOgNode* partial;  // a group with a lane mask: depth pixel by pixel, then its pixels one by one
@@ -445,11 +459,12 @@ struct GlOgMmxSubroutines {
     GlOgNode* group;    // a whole group's colour (blending states that call it): MM0, four-byte pixels 2 and 3 MM1
     GlOgNode* filter;   // the filtered texels of a group
     GlOgNode* filterMag;  // those of a magnified span (magApart)
+    GlOgNode* filterRows;  // those of a span of rows of one t
     GlOgTexelSites* sites;   // of the first level read
     GlOgTexelSites* sites2;  // of the second level under MIPMAP_LINEAR
     GlOgTexelSites* sitesMag;  // of level 0 magnified (magApart)
     const GlOgMmxLevel* levels;  // the mipmap's levels (__glOgMmxLevelCount)
-    void** filterProcs;          // the addresses of filter and filterMag (magApart)
+    void** filterProcs;    // the addresses of filter, filterMag (magApart) and filterRows
     // The span leaves the MMX state to the walker, which clears it (emms)
     // once its rows end: rows that convert no float between spans.
     bool mmxKept = false;
@@ -466,7 +481,10 @@ void __glOgMmxLevels(const GlOgRasterKey* k, GlOgMmxLevel* levels);
 GLint __glOgMmxLevelCount(const GlOgRasterKey* k);  // log2 of the longer side + 1
 // Sites of no load yet, of level 0's corners (of its padded copy when
 // `padded`, else of corner 0 alone).
-void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, bool padded);
+// The bytes of a site set's record (set 0 and 1 the span's levels, 2 level
+// 0 magnified) with room for its loads, and the record made in them.
+GLuint __glOgMmxSitesBytes(const GlOgRasterKey* k, int set);
+void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, int set);
 void __glGenMmxTriangle(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A, const GlOgMmxSubroutines& subs);
 void __glGenMmxSpanProc(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A, const GlOgMmxSubroutines& subs);
 void __glGenMmxSubroutines(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A, const GlOgMmxSubroutines& subs);
@@ -486,3 +504,5 @@ extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, Gl
 extern GLint __glOgMmxTwin;
 // Process-wide: the MMX fill's walkers clip every row (tests compare them with the unclipped rows).
 extern GLint __glOgMmxRowsClipped;
+// Process-wide: the MMX fill's routines have no unchecked blocks (tests compare them with those that have).
+extern GLint __glOgMmxCompact;

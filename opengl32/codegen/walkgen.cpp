@@ -1380,16 +1380,17 @@ struct Walk : GlOgRasterEmit {
             GlOgTexelSites** const sets[3] = {&mmxSubs.sites, &mmxSubs.sites2, &mmxSubs.sitesMag};
             for (int set = 0; set < 3; set++) {
                 if ((set == 1 && !f.twoLevels) || (set == 2 && !f.magApart())) continue;
-                GlOgTexelSites* t = (GlOgTexelSites*)A.reserve(sizeof(GlOgTexelSites), 4);
-                if (t) __glOgMmxInitSites(k, t, set == 2 ? f.magLinear : f.linear);
+                GlOgTexelSites* t = (GlOgTexelSites*)A.reserve(__glOgMmxSitesBytes(k, set), 4);
+                if (t) __glOgMmxInitSites(k, t, set);
                 *sets[set] = t;
             }
             if (mmxMip()) {
                 GlOgMmxLevel* levels = (GlOgMmxLevel*)A.reserve(__glOgMmxLevelCount(k) * sizeof(GlOgMmxLevel), 8);
                 if (levels) __glOgMmxLevels(k, levels);
                 mmxSubs.levels = levels;
-                if (f.magApart()) mmxSubs.filterProcs = (void**)A.reserve(2 * sizeof(void*), 4);
             }
+            // The addresses of the texel subroutines a span chooses among.
+            if (f.magApart() || f.rows()) mmxSubs.filterProcs = (void**)A.reserve(3 * sizeof(void*), 4);
         }
         uint8_t* entry = A.out;
         GlOgNode* small = nullptr, *large = nullptr;
@@ -1644,7 +1645,7 @@ GlSpanProc walkerOf(GlContext* gc, const GlOgRasterKey& k) {
     if (c.hit) return (GlSpanProc)__glOgHitEntry(&c);
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Walk w{{gc, &k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
+    Walk w{{gc, &k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
     uint8_t* entry = w.generate();
     return (GlSpanProc)__glOgFinish(gc, &c, &A, entry, nullptr);
 }
@@ -1657,7 +1658,7 @@ extern "C" void GLPROC __glOgGenWalkerHalf(GlContext* gc, GLuint* words) {
     const GlOgRasterKey* k = (const GlOgRasterKey*)c.record;
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Walk w{{gc, k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
+    Walk w{{gc, k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
     w.integer = words[2] == GL_OG_HALF_SMALL;
     w.chainHalf = words[2] == GL_OG_HALF_LARGE;
     uint8_t* entry = A.out;
@@ -1676,13 +1677,17 @@ extern "C" GlSpanProc GLPROC __glGenSpanProc(GlContext* gc, GLint mode) {
     GlOgRasterKey k;
     if (!__glOgRasterKeyOf(gc, mode, &k)) return nullptr;
     GlSpanProc p = walkerOf(gc, k);
-    // An MMX fill too large for its entry: without the unclipped rows, else
-    // the walker calling its twin.
+    // An MMX fill too large for its entry: without the unclipped rows, then
+    // without its unchecked blocks too, else the walker calling its twin.
     if (!p && mode == 0 && __glOgMmxBodyTakes(&k) && !k.fill[FILL_TWIN]) {
         k.fill[FILL_ROWS_CLIPPED] = 1;
         p = walkerOf(gc, k);
         if (!p) {
-            k.fill[FILL_ROWS_CLIPPED] = 0;
+            k.fill[FILL_COMPACT] = 1;
+            p = walkerOf(gc, k);
+        }
+        if (!p) {
+            k.fill[FILL_ROWS_CLIPPED] = k.fill[FILL_COMPACT] = 0;
             k.fill[FILL_TWIN] = 1;
             p = walkerOf(gc, k);
         }

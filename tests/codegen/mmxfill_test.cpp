@@ -231,6 +231,45 @@ TEST(MmxFill, BlendEdgeCases) {
         }
 }
 
+// Texels blended by every pair of factors that are the same for the three
+// channels (none, 1.0, the source alpha and one minus it, the destination
+// alpha's, saturate) and a colour factor beside them, nearest and bilinear,
+// modulated and replaced, smooth alpha from 0 to 1, over a first pass:
+// routine and twin identical, depth and the pixels drawn as the chain's.
+TEST(MmxFill, TexelsBlendedByFactorsOfEveryChannel) {
+    const GLenum uniform[] = {GL_ZERO, GL_ONE, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA,
+                              GL_ONE_MINUS_DST_ALPHA};
+    std::vector<GLenum> sources(std::begin(uniform), std::end(uniform)), destinations = sources;
+    sources.push_back(GL_SRC_ALPHA_SATURATE), sources.push_back(GL_DST_COLOR);
+    destinations.push_back(GL_SRC_COLOR);
+    for (const RasterFormat* f : kMmxFormats)
+        for (GLenum src : sources)
+            for (GLenum dst : destinations)
+                for (int variant = 0; variant < 2; variant++) {
+                    const GLenum filter = variant ? GL_LINEAR : GL_NEAREST, env = variant ? GL_MODULATE : GL_REPLACE;
+                    RasterScene sc;
+                    sc.width = 67;
+                    sc.texCoords = true;
+                    sc.state = [filter, env] {
+                        std::vector<GLubyte> img = gltestNoise(16 * 16 * 3, 23u);
+                        nearestRgbTexture(16, 16, img, env, GL_FASTEST);
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)filter);
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, (GLint)filter);
+                    };
+                    sc.between = [src, dst] { glDepthFunc(GL_EQUAL), glEnable(GL_BLEND), glBlendFunc(src, dst); };
+                    sc.vertices = rasterRandomTriangles(47, 10, sc.width, sc.height);
+                    for (size_t i = 0; i < sc.vertices.size(); i++) {
+                        RasterVertex& v = sc.vertices[i];
+                        v.c[3] = (float)(i % 3) / 2.0f;
+                        v.s /= v.q, v.t /= v.q, v.q = 1.0f;
+                    }
+                    // (Off the texel grid the lanes' texels and weights are not the chain's.)
+                    compareAll(*f, sc, std::string(variant ? "bilinear, modulated" : "nearest, replaced") +
+                                           ", factors " + std::to_string(src) + ", " + std::to_string(dst),
+                               -1);
+                }
+}
+
 // Spans of every length from 1 to 70 pixels starting at every lane of a
 // group, over every depth kind (a group of 32 starting at any lane of a
 // group) and depth functions whose masks mean the passing lanes, the
@@ -1438,6 +1477,7 @@ const char* mipName(GLenum min) {
     case GL_NEAREST_MIPMAP_NEAREST: return "NEAREST_MIPMAP_NEAREST";
     case GL_LINEAR_MIPMAP_NEAREST: return "LINEAR_MIPMAP_NEAREST";
     case GL_NEAREST_MIPMAP_LINEAR: return "NEAREST_MIPMAP_LINEAR";
+    case GL_LINEAR: return "LINEAR";
     default: return "LINEAR_MIPMAP_LINEAR";
     }
 }
@@ -1499,6 +1539,172 @@ TEST(MmxFill, MipmapFilters) {
                                                (varyingQ ? ", q varying" : ""), -1);
                     }
                 }
+}
+
+// Runs of whole blocks under the filters whose texels the run's copies call
+// (bilinear, a mipmap's two bilinear levels), unblended and blended (the
+// copies call the group's colour): covers parallel to the window (one depth
+// word a span) and sloped, over their own words and over words one above but
+// for one pixel a row, q constant and varying: routine and twin identical,
+// depth and the pixels drawn as the chain's.
+TEST(MmxFill, RunsOfWholeBlocksFiltered) {
+    const struct {
+        const char* name;
+        float z0, z1;
+        GLenum func;
+        bool raised;
+    } cases[] = {
+        {"parallel, GL_LESS over its own words", 0.3f, 0.3f, GL_LESS, false},
+        {"parallel, GL_LEQUAL over its own words", 0.3f, 0.3f, GL_LEQUAL, false},
+        {"parallel, GL_LEQUAL over words one above, one a row equal", -0.6f, -0.6f, GL_LEQUAL, true},
+        {"sloped, GL_LEQUAL over its own words", 0.7f, -0.4f, GL_LEQUAL, false},
+        {"sloped, GL_LESS over words one above, one a row equal", -0.9f, 0.8f, GL_LESS, true},
+    };
+    for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
+        for (const auto& c : cases)
+            for (GLenum min : {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR})
+                for (bool blend : {false, true})
+                    for (float q1 : {1.0f, 2.5f}) {
+                        RasterScene sc;
+                        sc.width = 200;
+                        sc.height = 10;
+                        sc.texCoords = true;
+                        const GLenum func = c.func;
+                        sc.state = [func, min, blend] {
+                            mipmappedTexture(32, 32, GL_RGB, min, GL_LINEAR, GL_MODULATE, noiseTexel);
+                            glClearDepth(1.0), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(func);
+                            if (blend) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), glEnable(GL_BLEND);
+                        };
+                        if (c.raised)
+                            sc.between = [] {
+                                changeStoredWords(
+                                    [](int x, int y, GLuint w) { return x == (y * 37 + 3) % 200 ? w : w + 1; });
+                            };
+                        else
+                            sc.between = [] {};
+                        sc.vertices = cover(sc.width, sc.height, c.z0, c.z1);
+                        for (RasterVertex& v : sc.vertices) {
+                            const bool right = v.x > 0, top = v.y > 0;
+                            v.q = right ? q1 : 1.0f;
+                            v.s = (right ? 7.0f : 0.0f) * v.q;
+                            v.t = (top ? 0.5f : 0.0f) * v.q;
+                            v.c[3] = right ? 0.2f : 0.9f;
+                        }
+                        compareAll(*f, sc,
+                                   std::string(c.name) + (min == GL_LINEAR ? ", LINEAR" : ", LINEAR_MIPMAP_LINEAR") +
+                                       (blend ? ", blended" : "") + (q1 != 1.0f ? ", q varying" : ""),
+                                   -1);
+                    }
+}
+
+// Spans of rows of one t (t constant along each row: a quad parallel to the
+// window with the texture's rows along the window's) read their two rows of
+// each level through texel code of their own: quads whose t runs over the
+// wrap and backwards, beside triangles whose t changes along the rows a
+// little (t lanes still constant) and more, over bilinear and two-level
+// filters, RGB and RGBA, levels square and not, modulated and replaced, q
+// constant and varying: routine and twin identical, depth and the pixels
+// drawn as the chain's.
+TEST(MmxFill, RowsOfOneT) {
+    const struct {
+        int width, height;
+        GLenum format, min, env;
+    } textures[] = {
+        {16, 16, GL_RGB, GL_LINEAR, GL_MODULATE},
+        {32, 8, GL_RGBA, GL_LINEAR, GL_REPLACE},
+        {8, 64, GL_RGB, GL_LINEAR, GL_REPLACE},
+        {32, 32, GL_RGB, GL_LINEAR_MIPMAP_LINEAR, GL_MODULATE},
+        {64, 16, GL_RGBA, GL_LINEAR_MIPMAP_LINEAR, GL_REPLACE},
+        {16, 32, GL_RGB, GL_LINEAR_MIPMAP_NEAREST, GL_MODULATE},
+    };
+    for (const RasterFormat* f : kMmxFormats)
+        for (const auto& tx : textures)
+            for (bool varyingQ : {false, true}) {
+                RasterScene sc;
+                sc.width = 90;
+                sc.height = 40;
+                sc.texCoords = true;
+                sc.state = [tx] {
+                    mipmappedTexture(tx.width, tx.height, tx.format, tx.min, GL_LINEAR, tx.env, noiseTexel);
+                    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_FASTEST);
+                };
+                const auto quad = [&](float x0, float y0, float x1, float y1, float s0, float s1, float t0, float t1,
+                                      float dt) {
+                    const auto at = [&](float x, float y, float s, float t) {
+                        return RasterVertex{x, y, 0.3f, {0.9f, 0.6f, 0.4f, 1}, s, t, 1};
+                    };
+                    const RasterVertex a = at(x0, y0, s0, t0), b = at(x1, y0, s1, t0 + dt);
+                    const RasterVertex c = at(x1, y1, s1, t1 + dt), d = at(x0, y1, s0, t1);
+                    sc.vertices.insert(sc.vertices.end(), {a, b, c, a, c, d});
+                };
+                quad(-0.5f, -0.5f, 45.3f, 19.7f, -1.3f, 2.1f, -0.7f, 0.9f, 0.0f);  // over the wrap
+                quad(45.6f, 0.2f, 90.5f, 20.1f, 3.2f, -0.4f, 1.6f, 0.1f, 0.0f);    // both backwards
+                quad(0.3f, 20.4f, 44.7f, 40.5f, 0.1f, 0.8f, 0.2f, 0.7f, 0.0004f);  // t changing a little
+                quad(45.2f, 20.6f, 90.5f, 40.5f, 0.1f, 1.4f, 0.2f, 0.9f, 0.3f);    // t changing
+                if (varyingQ)
+                    for (size_t i = 0; i < sc.vertices.size(); i++) {
+                        RasterVertex& v = sc.vertices[i];
+                        const float q = v.x > 40 ? 1.7f : 1.0f;
+                        v.s *= q, v.t *= q, v.q = q;
+                    }
+                compareAll(*f, sc,
+                           std::to_string(tx.width) + "x" + std::to_string(tx.height) + " " +
+                               (tx.format == GL_RGBA ? "RGBA, " : "RGB, ") + mipName(tx.min) +
+                               (tx.env == GL_REPLACE ? ", replace" : ", modulate") + (varyingQ ? ", q varying" : ""),
+                           -1);
+            }
+}
+
+// A routine too large for its entry is made again without its unchecked
+// blocks (after the rows clipped): that form draws what the routine with them
+// draws, and what the twin draws, over spans of whole blocks whose lanes all
+// pass and blocks with failing lanes, untextured, nearest, bilinear, two
+// bilinear levels, blended.
+TEST(MmxFill, CompactRoutineIsTheRoutine) {
+    const struct {
+        const char* name;
+        std::function<void()> set;
+        bool tex;
+    } states[] = {
+        {"smooth", [] {}, false},
+        {"nearest", [] { modulatedTexture16(GL_NEAREST); }, true},
+        {"linear", [] { modulatedTexture16(GL_LINEAR); }, true},
+        {"linear, blended",
+         [] { modulatedTexture16(GL_LINEAR), glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), glEnable(GL_BLEND); },
+         true},
+        {"two linear levels",
+         [] {
+             mipmappedTexture(32, 32, GL_RGB, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_MODULATE, noiseTexel);
+         },
+         true},
+    };
+    for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
+        for (const auto& st : states)
+            for (bool raised : {false, true}) {
+                SCOPED_TRACE(std::string(f->name) + ", " + st.name + (raised ? ", words raised" : ""));
+                RasterScene sc;
+                sc.width = 200;
+                sc.height = 12;
+                sc.texCoords = st.tex;
+                sc.state = [&st] { st.set(), glDepthFunc(GL_LEQUAL); };
+                sc.between = [raised] {
+                    if (raised)
+                        changeStoredWords([](int x, int y, GLuint w) { return x == (y * 37 + 3) % 200 ? w : w + 1; });
+                };
+                sc.vertices = cover(sc.width, sc.height, 0.7f, -0.4f);
+                for (RasterVertex& v : sc.vertices) {
+                    v.s = (v.x > 0 ? 5.0f : 0.0f), v.t = (v.y > 0 ? 3.0f : 0.0f);
+                    v.c[3] = v.x > 0 ? 0.3f : 0.8f;
+                }
+                const RasterImage full = rasterRender(*f, sc, PATH_GENERATED, true);
+                __glOgMmxCompact = 1;
+                const RasterImage compact = rasterRender(*f, sc, PATH_GENERATED, true);
+                __glOgMmxCompact = 0;
+                const RasterImage twin = rasterRender(*f, sc, PATH_TWIN, true);
+                ASSERT_TRUE(full.mmxFill && compact.mmxFill && full.drawn);
+                EXPECT_EQ(rasterDifference(full, compact, sc.width, f->bits / 8), "");
+                EXPECT_EQ(rasterDifference(compact, twin, sc.width, f->bits / 8), "");
+            }
 }
 
 // Texels of a level changed between two passes by sub-images over its first
@@ -1908,6 +2114,7 @@ TEST(MmxFill, BenchStatesGetTheWholeWalker) {
             EXPECT_EQ(walker->mode, 0u);
             EXPECT_TRUE(walker->fill[FILL_MMX] && __glOgMmxBodyTakes(walker)) << "the MMX fill";
             EXPECT_EQ(walker->fill[FILL_ROWS_CLIPPED], 0u) << "the unclipped rows fit";
+            EXPECT_EQ(walker->fill[FILL_COMPACT], 0u) << "the unchecked blocks fit";
             EXPECT_EQ(walker->fill[FILL_TWIN], 0u) << "the fill in line";
             EXPECT_EQ((GLenum)GL_NO_ERROR, glGetError());
         }
