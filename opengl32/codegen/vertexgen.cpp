@@ -56,6 +56,13 @@ static_assert(S_WORDS <= sizeof(GlVertexProgramCache::scratch) / 4, "scratch wor
 // Room the arena keeps for the emission of one step; past it generation stops.
 enum { ARENA_RESERVE = 1200, CODE_RESERVE = 32 };
 
+// The SSE body's vectors (GlVertexProgramCache::vectors, 16-byte aligned).
+enum { V_ABS, V_SCALE, V_CENTRE, V_DIFFUSE, V_AMBIENT, V_SCENE, V_COUNT };
+static_assert(sizeof(GlVertexProgramCache::vectors) >= (4 * V_COUNT + 3) * sizeof(GLfloat), "vectors");
+GLfloat* alignedVectors(GlContext* gc) {
+    return (GLfloat*)(((uintptr_t)gc->vertexPrograms.vectors + 15) & ~(uintptr_t)15);
+}
+
 // Where an attribute is read: base + offset, plus index x scale with an index.
 struct Ref {
     GlOgNode* base;
@@ -130,6 +137,7 @@ struct Gen {
     GlOgNode* abs(const void* p) { return __glOgMemAbs(gc, p); }
     GlOgNode* f(GLfloat v) { return __glOgFloatConst(gc, v); }
     GlOgNode* scratch(int i) { return abs(&gc->vertexPrograms.scratch[i]); }
+    GlOgNode* vec(int v) { return abs(alignedVectors(gc) + 4 * v); }
     GlOgNode* vx(GLint offset) { return at(OG_EDI, offset); }
 
     // Calls a cdecl procedure with arguments pushed last first.
@@ -452,6 +460,126 @@ void emitCallClip(Gen& g) {
     g.e(__glOgOr(gc, g.vx(VX_FLAGS), OG_EAX));
 }
 
+// ---- The SSE body: four lanes at once.
+
+// The light of a lone-light key.
+int loneLight(const GlVertexProgramKey* k) {
+    for (int li = 0; li < GL_LIGHT_SOURCES; li++)
+        if (k->lights == 1u << li) return li;
+    return -1;
+}
+
+// Whether a key's vertices take the SSE body: three-component points under
+// a general composite with the inline clip test, nothing fetched through a
+// call, no texture or completion work, unlit or lit by a lone light without
+// specular term. Each lane sums its terms in the order of the C++ routine's
+// general transform (every product kept), so the lanes give its values.
+bool sseBody(const GlVertexProgramKey* k, bool normalNeeded) {
+    if (k->board || !k->rgba || k->vertexSize != 3 || k->compositeType != GL_MATRIX_GENERAL || !k->inlineClip)
+        return false;
+    if (k->cull || k->keepObject || k->texDivide || k->texScale) return false;
+    if (k->source[0] == GL_VP_FETCH || (normalNeeded && k->source[1] == GL_VP_FETCH) ||
+        k->source[2] == GL_VP_FETCH || k->source[3] == GL_VP_FETCH)
+        return false;
+    if (k->lit) {
+        const int li = loneLight(k);
+        if (li < 0 || !(k->zeroTerms >> li & 1)) return false;
+    }
+    return true;
+}
+
+// Once a call: XMM4 .. XMM7 the composite's columns; the viewport's scales
+// and centres, and a lone light's products and the scene colour, into the
+// aligned vectors (their fourth lanes feed nothing that stays).
+void emitSsePrologue(Gen& g, const GLfloat* m) {
+    GlContext* gc = g.gc;
+    GLfloat* v = alignedVectors(gc);
+    for (int i = 0; i < 4; i++) {
+        const GLuint bits = 0x7FFFFFFF;
+        memcpy(&v[4 * V_ABS + i], &bits, 4);
+    }
+    v[4 * V_SCALE + 3] = v[4 * V_CENTRE + 3] = 0.0f;
+    for (int c = 0; c < 4; c++) g.e(__glOgMovups(gc, OG_XMM(4 + c), g.abs(m + 4 * c)));
+    const auto* x = &gc->viewportXform;
+    const GLfloat* from[2][3] = {{&x->xScale, &x->yScale, &x->zScale}, {&x->xCentre, &x->yCentre, &x->zCentre}};
+    for (int row = 0; row < 2; row++)
+        for (int i = 0; i < 3; i++) {
+            g.e(__glOgMov(gc, OG_EAX, g.abs(from[row][i])));
+            g.e(__glOgMov(gc, g.abs(v + 4 * (row ? V_CENTRE : V_SCALE) + i), OG_EAX));
+        }
+    if (!g.k->lit) return;
+    const int li = loneLight(g.k);
+    const GlLightSource* s = &gc->lightingDerived.source[li];
+    const auto copy = [&g, gc](const GLfloat* from, int to) {
+        g.e(__glOgMovups(gc, OG_XMM(0), g.abs(from)));
+        g.e(__glOgMovaps(gc, g.vec(to), OG_XMM(0)));
+    };
+    copy(s->diffuseProduct, V_DIFFUSE);
+    if (!(g.k->zeroTerms >> (8 + li) & 1)) copy(s->ambientProduct, V_AMBIENT);
+    copy(gc->lightingDerived.face[0].sceneColor, V_SCENE);
+}
+
+// The transform of the point at pos by the columns in XMM4 .. XMM7 (clip
+// coordinates stored), then as the inline test: w a positive normal float
+// (else `slow`), 1/w and the window coordinates whatever the codes, and the
+// codes of |c| against w in all lanes at once; a vertex with a code gets them
+// out of the loop's way (as the x87 form's integer compares set them) and
+// jumps to `done`. On the board without texture nothing reads 1/w.
+void emitSseClip(Gen& g, const Ref& pos, GlOgNode* slow, GlOgNode* done) {
+    GlContext* gc = g.gc;
+    for (int i = 0; i < 3; i++) {
+        GlOgNode* r = OG_XMM(i ? 1 : 0);
+        g.e(__glOgMovss(gc, r, g.at(pos, 4 * i)));
+        g.e(__glOgShufps0(gc, r, r));
+        g.e(__glOgMulps(gc, r, OG_XMM(4 + i)));
+        if (i) g.e(__glOgAddps(gc, OG_XMM(0), OG_XMM(1)));
+    }
+    g.e(__glOgAddps(gc, OG_XMM(0), OG_XMM(7)));
+    g.e(__glOgMovups(gc, g.vx(VX_CLIP), OG_XMM(0)));
+    g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 12)));
+    g.e(__glOgSub(gc, OG_ECX, g.imm(0x00800000)));
+    g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F000000)));
+    g.e(__glOgJae(gc, slow));
+    g.e(__glOgMovss(gc, OG_XMM(3), g.abs(&gc->constants.one)));
+    g.e(__glOgDivss(gc, OG_XMM(3), g.vx(VX_CLIP + 12)));
+    g.e(__glOgShufps0(gc, OG_XMM(3), OG_XMM(3)));
+    g.e(__glOgMovaps(gc, OG_XMM(2), OG_XMM(0)));
+    g.e(__glOgMulps(gc, OG_XMM(2), OG_XMM(3)));
+    g.e(__glOgMulps(gc, OG_XMM(2), g.vec(V_SCALE)));
+    g.e(__glOgAddps(gc, OG_XMM(2), g.vec(V_CENTRE)));
+    g.e(__glOgMovups(gc, g.vx(VX_WINDOW), OG_XMM(2)));  // its fourth lane at 1/w, written next
+    g.e(__glOgMovss(gc, g.vx(VX_INVW), OG_XMM(3)));
+    GlOgNode* codes = g.label();
+    g.e(__glOgMovaps(gc, OG_XMM(1), OG_XMM(0)));
+    g.e(__glOgShufps3(gc, OG_XMM(1), OG_XMM(1)));
+    g.e(__glOgAndps(gc, OG_XMM(0), g.vec(V_ABS)));
+    g.e(__glOgCmpnleps(gc, OG_XMM(0), OG_XMM(1)));
+    g.e(__glOgMovmskps(gc, OG_ECX, OG_XMM(0)));
+    g.e(__glOgTest(gc, OG_ECX, OG_ECX));
+    g.e(__glOgJne(gc, codes));
+    g.cold.push_back([&g, gc, codes, slow, done] {
+        g.place(codes);
+        g.markOutside();
+        for (int i = 0; i < 3; i++) {
+            GlOgNode *next = g.label(), *negative = g.label();
+            g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 4 * i)));
+            g.e(__glOgAnd(gc, OG_ECX, g.imm(0x7FFFFFFF)));
+            g.e(__glOgCmp(gc, OG_ECX, g.vx(VX_CLIP + 12)));
+            g.e(__glOgJbe(gc, next));
+            g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F800000)));
+            g.e(__glOgJae(gc, slow));
+            g.e(__glOgTest(gc, g.vx(VX_CLIP + 4 * i), g.imm((GLint)0x80000000)));
+            g.e(__glOgJne(gc, negative));
+            g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_RIGHT << (2 * i))));
+            g.e(__glOgJmp(gc, next));
+            g.place(negative);
+            g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_LEFT << (2 * i))));
+            g.place(next);
+        }
+        g.e(__glOgJmp(gc, done));
+    });
+}
+
 // st0 = the specular table's value for n.H in S_T1, as __glPowLookup: 0
 // below the start (or not a number), 1 at and past the end, else the entry
 // at the truncated index.
@@ -529,7 +657,7 @@ void emitClampStore(Gen& g, const GLfloat* scale, GLint offset) {
 // clamped to the buffer's scales. A lone light without specular term tests
 // n.L against its bound of unclamped sums (__glUnclampedBelow): below it the
 // sums are stored as they are, the rest out of the way.
-void emitLighting(Gen& g, const Ref& normal) {
+void emitLighting(Gen& g, const Ref& normal, bool sse) {
     GlContext* gc = g.gc;
     const GlVertexProgramKey* k = g.k;
     const GlLightingDerived* d = &gc->lightingDerived;
@@ -552,8 +680,19 @@ void emitLighting(Gen& g, const Ref& normal) {
         // Terms that are +-0 at every vertex are left out (the sums keep
         // their values up to the sign of a zero, which the clamp drops).
         const bool specular = !(k->zeroTerms >> li & 1), ambient = !(k->zeroTerms >> (8 + li) & 1);
-        // Without the specular term n.L stays in st0 for the channels.
-        emitDot(g, normal, s->objectDirection, S_T0, !specular);
+        // Without the specular term n.L stays in st0 for the channels (the
+        // SSE body's in XMM0, and in st0 out of the way).
+        if (sse) {
+            for (int i = 0; i < 3; i++) {
+                GlOgNode* r = OG_XMM(i ? 1 : 0);
+                g.e(__glOgMovss(gc, r, g.at(normal, 4 * i)));
+                g.e(__glOgMulss(gc, r, g.abs(&s->objectDirection[i])));
+                if (i) g.e(__glOgAddss(gc, OG_XMM(0), OG_XMM(1)));
+            }
+            g.e(__glOgMovss(gc, g.scratch(S_T0), OG_XMM(0)));
+        } else {
+            emitDot(g, normal, s->objectDirection, S_T0, !specular);
+        }
         if (specular) emitDot(g, normal, s->objectHalfVector, S_T1);
         const auto channels = [&g, gc, s, face, first, sum, specular, ambient] {
             if (specular) emitSpecular(g);
@@ -580,9 +719,19 @@ void emitLighting(Gen& g, const Ref& normal) {
             bounded = true;
             g.e(__glOgCmp(gc, OG_EAX, g.abs(&s->unclampedBelow)));
             g.e(__glOgJae(gc, clamped));
-            channels();  // on to `stored`
-            g.cold.push_back([&g, gc, clamped, away, next, channels] {
+            if (sse) {
+                // scene + (ambient + n.L x diffuse) in each lane.
+                g.e(__glOgShufps0(gc, OG_XMM(0), OG_XMM(0)));
+                g.e(__glOgMulps(gc, OG_XMM(0), g.vec(V_DIFFUSE)));
+                if (ambient) g.e(__glOgAddps(gc, OG_XMM(0), g.vec(V_AMBIENT)));
+                g.e(__glOgAddps(gc, OG_XMM(0), g.vec(V_SCENE)));
+                g.e(__glOgMovups(gc, g.vx(VX_FRONT), OG_XMM(0)));  // its fourth lane at alpha, written at `stored`
+            } else {
+                channels();  // on to `stored`
+            }
+            g.cold.push_back([&g, gc, clamped, away, next, channels, sse] {
                 g.place(clamped);
+                if (sse) g.e(__glOgFldS(gc, g.scratch(S_T0)));
                 g.e(__glOgDec(gc, OG_EAX));
                 g.e(__glOgCmp(gc, OG_EAX, g.imm(0x7F800000)));
                 g.e(__glOgJae(gc, away));
@@ -711,6 +860,7 @@ void emitProgram(Gen& g, int bodies) {
     const GLint size = k->vertexSize;
     const GLuint sizeBits = (GLuint)(size - 1) << 10;
     const bool normalNeeded = k->lit || k->cull || (k->keepObject && k->source[1]);
+    const bool sse = sseBody(k, normalNeeded);
     // Done bits of every vertex not rejected; without the cull test they are
     // in the flags from the start.
     const GLuint done = GL_VX_WINDOW | GL_VX_FETCHED | (k->lit ? GL_VX_FRONT_LIT : 0) |
@@ -755,6 +905,7 @@ void emitProgram(Gen& g, int bodies) {
     g.e(__glOgOr(gc, OG_EAX, g.imm(0x0C00)));  // and truncation, for table indexes
     g.e(__glOgMov(gc, g.scratch(S_CW2), OG_EAX));
     g.e(__glOgFldcw(gc, g.scratch(S_CW1)));
+    if (sse) emitSsePrologue(g, mv->composite.m);
     if (k->texScale) {
         // The level-0 sizes of the draw's texture.
         g.e(__glOgMov(gc, OG_EAX, g.abs(&gc->currentTexture)));
@@ -907,7 +1058,7 @@ void emitProgram(Gen& g, int bodies) {
         // (the clip test takes ECX).
         const GLuint zeros = pos.base == OG_ECX || pos.index == OG_ECX ? 0 : k->compositeZeros;
         if (planarMapped) emitPlanarXy(g, pos, k->compositeType, mv->composite.m, zeros);
-        else if (!fused) emitTransform(g, pos, size, k->compositeType, mv->composite.m, VX_CLIP, zeros);
+        else if (!fused && !sse) emitTransform(g, pos, size, k->compositeType, mv->composite.m, VX_CLIP, zeros);
         GlOgNode *slow = g.label(), *clipped = g.label(), *divide = g.label();
         // The C++ test (the call keeps EDX, an in-place normal, and its
         // index in EAX for the lighting).
@@ -920,7 +1071,19 @@ void emitProgram(Gen& g, int bodies) {
             if (keepEdx) g.e(__glOgPop(gc, OG_EDX));
         };
         // The planar test of two-component vertices inline too.
-        if (k->inlineClip || planar) {
+        if (sse) {
+            emitSseClip(g, pos, slow, clipped);
+            g.cold.push_back([&g, gc, slow, clipped, callClip, mv] {
+                // The C++ test on the clip coordinates as stored (every product).
+                g.place(slow);
+                g.markOutside();
+                g.e(__glOgAnd(gc, g.vx(VX_FLAGS), g.imm(~0x3F0000)));
+                callClip();
+                // The call keeps no XMM register: the columns again.
+                for (int c = 0; c < 4; c++) g.e(__glOgMovups(gc, OG_XMM(4 + c), g.abs(mv->composite.m + 4 * c)));
+                g.e(__glOgJmp(gc, clipped));
+            });
+        } else if (k->inlineClip || planar) {
             std::function<void(int, bool)> transform;
             if (fused)
                 transform = [&g, pos, size, k, mv, zeros](int i, bool keep) {
@@ -958,7 +1121,7 @@ void emitProgram(Gen& g, int bodies) {
             emitTexDivide(g, planar);
         }
         g.place(clipped);
-        if (k->lit) emitLighting(g, normal);
+        if (k->lit) emitLighting(g, normal, sse);
         if (k->cull) g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm((GLint)done)));
         g.place(rejected);
         g.e(__glOgAdd(gc, OG_EDI, g.imm(VX_SIZE)));

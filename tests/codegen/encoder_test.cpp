@@ -266,6 +266,21 @@ TEST_F(OgEncoder, SseInstructions) {
         C(__glOgMinps(gc, OG_XMM(1), OG_XMM(0)), {0x0F, 0x5D, 0xC8}),
         C(__glOgMaxps(gc, OG_XMM(2), OG_XMM(1)), {0x0F, 0x5F, 0xD1}),
         C(__glOgCvtdq2ps(gc, OG_XMM(0), OG_XMM(0)), {0x0F, 0x5B, 0xC0}),
+        C(__glOgAddss(gc, OG_XMM(1), at(OG_ESI)), {0xF3, 0x0F, 0x58, 0x0E}),
+        C(__glOgMulss(gc, OG_XMM(2), OG_XMM(3)), {0xF3, 0x0F, 0x59, 0xD3}),
+        C(__glOgDivss(gc, OG_XMM(3), at(OG_EDI, 44)), {0xF3, 0x0F, 0x5E, 0x5F, 0x2C}),
+        // with the immediate each op stands for
+        C(__glOgShufps0(gc, OG_XMM(0), OG_XMM(0)), {0x0F, 0xC6, 0xC0, 0x00}),
+        C(__glOgShufps0(gc, OG_XMM(2), at(OG_EAX)), {0x0F, 0xC6, 0x10, 0x00}),
+        C(__glOgShufps3(gc, OG_XMM(1), OG_XMM(1)), {0x0F, 0xC6, 0xC9, 0xFF}),
+        C(__glOgCmpnleps(gc, OG_XMM(0), OG_XMM(1)), {0x0F, 0xC2, 0xC1, 0x06}),
+        // the lanes' signs into a 32-bit register, from a register alone
+        C(__glOgMovmskps(gc, OG_ECX, OG_XMM(0)), {0x0F, 0x50, 0xC8}),
+        C(__glOgMovmskps(gc, OG_EDI, OG_XMM(5)), {0x0F, 0x50, 0xFD}),
+        C(__glOgMovmskps(gc, OG_XMM(0), OG_XMM(1)), {}),
+        C(__glOgMovmskps(gc, OG_EAX, at(OG_ESI)), {}),
+        C(__glOgShufps0(gc, at(OG_ESI), OG_XMM(0)), {}),
+        C(__glOgCmpnleps(gc, OG_EAX, OG_XMM(0)), {}),
         // no store of an operation, no integer, MMX or immediate operand, no memory to memory
         C(__glOgAddps(gc, at(OG_ESI), OG_XMM(0)), {}),
         C(__glOgMovups(gc, OG_XMM(0), OG_EAX), {}),
