@@ -57,7 +57,7 @@ static_assert(S_WORDS <= sizeof(GlVertexProgramCache::scratch) / 4, "scratch wor
 enum { ARENA_RESERVE = 1200, CODE_RESERVE = 32 };
 
 // The SSE body's vectors (GlVertexProgramCache::vectors, 16-byte aligned).
-enum { V_ABS, V_SCALE, V_CENTRE, V_DIFFUSE, V_AMBIENT, V_SCENE, V_COUNT };
+enum { V_ABS, V_SCALE, V_CENTRE, V_DIFFUSE, V_AMBIENT, V_SCENE, V_COLUMN0, V_COUNT = V_COLUMN0 + 4 };
 static_assert(sizeof(GlVertexProgramCache::vectors) >= (4 * V_COUNT + 3) * sizeof(GLfloat), "vectors");
 GLfloat* alignedVectors(GlContext* gc) {
     return (GLfloat*)(((uintptr_t)gc->vertexPrograms.vectors + 15) & ~(uintptr_t)15);
@@ -469,28 +469,24 @@ int loneLight(const GlVertexProgramKey* k) {
     return -1;
 }
 
-// Whether a key's vertices take the SSE body: three-component points under
-// a general composite with the inline clip test, nothing fetched through a
-// call, no texture or completion work, unlit or lit by a lone light without
-// specular term. Each lane sums its terms in the order of the C++ routine's
-// general transform (every product kept), so the lanes give its values.
-bool sseBody(const GlVertexProgramKey* k, bool normalNeeded) {
-    if (k->board || !k->rgba || k->vertexSize != 3 || k->compositeType != GL_MATRIX_GENERAL || !k->inlineClip)
-        return false;
-    if (k->cull || k->keepObject || k->texDivide || k->texScale) return false;
-    if (k->source[0] == GL_VP_FETCH || (normalNeeded && k->source[1] == GL_VP_FETCH) ||
-        k->source[2] == GL_VP_FETCH || k->source[3] == GL_VP_FETCH)
-        return false;
-    if (k->lit) {
-        const int li = loneLight(k);
-        if (li < 0 || !(k->zeroTerms >> li & 1)) return false;
-    }
-    return true;
+// Whether a key's points take the SSE transform: a general composite and the
+// inline clip test. Each lane sums every product in the order of the C++
+// routine's general transform (whose four-component form with w 1 is the
+// three-component one), and rounds each to single precision as it does, so
+// that the lanes give its values, also where a product overflows.
+bool sseTransform(const GlVertexProgramKey* k) { return k->compositeType == GL_MATRIX_GENERAL && k->inlineClip; }
+
+// Whether its colour comes from the SSE lighting: RGBA, a lone light without
+// specular term.
+bool sseLighting(const GlVertexProgramKey* k) {
+    if (!sseTransform(k) || !k->lit || !k->rgba) return false;
+    const int li = loneLight(k);
+    return li >= 0 && (k->zeroTerms >> li & 1);
 }
 
-// Once a call: XMM4 .. XMM7 the composite's columns; the viewport's scales
-// and centres, and a lone light's products and the scene colour, into the
-// aligned vectors (their fourth lanes feed nothing that stays).
+// Once a call, into the aligned vectors: the composite's columns, the
+// viewport's scales and centres, and for the SSE lighting the light's
+// products and the scene colour (their fourth lanes feed nothing that stays).
 void emitSsePrologue(Gen& g, const GLfloat* m) {
     GlContext* gc = g.gc;
     GLfloat* v = alignedVectors(gc);
@@ -499,7 +495,11 @@ void emitSsePrologue(Gen& g, const GLfloat* m) {
         memcpy(&v[4 * V_ABS + i], &bits, 4);
     }
     v[4 * V_SCALE + 3] = v[4 * V_CENTRE + 3] = 0.0f;
-    for (int c = 0; c < 4; c++) g.e(__glOgMovups(gc, OG_XMM(4 + c), g.abs(m + 4 * c)));
+    const auto copy = [&g, gc](const GLfloat* from, int to) {
+        g.e(__glOgMovups(gc, OG_XMM(0), g.abs(from)));
+        g.e(__glOgMovaps(gc, g.vec(to), OG_XMM(0)));
+    };
+    for (int c = 0; c < 4; c++) copy(m + 4 * c, V_COLUMN0 + c);
     const auto* x = &gc->viewportXform;
     const GLfloat* from[2][3] = {{&x->xScale, &x->yScale, &x->zScale}, {&x->xCentre, &x->yCentre, &x->zCentre}};
     for (int row = 0; row < 2; row++)
@@ -507,34 +507,31 @@ void emitSsePrologue(Gen& g, const GLfloat* m) {
             g.e(__glOgMov(gc, OG_EAX, g.abs(from[row][i])));
             g.e(__glOgMov(gc, g.abs(v + 4 * (row ? V_CENTRE : V_SCALE) + i), OG_EAX));
         }
-    if (!g.k->lit) return;
+    if (!sseLighting(g.k)) return;
     const int li = loneLight(g.k);
     const GlLightSource* s = &gc->lightingDerived.source[li];
-    const auto copy = [&g, gc](const GLfloat* from, int to) {
-        g.e(__glOgMovups(gc, OG_XMM(0), g.abs(from)));
-        g.e(__glOgMovaps(gc, g.vec(to), OG_XMM(0)));
-    };
     copy(s->diffuseProduct, V_DIFFUSE);
     if (!(g.k->zeroTerms >> (8 + li) & 1)) copy(s->ambientProduct, V_AMBIENT);
     copy(gc->lightingDerived.face[0].sceneColor, V_SCENE);
 }
 
-// The transform of the point at pos by the columns in XMM4 .. XMM7 (clip
-// coordinates stored), then as the inline test: w a positive normal float
-// (else `slow`), 1/w and the window coordinates whatever the codes, and the
-// codes of |c| against w in all lanes at once; a vertex with a code gets them
-// out of the loop's way (as the x87 form's integer compares set them) and
-// jumps to `done`. On the board without texture nothing reads 1/w.
-void emitSseClip(Gen& g, const Ref& pos, GlOgNode* slow, GlOgNode* done) {
+// The transform of the `size`-component point at pos by the composite's
+// columns (clip coordinates stored), then as the inline test: w a positive
+// normal float (else `slow`), 1/w and the window coordinates whatever the
+// codes, and the codes of |c| against w in all lanes at once; a vertex with a
+// code gets them out of the loop's way (as the x87 form's integer compares
+// set them) and jumps to `done`. On the board without texture nothing reads
+// 1/w.
+void emitSseClip(Gen& g, const Ref& pos, int size, GlOgNode* slow, GlOgNode* done) {
     GlContext* gc = g.gc;
-    for (int i = 0; i < 3; i++) {
+    for (int i = 0; i < size; i++) {
         GlOgNode* r = OG_XMM(i ? 1 : 0);
         g.e(__glOgMovss(gc, r, g.at(pos, 4 * i)));
         g.e(__glOgShufps0(gc, r, r));
-        g.e(__glOgMulps(gc, r, OG_XMM(4 + i)));
+        g.e(__glOgMulps(gc, r, g.vec(V_COLUMN0 + i)));
         if (i) g.e(__glOgAddps(gc, OG_XMM(0), OG_XMM(1)));
     }
-    g.e(__glOgAddps(gc, OG_XMM(0), OG_XMM(7)));
+    if (size < 4) g.e(__glOgAddps(gc, OG_XMM(0), g.vec(V_COLUMN0 + 3)));
     g.e(__glOgMovups(gc, g.vx(VX_CLIP), OG_XMM(0)));
     g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 12)));
     g.e(__glOgSub(gc, OG_ECX, g.imm(0x00800000)));
@@ -548,7 +545,7 @@ void emitSseClip(Gen& g, const Ref& pos, GlOgNode* slow, GlOgNode* done) {
     g.e(__glOgMulps(gc, OG_XMM(2), g.vec(V_SCALE)));
     g.e(__glOgAddps(gc, OG_XMM(2), g.vec(V_CENTRE)));
     g.e(__glOgMovups(gc, g.vx(VX_WINDOW), OG_XMM(2)));  // its fourth lane at 1/w, written next
-    g.e(__glOgMovss(gc, g.vx(VX_INVW), OG_XMM(3)));
+    if (!g.k->board || (g.k->keying & GL_VP_KEY_TEXTURE)) g.e(__glOgMovss(gc, g.vx(VX_INVW), OG_XMM(3)));
     GlOgNode* codes = g.label();
     g.e(__glOgMovaps(gc, OG_XMM(1), OG_XMM(0)));
     g.e(__glOgShufps3(gc, OG_XMM(1), OG_XMM(1)));
@@ -860,7 +857,7 @@ void emitProgram(Gen& g, int bodies) {
     const GLint size = k->vertexSize;
     const GLuint sizeBits = (GLuint)(size - 1) << 10;
     const bool normalNeeded = k->lit || k->cull || (k->keepObject && k->source[1]);
-    const bool sse = sseBody(k, normalNeeded);
+    const bool sse = sseTransform(k);
     // Done bits of every vertex not rejected; without the cull test they are
     // in the flags from the start.
     const GLuint done = GL_VX_WINDOW | GL_VX_FETCHED | (k->lit ? GL_VX_FRONT_LIT : 0) |
@@ -1072,15 +1069,17 @@ void emitProgram(Gen& g, int bodies) {
         };
         // The planar test of two-component vertices inline too.
         if (sse) {
-            emitSseClip(g, pos, slow, clipped);
-            g.cold.push_back([&g, gc, slow, clipped, callClip, mv] {
+            emitSseClip(g, pos, size, slow, clipped);
+            g.cold.push_back([&g, gc, slow, clipped, divide, callClip, k] {
                 // The C++ test on the clip coordinates as stored (every product).
                 g.place(slow);
                 g.markOutside();
                 g.e(__glOgAnd(gc, g.vx(VX_FLAGS), g.imm(~0x3F0000)));
                 callClip();
-                // The call keeps no XMM register: the columns again.
-                for (int c = 0; c < 4; c++) g.e(__glOgMovups(gc, OG_XMM(4 + c), g.abs(mv->composite.m + 4 * c)));
+                if (k->texDivide) {
+                    g.e(__glOgTest(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_PLANES)));
+                    g.e(__glOgJe(gc, divide));
+                }
                 g.e(__glOgJmp(gc, clipped));
             });
         } else if (k->inlineClip || planar) {
@@ -1121,7 +1120,7 @@ void emitProgram(Gen& g, int bodies) {
             emitTexDivide(g, planar);
         }
         g.place(clipped);
-        if (k->lit) emitLighting(g, normal, sse);
+        if (k->lit) emitLighting(g, normal, sseLighting(k));
         if (k->cull) g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm((GLint)done)));
         g.place(rejected);
         g.e(__glOgAdd(gc, OG_EDI, g.imm(VX_SIZE)));

@@ -105,10 +105,11 @@ struct GlVertexProgramCache {
     uint8_t pad[3];
     // The programs' scratch words (x87 control words among them).
     GLuint scratch[20];
-    // The SSE body's vectors, from the first 16-byte boundary in: the |x|
-    // mask, the viewport's scales and centres, a lone light's diffuse and
-    // ambient products and the scene colour (copied at each call).
-    GLfloat vectors[4 * 6 + 3];
+    // The SSE transform's vectors, from the first 16-byte boundary in: the
+    // |x| mask, the viewport's scales and centres, a lone light's diffuse and
+    // ambient products, the scene colour and the composite's columns (copied
+    // at each call).
+    GLfloat vectors[4 * 10 + 3];
     // The composite zeros of the last key with the inline test: those of this
     // composite (its bits), class and size; none known while zerosSize is 0.
     GLfloat zerosComposite[16];

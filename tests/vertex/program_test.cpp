@@ -398,6 +398,10 @@ TEST_F(Programs, LightingOfEveryInverseClass) {
              const GLfloat zero[4] = {0, 0, 0, 1}, big[4] = {30, 0.5f, 45, 1};
              glEnable(GL_LIGHT2), glLightfv(GL_LIGHT2, GL_DIFFUSE, big), glMaterialfv(GL_FRONT, GL_SPECULAR, zero);
          }},
+        {"lone light, ambient, sums below the scale", [] {
+             const GLfloat zero[4] = {0, 0, 0, 1}, dim[4] = {0.4f, 0.3f, 0.2f, 1};
+             glEnable(GL_LIGHT0), glLightfv(GL_LIGHT0, GL_DIFFUSE, dim), glMaterialfv(GL_FRONT, GL_SPECULAR, zero);
+         }},
         {"lone light, negative ambient", [] {
              const GLfloat zero[4] = {0, 0, 0, 1}, negative[4] = {0.5f, -0.4f, 0.2f, 1};
              glEnable(GL_LIGHT0), glMaterialfv(GL_FRONT, GL_SPECULAR, zero), glMaterialfv(GL_FRONT, GL_AMBIENT, negative);
@@ -415,18 +419,24 @@ TEST_F(Programs, LightingOfEveryInverseClass) {
              glEnable(GL_CULL_VERTEX_QTA);
          }},
     };
-    // Normals at their own stride, and at the positions' (read by one index).
-    for (const bool paired : {false, true}) {
-        glNormalPointer(GL_FLOAT, paired ? 16 : 0, paired ? (const void*)normals4 : (const void*)normals);
-        for (const auto& c : cases) {
-            glPushAttrib(GL_ALL_ATTRIB_BITS);
-            glPushMatrix();
-            c.setup();
-            compare(3, std::string(c.what) + (paired ? ", paired arrays" : ""));
-            glPopMatrix();
-            glPopAttrib();
+    // Normals at their own stride, and at the positions' (read by one index);
+    // under the identity projection and a camera's (a general composite).
+    for (const bool viewed : {false, true})
+        for (const bool paired : {false, true}) {
+            glNormalPointer(GL_FLOAT, paired ? 16 : 0, paired ? (const void*)normals4 : (const void*)normals);
+            glMatrixMode(GL_PROJECTION);
+            if (viewed) glLoadMatrixf(camera);
+            else glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
+            for (const auto& c : cases) {
+                glPushAttrib(GL_ALL_ATTRIB_BITS);
+                glPushMatrix();
+                c.setup();
+                compare(3, std::string(c.what) + (paired ? ", paired arrays" : "") + (viewed ? ", camera" : ""));
+                glPopMatrix();
+                glPopAttrib();
+            }
         }
-    }
 }
 
 // Programs built without scheduled blocks and with them give the same
@@ -572,6 +582,11 @@ TEST_F(Programs, LoneLightAtTheBoundOfUnclampedSums) {
         normals[i][1] = normals[i][2] = 0.0f;
     }
     compare(3, "at the bound");
+    // The same under a camera's general composite.
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(camera);
+    glMatrixMode(GL_MODELVIEW);
+    compare(3, "at the bound, camera");
 }
 
 // The bound of unclamped sums: every n.L it admits keeps the sums below the
