@@ -1365,6 +1365,103 @@ void emitStrip(Gen& g, uint8_t* program) {
     g.emitCold();
 }
 
+// ---- The triangle routine of the vertex cache: (context, first vertex,
+// triangle count) over consecutive vertices, each three (v0, v1, v2) the
+// triangle (v2, v0, v1) provoked by v2, as the C++ triangle step hands it on:
+// unclipped to arrays.testedTriangle unless arrays.cellMask finds it within
+// one pixel row or column, crossing the clip volume to the clipper, outside
+// one plane dropped.
+void emitTriangles(Gen& g) {
+    GlContext* gc = g.gc;
+    GlVertexArrayState* a = &gc->arrays;
+    const GLint A = 2 * VX_SIZE, B = 0, C = VX_SIZE;
+    GlOgNode *done = g.label(), *end = g.label(), *plain = g.label();
+    for (GlOgNode* r : {OG_EBP, OG_EBX, OG_ESI, OG_EDI}) g.e(__glOgPush(gc, r));
+    g.e(__glOgMov(gc, OG_ESI, g.at(OG_ESP, 28)));
+    g.e(__glOgTest(gc, OG_ESI, OG_ESI));
+    g.e(__glOgJle(gc, done));
+    g.e(__glOgMov(gc, OG_EDI, g.at(OG_ESP, 24)));
+    // The line-reset flag as each triangle leaves it (nothing in filled
+    // triangles sets it again).
+    g.e(__glOgXor(gc, OG_EAX, OG_EAX));
+    g.e(__glOgMov(gc, g.abs(&gc->lineResetPending), OG_R8(0)));
+    g.e(__glOgSub(gc, OG_ESP, g.imm(16)));
+    g.e(__glOgMov(gc, OG_EBX, g.abs(&a->cellMask)));
+    g.e(__glOgTest(gc, OG_EBX, OG_EBX));
+    g.e(__glOgJe(gc, plain));
+    for (int rows = 1; rows >= 0; rows--) {
+        GlOgNode *top = g.label(), *render = g.label(), *after = g.label(), *clipped = g.label();
+        if (!rows) g.place(plain);
+        g.place(top);
+        g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
+        g.e(__glOgOr(gc, OG_EDX, g.vx(C + VX_FLAGS)));
+        g.e(__glOgOr(gc, OG_EDX, g.vx(A + VX_FLAGS)));
+        g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
+        g.e(__glOgJne(gc, clipped));
+        if (rows) {
+            // Within one pixel row by the mask in EBX, or one column
+            // (__glSameColumn): dropped.
+            GlOgNode* column = g.label();
+            g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW + 4)));
+            g.e(__glOgMov(gc, OG_ECX, OG_EAX));
+            g.e(__glOgXor(gc, OG_EAX, g.vx(B + VX_WINDOW + 4)));
+            g.e(__glOgTest(gc, OG_EAX, OG_EBX));
+            g.e(__glOgJne(gc, column));
+            g.e(__glOgXor(gc, OG_ECX, g.vx(C + VX_WINDOW + 4)));
+            g.e(__glOgTest(gc, OG_ECX, OG_EBX));
+            g.e(__glOgJe(gc, after));
+            g.place(column);
+            g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW)));
+            g.e(__glOgShr(gc, OG_EAX, g.imm(11)));
+            for (GLint v : {B, C}) {
+                g.e(__glOgMov(gc, OG_ECX, g.vx(v + VX_WINDOW)));
+                g.e(__glOgShr(gc, OG_ECX, g.imm(11)));
+                g.e(__glOgCmp(gc, OG_EAX, OG_ECX));
+                g.e(__glOgJne(gc, render));
+            }
+            g.e(__glOgSub(gc, OG_EAX, g.imm(0x8B000)));
+            g.e(__glOgCmp(gc, OG_EAX, g.imm(0x1000)));
+            g.e(__glOgJb(gc, after));
+        }
+        const auto arguments = [&g, gc, A, B, C] {
+            g.e(__glOgLea(gc, OG_EDX, g.vx(A)));
+            g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), OG_EDX));
+            g.e(__glOgMov(gc, g.at(OG_ESP, 0), g.imm((GLint)(uintptr_t)gc)));
+            g.e(__glOgMov(gc, g.at(OG_ESP, 4), OG_EDX));
+            g.e(__glOgMov(gc, g.at(OG_ESP, 8), OG_EDI));
+            g.e(__glOgLea(gc, OG_EDX, g.vx(C)));
+            g.e(__glOgMov(gc, g.at(OG_ESP, 12), OG_EDX));
+        };
+        g.place(render);
+        arguments();
+        g.e(__glOgCall(gc, g.abs((const void*)&a->testedTriangle)));
+        g.place(after);
+        g.e(__glOgAdd(gc, OG_EDI, g.imm(3 * VX_SIZE)));
+        g.e(__glOgDec(gc, OG_ESI));
+        g.e(__glOgJne(gc, top));
+        g.e(__glOgJmp(gc, end));
+        // Crossing the clip volume: to the clipper, unless all three are
+        // outside one plane.
+        g.cold.push_back([&g, gc, clipped, after, arguments, A, B, C] {
+            g.place(clipped);
+            g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
+            g.e(__glOgAnd(gc, OG_EDX, g.vx(C + VX_FLAGS)));
+            g.e(__glOgAnd(gc, OG_EDX, g.vx(A + VX_FLAGS)));
+            g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
+            g.e(__glOgJne(gc, after));
+            arguments();
+            g.call((const void*)__glDoClipTriangle, 0);
+            g.e(__glOgJmp(gc, after));
+        });
+    }
+    g.place(end);
+    g.e(__glOgAdd(gc, OG_ESP, g.imm(16)));
+    g.place(done);
+    for (GlOgNode* r : {OG_EDI, OG_ESI, OG_EBX, OG_EBP}) g.e(__glOgPop(gc, r));
+    g.e(__glOgRet(gc));
+    g.emitCold();
+}
+
 }  // namespace
 
 // A +-0 entry's product adds +-0 to its row's sum, which for finite entries
@@ -1406,9 +1503,15 @@ extern "C" void GLPROC __glGenVertexCode(GlContext* gc, GlVertexProgram* entry) 
         Gen g = {gc, &entry->key, entry->code, entry->code + gc->vertexPrograms.codeBytes, false, false, false, false, 0, {}};
         emitProgram(g, bodies);
         entry->program = g.full ? nullptr : entry->code;
-        entry->strip = nullptr;
+        entry->strip = entry->triangles = nullptr;
         if (g.full) continue;
-        if (entry->key.mode & GL_VP_CACHE_MODE) return;
+        if (entry->key.mode & GL_VP_CACHE_MODE) {
+            // The cache's triangle routine behind it, when it fits.
+            uint8_t* triangles = g.out;
+            emitTriangles(g);
+            if (!g.full) entry->triangles = triangles;
+            return;
+        }
         uint8_t* strip = g.out;
         emitStrip(g, entry->code);
         if (!g.full) {

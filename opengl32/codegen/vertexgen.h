@@ -60,11 +60,13 @@ enum {
 };
 
 // One generated program: its key, the vertex program (null when it did not
-// fit its code area) and the strip routine emitted behind it.
+// fit its code area) and the strip routine emitted behind it, or for the
+// vertex cache the triangle routine (context, first vertex, triangle count).
 struct GlVertexProgram {
     GlVertexProgramKey key;
     void* program;
     void* strip;
+    void* triangles;
     uint8_t* code;  // its code area
 };
 

@@ -415,6 +415,9 @@ struct GlVertexArrayState {
     // Per draw: the triangle procedure of the steps that tested rows and
     // columns (__glOgSetupTestedEntry), else procs.renderTriangle.
     void(GLPROC* testedTriangle)(GlContext* gc, GlVertex* a, GlVertex* b, GlVertex* c);
+    // Per draw of the vertex cache: the generated program's triangle routine
+    // (context, first vertex, triangle count), or null.
+    void(GLPROC* cachedTriangles)(GlContext* gc, GlVertex* first, GLint count);
     GlArrayFetchProc fetchVertex, fetchNormal, fetchEdgeFlag, fetchTexCoord, fetchIndex, fetchColor;
     // The state the locked vertices were fetched under; a draw under other
     // state fetches them again.
