@@ -14,8 +14,9 @@
 //   SHLD: shld of a 32-bit register by a bits from another (the count a).
 //   UNARY: a = /digit of F7 (F6 for a byte register). SHIFTCL: a = /digit of D3 (by CL).
 //   SSE: a = prefix (0: none) and b = opcode of xmm <- xmm/m; d = prefix and c = opcode
-//   of m <- xmm (c 0: none); movmskps: a 32-bit register <- xmm.
-//   SSEIMM: 0F b /r with the immediate byte a (the one each op stands for), xmm <- xmm/m.
+//   of m <- xmm (c 0: none); movmskps and movd: a 32-bit register <- xmm.
+//   SSEIMM: [prefix c] 0F b /r with the immediate byte a (the one each op stands for),
+//   xmm <- xmm/m.
 #define GL_OG_OPS(X)                                                   \
     X(Mov, MOV, 0, 0, 0, 0, DW)                                        \
     X(Movsx8, MOVX, 0xBE, 0, 0, 0, DW)                                 \
@@ -206,7 +207,9 @@
     X(Movmskps, SSE, 0, 0x50, 0, 0, DW) /* the lanes' signs into a 32-bit register */ \
     X(Shufps0, SSEIMM, 0x00, 0xC6, 0, 0, DR | DW) /* lane 0 in every lane (of the source) */ \
     X(Shufps3, SSEIMM, 0xFF, 0xC6, 0, 0, DR | DW) /* lane 3 in every lane */ \
-    X(Cmpnleps, SSEIMM, 0x06, 0xC2, 0, 0, DR | DW) /* all ones where not below or equal (or unordered) */
+    X(Cmpnleps, SSEIMM, 0x06, 0xC2, 0, 0, DR | DW) /* all ones where not below or equal (or unordered) */ \
+    X(Pshufd3, SSEIMM, 0xFF, 0x70, 0x66, 0, DW) /* lane 3 of the source in every lane */ \
+    X(MovdXmm, SSE, 0x66, 0x7E, 0, 0, DW) /* lane 0 into a 32-bit register */
 
 #define GL_OG_OP_ENUM(name, form, a, b, c, d, sched) GL_OG_##name,
 enum GlOgOp { GL_OG_OPS(GL_OG_OP_ENUM) GL_OG_OP_COUNT };

@@ -513,6 +513,11 @@ static __attribute__((noinline)) uint8_t* encodeGeneric(GlContext* gc, uint8_t* 
             if (!isKind(dst, GL_OG_REG32) || !isKind(src, GL_OG_XMM)) return out;
             return op2Rm(out, t.b, dst->reg.code, src);
         }
+        if (op == GL_OG_MovdXmm) {  // 66 0F 7E /r: the XMM register in the reg field
+            if (!isKind(dst, GL_OG_REG32) || !isKind(src, GL_OG_XMM)) return out;
+            *out++ = t.a;
+            return op2Rm(out, t.b, src->reg.code, dst);
+        }
         if (isKind(dst, GL_OG_XMM) && (isKind(src, GL_OG_XMM) || isKind(src, GL_OG_MEM))) {
             if (t.a) *out++ = t.a;
             return op2Rm(out, t.b, dst->reg.code, src);
@@ -522,8 +527,9 @@ static __attribute__((noinline)) uint8_t* encodeGeneric(GlContext* gc, uint8_t* 
             return op2Rm(out, t.c, src->reg.code, dst);
         }
         return out;
-    case GL_OG_F_SSEIMM:  // 0F op /r ib: an operation into an XMM register with its immediate
+    case GL_OG_F_SSEIMM:  // [prefix] 0F op /r ib: an operation into an XMM register with its immediate
         if (!isKind(dst, GL_OG_XMM) || !(isKind(src, GL_OG_XMM) || isKind(src, GL_OG_MEM))) return out;
+        if (t.c) *out++ = t.c;
         out = op2Rm(out, t.b, dst->reg.code, src);
         *out++ = t.a;
         return out;

@@ -137,7 +137,8 @@ struct Gen {
     GlOgNode* abs(const void* p) { return __glOgMemAbs(gc, p); }
     GlOgNode* f(GLfloat v) { return __glOgFloatConst(gc, v); }
     GlOgNode* scratch(int i) { return abs(&gc->vertexPrograms.scratch[i]); }
-    GlOgNode* vec(int v) { return abs(alignedVectors(gc) + 4 * v); }
+    GLfloat* alignedAt(int v) { return alignedVectors(gc) + 4 * v; }
+    GlOgNode* vec(int v) { return abs(alignedAt(v)); }
     GlOgNode* vx(GLint offset) { return at(OG_EDI, offset); }
 
     // Calls a cdecl procedure with arguments pushed last first.
@@ -510,9 +511,17 @@ void emitSsePrologue(Gen& g, const GLfloat* m) {
     if (!sseLighting(g.k)) return;
     const int li = loneLight(g.k);
     const GlLightSource* s = &gc->lightingDerived.source[li];
+    // Fourth lanes: -0 in the products, the lit alpha in the scene colour.
+    const auto minusZero = [&g, gc](int to) { g.e(__glOgMov(gc, g.abs(g.alignedAt(to) + 3), g.imm((GLint)0x80000000))); };
     copy(s->diffuseProduct, V_DIFFUSE);
-    if (!(g.k->zeroTerms >> (8 + li) & 1)) copy(s->ambientProduct, V_AMBIENT);
+    minusZero(V_DIFFUSE);
+    if (!(g.k->zeroTerms >> (8 + li) & 1)) {
+        copy(s->ambientProduct, V_AMBIENT);
+        minusZero(V_AMBIENT);
+    }
     copy(gc->lightingDerived.face[0].sceneColor, V_SCENE);
+    g.e(__glOgMov(gc, OG_EAX, g.abs(&gc->lightingDerived.face[0].alpha)));
+    g.e(__glOgMov(gc, g.abs(g.alignedAt(V_SCENE) + 3), OG_EAX));
 }
 
 // The transform of the `size`-component point at pos by the composite's
@@ -547,8 +556,7 @@ void emitSseClip(Gen& g, const Ref& pos, int size, GlOgNode* slow, GlOgNode* don
     g.e(__glOgMovups(gc, g.vx(VX_WINDOW), OG_XMM(2)));  // its fourth lane at 1/w, written next
     if (!g.k->board || (g.k->keying & GL_VP_KEY_TEXTURE)) g.e(__glOgMovss(gc, g.vx(VX_INVW), OG_XMM(3)));
     GlOgNode* codes = g.label();
-    g.e(__glOgMovaps(gc, OG_XMM(1), OG_XMM(0)));
-    g.e(__glOgShufps3(gc, OG_XMM(1), OG_XMM(1)));
+    g.e(__glOgPshufd3(gc, OG_XMM(1), OG_XMM(0)));
     g.e(__glOgAndps(gc, OG_XMM(0), g.vec(V_ABS)));
     g.e(__glOgCmpnleps(gc, OG_XMM(0), OG_XMM(1)));
     g.e(__glOgMovmskps(gc, OG_ECX, OG_XMM(0)));
@@ -686,11 +694,12 @@ void emitLighting(Gen& g, const Ref& normal, bool sse) {
                 g.e(__glOgMulss(gc, r, g.abs(&s->objectDirection[i])));
                 if (i) g.e(__glOgAddss(gc, OG_XMM(0), OG_XMM(1)));
             }
-            g.e(__glOgMovss(gc, g.scratch(S_T0), OG_XMM(0)));
+            g.e(__glOgMovdXmm(gc, OG_EAX, OG_XMM(0)));
         } else {
             emitDot(g, normal, s->objectDirection, S_T0, !specular);
+            if (specular) emitDot(g, normal, s->objectHalfVector, S_T1);
+            g.e(__glOgMov(gc, OG_EAX, g.scratch(S_T0)));
         }
-        if (specular) emitDot(g, normal, s->objectHalfVector, S_T1);
         const auto channels = [&g, gc, s, face, first, sum, specular, ambient] {
             if (specular) emitSpecular(g);
             for (int i = 0; i < 3; i++) {
@@ -709,7 +718,6 @@ void emitLighting(Gen& g, const Ref& normal, bool sse) {
             }
             if (specular) g.e(__glOgFstpS(gc, OG_ST(0)));
         };
-        g.e(__glOgMov(gc, OG_EAX, g.scratch(S_T0)));
         if (lone && !specular) {
             // n.L of +0 turns the vertex away, whose sums these equal.
             GlOgNode* clamped = g.label();
@@ -717,18 +725,23 @@ void emitLighting(Gen& g, const Ref& normal, bool sse) {
             g.e(__glOgCmp(gc, OG_EAX, g.abs(&s->unclampedBelow)));
             g.e(__glOgJae(gc, clamped));
             if (sse) {
-                // scene + (ambient + n.L x diffuse) in each lane.
+                // scene + (ambient + n.L x diffuse) in each lane; in the
+                // fourth (-0 + -0 x n.L) + alpha, which is alpha (n.L is not
+                // negative here, the lit alpha no -0).
                 g.e(__glOgShufps0(gc, OG_XMM(0), OG_XMM(0)));
                 g.e(__glOgMulps(gc, OG_XMM(0), g.vec(V_DIFFUSE)));
                 if (ambient) g.e(__glOgAddps(gc, OG_XMM(0), g.vec(V_AMBIENT)));
                 g.e(__glOgAddps(gc, OG_XMM(0), g.vec(V_SCENE)));
-                g.e(__glOgMovups(gc, g.vx(VX_FRONT), OG_XMM(0)));  // its fourth lane at alpha, written at `stored`
+                g.e(__glOgMovups(gc, g.vx(VX_FRONT), OG_XMM(0)));
             } else {
                 channels();  // on to `stored`
             }
             g.cold.push_back([&g, gc, clamped, away, next, channels, sse] {
                 g.place(clamped);
-                if (sse) g.e(__glOgFldS(gc, g.scratch(S_T0)));
+                if (sse) {
+                    g.e(__glOgMovss(gc, g.scratch(S_T0), OG_XMM(0)));
+                    g.e(__glOgFldS(gc, g.scratch(S_T0)));
+                }
                 g.e(__glOgDec(gc, OG_EAX));
                 g.e(__glOgCmp(gc, OG_EAX, g.imm(0x7F800000)));
                 g.e(__glOgJae(gc, away));
@@ -760,11 +773,15 @@ void emitLighting(Gen& g, const Ref& normal, bool sse) {
         }
         // The clamps of the sums; for a lone light's bound out of the way.
         if (bounded) {
-            g.cold.push_back([&g, gc, next, stored, scale] {
+            g.cold.push_back([&g, gc, next, stored, scale, sse, face] {
                 g.place(next);
                 for (int i = 0; i < 3; i++) {
                     g.e(__glOgMov(gc, OG_EAX, g.vx(VX_FRONT + 4 * i)));
                     emitClampStore(g, &scale[i], VX_FRONT + 4 * i);
+                }
+                if (sse) {  // the alpha the SSE sums carry
+                    g.e(__glOgMov(gc, OG_EAX, g.abs(&face->alpha)));
+                    g.e(__glOgMov(gc, g.vx(VX_FRONT + 12), OG_EAX));
                 }
                 g.e(__glOgJmp(gc, stored));
             });
@@ -792,6 +809,7 @@ void emitLighting(Gen& g, const Ref& normal, bool sse) {
         });
     }
     g.place(stored);
+    if (sse) return;
     g.e(__glOgMov(gc, OG_EAX, g.abs(&face->alpha)));
     g.e(__glOgMov(gc, g.vx(VX_FRONT + 12), OG_EAX));
 }
@@ -922,9 +940,9 @@ void emitProgram(Gen& g, int bodies) {
         g.e(__glOgMov(gc, OG_EBX, g.abs(&a->normal.pointer)));
         g.e(__glOgSub(gc, OG_EBX, g.abs(&a->vertex.pointer)));
     }
+    g.e(__glOgMov(gc, g.scratch(S_OUTSIDE), g.imm(0)));
     if (!cache) {
         GlOgNode* noList = g.label();
-        g.e(__glOgMov(gc, g.scratch(S_OUTSIDE), g.imm(0)));
         g.e(__glOgMov(gc, OG_ESI, g.at(OG_ESP, 28)));
         g.e(__glOgAdd(gc, OG_ESI, OG_EBP));
         g.e(__glOgMov(gc, g.scratch(S_END), OG_ESI));
@@ -1366,38 +1384,52 @@ void emitStrip(Gen& g, uint8_t* program) {
 }
 
 // ---- The triangle routine of the vertex cache: (context, first vertex,
-// triangle count) over consecutive vertices, each three (v0, v1, v2) the
-// triangle (v2, v0, v1) provoked by v2, as the C++ triangle step hands it on:
-// unclipped to arrays.testedTriangle unless arrays.cellMask finds it within
-// one pixel row or column, crossing the clip volume to the clipper, outside
-// one plane dropped.
+// triangle count, codes) over consecutive vertices, each three (v0, v1, v2)
+// the triangle (v2, v0, v1) provoked by v2, as the C++ triangle step hands it
+// on: unclipped to arrays.testedTriangle unless arrays.cellMask finds it
+// within one pixel row or column, crossing the clip volume to the clipper,
+// outside one plane dropped. Without `codes` and with no vertex outside
+// the clip volume in the program's last run, no clip codes are tested.
 void emitTriangles(Gen& g) {
     GlContext* gc = g.gc;
     GlVertexArrayState* a = &gc->arrays;
     const GLint A = 2 * VX_SIZE, B = 0, C = VX_SIZE;
-    GlOgNode *done = g.label(), *end = g.label(), *plain = g.label();
+    GlOgNode *done = g.label(), *end = g.label(), *loops[2][2];
+    for (auto& l : loops) l[0] = g.label(), l[1] = g.label();
     for (GlOgNode* r : {OG_EBP, OG_EBX, OG_ESI, OG_EDI}) g.e(__glOgPush(gc, r));
     g.e(__glOgMov(gc, OG_ESI, g.at(OG_ESP, 28)));
     g.e(__glOgTest(gc, OG_ESI, OG_ESI));
     g.e(__glOgJle(gc, done));
     g.e(__glOgMov(gc, OG_EDI, g.at(OG_ESP, 24)));
+    g.e(__glOgMov(gc, OG_EAX, g.at(OG_ESP, 32)));
+    g.e(__glOgOr(gc, OG_EAX, g.scratch(S_OUTSIDE)));
     // The line-reset flag as each triangle leaves it (nothing in filled
     // triangles sets it again).
-    g.e(__glOgXor(gc, OG_EAX, OG_EAX));
-    g.e(__glOgMov(gc, g.abs(&gc->lineResetPending), OG_R8(0)));
+    g.e(__glOgXor(gc, OG_EDX, OG_EDX));
+    g.e(__glOgMov(gc, g.abs(&gc->lineResetPending), OG_R8(2)));
     g.e(__glOgSub(gc, OG_ESP, g.imm(16)));
     g.e(__glOgMov(gc, OG_EBX, g.abs(&a->cellMask)));
+    GlOgNode* noRows = g.label();
     g.e(__glOgTest(gc, OG_EBX, OG_EBX));
-    g.e(__glOgJe(gc, plain));
-    for (int rows = 1; rows >= 0; rows--) {
-        GlOgNode *top = g.label(), *render = g.label(), *after = g.label(), *clipped = g.label();
-        if (!rows) g.place(plain);
+    g.e(__glOgJe(gc, noRows));
+    g.e(__glOgTest(gc, OG_EAX, OG_EAX));
+    g.e(__glOgJne(gc, loops[1][1]));
+    g.e(__glOgJmp(gc, loops[1][0]));
+    g.place(noRows);
+    g.e(__glOgTest(gc, OG_EAX, OG_EAX));
+    g.e(__glOgJne(gc, loops[0][1]));
+    g.e(__glOgJmp(gc, loops[0][0]));
+    for (int variant = 0; variant < 4; variant++) {
+        const int rows = variant >> 1 ^ 1, codes = variant & 1;
+        GlOgNode *top = loops[rows][codes], *render = g.label(), *after = g.label(), *clipped = g.label();
         g.place(top);
-        g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
-        g.e(__glOgOr(gc, OG_EDX, g.vx(C + VX_FLAGS)));
-        g.e(__glOgOr(gc, OG_EDX, g.vx(A + VX_FLAGS)));
-        g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
-        g.e(__glOgJne(gc, clipped));
+        if (codes) {
+            g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
+            g.e(__glOgOr(gc, OG_EDX, g.vx(C + VX_FLAGS)));
+            g.e(__glOgOr(gc, OG_EDX, g.vx(A + VX_FLAGS)));
+            g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
+            g.e(__glOgJne(gc, clipped));
+        }
         if (rows) {
             // Within one pixel row by the mask in EBX, or one column
             // (__glSameColumn): dropped.
@@ -1423,7 +1455,7 @@ void emitTriangles(Gen& g) {
             g.e(__glOgCmp(gc, OG_EAX, g.imm(0x1000)));
             g.e(__glOgJb(gc, after));
         }
-        const auto arguments = [&g, gc, A, B, C] {
+        const auto arguments = [&g, gc, A, C] {
             g.e(__glOgLea(gc, OG_EDX, g.vx(A)));
             g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), OG_EDX));
             g.e(__glOgMov(gc, g.at(OG_ESP, 0), g.imm((GLint)(uintptr_t)gc)));
@@ -1439,10 +1471,10 @@ void emitTriangles(Gen& g) {
         g.e(__glOgAdd(gc, OG_EDI, g.imm(3 * VX_SIZE)));
         g.e(__glOgDec(gc, OG_ESI));
         g.e(__glOgJne(gc, top));
-        g.e(__glOgJmp(gc, end));
+        if (variant < 3) g.e(__glOgJmp(gc, end));
         // Crossing the clip volume: to the clipper, unless all three are
         // outside one plane.
-        g.cold.push_back([&g, gc, clipped, after, arguments, A, B, C] {
+        if (codes) g.cold.push_back([&g, gc, clipped, after, arguments, A, B, C] {
             g.place(clipped);
             g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
             g.e(__glOgAnd(gc, OG_EDX, g.vx(C + VX_FLAGS)));

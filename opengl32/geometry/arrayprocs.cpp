@@ -331,14 +331,14 @@ extern "C" void GLPROC __glPrepareArrayDraw(GlContext* gc, GLint size, GLuint mo
     }
     GlArrayVertexProc routine = (modeBits & GL_VP_CACHE_MODE) ? __glTransformArrayVertices : a->fallback;
     GlArrayDrawProc strip = __glDrawArrayTriangleStrip;
-    void(GLPROC* triangles)(GlContext*, GlVertex*, GLint) = nullptr;
+    void(GLPROC* triangles)(GlContext*, GlVertex*, GLint, GLuint) = nullptr;
     if (gc->renderMode == GL_RENDER && a->needBits != GL_NEED_ALL && gc->vertexPrograms.enabled) {
         if (const GlVertexProgram* p = __glVertexProgramLookup(gc, n, modeBits)) {
             routine = (GlArrayVertexProc)p->program;
             // What a lighting program reads, once for the draw's batches.
             if (p->key.lit) __glPrepareObjectLights(gc);
             if (p->strip && !(modeBits & GL_VP_CACHE_MODE)) strip = (GlArrayDrawProc)p->strip;
-            if (modeBits & GL_VP_CACHE_MODE) triangles = (void(GLPROC*)(GlContext*, GlVertex*, GLint))p->triangles;
+            if (modeBits & GL_VP_CACHE_MODE) triangles = (void(GLPROC*)(GlContext*, GlVertex*, GLint, GLuint))p->triangles;
         }
     }
     a->fetchTransform = routine;

@@ -109,7 +109,7 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
     // A loop of one vertex has no closing segment. Triangles (never carried)
     // through the program's triangle routine when it made one.
     if (mode == GL_TRIANGLES && vc->preparedTriangles)
-        vc->preparedTriangles(gc, vc->entries, count / 3);
+        vc->preparedTriangles(gc, vc->entries, count / 3, a->fetchTransform != vc->preparedRoutine);
     else if (mode != GL_LINE_LOOP || count >= 2)
         __glAssembleArrayPiece(gc, mode, vc->entries, carried, count, vc->position, vc->position == 0, kind == 1);
 

@@ -274,6 +274,13 @@ TEST_F(OgEncoder, SseInstructions) {
         C(__glOgShufps0(gc, OG_XMM(2), at(OG_EAX)), {0x0F, 0xC6, 0x10, 0x00}),
         C(__glOgShufps3(gc, OG_XMM(1), OG_XMM(1)), {0x0F, 0xC6, 0xC9, 0xFF}),
         C(__glOgCmpnleps(gc, OG_XMM(0), OG_XMM(1)), {0x0F, 0xC2, 0xC1, 0x06}),
+        C(__glOgPshufd3(gc, OG_XMM(1), OG_XMM(0)), {0x66, 0x0F, 0x70, 0xC8, 0xFF}),
+        C(__glOgPshufd3(gc, OG_XMM(2), at(OG_EDI, 32)), {0x66, 0x0F, 0x70, 0x57, 0x20, 0xFF}),
+        // lane 0 into a 32-bit register
+        C(__glOgMovdXmm(gc, OG_EAX, OG_XMM(0)), {0x66, 0x0F, 0x7E, 0xC0}),
+        C(__glOgMovdXmm(gc, OG_ECX, OG_XMM(3)), {0x66, 0x0F, 0x7E, 0xD9}),
+        C(__glOgMovdXmm(gc, OG_XMM(0), OG_XMM(1)), {}),
+        C(__glOgMovdXmm(gc, at(OG_ESI), OG_XMM(1)), {}),
         // the lanes' signs into a 32-bit register, from a register alone
         C(__glOgMovmskps(gc, OG_ECX, OG_XMM(0)), {0x0F, 0x50, 0xC8}),
         C(__glOgMovmskps(gc, OG_EDI, OG_XMM(5)), {0x0F, 0x50, 0xFD}),
