@@ -204,6 +204,7 @@
     X(Addss, SSE, 0xF3, 0x58, 0, 0, DR | DW)                           \
     X(Mulss, SSE, 0xF3, 0x59, 0, 0, DR | DW)                           \
     X(Divss, SSE, 0xF3, 0x5E, 0, 0, DR | DW)                           \
+    X(Divps, SSE, 0, 0x5E, 0, 0, DR | DW)                              \
     X(Movmskps, SSE, 0, 0x50, 0, 0, DW) /* the lanes' signs into a 32-bit register */ \
     X(Shufps0, SSEIMM, 0x00, 0xC6, 0, 0, DR | DW) /* lane 0 in every lane (of the source) */ \
     X(Shufps3, SSEIMM, 0xFF, 0xC6, 0, 0, DR | DW) /* lane 3 in every lane */ \

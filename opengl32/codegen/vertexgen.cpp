@@ -57,7 +57,7 @@ static_assert(S_WORDS <= sizeof(GlVertexProgramCache::scratch) / 4, "scratch wor
 enum { ARENA_RESERVE = 1200, CODE_RESERVE = 32 };
 
 // The SSE body's vectors (GlVertexProgramCache::vectors, 16-byte aligned).
-enum { V_ABS, V_SCALE, V_CENTRE, V_DIFFUSE, V_AMBIENT, V_SCENE, V_COLUMN0, V_COUNT = V_COLUMN0 + 4 };
+enum { V_ABS, V_ONES, V_SCALE, V_CENTRE, V_DIFFUSE, V_AMBIENT, V_SCENE, V_COLUMN0, V_COUNT = V_COLUMN0 + 4 };
 static_assert(sizeof(GlVertexProgramCache::vectors) >= (4 * V_COUNT + 3) * sizeof(GLfloat), "vectors");
 GLfloat* alignedVectors(GlContext* gc) {
     return (GLfloat*)(((uintptr_t)gc->vertexPrograms.vectors + 15) & ~(uintptr_t)15);
@@ -494,6 +494,7 @@ void emitSsePrologue(Gen& g, const GLfloat* m) {
     for (int i = 0; i < 4; i++) {
         const GLuint bits = 0x7FFFFFFF;
         memcpy(&v[4 * V_ABS + i], &bits, 4);
+        v[4 * V_ONES + i] = gc->constants.one;
     }
     v[4 * V_SCALE + 3] = v[4 * V_CENTRE + 3] = 0.0f;
     const auto copy = [&g, gc](const GLfloat* from, int to) {
@@ -546,9 +547,10 @@ void emitSseClip(Gen& g, const Ref& pos, int size, GlOgNode* slow, GlOgNode* don
     g.e(__glOgSub(gc, OG_ECX, g.imm(0x00800000)));
     g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F000000)));
     g.e(__glOgJae(gc, slow));
-    g.e(__glOgMovss(gc, OG_XMM(3), g.abs(&gc->constants.one)));
-    g.e(__glOgDivss(gc, OG_XMM(3), g.vx(VX_CLIP + 12)));
-    g.e(__glOgShufps0(gc, OG_XMM(3), OG_XMM(3)));
+    // 1/w in every lane (as the C++ test divides 1.0 by w).
+    g.e(__glOgPshufd3(gc, OG_XMM(1), OG_XMM(0)));
+    g.e(__glOgMovaps(gc, OG_XMM(3), g.vec(V_ONES)));
+    g.e(__glOgDivps(gc, OG_XMM(3), OG_XMM(1)));
     g.e(__glOgMovaps(gc, OG_XMM(2), OG_XMM(0)));
     g.e(__glOgMulps(gc, OG_XMM(2), OG_XMM(3)));
     g.e(__glOgMulps(gc, OG_XMM(2), g.vec(V_SCALE)));
@@ -556,7 +558,6 @@ void emitSseClip(Gen& g, const Ref& pos, int size, GlOgNode* slow, GlOgNode* don
     g.e(__glOgMovups(gc, g.vx(VX_WINDOW), OG_XMM(2)));  // its fourth lane at 1/w, written next
     if (!g.k->board || (g.k->keying & GL_VP_KEY_TEXTURE)) g.e(__glOgMovss(gc, g.vx(VX_INVW), OG_XMM(3)));
     GlOgNode* codes = g.label();
-    g.e(__glOgPshufd3(gc, OG_XMM(1), OG_XMM(0)));
     g.e(__glOgAndps(gc, OG_XMM(0), g.vec(V_ABS)));
     g.e(__glOgCmpnleps(gc, OG_XMM(0), OG_XMM(1)));
     g.e(__glOgMovmskps(gc, OG_ECX, OG_XMM(0)));

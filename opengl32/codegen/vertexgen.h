@@ -108,10 +108,10 @@ struct GlVertexProgramCache {
     // The programs' scratch words (x87 control words among them).
     GLuint scratch[20];
     // The SSE transform's vectors, from the first 16-byte boundary in: the
-    // |x| mask, the viewport's scales and centres, a lone light's diffuse and
+    // |x| mask, ones, the viewport's scales and centres, a lone light's diffuse and
     // ambient products, the scene colour and the composite's columns (copied
     // at each call).
-    GLfloat vectors[4 * 10 + 3];
+    GLfloat vectors[4 * 11 + 3];
     // The composite zeros of the last key with the inline test: those of this
     // composite (its bits), class and size; none known while zerosSize is 0.
     GLfloat zerosComposite[16];

@@ -269,6 +269,7 @@ TEST_F(OgEncoder, SseInstructions) {
         C(__glOgAddss(gc, OG_XMM(1), at(OG_ESI)), {0xF3, 0x0F, 0x58, 0x0E}),
         C(__glOgMulss(gc, OG_XMM(2), OG_XMM(3)), {0xF3, 0x0F, 0x59, 0xD3}),
         C(__glOgDivss(gc, OG_XMM(3), at(OG_EDI, 44)), {0xF3, 0x0F, 0x5E, 0x5F, 0x2C}),
+        C(__glOgDivps(gc, OG_XMM(3), OG_XMM(1)), {0x0F, 0x5E, 0xD9}),
         // with the immediate each op stands for
         C(__glOgShufps0(gc, OG_XMM(0), OG_XMM(0)), {0x0F, 0xC6, 0xC0, 0x00}),
         C(__glOgShufps0(gc, OG_XMM(2), at(OG_EAX)), {0x0F, 0xC6, 0x10, 0x00}),
