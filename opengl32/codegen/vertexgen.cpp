@@ -20,6 +20,7 @@
 // position and EDX the normal. Scratch words live
 // in the context's program cache record.
 
+#include <emmintrin.h>
 #include <math.h>
 #include <stddef.h>
 #include <functional>
@@ -485,44 +486,14 @@ bool sseLighting(const GlVertexProgramKey* k) {
     return li >= 0 && (k->zeroTerms >> li & 1);
 }
 
-// Once a call, into the aligned vectors: the composite's columns, the
-// viewport's scales and centres, and for the SSE lighting the light's
-// products and the scene colour (their fourth lanes feed nothing that stays).
-void emitSsePrologue(Gen& g, const GLfloat* m) {
-    GlContext* gc = g.gc;
+// The constant vectors, written at generation: the |x| mask and ones.
+void sseConstants(GlContext* gc) {
     GLfloat* v = alignedVectors(gc);
     for (int i = 0; i < 4; i++) {
         const GLuint bits = 0x7FFFFFFF;
         memcpy(&v[4 * V_ABS + i], &bits, 4);
         v[4 * V_ONES + i] = gc->constants.one;
     }
-    v[4 * V_SCALE + 3] = v[4 * V_CENTRE + 3] = 0.0f;
-    const auto copy = [&g, gc](const GLfloat* from, int to) {
-        g.e(__glOgMovups(gc, OG_XMM(0), g.abs(from)));
-        g.e(__glOgMovaps(gc, g.vec(to), OG_XMM(0)));
-    };
-    for (int c = 0; c < 4; c++) copy(m + 4 * c, V_COLUMN0 + c);
-    const auto* x = &gc->viewportXform;
-    const GLfloat* from[2][3] = {{&x->xScale, &x->yScale, &x->zScale}, {&x->xCentre, &x->yCentre, &x->zCentre}};
-    for (int row = 0; row < 2; row++)
-        for (int i = 0; i < 3; i++) {
-            g.e(__glOgMov(gc, OG_EAX, g.abs(from[row][i])));
-            g.e(__glOgMov(gc, g.abs(v + 4 * (row ? V_CENTRE : V_SCALE) + i), OG_EAX));
-        }
-    if (!sseLighting(g.k)) return;
-    const int li = loneLight(g.k);
-    const GlLightSource* s = &gc->lightingDerived.source[li];
-    // Fourth lanes: -0 in the products, the lit alpha in the scene colour.
-    const auto minusZero = [&g, gc](int to) { g.e(__glOgMov(gc, g.abs(g.alignedAt(to) + 3), g.imm((GLint)0x80000000))); };
-    copy(s->diffuseProduct, V_DIFFUSE);
-    minusZero(V_DIFFUSE);
-    if (!(g.k->zeroTerms >> (8 + li) & 1)) {
-        copy(s->ambientProduct, V_AMBIENT);
-        minusZero(V_AMBIENT);
-    }
-    copy(gc->lightingDerived.face[0].sceneColor, V_SCENE);
-    g.e(__glOgMov(gc, OG_EAX, g.abs(&gc->lightingDerived.face[0].alpha)));
-    g.e(__glOgMov(gc, g.abs(g.alignedAt(V_SCENE) + 3), OG_EAX));
 }
 
 // The transform of the `size`-component point at pos by the composite's
@@ -921,7 +892,7 @@ void emitProgram(Gen& g, int bodies) {
     g.e(__glOgOr(gc, OG_EAX, g.imm(0x0C00)));  // and truncation, for table indexes
     g.e(__glOgMov(gc, g.scratch(S_CW2), OG_EAX));
     g.e(__glOgFldcw(gc, g.scratch(S_CW1)));
-    if (sse) emitSsePrologue(g, mv->composite.m);
+    if (sse) sseConstants(gc);
     if (k->texScale) {
         // The level-0 sizes of the draw's texture.
         g.e(__glOgMov(gc, OG_EAX, g.abs(&gc->currentTexture)));
@@ -1507,6 +1478,33 @@ void emitTriangles(Gen& g) {
 
 }  // namespace
 
+// What the SSE transform reads at run time into the aligned vectors, once a
+// draw: the composite's columns, the viewport's scales and centres, and for
+// the SSE lighting the lone light's products and the scene colour (fourth
+// lanes: -0 in the products, the lit alpha in the scene colour).
+extern "C" void GLPROC __glVertexProgramVectors(GlContext* gc, const GlVertexProgram* p) {
+    if (!p->sseVectors) return;
+    GLfloat* v = alignedVectors(gc);
+    const GLfloat* m = ((const GlMatrixEntry*)p->key.modelView)->composite.m;
+    for (int c = 0; c < 4; c++) _mm_store_ps(v + 4 * (V_COLUMN0 + c), _mm_loadu_ps(m + 4 * c));
+    // xScale, xCentre, yScale, yCentre, then zScale, zCentre: the scales and
+    // the centres, fourth lanes 0.
+    const auto* x = &gc->viewportXform;
+    const __m128 xy = _mm_loadu_ps(&x->xScale), z = _mm_castpd_ps(_mm_load_sd((const double*)&x->zScale));
+    _mm_store_ps(v + 4 * V_SCALE, _mm_shuffle_ps(xy, z, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_store_ps(v + 4 * V_CENTRE, _mm_shuffle_ps(xy, z, _MM_SHUFFLE(3, 1, 3, 1)));
+    if (p->sseVectors < 2) return;
+    const GLuint minusZero = 0x80000000u;
+    const GlLightSource* s = &gc->lightingDerived.source[p->sseLight];
+    const GlFaceLighting* f = &gc->lightingDerived.face[0];
+    memcpy(v + 4 * V_DIFFUSE, s->diffuseProduct, 12);
+    memcpy(v + 4 * V_DIFFUSE + 3, &minusZero, 4);
+    memcpy(v + 4 * V_AMBIENT, s->ambientProduct, 12);
+    memcpy(v + 4 * V_AMBIENT + 3, &minusZero, 4);
+    memcpy(v + 4 * V_SCENE, f->sceneColor, 12);
+    memcpy(v + 4 * V_SCENE + 3, &f->alpha, 4);
+}
+
 // A +-0 entry's product adds +-0 to its row's sum, which for finite entries
 // and points changes nothing but the sign of a zero sum; and a row whose sum
 // ends by adding an element other than -0 makes a zero sum +0 either way. So
@@ -1547,6 +1545,8 @@ extern "C" void GLPROC __glGenVertexCode(GlContext* gc, GlVertexProgram* entry) 
         emitProgram(g, bodies);
         entry->program = g.full ? nullptr : entry->code;
         entry->strip = entry->triangles = nullptr;
+        entry->sseVectors = sseTransform(&entry->key) ? sseLighting(&entry->key) ? 2 : 1 : 0;
+        entry->sseLight = entry->sseVectors == 2 ? loneLight(&entry->key) : 0;
         if (g.full) continue;
         if (entry->key.mode & GL_VP_CACHE_MODE) {
             // The cache's triangle routine behind it, when it fits.

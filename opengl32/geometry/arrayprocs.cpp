@@ -339,6 +339,7 @@ extern "C" void GLPROC __glPrepareArrayDraw(GlContext* gc, GLint size, GLuint mo
             routine = (GlArrayVertexProc)p->program;
             // What a lighting program reads, once for the draw's batches.
             if (p->key.lit) __glPrepareObjectLights(gc);
+            __glVertexProgramVectors(gc, p);
             if (p->strip && !(modeBits & GL_VP_CACHE_MODE)) strip = (GlArrayDrawProc)p->strip;
             if (modeBits & GL_VP_CACHE_MODE) triangles = (void(GLPROC*)(GlContext*, GlVertex*, GLint, GLuint))p->triangles;
         }
