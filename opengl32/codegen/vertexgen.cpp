@@ -1274,16 +1274,18 @@ void emitStrip(Gen& g, uint8_t* program) {
     g.e(__glOgTest(gc, OG_EAX, OG_EAX));
     g.e(__glOgJne(gc, loops[0][1]));
     g.e(__glOgJmp(gc, loops[0][0]));
+    // Each turn of a loop does an even and an odd triangle, the odd one's
+    // new vertex one slot above EDI.
     for (int variant = 0; variant < 4; variant++) {
         const int rows = variant >> 1 ^ 1, codes = variant & 1;
-        GlOgNode *evenAt = loops[rows][codes], *oddAt = g.label();
+        GlOgNode* evenAt = loops[rows][codes];
         g.place(evenAt);
         for (int parity = 0; parity < 2; parity++) {
-            if (parity) g.place(oddAt);
-            const GLint first = parity ? -VX_SIZE : -2 * VX_SIZE, second = parity ? -2 * VX_SIZE : -VX_SIZE;
+            const GLint at = parity ? VX_SIZE : 0;  // the new vertex
+            const GLint first = at + (parity ? -VX_SIZE : -2 * VX_SIZE), second = at + (parity ? -2 * VX_SIZE : -VX_SIZE);
             GlOgNode *render = g.label(), *after = g.label(), *clipped = g.label();
             if (codes) {
-                g.e(__glOgMov(gc, OG_EDX, g.vx(VX_FLAGS)));
+                g.e(__glOgMov(gc, OG_EDX, g.vx(at + VX_FLAGS)));
                 g.e(__glOgOr(gc, OG_EDX, g.vx(first + VX_FLAGS)));
                 g.e(__glOgOr(gc, OG_EDX, g.vx(second + VX_FLAGS)));
                 g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
@@ -1291,22 +1293,22 @@ void emitStrip(Gen& g, uint8_t* program) {
             }
             if (rows) {
                 GlOgNode* column = g.label();
-                g.e(__glOgMov(gc, OG_EAX, g.vx(VX_WINDOW + 4)));
+                g.e(__glOgMov(gc, OG_EAX, g.vx(at + VX_WINDOW + 4)));
                 g.e(__glOgMov(gc, OG_ECX, OG_EAX));
                 // The vertex before on the strip's other side first (the
                 // likelier to differ), for rows; for columns the one before it.
-                g.e(__glOgXor(gc, OG_EAX, g.vx(-VX_SIZE + VX_WINDOW + 4)));
+                g.e(__glOgXor(gc, OG_EAX, g.vx(at - VX_SIZE + VX_WINDOW + 4)));
                 g.e(__glOgTest(gc, OG_EAX, OG_EBX));
                 g.e(__glOgJne(gc, column));
-                g.e(__glOgXor(gc, OG_ECX, g.vx(-2 * VX_SIZE + VX_WINDOW + 4)));
+                g.e(__glOgXor(gc, OG_ECX, g.vx(at - 2 * VX_SIZE + VX_WINDOW + 4)));
                 g.e(__glOgTest(gc, OG_ECX, OG_EBX));
                 g.e(__glOgJe(gc, after));
                 // Within one pixel column (__glSameColumn): dropped too.
                 g.place(column);
-                g.e(__glOgMov(gc, OG_EAX, g.vx(VX_WINDOW)));
+                g.e(__glOgMov(gc, OG_EAX, g.vx(at + VX_WINDOW)));
                 g.e(__glOgShr(gc, OG_EAX, g.imm(11)));
                 for (GLint v : {-2 * VX_SIZE, -VX_SIZE}) {
-                    g.e(__glOgMov(gc, OG_ECX, g.vx(v + VX_WINDOW)));
+                    g.e(__glOgMov(gc, OG_ECX, g.vx(at + v + VX_WINDOW)));
                     g.e(__glOgShr(gc, OG_ECX, g.imm(11)));
                     g.e(__glOgCmp(gc, OG_EAX, OG_ECX));
                     g.e(__glOgJne(gc, render));
@@ -1315,10 +1317,15 @@ void emitStrip(Gen& g, uint8_t* program) {
                 g.e(__glOgCmp(gc, OG_EAX, g.imm(0x1000)));
                 g.e(__glOgJb(gc, after));
             }
-            const auto arguments = [&g, gc, first, second] {
-                g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), OG_EDI));
+            const auto arguments = [&g, gc, at, first, second] {
+                GlOgNode* n = OG_EDI;
+                if (at) {
+                    g.e(__glOgLea(gc, OG_EDX, g.vx(at)));
+                    n = OG_EDX;
+                }
+                g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), n));
                 g.e(__glOgMov(gc, g.at(OG_ESP, 0), g.imm((GLint)(uintptr_t)gc)));
-                g.e(__glOgMov(gc, g.at(OG_ESP, 4), OG_EDI));
+                g.e(__glOgMov(gc, g.at(OG_ESP, 4), n));
                 g.e(__glOgLea(gc, OG_EDX, g.vx(first)));
                 g.e(__glOgMov(gc, g.at(OG_ESP, 8), OG_EDX));
                 g.e(__glOgLea(gc, OG_EDX, g.vx(second)));
@@ -1328,16 +1335,16 @@ void emitStrip(Gen& g, uint8_t* program) {
             arguments();
             g.e(__glOgCall(gc, g.abs(rows ? (const void*)&a->testedTriangle : (const void*)&gc->procs.renderTriangle)));
             g.place(after);
-            g.e(__glOgAdd(gc, OG_EDI, g.imm(VX_SIZE)));
+            if (parity) g.e(__glOgAdd(gc, OG_EDI, g.imm(2 * VX_SIZE)));
             g.e(__glOgDec(gc, OG_ESI));
             if (!parity) g.e(__glOgJe(gc, trianglesEnd));  // on into the odd triangle
             else g.e(__glOgJne(gc, evenAt));
             if (parity && variant < 3) g.e(__glOgJmp(gc, trianglesEnd));
             // A vertex outside the clip volume: dropped when all three are
             // outside one plane, else clipped.
-            if (codes) g.cold.push_back([&g, gc, first, second, clipped, after, arguments] {
+            if (codes) g.cold.push_back([&g, gc, at, first, second, clipped, after, arguments] {
                 g.place(clipped);
-                g.e(__glOgMov(gc, OG_EDX, g.vx(VX_FLAGS)));
+                g.e(__glOgMov(gc, OG_EDX, g.vx(at + VX_FLAGS)));
                 g.e(__glOgAnd(gc, OG_EDX, g.vx(first + VX_FLAGS)));
                 g.e(__glOgAnd(gc, OG_EDX, g.vx(second + VX_FLAGS)));
                 g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
