@@ -834,10 +834,10 @@ void emitAttribute(Gen& g, int which, const void* pointerField, const GLfloat* c
 }
 
 // Without the vertex cache, with `bodies` 2 the loop is emitted once for a
-// run through an index list and once for a run of positions (chosen before
-// the loop); with 1 a single loop tests for the list at each vertex. For the
-// vertex cache, with 2 each turn of the loop does two vertices (an odd count
-// starts at the second).
+// run through an index list (two vertices a turn) and once for a run of
+// positions (chosen before the loop); with 1 a single loop tests for the list
+// at each vertex. For the vertex cache, with 2 each turn of the loop does two
+// vertices (an odd count starts at the second).
 void emitProgram(Gen& g, int bodies) {
     GlContext* gc = g.gc;
     const GlVertexProgramKey* k = g.k;
@@ -950,7 +950,7 @@ void emitProgram(Gen& g, int bodies) {
     // The loop: 0 the vertex cache's, 1 through the list or (out of the
     // way) positions, 2 through the list, 3 positions.
     // The work of one vertex, up to the step to the next.
-    const auto body = [&](int variant) {
+    const auto body = [&](int variant, int step) {
         Ref pos = {OG_EDI, 0, nullptr, 1};  // the object position: a float array element or the vertex
         Ref normal = {OG_EDI, VX_NORMAL, nullptr, 1};
         if (cache) {
@@ -970,9 +970,9 @@ void emitProgram(Gen& g, int bodies) {
                     g.e(__glOgJmp(gc, have));
                 });
             } else if (variant == 2) {
-                g.e(__glOgMov(gc, OG_EAX, __glOgMem(gc, nullptr, OG_EBP, OG_ESI, 4)));
+                g.e(__glOgMov(gc, OG_EAX, __glOgMem(gc, step ? g.imm(4 * step) : nullptr, OG_EBP, OG_ESI, 4)));
             } else {
-                g.e(__glOgLea(gc, OG_EAX, __glOgMem(gc, nullptr, OG_EBP, OG_ESI, 1)));
+                g.e(__glOgLea(gc, OG_EAX, __glOgMem(gc, step ? g.imm(step) : nullptr, OG_EBP, OG_ESI, 1)));
             }
             // Kept for the in-place addresses when copies come first.
             if (copies) g.e(__glOgMov(gc, g.scratch(S_ELEMENT), OG_EAX));
@@ -1118,9 +1118,24 @@ void emitProgram(Gen& g, int bodies) {
     const auto loop = [&](int variant) {
         GlOgNode* top = g.label();
         g.place(top);
-        body(variant);
+        body(variant, 0);
         g.e(cache ? __glOgDec(gc, OG_EBP) : __glOgInc(gc, OG_ESI));
         g.e(__glOgJne(gc, top));
+    };
+    // Two vertices a turn: elements ESI and ESI + 1 (an odd count starts at
+    // the second with ESI one lower).
+    const auto pairs = [&](int variant) {
+        GlOgNode *top = g.label(), *second = g.label();
+        g.e(__glOgTest(gc, OG_ESI, g.imm(1)));
+        g.e(__glOgJe(gc, top));
+        g.e(__glOgDec(gc, OG_ESI));
+        g.e(__glOgJmp(gc, second));
+        g.place(top);
+        body(variant, 0);
+        g.place(second);
+        body(variant, 1);
+        g.e(__glOgAdd(gc, OG_ESI, g.imm(2)));
+        g.e(__glOgJl(gc, top));
     };
     g.schedule();
     if (cache && bodies == 2) {
@@ -1128,15 +1143,15 @@ void emitProgram(Gen& g, int bodies) {
         g.e(__glOgTest(gc, OG_EBP, g.imm(1)));
         g.e(__glOgJne(gc, second));
         g.place(top);
-        body(0);
+        body(0, 0);
         g.place(second);
-        body(0);
+        body(0, 0);
         g.e(__glOgSub(gc, OG_EBP, g.imm(2)));
         g.e(__glOgJg(gc, top));
     } else if (bodies == 1) {
         loop(cache ? 0 : 1);
     } else {
-        loop(2);
+        pairs(2);
         g.e(__glOgJmp(gc, loopsDone));
         g.place(positions);
         loop(3);

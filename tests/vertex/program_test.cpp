@@ -636,7 +636,9 @@ namespace {
 
 // A program that does not fit its code area is not used: the C++ routine
 // serves, and draws the same; one whose strip routine does not fit behind it
-// runs with the C++ strip routine.
+// runs with the C++ strip routine. Over code areas from the full size down
+// in steps: each draws the same, what fits keeps fitting in a larger area,
+// and all three outcomes (neither, the program alone, both) show.
 TEST_F(Programs, WhatDoesNotFitFallsBack) {
     GLfloat strip[40][3];
     for (int i = 0; i < 40; i++) strip[i][0] = (float)(i / 2) / 10.0f - 0.9f, strip[i][1] = (i & 1) ? 0.5f : -0.5f, strip[i][2] = 0;
@@ -648,20 +650,24 @@ TEST_F(Programs, WhatDoesNotFitFallsBack) {
     glFinish();
     const auto want = t->pixels();
     GlVertexArrayState* a = &gc->arrays;
-    const GlVertexProgram* full = __glVertexProgramLookup(gc, 3, 0);
-    ASSERT_NE(full, nullptr);
-    const GLuint programBytes = (GLuint)((uint8_t*)full->strip - (uint8_t*)full->program);
-    for (GLuint bytes : {programBytes / 2, programBytes + 64}) {
+    ASSERT_NE(__glVertexProgramLookup(gc, 3, 0), nullptr);
+    bool seen[3] = {}, programLost = false, stripLost = false;
+    for (GLuint bytes = GL_VP_CODE_BYTES; bytes >= 64; bytes -= 32) {
         gc->vertexPrograms.codeBytes = bytes;
         gc->vertexPrograms.count = 0, gc->vertexPrograms.current = nullptr;  // generate again
         glClear(GL_COLOR_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 40);
         glFinish();
         EXPECT_EQ(t->pixels(), want) << bytes;
-        const bool program = bytes > programBytes;
-        EXPECT_EQ(a->fetchTransform != a->fallback, program) << bytes;
-        EXPECT_EQ(a->drawProcs[GL_TRIANGLE_STRIP], (GlArrayDrawProc)__glDrawArrayTriangleStrip) << bytes;
+        const bool program = a->fetchTransform != a->fallback;
+        const bool stripRoutine = a->drawProcs[GL_TRIANGLE_STRIP] != (GlArrayDrawProc)__glDrawArrayTriangleStrip;
+        EXPECT_TRUE(program || !stripRoutine) << bytes;
+        EXPECT_FALSE(program && programLost) << bytes;
+        EXPECT_FALSE(stripRoutine && stripLost) << bytes;
+        programLost |= !program, stripLost |= !stripRoutine;
+        seen[program + stripRoutine] = true;
     }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
     gc->vertexPrograms.codeBytes = GL_VP_CODE_BYTES;
 }
 
