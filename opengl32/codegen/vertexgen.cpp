@@ -1201,24 +1201,29 @@ void emitStrip(Gen& g, uint8_t* program) {
     g.e(__glOgJe(gc, noCarry));
     // Of each, the words from the clip coordinates to the front colour: the
     // program writes no others, and without completion work left no triangle
-    // reads the back colour. Completion (two-sided lighting among its work)
-    // reads the object coordinates and normal and writes the back colour:
-    // then the whole vertex.
-    const GLint from = g.k->keepObject ? 0 : VX_CLIP, to = g.k->keepObject ? VX_SIZE : VX_BACK;
+    // reads the back colour; without texture coordinates nor completion work
+    // (no eye coordinates, texture or fog values; the edge flags of filled
+    // strips unread) the clip coordinates to 1/w and the front colour alone.
+    // Completion (two-sided lighting among its work) reads the object
+    // coordinates and normal and writes the back colour: then the whole
+    // vertex. Sixteen bytes a move, the last of a range up to its end.
+    struct Range {
+        GLint from, to;
+    };
+    const bool whole = g.k->keepObject, bare = g.k->source[3] == GL_VP_NONE && !g.k->texDivide;
+    const Range ranges[2] = {{whole ? 0 : VX_CLIP, whole ? VX_SIZE : bare ? VX_INVW + 4 : VX_BACK},
+                             {VX_FRONT, whole || !bare ? VX_FRONT : VX_BACK}};
     g.e(__glOgMov(gc, OG_EDI, g.abs(&a->bufferBase)));
     g.e(__glOgMov(gc, OG_ESI, OG_EBP));
     g.e(__glOgImul(gc, OG_ESI, g.imm(VX_SIZE)));
-    g.e(__glOgLea(gc, OG_ESI, __glOgMem(gc, g.imm(from - 2 * VX_SIZE), OG_ESI, OG_EDI, 1)));
-    if (from) g.e(__glOgAdd(gc, OG_EDI, g.imm(from)));
-    for (int v = 0; v < 2; v++) {
-        if (v) {
-            g.e(__glOgAdd(gc, OG_ESI, g.imm(VX_SIZE - to + from)));
-            g.e(__glOgAdd(gc, OG_EDI, g.imm(VX_SIZE - to + from)));
-        }
-        g.e(__glOgMov(gc, OG_ECX, g.imm((to - from) / 4)));
-        g.e(__glOgRep(gc));
-        g.e(__glOgMovsd(gc));
-    }
+    g.e(__glOgLea(gc, OG_ESI, __glOgMem(gc, g.imm(-2 * VX_SIZE), OG_ESI, OG_EDI, 1)));
+    for (int v = 0; v < 2; v++)
+        for (const Range& r : ranges)
+            for (GLint at = r.from; at < r.to; at += 16) {
+                const GLint o = v * VX_SIZE + (at + 16 > r.to ? r.to - 16 : at);
+                g.e(__glOgMovups(gc, OG_XMM(0), g.at(OG_ESI, o)));
+                g.e(__glOgMovups(gc, g.at(OG_EDI, o), OG_XMM(0)));
+            }
     g.e(__glOgMov(gc, OG_EDI, g.abs(&a->bufferBase)));
     g.e(__glOgLea(gc, OG_EAX, g.vx(VX_FRONT)));
     g.e(__glOgMov(gc, g.vx(VX_COLOR_POINTER), OG_EAX));
