@@ -1165,6 +1165,23 @@ void emitProgram(Gen& g, int bodies) {
     g.emitCold();
 }
 
+// Three window x in one pixel column (__glSameColumn) jump to `same`, with
+// the new one's in EAX, the others' at the offsets: patterns equal above
+// bit 11 (their exclusive or below 0x800), between 4096 and 8192 (the
+// pattern less 4096's below the span of its exponent); else to `other`.
+void emitSameColumn(Gen& g, GLint b, GLint c, GlOgNode* same, GlOgNode* other) {
+    GlContext* gc = g.gc;
+    for (GLint v : {b, c}) {
+        g.e(__glOgMov(gc, OG_ECX, OG_EAX));
+        g.e(__glOgXor(gc, OG_ECX, g.vx(v + VX_WINDOW)));
+        g.e(__glOgCmp(gc, OG_ECX, g.imm(0x800)));
+        g.e(__glOgJae(gc, other));
+    }
+    g.e(__glOgSub(gc, OG_EAX, g.imm(0x45800000)));
+    g.e(__glOgCmp(gc, OG_EAX, g.imm(0x800000)));
+    g.e(__glOgJb(gc, same));
+}
+
 // ---- The strip routine: (context, first element, count, index list).
 
 void emitStrip(Gen& g, uint8_t* program) {
@@ -1326,16 +1343,7 @@ void emitStrip(Gen& g, uint8_t* program) {
                 // Within one pixel column (__glSameColumn): dropped too.
                 g.place(column);
                 g.e(__glOgMov(gc, OG_EAX, g.vx(at + VX_WINDOW)));
-                g.e(__glOgShr(gc, OG_EAX, g.imm(11)));
-                for (GLint v : {-2 * VX_SIZE, -VX_SIZE}) {
-                    g.e(__glOgMov(gc, OG_ECX, g.vx(at + v + VX_WINDOW)));
-                    g.e(__glOgShr(gc, OG_ECX, g.imm(11)));
-                    g.e(__glOgCmp(gc, OG_EAX, OG_ECX));
-                    g.e(__glOgJne(gc, render));
-                }
-                g.e(__glOgSub(gc, OG_EAX, g.imm(0x8B000)));
-                g.e(__glOgCmp(gc, OG_EAX, g.imm(0x1000)));
-                g.e(__glOgJb(gc, after));
+                emitSameColumn(g, at - 2 * VX_SIZE, at - VX_SIZE, after, render);
             }
             const auto arguments = [&g, gc, at, first, second] {
                 GlOgNode* n = OG_EDI;
@@ -1453,16 +1461,7 @@ void emitTriangles(Gen& g) {
             g.e(__glOgJe(gc, after));
             g.place(column);
             g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW)));
-            g.e(__glOgShr(gc, OG_EAX, g.imm(11)));
-            for (GLint v : {B, C}) {
-                g.e(__glOgMov(gc, OG_ECX, g.vx(v + VX_WINDOW)));
-                g.e(__glOgShr(gc, OG_ECX, g.imm(11)));
-                g.e(__glOgCmp(gc, OG_EAX, OG_ECX));
-                g.e(__glOgJne(gc, render));
-            }
-            g.e(__glOgSub(gc, OG_EAX, g.imm(0x8B000)));
-            g.e(__glOgCmp(gc, OG_EAX, g.imm(0x1000)));
-            g.e(__glOgJb(gc, after));
+            emitSameColumn(g, B, C, after, render);
         }
         const auto arguments = [&g, gc, A, C] {
             g.e(__glOgLea(gc, OG_EDX, g.vx(A)));
