@@ -557,6 +557,19 @@ void emitSseClip(Gen& g, const Ref& pos, int size, GlOgNode* slow, GlOgNode* don
     });
 }
 
+// S_CW0 = the x87 control word, S_CW1 the same at single precision (set),
+// S_CW2 that with truncation (for table indexes), through `r`.
+void emitSingleControlWord(Gen& g, GlOgNode* r) {
+    GlContext* gc = g.gc;
+    g.e(__glOgFnstcw(gc, g.scratch(S_CW0)));
+    g.e(__glOgMov(gc, r, g.scratch(S_CW0)));
+    g.e(__glOgAnd(gc, r, g.imm(0xFCFF)));  // 24-bit precision
+    g.e(__glOgMov(gc, g.scratch(S_CW1), r));
+    g.e(__glOgOr(gc, r, g.imm(0x0C00)));  // and truncation
+    g.e(__glOgMov(gc, g.scratch(S_CW2), r));
+    g.e(__glOgFldcw(gc, g.scratch(S_CW1)));
+}
+
 // st0 = the specular table's value for n.H in S_T1, as __glPowLookup: 0
 // below the start (or not a number), 1 at and past the end, else the entry
 // at the truncated index.
@@ -634,7 +647,7 @@ void emitClampStore(Gen& g, const GLfloat* scale, GLint offset) {
 // clamped to the buffer's scales. A lone light without specular term tests
 // n.L against its bound of unclamped sums (__glUnclampedBelow): below it the
 // sums are stored as they are, the rest out of the way.
-void emitLighting(Gen& g, const Ref& normal, bool sse) {
+void emitLighting(Gen& g, const Ref& normal, bool sse, bool ownControlWord) {
     GlContext* gc = g.gc;
     const GlVertexProgramKey* k = g.k;
     const GlLightingDerived* d = &gc->lightingDerived;
@@ -708,8 +721,9 @@ void emitLighting(Gen& g, const Ref& normal, bool sse) {
             } else {
                 channels();  // on to `stored`
             }
-            g.cold.push_back([&g, gc, clamped, away, next, channels, sse] {
+            g.cold.push_back([&g, gc, clamped, away, next, channels, sse, ownControlWord] {
                 g.place(clamped);
+                if (ownControlWord) emitSingleControlWord(g, OG_ECX);  // EAX holds n.L
                 if (sse) {
                     g.e(__glOgMovss(gc, g.scratch(S_T0), OG_XMM(0)));
                     g.e(__glOgFldS(gc, g.scratch(S_T0)));
@@ -745,8 +759,9 @@ void emitLighting(Gen& g, const Ref& normal, bool sse) {
         }
         // The clamps of the sums; for a lone light's bound out of the way.
         if (bounded) {
-            g.cold.push_back([&g, gc, next, stored, scale, sse, face] {
+            g.cold.push_back([&g, gc, next, stored, scale, sse, face, ownControlWord] {
                 g.place(next);
+                if (ownControlWord) g.e(__glOgFldcw(gc, g.scratch(S_CW0)));
                 for (int i = 0; i < 3; i++) {
                     g.e(__glOgMov(gc, OG_EAX, g.vx(VX_FRONT + 4 * i)));
                     emitClampStore(g, &scale[i], VX_FRONT + 4 * i);
@@ -885,13 +900,10 @@ void emitProgram(Gen& g, int bodies) {
     g.e(__glOgMov(gc, OG_EBP, g.at(OG_ESP, 32)));
     g.e(__glOgTest(gc, OG_EBP, OG_EBP));
     g.e(__glOgJle(gc, noVertices));
-    g.e(__glOgFnstcw(gc, g.scratch(S_CW0)));
-    g.e(__glOgMov(gc, OG_EAX, g.scratch(S_CW0)));
-    g.e(__glOgAnd(gc, OG_EAX, g.imm(0xFCFF)));  // 24-bit precision
-    g.e(__glOgMov(gc, g.scratch(S_CW1), OG_EAX));
-    g.e(__glOgOr(gc, OG_EAX, g.imm(0x0C00)));  // and truncation, for table indexes
-    g.e(__glOgMov(gc, g.scratch(S_CW2), OG_EAX));
-    g.e(__glOgFldcw(gc, g.scratch(S_CW1)));
+    // The x87 control word at single precision for the run, unless the x87
+    // runs only out of the way (the SSE lighting's clamped sums set it there).
+    const bool x87 = !sse || k->texScale || k->texDivide || k->cull || (k->lit && !sseLighting(k));
+    if (x87) emitSingleControlWord(g, OG_EAX);
     if (sse) sseConstants(gc);
     if (k->texScale) {
         // The level-0 sizes of the draw's texture.
@@ -1110,7 +1122,7 @@ void emitProgram(Gen& g, int bodies) {
             emitTexDivide(g, planar);
         }
         g.place(clipped);
-        if (k->lit) emitLighting(g, normal, sseLighting(k));
+        if (k->lit) emitLighting(g, normal, sseLighting(k), !x87);
         if (k->cull) g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm((GLint)done)));
         g.place(rejected);
         g.e(__glOgAdd(gc, OG_EDI, g.imm(VX_SIZE)));
@@ -1158,7 +1170,7 @@ void emitProgram(Gen& g, int bodies) {
     }
     g.unschedule();
     g.place(loopsDone);
-    g.e(__glOgFldcw(gc, g.scratch(S_CW0)));
+    if (x87) g.e(__glOgFldcw(gc, g.scratch(S_CW0)));
     g.place(noVertices);
     for (GlOgNode* r : {OG_EDI, OG_ESI, OG_EBX, OG_EBP}) g.e(__glOgPop(gc, r));
     g.e(__glOgRet(gc));
