@@ -1422,7 +1422,6 @@ void emitStrip(Gen& g, uint8_t* program) {
 void emitTriangles(Gen& g) {
     GlContext* gc = g.gc;
     GlVertexArrayState* a = &gc->arrays;
-    const GLint A = 2 * VX_SIZE, B = 0, C = VX_SIZE;
     GlOgNode *done = g.label(), *end = g.label(), *loops[2][2];
     for (auto& l : loops) l[0] = g.label(), l[1] = g.label();
     for (GlOgNode* r : {OG_EBP, OG_EBX, OG_ESI, OG_EDI}) g.e(__glOgPush(gc, r));
@@ -1448,63 +1447,70 @@ void emitTriangles(Gen& g) {
     g.e(__glOgTest(gc, OG_EAX, OG_EAX));
     g.e(__glOgJne(gc, loops[0][1]));
     g.e(__glOgJmp(gc, loops[0][0]));
+    // Two triangles a turn of each loop, the second three slots above EDI.
     for (int variant = 0; variant < 4; variant++) {
         const int rows = variant >> 1 ^ 1, codes = variant & 1;
-        GlOgNode *top = loops[rows][codes], *render = g.label(), *after = g.label(), *clipped = g.label();
+        GlOgNode* top = loops[rows][codes];
         g.place(top);
-        if (codes) {
-            g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
-            g.e(__glOgOr(gc, OG_EDX, g.vx(C + VX_FLAGS)));
-            g.e(__glOgOr(gc, OG_EDX, g.vx(A + VX_FLAGS)));
-            g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
-            g.e(__glOgJne(gc, clipped));
-        }
-        if (rows) {
-            // Within one pixel row by the mask in EBX, or one column
-            // (__glSameColumn): dropped.
-            GlOgNode* column = g.label();
-            g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW + 4)));
-            g.e(__glOgMov(gc, OG_ECX, OG_EAX));
-            g.e(__glOgXor(gc, OG_EAX, g.vx(B + VX_WINDOW + 4)));
-            g.e(__glOgTest(gc, OG_EAX, OG_EBX));
-            g.e(__glOgJne(gc, column));
-            g.e(__glOgXor(gc, OG_ECX, g.vx(C + VX_WINDOW + 4)));
-            g.e(__glOgTest(gc, OG_ECX, OG_EBX));
-            g.e(__glOgJe(gc, after));
-            g.place(column);
-            g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW)));
-            emitSameColumn(g, B, C, after, render);
-        }
-        const auto arguments = [&g, gc, A, C] {
-            g.e(__glOgLea(gc, OG_EDX, g.vx(A)));
-            g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), OG_EDX));
-            g.e(__glOgMov(gc, g.at(OG_ESP, 0), g.imm((GLint)(uintptr_t)gc)));
-            g.e(__glOgMov(gc, g.at(OG_ESP, 4), OG_EDX));
-            g.e(__glOgMov(gc, g.at(OG_ESP, 8), OG_EDI));
-            g.e(__glOgLea(gc, OG_EDX, g.vx(C)));
-            g.e(__glOgMov(gc, g.at(OG_ESP, 12), OG_EDX));
-        };
-        g.place(render);
-        arguments();
-        g.e(__glOgCall(gc, g.abs((const void*)&a->testedTriangle)));
-        g.place(after);
-        g.e(__glOgAdd(gc, OG_EDI, g.imm(3 * VX_SIZE)));
-        g.e(__glOgDec(gc, OG_ESI));
-        g.e(__glOgJne(gc, top));
-        if (variant < 3) g.e(__glOgJmp(gc, end));
-        // Crossing the clip volume: to the clipper, unless all three are
-        // outside one plane.
-        if (codes) g.cold.push_back([&g, gc, clipped, after, arguments, A, B, C] {
-            g.place(clipped);
-            g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
-            g.e(__glOgAnd(gc, OG_EDX, g.vx(C + VX_FLAGS)));
-            g.e(__glOgAnd(gc, OG_EDX, g.vx(A + VX_FLAGS)));
-            g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
-            g.e(__glOgJne(gc, after));
+        for (int second = 0; second < 2; second++) {
+            const GLint o = second ? 3 * VX_SIZE : 0, A = o + 2 * VX_SIZE, B = o, C = o + VX_SIZE;
+            GlOgNode *render = g.label(), *after = g.label(), *clipped = g.label();
+            if (codes) {
+                g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
+                g.e(__glOgOr(gc, OG_EDX, g.vx(C + VX_FLAGS)));
+                g.e(__glOgOr(gc, OG_EDX, g.vx(A + VX_FLAGS)));
+                g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
+                g.e(__glOgJne(gc, clipped));
+            }
+            if (rows) {
+                // Within one pixel row by the mask in EBX, or one column
+                // (__glSameColumn): dropped.
+                GlOgNode* column = g.label();
+                g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW + 4)));
+                g.e(__glOgMov(gc, OG_ECX, OG_EAX));
+                g.e(__glOgXor(gc, OG_EAX, g.vx(B + VX_WINDOW + 4)));
+                g.e(__glOgTest(gc, OG_EAX, OG_EBX));
+                g.e(__glOgJne(gc, column));
+                g.e(__glOgXor(gc, OG_ECX, g.vx(C + VX_WINDOW + 4)));
+                g.e(__glOgTest(gc, OG_ECX, OG_EBX));
+                g.e(__glOgJe(gc, after));
+                g.place(column);
+                g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW)));
+                emitSameColumn(g, B, C, after, render);
+            }
+            const auto arguments = [&g, gc, A, B, C] {
+                g.e(__glOgLea(gc, OG_EDX, g.vx(A)));
+                g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), OG_EDX));
+                g.e(__glOgMov(gc, g.at(OG_ESP, 0), g.imm((GLint)(uintptr_t)gc)));
+                g.e(__glOgMov(gc, g.at(OG_ESP, 4), OG_EDX));
+                g.e(__glOgLea(gc, OG_EDX, g.vx(B)));
+                g.e(__glOgMov(gc, g.at(OG_ESP, 8), OG_EDX));
+                g.e(__glOgLea(gc, OG_EDX, g.vx(C)));
+                g.e(__glOgMov(gc, g.at(OG_ESP, 12), OG_EDX));
+            };
+            g.place(render);
             arguments();
-            g.call((const void*)__glDoClipTriangle, 0);
-            g.e(__glOgJmp(gc, after));
-        });
+            g.e(__glOgCall(gc, g.abs((const void*)&a->testedTriangle)));
+            g.place(after);
+            if (second) g.e(__glOgAdd(gc, OG_EDI, g.imm(6 * VX_SIZE)));
+            g.e(__glOgDec(gc, OG_ESI));
+            if (!second) g.e(__glOgJe(gc, end));  // on into the second
+            else g.e(__glOgJne(gc, top));
+            if (second && variant < 3) g.e(__glOgJmp(gc, end));
+            // Crossing the clip volume: to the clipper, unless all three are
+            // outside one plane.
+            if (codes) g.cold.push_back([&g, gc, clipped, after, arguments, A, B, C] {
+                g.place(clipped);
+                g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
+                g.e(__glOgAnd(gc, OG_EDX, g.vx(C + VX_FLAGS)));
+                g.e(__glOgAnd(gc, OG_EDX, g.vx(A + VX_FLAGS)));
+                g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
+                g.e(__glOgJne(gc, after));
+                arguments();
+                g.call((const void*)__glDoClipTriangle, 0);
+                g.e(__glOgJmp(gc, after));
+            });
+        }
     }
     g.place(end);
     g.e(__glOgAdd(gc, OG_ESP, g.imm(16)));
