@@ -100,9 +100,10 @@ for s in "${scenes[@]}"; do
     printf "%-24s %8s generated %8s C++ array routines (%sx)  instructions per %s\n" \
       "$s" "$gen" "$arrays" "$ratio" "$unit"
     # The vertex routines alone: the generated ones' own instructions (the
-    # profile's vertex programs and strip routines), and the C++ run less the
-    # work both runs share (the generated run's total less its routines).
-    own=$(bash "$top/scripts/profile.sh" -n 100000 "$s" | awk '/\[(vertex-program|strip-routine)\./ { s += $1 } END { printf "%.1f", s }')
+    # profile's vertex programs and strip and triangle routines), and the C++
+    # run less the work both runs share (the generated run's total less its
+    # routines).
+    own=$(bash "$top/scripts/profile.sh" -n 100000 "$s" | awk '/\[(vertex-program|strip-routine|triangle-routine)\./ { s += $1 } END { printf "%.1f", s }')
     awk -v g="$gen" -v a="$arrays" -v o="$own" -v s="$s" 'BEGIN {
       c = a - (g - o); printf "%-24s %8.1f generated %8.1f C++ in the vertex routines alone (%.2fx)\n", "", o, c, c / o }' ;;
   triangles-* | textured-*)

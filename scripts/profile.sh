@@ -10,8 +10,8 @@
 # program]". -b lists the BLOCKS hottest blocks of generated code with their
 # instructions; -l NAME instead lists every instruction executed in the
 # generated routines whose name holds NAME ("set-up", "vertex-program",
-# "strip-routine", ...) with its executions per unit. Environment settings
-# pass through, as for bench.sh.
+# "strip-routine", "triangle-routine", ...) with its executions per unit.
+# Environment settings pass through, as for bench.sh.
 set -euo pipefail
 frames=4 lines=30 blocks=0 listing=
 while [ $# -gt 0 ]; do

@@ -14,7 +14,9 @@
 //   SHLD: shld of a 32-bit register by a bits from another (the count a).
 //   UNARY: a = /digit of F7 (F6 for a byte register). SHIFTCL: a = /digit of D3 (by CL).
 //   SSE: a = prefix (0: none) and b = opcode of xmm <- xmm/m; d = prefix and c = opcode
-//   of m <- xmm (c 0: none).
+//   of m <- xmm (c 0: none); movmskps and movd: a 32-bit register <- xmm.
+//   SSEIMM: [prefix c] 0F b /r with the immediate byte a (the one each op stands for),
+//   xmm <- xmm/m.
 #define GL_OG_OPS(X)                                                   \
     X(Mov, MOV, 0, 0, 0, 0, DW)                                        \
     X(Movsx8, MOVX, 0xBE, 0, 0, 0, DW)                                 \
@@ -198,7 +200,17 @@
     X(Mulps, SSE, 0, 0x59, 0, 0, DR | DW)                              \
     X(Minps, SSE, 0, 0x5D, 0, 0, DR | DW)                              \
     X(Maxps, SSE, 0, 0x5F, 0, 0, DR | DW)                              \
-    X(Cvtdq2ps, SSE, 0, 0x5B, 0, 0, DW)
+    X(Cvtdq2ps, SSE, 0, 0x5B, 0, 0, DW)                                \
+    X(Addss, SSE, 0xF3, 0x58, 0, 0, DR | DW)                           \
+    X(Mulss, SSE, 0xF3, 0x59, 0, 0, DR | DW)                           \
+    X(Divss, SSE, 0xF3, 0x5E, 0, 0, DR | DW)                           \
+    X(Divps, SSE, 0, 0x5E, 0, 0, DR | DW)                              \
+    X(Movmskps, SSE, 0, 0x50, 0, 0, DW) /* the lanes' signs into a 32-bit register */ \
+    X(Shufps0, SSEIMM, 0x00, 0xC6, 0, 0, DR | DW) /* lane 0 in every lane (of the source) */ \
+    X(Shufps3, SSEIMM, 0xFF, 0xC6, 0, 0, DR | DW) /* lane 3 in every lane */ \
+    X(Cmpnleps, SSEIMM, 0x06, 0xC2, 0, 0, DR | DW) /* all ones where not below or equal (or unordered) */ \
+    X(Pshufd3, SSEIMM, 0xFF, 0x70, 0x66, 0, DW) /* lane 3 of the source in every lane */ \
+    X(MovdXmm, SSE, 0x66, 0x7E, 0, 0, DW) /* lane 0 into a 32-bit register */
 
 #define GL_OG_OP_ENUM(name, form, a, b, c, d, sched) GL_OG_##name,
 enum GlOgOp { GL_OG_OPS(GL_OG_OP_ENUM) GL_OG_OP_COUNT };
@@ -212,7 +224,7 @@ enum GlOgForm : uint8_t {
     GL_OG_F_JCC, GL_OG_F_CALL, GL_OG_F_JMP, GL_OG_F_JMPIND, GL_OG_F_RETN, GL_OG_F_ALU, GL_OG_F_IMUL,
     GL_OG_F_IDIV, GL_OG_F_SHIFT, GL_OG_F_TEST, GL_OG_F_BYTES1, GL_OG_F_BYTES2, GL_OG_F_X87,
     GL_OG_F_MOVD, GL_OG_F_MOVQ, GL_OG_F_MMX, GL_OG_F_MSHIFT, GL_OG_F_BEGIN, GL_OG_F_END, GL_OG_F_UNARY,
-    GL_OG_F_SHIFTCL, GL_OG_F_MSHUF, GL_OG_F_MPEXTRW, GL_OG_F_SHLD, GL_OG_F_SSE,
+    GL_OG_F_SHIFTCL, GL_OG_F_MSHUF, GL_OG_F_MPEXTRW, GL_OG_F_SHLD, GL_OG_F_SSE, GL_OG_F_SSEIMM,
 };
 enum GlOgSchedClass : uint16_t {
     GL_OG_S_DR = 0x1,          // reads its first operand

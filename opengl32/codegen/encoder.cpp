@@ -509,6 +509,15 @@ static __attribute__((noinline)) uint8_t* encodeGeneric(GlContext* gc, uint8_t* 
         *out++ = t.a;
         return out;
     case GL_OG_F_SSE:  // [prefix] 0F op /r: a load or an operation into an XMM register, or a store
+        if (op == GL_OG_Movmskps) {
+            if (!isKind(dst, GL_OG_REG32) || !isKind(src, GL_OG_XMM)) return out;
+            return op2Rm(out, t.b, dst->reg.code, src);
+        }
+        if (op == GL_OG_MovdXmm) {  // 66 0F 7E /r: the XMM register in the reg field
+            if (!isKind(dst, GL_OG_REG32) || !isKind(src, GL_OG_XMM)) return out;
+            *out++ = t.a;
+            return op2Rm(out, t.b, src->reg.code, dst);
+        }
         if (isKind(dst, GL_OG_XMM) && (isKind(src, GL_OG_XMM) || isKind(src, GL_OG_MEM))) {
             if (t.a) *out++ = t.a;
             return op2Rm(out, t.b, dst->reg.code, src);
@@ -517,6 +526,12 @@ static __attribute__((noinline)) uint8_t* encodeGeneric(GlContext* gc, uint8_t* 
             if (t.d) *out++ = t.d;
             return op2Rm(out, t.c, src->reg.code, dst);
         }
+        return out;
+    case GL_OG_F_SSEIMM:  // [prefix] 0F op /r ib: an operation into an XMM register with its immediate
+        if (!isKind(dst, GL_OG_XMM) || !(isKind(src, GL_OG_XMM) || isKind(src, GL_OG_MEM))) return out;
+        if (t.c) *out++ = t.c;
+        out = op2Rm(out, t.b, dst->reg.code, src);
+        *out++ = t.a;
         return out;
     default:  // no instruction, or a block op out of place
         return out;
@@ -740,5 +755,5 @@ GL_OG_ASM_FORM(JMPIND) GL_OG_ASM_FORM(RETN) GL_OG_ASM_FORM(ALU) GL_OG_ASM_FORM(I
 GL_OG_ASM_FORM(SHIFT) GL_OG_ASM_FORM(TEST) GL_OG_ASM_FORM(BYTES1) GL_OG_ASM_FORM(BYTES2) GL_OG_ASM_FORM(X87)
 GL_OG_ASM_FORM(MOVD) GL_OG_ASM_FORM(MOVQ) GL_OG_ASM_FORM(MMX) GL_OG_ASM_FORM(MSHIFT) GL_OG_ASM_FORM(BEGIN)
 GL_OG_ASM_FORM(END) GL_OG_ASM_FORM(UNARY) GL_OG_ASM_FORM(SHIFTCL) GL_OG_ASM_FORM(MSHUF) GL_OG_ASM_FORM(MPEXTRW)
-GL_OG_ASM_FORM(SHLD) GL_OG_ASM_FORM(SSE)
+GL_OG_ASM_FORM(SHLD) GL_OG_ASM_FORM(SSE) GL_OG_ASM_FORM(SSEIMM)
 #undef GL_OG_ASM_FORM

@@ -39,7 +39,7 @@ struct OpClass {
 constexpr bool isMmxOp(GLuint op) { return op >= GL_OG_Movd && op <= GL_OG_Pxor; }
 constexpr bool isShiftOrUnpack(GLuint op) { return op >= GL_OG_Pslld && op <= GL_OG_Punpcklwd; }
 constexpr bool isJcc(GLuint op) { return op >= GL_OG_Ja && op <= GL_OG_Jns; }
-constexpr bool isSseOp(GLuint op) { return op >= GL_OG_Movups && op <= GL_OG_Cvtdq2ps; }
+constexpr bool isSseOp(GLuint op) { return op >= GL_OG_Movups && op <= GL_OG_MovdXmm; }
 
 constexpr OpClass classOf(GLuint op, GLuint t) {
     OpClass c = {MASK_CONTROL, 0, 0, 0, MASK_ALL, 0, PAIR_TWO_OPERANDS, 0, 0, 0, {}, {}};

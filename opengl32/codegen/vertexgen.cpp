@@ -20,6 +20,7 @@
 // position and EDX the normal. Scratch words live
 // in the context's program cache record.
 
+#include <emmintrin.h>
 #include <math.h>
 #include <stddef.h>
 #include <functional>
@@ -55,6 +56,13 @@ static_assert(S_WORDS <= sizeof(GlVertexProgramCache::scratch) / 4, "scratch wor
 
 // Room the arena keeps for the emission of one step; past it generation stops.
 enum { ARENA_RESERVE = 1200, CODE_RESERVE = 32 };
+
+// The SSE body's vectors (GlVertexProgramCache::vectors, 16-byte aligned).
+enum { V_ABS, V_ONES, V_SCALE, V_CENTRE, V_DIFFUSE, V_AMBIENT, V_SCENE, V_COLUMN0, V_COUNT = V_COLUMN0 + 4 };
+static_assert(sizeof(GlVertexProgramCache::vectors) >= (4 * V_COUNT + 3) * sizeof(GLfloat), "vectors");
+GLfloat* alignedVectors(GlContext* gc) {
+    return (GLfloat*)(((uintptr_t)gc->vertexPrograms.vectors + 15) & ~(uintptr_t)15);
+}
 
 // Where an attribute is read: base + offset, plus index x scale with an index.
 struct Ref {
@@ -130,6 +138,8 @@ struct Gen {
     GlOgNode* abs(const void* p) { return __glOgMemAbs(gc, p); }
     GlOgNode* f(GLfloat v) { return __glOgFloatConst(gc, v); }
     GlOgNode* scratch(int i) { return abs(&gc->vertexPrograms.scratch[i]); }
+    GLfloat* alignedAt(int v) { return alignedVectors(gc) + 4 * v; }
+    GlOgNode* vec(int v) { return abs(alignedAt(v)); }
     GlOgNode* vx(GLint offset) { return at(OG_EDI, offset); }
 
     // Calls a cdecl procedure with arguments pushed last first.
@@ -452,6 +462,114 @@ void emitCallClip(Gen& g) {
     g.e(__glOgOr(gc, g.vx(VX_FLAGS), OG_EAX));
 }
 
+// ---- The SSE body: four lanes at once.
+
+// The light of a lone-light key.
+int loneLight(const GlVertexProgramKey* k) {
+    for (int li = 0; li < GL_LIGHT_SOURCES; li++)
+        if (k->lights == 1u << li) return li;
+    return -1;
+}
+
+// Whether a key's points take the SSE transform: a general composite and the
+// inline clip test. Each lane sums every product in the order of the C++
+// routine's general transform (whose four-component form with w 1 is the
+// three-component one), and rounds each to single precision as it does, so
+// that the lanes give its values, also where a product overflows.
+bool sseTransform(const GlVertexProgramKey* k) { return k->compositeType == GL_MATRIX_GENERAL && k->inlineClip; }
+
+// Whether its colour comes from the SSE lighting: RGBA, a lone light without
+// specular term.
+bool sseLighting(const GlVertexProgramKey* k) {
+    if (!sseTransform(k) || !k->lit || !k->rgba) return false;
+    const int li = loneLight(k);
+    return li >= 0 && (k->zeroTerms >> li & 1);
+}
+
+// The constant vectors, written at generation: the |x| mask and ones.
+void sseConstants(GlContext* gc) {
+    GLfloat* v = alignedVectors(gc);
+    for (int i = 0; i < 4; i++) {
+        const GLuint bits = 0x7FFFFFFF;
+        memcpy(&v[4 * V_ABS + i], &bits, 4);
+        v[4 * V_ONES + i] = gc->constants.one;
+    }
+}
+
+// The transform of the `size`-component point at pos by the composite's
+// columns (clip coordinates stored), then as the inline test: w a positive
+// normal float (else `slow`), 1/w and the window coordinates whatever the
+// codes, and the codes of |c| against w in all lanes at once; a vertex with a
+// code gets them out of the loop's way (as the x87 form's integer compares
+// set them) and jumps to `done`. On the board without texture nothing reads
+// 1/w.
+void emitSseClip(Gen& g, const Ref& pos, int size, GlOgNode* slow, GlOgNode* done) {
+    GlContext* gc = g.gc;
+    for (int i = 0; i < size; i++) {
+        GlOgNode* r = OG_XMM(i ? 1 : 0);
+        g.e(__glOgMovss(gc, r, g.at(pos, 4 * i)));
+        g.e(__glOgShufps0(gc, r, r));
+        g.e(__glOgMulps(gc, r, g.vec(V_COLUMN0 + i)));
+        if (i) g.e(__glOgAddps(gc, OG_XMM(0), OG_XMM(1)));
+    }
+    if (size < 4) g.e(__glOgAddps(gc, OG_XMM(0), g.vec(V_COLUMN0 + 3)));
+    g.e(__glOgMovups(gc, g.vx(VX_CLIP), OG_XMM(0)));
+    g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 12)));
+    g.e(__glOgSub(gc, OG_ECX, g.imm(0x00800000)));
+    g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F000000)));
+    g.e(__glOgJae(gc, slow));
+    // 1/w in every lane (as the C++ test divides 1.0 by w).
+    g.e(__glOgPshufd3(gc, OG_XMM(1), OG_XMM(0)));
+    g.e(__glOgMovaps(gc, OG_XMM(3), g.vec(V_ONES)));
+    g.e(__glOgDivps(gc, OG_XMM(3), OG_XMM(1)));
+    g.e(__glOgMovaps(gc, OG_XMM(2), OG_XMM(0)));
+    g.e(__glOgMulps(gc, OG_XMM(2), OG_XMM(3)));
+    g.e(__glOgMulps(gc, OG_XMM(2), g.vec(V_SCALE)));
+    g.e(__glOgAddps(gc, OG_XMM(2), g.vec(V_CENTRE)));
+    g.e(__glOgMovups(gc, g.vx(VX_WINDOW), OG_XMM(2)));  // its fourth lane at 1/w, written next
+    if (!g.k->board || (g.k->keying & GL_VP_KEY_TEXTURE)) g.e(__glOgMovss(gc, g.vx(VX_INVW), OG_XMM(3)));
+    GlOgNode* codes = g.label();
+    g.e(__glOgAndps(gc, OG_XMM(0), g.vec(V_ABS)));
+    g.e(__glOgCmpnleps(gc, OG_XMM(0), OG_XMM(1)));
+    g.e(__glOgMovmskps(gc, OG_ECX, OG_XMM(0)));
+    g.e(__glOgTest(gc, OG_ECX, OG_ECX));
+    g.e(__glOgJne(gc, codes));
+    g.cold.push_back([&g, gc, codes, slow, done] {
+        g.place(codes);
+        g.markOutside();
+        for (int i = 0; i < 3; i++) {
+            GlOgNode *next = g.label(), *negative = g.label();
+            g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 4 * i)));
+            g.e(__glOgAnd(gc, OG_ECX, g.imm(0x7FFFFFFF)));
+            g.e(__glOgCmp(gc, OG_ECX, g.vx(VX_CLIP + 12)));
+            g.e(__glOgJbe(gc, next));
+            g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F800000)));
+            g.e(__glOgJae(gc, slow));
+            g.e(__glOgTest(gc, g.vx(VX_CLIP + 4 * i), g.imm((GLint)0x80000000)));
+            g.e(__glOgJne(gc, negative));
+            g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_RIGHT << (2 * i))));
+            g.e(__glOgJmp(gc, next));
+            g.place(negative);
+            g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_LEFT << (2 * i))));
+            g.place(next);
+        }
+        g.e(__glOgJmp(gc, done));
+    });
+}
+
+// S_CW0 = the x87 control word, S_CW1 the same at single precision (set),
+// S_CW2 that with truncation (for table indexes), through `r`.
+void emitSingleControlWord(Gen& g, GlOgNode* r) {
+    GlContext* gc = g.gc;
+    g.e(__glOgFnstcw(gc, g.scratch(S_CW0)));
+    g.e(__glOgMov(gc, r, g.scratch(S_CW0)));
+    g.e(__glOgAnd(gc, r, g.imm(0xFCFF)));  // 24-bit precision
+    g.e(__glOgMov(gc, g.scratch(S_CW1), r));
+    g.e(__glOgOr(gc, r, g.imm(0x0C00)));  // and truncation
+    g.e(__glOgMov(gc, g.scratch(S_CW2), r));
+    g.e(__glOgFldcw(gc, g.scratch(S_CW1)));
+}
+
 // st0 = the specular table's value for n.H in S_T1, as __glPowLookup: 0
 // below the start (or not a number), 1 at and past the end, else the entry
 // at the truncated index.
@@ -529,7 +647,7 @@ void emitClampStore(Gen& g, const GLfloat* scale, GLint offset) {
 // clamped to the buffer's scales. A lone light without specular term tests
 // n.L against its bound of unclamped sums (__glUnclampedBelow): below it the
 // sums are stored as they are, the rest out of the way.
-void emitLighting(Gen& g, const Ref& normal) {
+void emitLighting(Gen& g, const Ref& normal, bool sse, bool ownControlWord) {
     GlContext* gc = g.gc;
     const GlVertexProgramKey* k = g.k;
     const GlLightingDerived* d = &gc->lightingDerived;
@@ -552,9 +670,21 @@ void emitLighting(Gen& g, const Ref& normal) {
         // Terms that are +-0 at every vertex are left out (the sums keep
         // their values up to the sign of a zero, which the clamp drops).
         const bool specular = !(k->zeroTerms >> li & 1), ambient = !(k->zeroTerms >> (8 + li) & 1);
-        // Without the specular term n.L stays in st0 for the channels.
-        emitDot(g, normal, s->objectDirection, S_T0, !specular);
-        if (specular) emitDot(g, normal, s->objectHalfVector, S_T1);
+        // Without the specular term n.L stays in st0 for the channels (the
+        // SSE body's in XMM0, and in st0 out of the way).
+        if (sse) {
+            for (int i = 0; i < 3; i++) {
+                GlOgNode* r = OG_XMM(i ? 1 : 0);
+                g.e(__glOgMovss(gc, r, g.at(normal, 4 * i)));
+                g.e(__glOgMulss(gc, r, g.abs(&s->objectDirection[i])));
+                if (i) g.e(__glOgAddss(gc, OG_XMM(0), OG_XMM(1)));
+            }
+            g.e(__glOgMovdXmm(gc, OG_EAX, OG_XMM(0)));
+        } else {
+            emitDot(g, normal, s->objectDirection, S_T0, !specular);
+            if (specular) emitDot(g, normal, s->objectHalfVector, S_T1);
+            g.e(__glOgMov(gc, OG_EAX, g.scratch(S_T0)));
+        }
         const auto channels = [&g, gc, s, face, first, sum, specular, ambient] {
             if (specular) emitSpecular(g);
             for (int i = 0; i < 3; i++) {
@@ -573,16 +703,31 @@ void emitLighting(Gen& g, const Ref& normal) {
             }
             if (specular) g.e(__glOgFstpS(gc, OG_ST(0)));
         };
-        g.e(__glOgMov(gc, OG_EAX, g.scratch(S_T0)));
         if (lone && !specular) {
             // n.L of +0 turns the vertex away, whose sums these equal.
             GlOgNode* clamped = g.label();
             bounded = true;
             g.e(__glOgCmp(gc, OG_EAX, g.abs(&s->unclampedBelow)));
             g.e(__glOgJae(gc, clamped));
-            channels();  // on to `stored`
-            g.cold.push_back([&g, gc, clamped, away, next, channels] {
+            if (sse) {
+                // scene + (ambient + n.L x diffuse) in each lane; in the
+                // fourth (-0 + -0 x n.L) + alpha, which is alpha (n.L is not
+                // negative here, the lit alpha no -0).
+                g.e(__glOgShufps0(gc, OG_XMM(0), OG_XMM(0)));
+                g.e(__glOgMulps(gc, OG_XMM(0), g.vec(V_DIFFUSE)));
+                if (ambient) g.e(__glOgAddps(gc, OG_XMM(0), g.vec(V_AMBIENT)));
+                g.e(__glOgAddps(gc, OG_XMM(0), g.vec(V_SCENE)));
+                g.e(__glOgMovups(gc, g.vx(VX_FRONT), OG_XMM(0)));
+            } else {
+                channels();  // on to `stored`
+            }
+            g.cold.push_back([&g, gc, clamped, away, next, channels, sse, ownControlWord] {
                 g.place(clamped);
+                if (ownControlWord) emitSingleControlWord(g, OG_ECX);  // EAX holds n.L
+                if (sse) {
+                    g.e(__glOgMovss(gc, g.scratch(S_T0), OG_XMM(0)));
+                    g.e(__glOgFldS(gc, g.scratch(S_T0)));
+                }
                 g.e(__glOgDec(gc, OG_EAX));
                 g.e(__glOgCmp(gc, OG_EAX, g.imm(0x7F800000)));
                 g.e(__glOgJae(gc, away));
@@ -614,11 +759,16 @@ void emitLighting(Gen& g, const Ref& normal) {
         }
         // The clamps of the sums; for a lone light's bound out of the way.
         if (bounded) {
-            g.cold.push_back([&g, gc, next, stored, scale] {
+            g.cold.push_back([&g, gc, next, stored, scale, sse, face, ownControlWord] {
                 g.place(next);
+                if (ownControlWord) g.e(__glOgFldcw(gc, g.scratch(S_CW0)));
                 for (int i = 0; i < 3; i++) {
                     g.e(__glOgMov(gc, OG_EAX, g.vx(VX_FRONT + 4 * i)));
                     emitClampStore(g, &scale[i], VX_FRONT + 4 * i);
+                }
+                if (sse) {  // the alpha the SSE sums carry
+                    g.e(__glOgMov(gc, OG_EAX, g.abs(&face->alpha)));
+                    g.e(__glOgMov(gc, g.vx(VX_FRONT + 12), OG_EAX));
                 }
                 g.e(__glOgJmp(gc, stored));
             });
@@ -646,6 +796,7 @@ void emitLighting(Gen& g, const Ref& normal) {
         });
     }
     g.place(stored);
+    if (sse) return;
     g.e(__glOgMov(gc, OG_EAX, g.abs(&face->alpha)));
     g.e(__glOgMov(gc, g.vx(VX_FRONT + 12), OG_EAX));
 }
@@ -698,10 +849,10 @@ void emitAttribute(Gen& g, int which, const void* pointerField, const GLfloat* c
 }
 
 // Without the vertex cache, with `bodies` 2 the loop is emitted once for a
-// run through an index list and once for a run of positions (chosen before
-// the loop); with 1 a single loop tests for the list at each vertex. For the
-// vertex cache, with 2 each turn of the loop does two vertices (an odd count
-// starts at the second).
+// run through an index list (two vertices a turn) and once for a run of
+// positions (chosen before the loop); with 1 a single loop tests for the list
+// at each vertex. For the vertex cache, with 2 each turn of the loop does two
+// vertices (an odd count starts at the second).
 void emitProgram(Gen& g, int bodies) {
     GlContext* gc = g.gc;
     const GlVertexProgramKey* k = g.k;
@@ -711,6 +862,7 @@ void emitProgram(Gen& g, int bodies) {
     const GLint size = k->vertexSize;
     const GLuint sizeBits = (GLuint)(size - 1) << 10;
     const bool normalNeeded = k->lit || k->cull || (k->keepObject && k->source[1]);
+    const bool sse = sseTransform(k);
     // Done bits of every vertex not rejected; without the cull test they are
     // in the flags from the start.
     const GLuint done = GL_VX_WINDOW | GL_VX_FETCHED | (k->lit ? GL_VX_FRONT_LIT : 0) |
@@ -748,13 +900,11 @@ void emitProgram(Gen& g, int bodies) {
     g.e(__glOgMov(gc, OG_EBP, g.at(OG_ESP, 32)));
     g.e(__glOgTest(gc, OG_EBP, OG_EBP));
     g.e(__glOgJle(gc, noVertices));
-    g.e(__glOgFnstcw(gc, g.scratch(S_CW0)));
-    g.e(__glOgMov(gc, OG_EAX, g.scratch(S_CW0)));
-    g.e(__glOgAnd(gc, OG_EAX, g.imm(0xFCFF)));  // 24-bit precision
-    g.e(__glOgMov(gc, g.scratch(S_CW1), OG_EAX));
-    g.e(__glOgOr(gc, OG_EAX, g.imm(0x0C00)));  // and truncation, for table indexes
-    g.e(__glOgMov(gc, g.scratch(S_CW2), OG_EAX));
-    g.e(__glOgFldcw(gc, g.scratch(S_CW1)));
+    // The x87 control word at single precision for the run, unless the x87
+    // runs only out of the way (the SSE lighting's clamped sums set it there).
+    const bool x87 = !sse || k->texScale || k->texDivide || k->cull || (k->lit && !sseLighting(k));
+    if (x87) emitSingleControlWord(g, OG_EAX);
+    if (sse) sseConstants(gc);
     if (k->texScale) {
         // The level-0 sizes of the draw's texture.
         g.e(__glOgMov(gc, OG_EAX, g.abs(&gc->currentTexture)));
@@ -774,9 +924,9 @@ void emitProgram(Gen& g, int bodies) {
         g.e(__glOgMov(gc, OG_EBX, g.abs(&a->normal.pointer)));
         g.e(__glOgSub(gc, OG_EBX, g.abs(&a->vertex.pointer)));
     }
+    g.e(__glOgMov(gc, g.scratch(S_OUTSIDE), g.imm(0)));
     if (!cache) {
         GlOgNode* noList = g.label();
-        g.e(__glOgMov(gc, g.scratch(S_OUTSIDE), g.imm(0)));
         g.e(__glOgMov(gc, OG_ESI, g.at(OG_ESP, 28)));
         g.e(__glOgAdd(gc, OG_ESI, OG_EBP));
         g.e(__glOgMov(gc, g.scratch(S_END), OG_ESI));
@@ -812,7 +962,7 @@ void emitProgram(Gen& g, int bodies) {
     // The loop: 0 the vertex cache's, 1 through the list or (out of the
     // way) positions, 2 through the list, 3 positions.
     // The work of one vertex, up to the step to the next.
-    const auto body = [&](int variant) {
+    const auto body = [&](int variant, int step) {
         Ref pos = {OG_EDI, 0, nullptr, 1};  // the object position: a float array element or the vertex
         Ref normal = {OG_EDI, VX_NORMAL, nullptr, 1};
         if (cache) {
@@ -832,9 +982,9 @@ void emitProgram(Gen& g, int bodies) {
                     g.e(__glOgJmp(gc, have));
                 });
             } else if (variant == 2) {
-                g.e(__glOgMov(gc, OG_EAX, __glOgMem(gc, nullptr, OG_EBP, OG_ESI, 4)));
+                g.e(__glOgMov(gc, OG_EAX, __glOgMem(gc, step ? g.imm(4 * step) : nullptr, OG_EBP, OG_ESI, 4)));
             } else {
-                g.e(__glOgLea(gc, OG_EAX, __glOgMem(gc, nullptr, OG_EBP, OG_ESI, 1)));
+                g.e(__glOgLea(gc, OG_EAX, __glOgMem(gc, step ? g.imm(step) : nullptr, OG_EBP, OG_ESI, 1)));
             }
             // Kept for the in-place addresses when copies come first.
             if (copies) g.e(__glOgMov(gc, g.scratch(S_ELEMENT), OG_EAX));
@@ -907,7 +1057,7 @@ void emitProgram(Gen& g, int bodies) {
         // (the clip test takes ECX).
         const GLuint zeros = pos.base == OG_ECX || pos.index == OG_ECX ? 0 : k->compositeZeros;
         if (planarMapped) emitPlanarXy(g, pos, k->compositeType, mv->composite.m, zeros);
-        else if (!fused) emitTransform(g, pos, size, k->compositeType, mv->composite.m, VX_CLIP, zeros);
+        else if (!fused && !sse) emitTransform(g, pos, size, k->compositeType, mv->composite.m, VX_CLIP, zeros);
         GlOgNode *slow = g.label(), *clipped = g.label(), *divide = g.label();
         // The C++ test (the call keeps EDX, an in-place normal, and its
         // index in EAX for the lighting).
@@ -920,7 +1070,21 @@ void emitProgram(Gen& g, int bodies) {
             if (keepEdx) g.e(__glOgPop(gc, OG_EDX));
         };
         // The planar test of two-component vertices inline too.
-        if (k->inlineClip || planar) {
+        if (sse) {
+            emitSseClip(g, pos, size, slow, clipped);
+            g.cold.push_back([&g, gc, slow, clipped, divide, callClip, k] {
+                // The C++ test on the clip coordinates as stored (every product).
+                g.place(slow);
+                g.markOutside();
+                g.e(__glOgAnd(gc, g.vx(VX_FLAGS), g.imm(~0x3F0000)));
+                callClip();
+                if (k->texDivide) {
+                    g.e(__glOgTest(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_PLANES)));
+                    g.e(__glOgJe(gc, divide));
+                }
+                g.e(__glOgJmp(gc, clipped));
+            });
+        } else if (k->inlineClip || planar) {
             std::function<void(int, bool)> transform;
             if (fused)
                 transform = [&g, pos, size, k, mv, zeros](int i, bool keep) {
@@ -958,7 +1122,7 @@ void emitProgram(Gen& g, int bodies) {
             emitTexDivide(g, planar);
         }
         g.place(clipped);
-        if (k->lit) emitLighting(g, normal);
+        if (k->lit) emitLighting(g, normal, sseLighting(k), !x87);
         if (k->cull) g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm((GLint)done)));
         g.place(rejected);
         g.e(__glOgAdd(gc, OG_EDI, g.imm(VX_SIZE)));
@@ -966,9 +1130,24 @@ void emitProgram(Gen& g, int bodies) {
     const auto loop = [&](int variant) {
         GlOgNode* top = g.label();
         g.place(top);
-        body(variant);
+        body(variant, 0);
         g.e(cache ? __glOgDec(gc, OG_EBP) : __glOgInc(gc, OG_ESI));
         g.e(__glOgJne(gc, top));
+    };
+    // Two vertices a turn: elements ESI and ESI + 1 (an odd count starts at
+    // the second with ESI one lower).
+    const auto pairs = [&](int variant) {
+        GlOgNode *top = g.label(), *second = g.label();
+        g.e(__glOgTest(gc, OG_ESI, g.imm(1)));
+        g.e(__glOgJe(gc, top));
+        g.e(__glOgDec(gc, OG_ESI));
+        g.e(__glOgJmp(gc, second));
+        g.place(top);
+        body(variant, 0);
+        g.place(second);
+        body(variant, 1);
+        g.e(__glOgAdd(gc, OG_ESI, g.imm(2)));
+        g.e(__glOgJl(gc, top));
     };
     g.schedule();
     if (cache && bodies == 2) {
@@ -976,26 +1155,43 @@ void emitProgram(Gen& g, int bodies) {
         g.e(__glOgTest(gc, OG_EBP, g.imm(1)));
         g.e(__glOgJne(gc, second));
         g.place(top);
-        body(0);
+        body(0, 0);
         g.place(second);
-        body(0);
+        body(0, 0);
         g.e(__glOgSub(gc, OG_EBP, g.imm(2)));
         g.e(__glOgJg(gc, top));
     } else if (bodies == 1) {
         loop(cache ? 0 : 1);
     } else {
-        loop(2);
+        pairs(2);
         g.e(__glOgJmp(gc, loopsDone));
         g.place(positions);
         loop(3);
     }
     g.unschedule();
     g.place(loopsDone);
-    g.e(__glOgFldcw(gc, g.scratch(S_CW0)));
+    if (x87) g.e(__glOgFldcw(gc, g.scratch(S_CW0)));
     g.place(noVertices);
     for (GlOgNode* r : {OG_EDI, OG_ESI, OG_EBX, OG_EBP}) g.e(__glOgPop(gc, r));
     g.e(__glOgRet(gc));
     g.emitCold();
+}
+
+// Three window x in one pixel column (__glSameColumn) jump to `same`, with
+// the new one's in EAX, the others' at the offsets: patterns equal above
+// bit 11 (their exclusive or below 0x800), between 4096 and 8192 (the
+// pattern less 4096's below the span of its exponent); else to `other`.
+void emitSameColumn(Gen& g, GLint b, GLint c, GlOgNode* same, GlOgNode* other) {
+    GlContext* gc = g.gc;
+    for (GLint v : {b, c}) {
+        g.e(__glOgMov(gc, OG_ECX, OG_EAX));
+        g.e(__glOgXor(gc, OG_ECX, g.vx(v + VX_WINDOW)));
+        g.e(__glOgCmp(gc, OG_ECX, g.imm(0x800)));
+        g.e(__glOgJae(gc, other));
+    }
+    g.e(__glOgSub(gc, OG_EAX, g.imm(0x45800000)));
+    g.e(__glOgCmp(gc, OG_EAX, g.imm(0x800000)));
+    g.e(__glOgJb(gc, same));
 }
 
 // ---- The strip routine: (context, first element, count, index list).
@@ -1034,24 +1230,29 @@ void emitStrip(Gen& g, uint8_t* program) {
     g.e(__glOgJe(gc, noCarry));
     // Of each, the words from the clip coordinates to the front colour: the
     // program writes no others, and without completion work left no triangle
-    // reads the back colour. Completion (two-sided lighting among its work)
-    // reads the object coordinates and normal and writes the back colour:
-    // then the whole vertex.
-    const GLint from = g.k->keepObject ? 0 : VX_CLIP, to = g.k->keepObject ? VX_SIZE : VX_BACK;
+    // reads the back colour; without texture coordinates nor completion work
+    // (no eye coordinates, texture or fog values; the edge flags of filled
+    // strips unread) the clip coordinates to 1/w and the front colour alone.
+    // Completion (two-sided lighting among its work) reads the object
+    // coordinates and normal and writes the back colour: then the whole
+    // vertex. Sixteen bytes a move, the last of a range up to its end.
+    struct Range {
+        GLint from, to;
+    };
+    const bool whole = g.k->keepObject, bare = g.k->source[3] == GL_VP_NONE && !g.k->texDivide;
+    const Range ranges[2] = {{whole ? 0 : VX_CLIP, whole ? VX_SIZE : bare ? VX_INVW + 4 : VX_BACK},
+                             {VX_FRONT, whole || !bare ? VX_FRONT : VX_BACK}};
     g.e(__glOgMov(gc, OG_EDI, g.abs(&a->bufferBase)));
     g.e(__glOgMov(gc, OG_ESI, OG_EBP));
     g.e(__glOgImul(gc, OG_ESI, g.imm(VX_SIZE)));
-    g.e(__glOgLea(gc, OG_ESI, __glOgMem(gc, g.imm(from - 2 * VX_SIZE), OG_ESI, OG_EDI, 1)));
-    if (from) g.e(__glOgAdd(gc, OG_EDI, g.imm(from)));
-    for (int v = 0; v < 2; v++) {
-        if (v) {
-            g.e(__glOgAdd(gc, OG_ESI, g.imm(VX_SIZE - to + from)));
-            g.e(__glOgAdd(gc, OG_EDI, g.imm(VX_SIZE - to + from)));
-        }
-        g.e(__glOgMov(gc, OG_ECX, g.imm((to - from) / 4)));
-        g.e(__glOgRep(gc));
-        g.e(__glOgMovsd(gc));
-    }
+    g.e(__glOgLea(gc, OG_ESI, __glOgMem(gc, g.imm(-2 * VX_SIZE), OG_ESI, OG_EDI, 1)));
+    for (int v = 0; v < 2; v++)
+        for (const Range& r : ranges)
+            for (GLint at = r.from; at < r.to; at += 16) {
+                const GLint o = v * VX_SIZE + (at + 16 > r.to ? r.to - 16 : at);
+                g.e(__glOgMovups(gc, OG_XMM(0), g.at(OG_ESI, o)));
+                g.e(__glOgMovups(gc, g.at(OG_EDI, o), OG_XMM(0)));
+            }
     g.e(__glOgMov(gc, OG_EDI, g.abs(&a->bufferBase)));
     g.e(__glOgLea(gc, OG_EAX, g.vx(VX_FRONT)));
     g.e(__glOgMov(gc, g.vx(VX_COLOR_POINTER), OG_EAX));
@@ -1059,12 +1260,22 @@ void emitStrip(Gen& g, uint8_t* program) {
     g.e(__glOgMov(gc, g.vx(VX_SIZE + VX_COLOR_POINTER), OG_EAX));
     g.e(__glOgMov(gc, OG_EBX, g.imm(2)));
     g.place(noCarry);
-    // n = the batch size or what is left; program(context, slot, first + done, n, list).
+    // n = twice the batch size (at most the buffer's slots less the two
+    // carried) or what is left; program(context, slot, first + done, n, list).
+    GlOgNode* room = g.label();
+    g.e(__glOgMov(gc, OG_EAX, g.abs(&a->batchSize)));
+    g.e(__glOgAdd(gc, OG_EAX, OG_EAX));
+    g.e(__glOgMov(gc, OG_ECX, g.abs(&a->bufferSlots)));
+    g.e(__glOgSub(gc, OG_ECX, g.imm(2)));
+    g.e(__glOgCmp(gc, OG_EAX, OG_ECX));
+    g.e(__glOgJle(gc, room));
+    g.e(__glOgMov(gc, OG_EAX, OG_ECX));
+    g.place(room);
     g.e(__glOgMov(gc, OG_ESI, g.scratch(S_COUNT)));
     g.e(__glOgSub(gc, OG_ESI, g.scratch(S_DONE)));
-    g.e(__glOgCmp(gc, OG_ESI, g.abs(&a->batchSize)));
+    g.e(__glOgCmp(gc, OG_ESI, OG_EAX));
     g.e(__glOgJle(gc, gathered));
-    g.e(__glOgMov(gc, OG_ESI, g.abs(&a->batchSize)));
+    g.e(__glOgMov(gc, OG_ESI, OG_EAX));
     g.place(gathered);
     g.e(__glOgMov(gc, OG_EAX, g.scratch(S_FIRST)));
     g.e(__glOgAdd(gc, OG_EAX, g.scratch(S_DONE)));
@@ -1112,16 +1323,18 @@ void emitStrip(Gen& g, uint8_t* program) {
     g.e(__glOgTest(gc, OG_EAX, OG_EAX));
     g.e(__glOgJne(gc, loops[0][1]));
     g.e(__glOgJmp(gc, loops[0][0]));
+    // Each turn of a loop does an even and an odd triangle, the odd one's
+    // new vertex one slot above EDI.
     for (int variant = 0; variant < 4; variant++) {
         const int rows = variant >> 1 ^ 1, codes = variant & 1;
-        GlOgNode *evenAt = loops[rows][codes], *oddAt = g.label();
+        GlOgNode* evenAt = loops[rows][codes];
         g.place(evenAt);
         for (int parity = 0; parity < 2; parity++) {
-            if (parity) g.place(oddAt);
-            const GLint first = parity ? -VX_SIZE : -2 * VX_SIZE, second = parity ? -2 * VX_SIZE : -VX_SIZE;
+            const GLint at = parity ? VX_SIZE : 0;  // the new vertex
+            const GLint first = at + (parity ? -VX_SIZE : -2 * VX_SIZE), second = at + (parity ? -2 * VX_SIZE : -VX_SIZE);
             GlOgNode *render = g.label(), *after = g.label(), *clipped = g.label();
             if (codes) {
-                g.e(__glOgMov(gc, OG_EDX, g.vx(VX_FLAGS)));
+                g.e(__glOgMov(gc, OG_EDX, g.vx(at + VX_FLAGS)));
                 g.e(__glOgOr(gc, OG_EDX, g.vx(first + VX_FLAGS)));
                 g.e(__glOgOr(gc, OG_EDX, g.vx(second + VX_FLAGS)));
                 g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
@@ -1129,34 +1342,30 @@ void emitStrip(Gen& g, uint8_t* program) {
             }
             if (rows) {
                 GlOgNode* column = g.label();
-                g.e(__glOgMov(gc, OG_EAX, g.vx(VX_WINDOW + 4)));
+                g.e(__glOgMov(gc, OG_EAX, g.vx(at + VX_WINDOW + 4)));
                 g.e(__glOgMov(gc, OG_ECX, OG_EAX));
                 // The vertex before on the strip's other side first (the
                 // likelier to differ), for rows; for columns the one before it.
-                g.e(__glOgXor(gc, OG_EAX, g.vx(-VX_SIZE + VX_WINDOW + 4)));
+                g.e(__glOgXor(gc, OG_EAX, g.vx(at - VX_SIZE + VX_WINDOW + 4)));
                 g.e(__glOgTest(gc, OG_EAX, OG_EBX));
                 g.e(__glOgJne(gc, column));
-                g.e(__glOgXor(gc, OG_ECX, g.vx(-2 * VX_SIZE + VX_WINDOW + 4)));
+                g.e(__glOgXor(gc, OG_ECX, g.vx(at - 2 * VX_SIZE + VX_WINDOW + 4)));
                 g.e(__glOgTest(gc, OG_ECX, OG_EBX));
                 g.e(__glOgJe(gc, after));
                 // Within one pixel column (__glSameColumn): dropped too.
                 g.place(column);
-                g.e(__glOgMov(gc, OG_EAX, g.vx(VX_WINDOW)));
-                g.e(__glOgShr(gc, OG_EAX, g.imm(11)));
-                for (GLint v : {-2 * VX_SIZE, -VX_SIZE}) {
-                    g.e(__glOgMov(gc, OG_ECX, g.vx(v + VX_WINDOW)));
-                    g.e(__glOgShr(gc, OG_ECX, g.imm(11)));
-                    g.e(__glOgCmp(gc, OG_EAX, OG_ECX));
-                    g.e(__glOgJne(gc, render));
-                }
-                g.e(__glOgSub(gc, OG_EAX, g.imm(0x8B000)));
-                g.e(__glOgCmp(gc, OG_EAX, g.imm(0x1000)));
-                g.e(__glOgJb(gc, after));
+                g.e(__glOgMov(gc, OG_EAX, g.vx(at + VX_WINDOW)));
+                emitSameColumn(g, at - 2 * VX_SIZE, at - VX_SIZE, after, render);
             }
-            const auto arguments = [&g, gc, first, second] {
-                g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), OG_EDI));
+            const auto arguments = [&g, gc, at, first, second] {
+                GlOgNode* n = OG_EDI;
+                if (at) {
+                    g.e(__glOgLea(gc, OG_EDX, g.vx(at)));
+                    n = OG_EDX;
+                }
+                g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), n));
                 g.e(__glOgMov(gc, g.at(OG_ESP, 0), g.imm((GLint)(uintptr_t)gc)));
-                g.e(__glOgMov(gc, g.at(OG_ESP, 4), OG_EDI));
+                g.e(__glOgMov(gc, g.at(OG_ESP, 4), n));
                 g.e(__glOgLea(gc, OG_EDX, g.vx(first)));
                 g.e(__glOgMov(gc, g.at(OG_ESP, 8), OG_EDX));
                 g.e(__glOgLea(gc, OG_EDX, g.vx(second)));
@@ -1166,16 +1375,16 @@ void emitStrip(Gen& g, uint8_t* program) {
             arguments();
             g.e(__glOgCall(gc, g.abs(rows ? (const void*)&a->testedTriangle : (const void*)&gc->procs.renderTriangle)));
             g.place(after);
-            g.e(__glOgAdd(gc, OG_EDI, g.imm(VX_SIZE)));
+            if (parity) g.e(__glOgAdd(gc, OG_EDI, g.imm(2 * VX_SIZE)));
             g.e(__glOgDec(gc, OG_ESI));
             if (!parity) g.e(__glOgJe(gc, trianglesEnd));  // on into the odd triangle
             else g.e(__glOgJne(gc, evenAt));
             if (parity && variant < 3) g.e(__glOgJmp(gc, trianglesEnd));
             // A vertex outside the clip volume: dropped when all three are
             // outside one plane, else clipped.
-            if (codes) g.cold.push_back([&g, gc, first, second, clipped, after, arguments] {
+            if (codes) g.cold.push_back([&g, gc, at, first, second, clipped, after, arguments] {
                 g.place(clipped);
-                g.e(__glOgMov(gc, OG_EDX, g.vx(VX_FLAGS)));
+                g.e(__glOgMov(gc, OG_EDX, g.vx(at + VX_FLAGS)));
                 g.e(__glOgAnd(gc, OG_EDX, g.vx(first + VX_FLAGS)));
                 g.e(__glOgAnd(gc, OG_EDX, g.vx(second + VX_FLAGS)));
                 g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
@@ -1203,7 +1412,142 @@ void emitStrip(Gen& g, uint8_t* program) {
     g.emitCold();
 }
 
+// ---- The triangle routine of the vertex cache: (context, first vertex,
+// triangle count, codes) over consecutive vertices, each three (v0, v1, v2)
+// the triangle (v2, v0, v1) provoked by v2, as the C++ triangle step hands it
+// on: unclipped to arrays.testedTriangle unless arrays.cellMask finds it
+// within one pixel row or column, crossing the clip volume to the clipper,
+// outside one plane dropped. Without `codes` and with no vertex outside
+// the clip volume in the program's last run, no clip codes are tested.
+void emitTriangles(Gen& g) {
+    GlContext* gc = g.gc;
+    GlVertexArrayState* a = &gc->arrays;
+    GlOgNode *done = g.label(), *end = g.label(), *loops[2][2];
+    for (auto& l : loops) l[0] = g.label(), l[1] = g.label();
+    for (GlOgNode* r : {OG_EBP, OG_EBX, OG_ESI, OG_EDI}) g.e(__glOgPush(gc, r));
+    g.e(__glOgMov(gc, OG_ESI, g.at(OG_ESP, 28)));
+    g.e(__glOgTest(gc, OG_ESI, OG_ESI));
+    g.e(__glOgJle(gc, done));
+    g.e(__glOgMov(gc, OG_EDI, g.at(OG_ESP, 24)));
+    g.e(__glOgMov(gc, OG_EAX, g.at(OG_ESP, 32)));
+    g.e(__glOgOr(gc, OG_EAX, g.scratch(S_OUTSIDE)));
+    // The line-reset flag as each triangle leaves it (nothing in filled
+    // triangles sets it again).
+    g.e(__glOgXor(gc, OG_EDX, OG_EDX));
+    g.e(__glOgMov(gc, g.abs(&gc->lineResetPending), OG_R8(2)));
+    g.e(__glOgSub(gc, OG_ESP, g.imm(16)));
+    g.e(__glOgMov(gc, OG_EBX, g.abs(&a->cellMask)));
+    GlOgNode* noRows = g.label();
+    g.e(__glOgTest(gc, OG_EBX, OG_EBX));
+    g.e(__glOgJe(gc, noRows));
+    g.e(__glOgTest(gc, OG_EAX, OG_EAX));
+    g.e(__glOgJne(gc, loops[1][1]));
+    g.e(__glOgJmp(gc, loops[1][0]));
+    g.place(noRows);
+    g.e(__glOgTest(gc, OG_EAX, OG_EAX));
+    g.e(__glOgJne(gc, loops[0][1]));
+    g.e(__glOgJmp(gc, loops[0][0]));
+    // Two triangles a turn of each loop, the second three slots above EDI.
+    for (int variant = 0; variant < 4; variant++) {
+        const int rows = variant >> 1 ^ 1, codes = variant & 1;
+        GlOgNode* top = loops[rows][codes];
+        g.place(top);
+        for (int second = 0; second < 2; second++) {
+            const GLint o = second ? 3 * VX_SIZE : 0, A = o + 2 * VX_SIZE, B = o, C = o + VX_SIZE;
+            GlOgNode *render = g.label(), *after = g.label(), *clipped = g.label();
+            if (codes) {
+                g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
+                g.e(__glOgOr(gc, OG_EDX, g.vx(C + VX_FLAGS)));
+                g.e(__glOgOr(gc, OG_EDX, g.vx(A + VX_FLAGS)));
+                g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
+                g.e(__glOgJne(gc, clipped));
+            }
+            if (rows) {
+                // Within one pixel row by the mask in EBX, or one column
+                // (__glSameColumn): dropped.
+                GlOgNode* column = g.label();
+                g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW + 4)));
+                g.e(__glOgMov(gc, OG_ECX, OG_EAX));
+                g.e(__glOgXor(gc, OG_EAX, g.vx(B + VX_WINDOW + 4)));
+                g.e(__glOgTest(gc, OG_EAX, OG_EBX));
+                g.e(__glOgJne(gc, column));
+                g.e(__glOgXor(gc, OG_ECX, g.vx(C + VX_WINDOW + 4)));
+                g.e(__glOgTest(gc, OG_ECX, OG_EBX));
+                g.e(__glOgJe(gc, after));
+                g.place(column);
+                g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW)));
+                emitSameColumn(g, B, C, after, render);
+            }
+            const auto arguments = [&g, gc, A, B, C] {
+                g.e(__glOgLea(gc, OG_EDX, g.vx(A)));
+                g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), OG_EDX));
+                g.e(__glOgMov(gc, g.at(OG_ESP, 0), g.imm((GLint)(uintptr_t)gc)));
+                g.e(__glOgMov(gc, g.at(OG_ESP, 4), OG_EDX));
+                g.e(__glOgLea(gc, OG_EDX, g.vx(B)));
+                g.e(__glOgMov(gc, g.at(OG_ESP, 8), OG_EDX));
+                g.e(__glOgLea(gc, OG_EDX, g.vx(C)));
+                g.e(__glOgMov(gc, g.at(OG_ESP, 12), OG_EDX));
+            };
+            g.place(render);
+            arguments();
+            g.e(__glOgCall(gc, g.abs((const void*)&a->testedTriangle)));
+            g.place(after);
+            if (second) g.e(__glOgAdd(gc, OG_EDI, g.imm(6 * VX_SIZE)));
+            g.e(__glOgDec(gc, OG_ESI));
+            if (!second) g.e(__glOgJe(gc, end));  // on into the second
+            else g.e(__glOgJne(gc, top));
+            if (second && variant < 3) g.e(__glOgJmp(gc, end));
+            // Crossing the clip volume: to the clipper, unless all three are
+            // outside one plane.
+            if (codes) g.cold.push_back([&g, gc, clipped, after, arguments, A, B, C] {
+                g.place(clipped);
+                g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
+                g.e(__glOgAnd(gc, OG_EDX, g.vx(C + VX_FLAGS)));
+                g.e(__glOgAnd(gc, OG_EDX, g.vx(A + VX_FLAGS)));
+                g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
+                g.e(__glOgJne(gc, after));
+                arguments();
+                g.call((const void*)__glDoClipTriangle, 0);
+                g.e(__glOgJmp(gc, after));
+            });
+        }
+    }
+    g.place(end);
+    g.e(__glOgAdd(gc, OG_ESP, g.imm(16)));
+    g.place(done);
+    for (GlOgNode* r : {OG_EDI, OG_ESI, OG_EBX, OG_EBP}) g.e(__glOgPop(gc, r));
+    g.e(__glOgRet(gc));
+    g.emitCold();
+}
+
 }  // namespace
+
+// What the SSE transform reads at run time into the aligned vectors, once a
+// draw: the composite's columns, the viewport's scales and centres, and for
+// the SSE lighting the lone light's products and the scene colour (fourth
+// lanes: -0 in the products, the lit alpha in the scene colour).
+extern "C" void GLPROC __glVertexProgramVectors(GlContext* gc, const GlVertexProgram* p) {
+    if (!p->sseVectors) return;
+    GLfloat* v = alignedVectors(gc);
+    const GLfloat* m = ((const GlMatrixEntry*)p->key.modelView)->composite.m;
+    for (int c = 0; c < 4; c++) _mm_store_ps(v + 4 * (V_COLUMN0 + c), _mm_loadu_ps(m + 4 * c));
+    // xScale, xCentre, yScale, yCentre, then zScale, zCentre: the scales and
+    // the centres, fourth lanes 0.
+    const auto* x = &gc->viewportXform;
+    const __m128 xy = _mm_loadu_ps(&x->xScale), z = _mm_castpd_ps(_mm_load_sd((const double*)&x->zScale));
+    _mm_store_ps(v + 4 * V_SCALE, _mm_shuffle_ps(xy, z, _MM_SHUFFLE(2, 0, 2, 0)));
+    _mm_store_ps(v + 4 * V_CENTRE, _mm_shuffle_ps(xy, z, _MM_SHUFFLE(3, 1, 3, 1)));
+    if (p->sseVectors < 2) return;
+    const GLuint minusZero = 0x80000000u;
+    const GlLightSource* s = &gc->lightingDerived.source[p->sseLight];
+    const GlFaceLighting* f = &gc->lightingDerived.face[0];
+    memcpy(v + 4 * V_DIFFUSE, s->diffuseProduct, 12);
+    memcpy(v + 4 * V_DIFFUSE + 3, &minusZero, 4);
+    memcpy(v + 4 * V_AMBIENT, s->ambientProduct, 12);
+    memcpy(v + 4 * V_AMBIENT + 3, &minusZero, 4);
+    memcpy(v + 4 * V_SCENE, f->sceneColor, 12);
+    memcpy(v + 4 * V_SCENE + 3, &f->alpha, 4);
+}
 
 // A +-0 entry's product adds +-0 to its row's sum, which for finite entries
 // and points changes nothing but the sign of a zero sum; and a row whose sum
@@ -1244,9 +1588,17 @@ extern "C" void GLPROC __glGenVertexCode(GlContext* gc, GlVertexProgram* entry) 
         Gen g = {gc, &entry->key, entry->code, entry->code + gc->vertexPrograms.codeBytes, false, false, false, false, 0, {}};
         emitProgram(g, bodies);
         entry->program = g.full ? nullptr : entry->code;
-        entry->strip = nullptr;
+        entry->strip = entry->triangles = nullptr;
+        entry->sseVectors = sseTransform(&entry->key) ? sseLighting(&entry->key) ? 2 : 1 : 0;
+        entry->sseLight = entry->sseVectors == 2 ? loneLight(&entry->key) : 0;
         if (g.full) continue;
-        if (entry->key.mode & GL_VP_CACHE_MODE) return;
+        if (entry->key.mode & GL_VP_CACHE_MODE) {
+            // The cache's triangle routine behind it, when it fits.
+            uint8_t* triangles = g.out;
+            emitTriangles(g);
+            if (!g.full) entry->triangles = triangles;
+            return;
+        }
         uint8_t* strip = g.out;
         emitStrip(g, entry->code);
         if (!g.full) {

@@ -60,12 +60,17 @@ enum {
 };
 
 // One generated program: its key, the vertex program (null when it did not
-// fit its code area) and the strip routine emitted behind it.
+// fit its code area) and the strip routine emitted behind it, or for the
+// vertex cache the triangle routine (context, first vertex, triangle count).
 struct GlVertexProgram {
     GlVertexProgramKey key;
     void* program;
     void* strip;
+    void* triangles;
     uint8_t* code;  // its code area
+    // What its SSE transform reads (__glVertexProgramVectors): 0 nothing, 1
+    // the composite and viewport, 2 also the lighting of light `sseLight`.
+    GLint sseVectors, sseLight;
 };
 
 // The context's programs: entries searched by exact key, code areas in
@@ -105,6 +110,11 @@ struct GlVertexProgramCache {
     uint8_t pad[3];
     // The programs' scratch words (x87 control words among them).
     GLuint scratch[20];
+    // The SSE transform's vectors, from the first 16-byte boundary in: the
+    // |x| mask, ones, the viewport's scales and centres, a lone light's
+    // diffuse and ambient products, the scene colour and the composite's
+    // columns (__glVertexProgramVectors, before each draw).
+    GLfloat vectors[4 * 11 + 3];
     // The composite zeros of the last key with the inline test: those of this
     // composite (its bits), class and size; none known while zerosSize is 0.
     GLfloat zerosComposite[16];
@@ -138,6 +148,9 @@ GLuint GLPROC __glCompositeZeros(const GLfloat* m, GLint type, GLint size);
 const GlVertexProgram* GLPROC __glVertexProgramLookup(GlContext* gc, GLint size, GLuint modeBits);
 // Counts a run of procs.validate (validated state the keys read may change).
 void GLPROC __glVertexProgramsValidated(GlContext* gc);
+// Before a draw's runs of a program: the values its SSE transform and
+// lighting read, into the aligned vectors.
+void GLPROC __glVertexProgramVectors(GlContext* gc, const GlVertexProgram* p);
 // Generates the vertex program and strip routine of a key into an entry.
 void GLPROC __glGenVertexCode(GlContext* gc, GlVertexProgram* entry);
 // For the block profile: appends "start end name file entry" for each program

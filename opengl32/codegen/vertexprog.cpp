@@ -287,8 +287,9 @@ extern "C" void GLPROC __glVertexProgramsWriteCodeMap(const char* path) {
     for (GLint i = 0; i < c->count; i++) {
         const GlVertexProgram* p = &c->entries[i];
         if (!p->program) continue;
-        // The program runs to the strip routine (or the end of the area).
-        const uint8_t* end = p->strip ? (const uint8_t*)p->strip : p->code + c->codeBytes;
+        // The program runs to the strip or triangle routine (or the end of the area).
+        const void* behind = p->strip ? p->strip : p->triangles;
+        const uint8_t* end = behind ? (const uint8_t*)behind : p->code + c->codeBytes;
         char bin[4096];
         snprintf(bin, sizeof bin, "%s.vertex.%d.bin", path, (int)i);
         if (FILE* f = fopen(bin, "wb")) {
@@ -297,9 +298,10 @@ extern "C" void GLPROC __glVertexProgramsWriteCodeMap(const char* path) {
         }
         fprintf(map, "%lx %lx vertex-program.%d %s %lx\n", (unsigned long)(uintptr_t)p->code,
                 (unsigned long)(uintptr_t)end, (int)i, bin, (unsigned long)(uintptr_t)p->program);
-        if (p->strip)
-            fprintf(map, "%lx %lx strip-routine.%d %s %lx\n", (unsigned long)(uintptr_t)p->strip,
-                    (unsigned long)(uintptr_t)(p->code + c->codeBytes), (int)i, bin, (unsigned long)(uintptr_t)p->strip);
+        if (behind)
+            fprintf(map, "%lx %lx %s.%d %s %lx\n", (unsigned long)(uintptr_t)behind,
+                    (unsigned long)(uintptr_t)(p->code + c->codeBytes), p->strip ? "strip-routine" : "triangle-routine",
+                    (int)i, bin, (unsigned long)(uintptr_t)behind);
     }
     fclose(map);
 }

@@ -256,6 +256,7 @@ struct GlVertexCache {
     // (0: none): the next flush takes it again unless a lighting change came.
     GLint preparedSize;
     GlArrayVertexProc preparedRoutine;
+    void(GLPROC* preparedTriangles)(GlContext* gc, GlVertex* first, GLint count, GLuint codes);  // arrays.cachedTriangles
 };
 enum { GL_VCACHE_LOOP_SPLIT = 0x1, GL_VCACHE_POLYGON_SPLIT = 0x2, GL_VCACHE_COMPLETED = 0x8 };
 

@@ -418,6 +418,10 @@ struct GlVertexArrayState {
     // Per draw: the triangle procedure of the steps that tested rows and
     // columns (__glOgSetupTestedEntry), else procs.renderTriangle.
     void(GLPROC* testedTriangle)(GlContext* gc, GlVertex* a, GlVertex* b, GlVertex* c);
+    // Per draw of the vertex cache: the generated program's triangle routine
+    // (context, first vertex, triangle count, codes: the vertices' clip codes
+    // were not all made by the program), or null.
+    void(GLPROC* cachedTriangles)(GlContext* gc, GlVertex* first, GLint count, GLuint codes);
     GlArrayFetchProc fetchVertex, fetchNormal, fetchEdgeFlag, fetchTexCoord, fetchIndex, fetchColor;
     // The state the locked vertices were fetched under; a draw under other
     // state fetches them again.

@@ -63,7 +63,8 @@ extern "C" void GLPROC __glSetArrayBatchSize(GlContext* gc, GLint hint) {
     GLint size = hint < GL_ARRAY_BATCH ? GL_ARRAY_BATCH : hint > GL_ARRAY_MAX_BATCH ? GL_ARRAY_MAX_BATCH : hint;
     size -= size % 12;
     const bool locked = (a->flags & GL_ARRAY_LOCKED_READY) != 0;
-    const GLint keep = locked && a->lockCount > size + 2 ? a->lockCount : size + 2;
+    // Room for the strip routine's batches of twice the size too.
+    const GLint keep = locked && a->lockCount > 2 * size + 2 ? a->lockCount : 2 * size + 2;
     if (!__glEnsureArrayVertices(gc, locked ? a->lockFirst : 0, keep)) return __glSetError(GL_OUT_OF_MEMORY);
     a->batchSize = size;
 }

@@ -292,9 +292,11 @@ extern "C" void GLPROC __glPickArrayProcs(GlContext* gc) {
     }
     a->fetchTransform = a->fallback;
 
-    // The buffer holds a batch and its carried vertices, or the locked range.
+    // The buffer holds a batch of the strip routine (twice the batch size)
+    // and its carried vertices, or the locked range.
     const bool locked = (a->flags & GL_ARRAY_LOCKED) && a->lockCount > 0;
-    const GLint slots = locked && a->lockCount > a->batchSize + 2 ? a->lockCount : a->batchSize + 2;
+    const GLint batch = 2 * a->batchSize + 2;
+    const GLint slots = locked && a->lockCount > batch ? a->lockCount : batch;
     if (__glEnsureArrayVertices(gc, locked ? a->lockFirst : 0, slots)) {
         a->flags = locked ? a->flags | GL_ARRAY_LOCKED_READY : a->flags & ~(GLuint)GL_ARRAY_LOCKED_READY;
     } else {
@@ -331,14 +333,18 @@ extern "C" void GLPROC __glPrepareArrayDraw(GlContext* gc, GLint size, GLuint mo
     }
     GlArrayVertexProc routine = (modeBits & GL_VP_CACHE_MODE) ? __glTransformArrayVertices : a->fallback;
     GlArrayDrawProc strip = __glDrawArrayTriangleStrip;
+    void(GLPROC* triangles)(GlContext*, GlVertex*, GLint, GLuint) = nullptr;
     if (gc->renderMode == GL_RENDER && a->needBits != GL_NEED_ALL && gc->vertexPrograms.enabled) {
         if (const GlVertexProgram* p = __glVertexProgramLookup(gc, n, modeBits)) {
             routine = (GlArrayVertexProc)p->program;
             // What a lighting program reads, once for the draw's batches.
             if (p->key.lit) __glPrepareObjectLights(gc);
+            __glVertexProgramVectors(gc, p);
             if (p->strip && !(modeBits & GL_VP_CACHE_MODE)) strip = (GlArrayDrawProc)p->strip;
+            if (modeBits & GL_VP_CACHE_MODE) triangles = (void(GLPROC*)(GlContext*, GlVertex*, GLint, GLuint))p->triangles;
         }
     }
     a->fetchTransform = routine;
     a->drawProcs[GL_TRIANGLE_STRIP] = strip;
+    a->cachedTriangles = triangles;
 }

@@ -129,9 +129,13 @@ static inline void __glCopy12(void* to, const void* from) {
 // GL_GATHER_NO_EDGE (the vertex cache's entries only): the entry leaves
 // the vertex's edge flag alone, as nothing reads it (filled polygons).
 enum { GL_GATHER_NORMAL = 1, GL_GATHER_COLOR = 2, GL_GATHER_INDEX = 4, GL_GATHER_TEX = 8, GL_GATHER_NO_EDGE = 16 };
+// The normal goes as four words: its three and the current word after them
+// (the texture s) into normalPlane, which completion writes before it reads.
+static_assert(offsetof(GlVertex, normalPlane) == offsetof(GlVertex, normal) + 12, "the word after the normal");
+static_assert(offsetof(GlCurrentState, texCoord) == offsetof(GlCurrentState, normal) + 12, "the current normal's neighbour");
 template <int What>
 static inline void __glGatherCurrent(const GlContext* gc, GlVertex* v) {
-    if (What & GL_GATHER_NORMAL) __glCopy12(v->normal, gc->current.normal);
+    if (What & GL_GATHER_NORMAL) __glCopy16(v->normal, gc->current.normal);
     if (What & GL_GATHER_COLOR) __glCopy16(v->frontColor, gc->current.scaledColor);
     if (What & GL_GATHER_INDEX) v->frontColor[0] = gc->current.index;
     if (What & GL_GATHER_TEX) __glCopy16(v->texCoord, gc->current.texCoord);

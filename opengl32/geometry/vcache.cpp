@@ -90,6 +90,7 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
         __glPrepareArrayDraw(gc, size, GL_VP_CACHE_MODE);  // before the base: it may pick the array state again
         vc->preparedSize = size;
         vc->preparedRoutine = a->fetchTransform;
+        vc->preparedTriangles = a->cachedTriangles;
     }
     a->fetchTransform = vc->preparedRoutine;
     const GLuint flags = a->flags;
@@ -105,8 +106,11 @@ extern "C" void GLPROC __glVcacheFlush(GlContext* gc, GLint kind) {
     const GLint carried = vc->carried;
     if (count > carried) a->fetchTransform(gc, carried, carried, count - carried, nullptr);
     const GLenum mode = vc->mode;
-    // A loop of one vertex has no closing segment.
-    if (mode != GL_LINE_LOOP || count >= 2)
+    // A loop of one vertex has no closing segment. Triangles (never carried)
+    // through the program's triangle routine when it made one.
+    if (mode == GL_TRIANGLES && vc->preparedTriangles)
+        vc->preparedTriangles(gc, vc->entries, count / 3, a->fetchTransform != vc->preparedRoutine);
+    else if (mode != GL_LINE_LOOP || count >= 2)
         __glAssembleArrayPiece(gc, mode, vc->entries, carried, count, vc->position, vc->position == 0, kind == 1);
 
     GLint kept = 0;

@@ -174,12 +174,9 @@ void emitVertex(Emit& e, const Constants* k, const VertexForm& f, GLuint gather,
     e.op(GL_OG_Add, e.abs(&vc->next), e.imm((GLint)sizeof(GlVertex)));
     e.op(GL_OG_Mov, e.at(OG_EAX, (GLint)offsetof(GlVertex, flags)), e.imm((GLint)((GLuint)(f.size - 1) << 10)));
     if (f.size > 2) e.op(GL_OG_Or, e.abs(&vc->sizesSeen), e.imm(1 << (f.size - 2)));
-    if (gather & GL_GATHER_NORMAL) {
-        const GLint at = (GLint)offsetof(GlVertex, normal);
-        e.op(GL_OG_MovqXmm, OG_XMM(6), e.abs(gc->current.normal));
-        e.op(GL_OG_MovqXmm, e.at(OG_EAX, at), OG_XMM(6));
-        e.op(GL_OG_Movss, OG_XMM(6), e.abs(gc->current.normal + 2));
-        e.op(GL_OG_Movss, e.at(OG_EAX, at + 8), OG_XMM(6));
+    if (gather & GL_GATHER_NORMAL) {  // and the word after it (__glGatherCurrent)
+        e.op(GL_OG_Movups, OG_XMM(6), e.abs(gc->current.normal));
+        e.op(GL_OG_Movups, e.at(OG_EAX, (GLint)offsetof(GlVertex, normal)), OG_XMM(6));
     }
     if (gather & GL_GATHER_COLOR) {
         e.op(GL_OG_Movups, OG_XMM(7), e.abs(gc->current.scaledColor));

@@ -5,7 +5,7 @@
 // programs on and off, filled, antialiased (whose triangles cover pixels
 // without a centre), outlined, scissored, and on a drawable taller than 2048
 // rows (whose upper rows lie beyond the window y where a pattern's top bits
-// name one row).
+// name one row) or wider than 2048 columns (the same for window x).
 #include "roadtest.h"
 
 using namespace road;
@@ -150,6 +150,8 @@ TEST(Cells, EveryRoadDropsWhatTheSetUpDrops) {
              glEnable(GL_POLYGON_SMOOTH), glEnable(GL_BLEND), glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
          }},
         {"the first rows of a tall drawable", 16, 2080, {0, 2058, 16, 16}, nullptr},
+        // Window x from 8192 on, where a pattern's top bits name two columns.
+        {"columns past 2048", 2080, 16, {2058, 0, 16, 16}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

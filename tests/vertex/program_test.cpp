@@ -398,6 +398,10 @@ TEST_F(Programs, LightingOfEveryInverseClass) {
              const GLfloat zero[4] = {0, 0, 0, 1}, big[4] = {30, 0.5f, 45, 1};
              glEnable(GL_LIGHT2), glLightfv(GL_LIGHT2, GL_DIFFUSE, big), glMaterialfv(GL_FRONT, GL_SPECULAR, zero);
          }},
+        {"lone light, ambient, sums below the scale", [] {
+             const GLfloat zero[4] = {0, 0, 0, 1}, dim[4] = {0.4f, 0.3f, 0.2f, 1};
+             glEnable(GL_LIGHT0), glLightfv(GL_LIGHT0, GL_DIFFUSE, dim), glMaterialfv(GL_FRONT, GL_SPECULAR, zero);
+         }},
         {"lone light, negative ambient", [] {
              const GLfloat zero[4] = {0, 0, 0, 1}, negative[4] = {0.5f, -0.4f, 0.2f, 1};
              glEnable(GL_LIGHT0), glMaterialfv(GL_FRONT, GL_SPECULAR, zero), glMaterialfv(GL_FRONT, GL_AMBIENT, negative);
@@ -415,18 +419,24 @@ TEST_F(Programs, LightingOfEveryInverseClass) {
              glEnable(GL_CULL_VERTEX_QTA);
          }},
     };
-    // Normals at their own stride, and at the positions' (read by one index).
-    for (const bool paired : {false, true}) {
-        glNormalPointer(GL_FLOAT, paired ? 16 : 0, paired ? (const void*)normals4 : (const void*)normals);
-        for (const auto& c : cases) {
-            glPushAttrib(GL_ALL_ATTRIB_BITS);
-            glPushMatrix();
-            c.setup();
-            compare(3, std::string(c.what) + (paired ? ", paired arrays" : ""));
-            glPopMatrix();
-            glPopAttrib();
+    // Normals at their own stride, and at the positions' (read by one index);
+    // under the identity projection and a camera's (a general composite).
+    for (const bool viewed : {false, true})
+        for (const bool paired : {false, true}) {
+            glNormalPointer(GL_FLOAT, paired ? 16 : 0, paired ? (const void*)normals4 : (const void*)normals);
+            glMatrixMode(GL_PROJECTION);
+            if (viewed) glLoadMatrixf(camera);
+            else glLoadIdentity();
+            glMatrixMode(GL_MODELVIEW);
+            for (const auto& c : cases) {
+                glPushAttrib(GL_ALL_ATTRIB_BITS);
+                glPushMatrix();
+                c.setup();
+                compare(3, std::string(c.what) + (paired ? ", paired arrays" : "") + (viewed ? ", camera" : ""));
+                glPopMatrix();
+                glPopAttrib();
+            }
         }
-    }
 }
 
 // Programs built without scheduled blocks and with them give the same
@@ -572,6 +582,11 @@ TEST_F(Programs, LoneLightAtTheBoundOfUnclampedSums) {
         normals[i][1] = normals[i][2] = 0.0f;
     }
     compare(3, "at the bound");
+    // The same under a camera's general composite.
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(camera);
+    glMatrixMode(GL_MODELVIEW);
+    compare(3, "at the bound, camera");
 }
 
 // The bound of unclamped sums: every n.L it admits keeps the sums below the
@@ -621,7 +636,9 @@ namespace {
 
 // A program that does not fit its code area is not used: the C++ routine
 // serves, and draws the same; one whose strip routine does not fit behind it
-// runs with the C++ strip routine.
+// runs with the C++ strip routine. Over code areas from the full size down
+// in steps: each draws the same, what fits keeps fitting in a larger area,
+// and all three outcomes (neither, the program alone, both) show.
 TEST_F(Programs, WhatDoesNotFitFallsBack) {
     GLfloat strip[40][3];
     for (int i = 0; i < 40; i++) strip[i][0] = (float)(i / 2) / 10.0f - 0.9f, strip[i][1] = (i & 1) ? 0.5f : -0.5f, strip[i][2] = 0;
@@ -633,20 +650,24 @@ TEST_F(Programs, WhatDoesNotFitFallsBack) {
     glFinish();
     const auto want = t->pixels();
     GlVertexArrayState* a = &gc->arrays;
-    const GlVertexProgram* full = __glVertexProgramLookup(gc, 3, 0);
-    ASSERT_NE(full, nullptr);
-    const GLuint programBytes = (GLuint)((uint8_t*)full->strip - (uint8_t*)full->program);
-    for (GLuint bytes : {programBytes / 2, programBytes + 64}) {
+    ASSERT_NE(__glVertexProgramLookup(gc, 3, 0), nullptr);
+    bool seen[3] = {}, programLost = false, stripLost = false;
+    for (GLuint bytes = GL_VP_CODE_BYTES; bytes >= 64; bytes -= 32) {
         gc->vertexPrograms.codeBytes = bytes;
         gc->vertexPrograms.count = 0, gc->vertexPrograms.current = nullptr;  // generate again
         glClear(GL_COLOR_BUFFER_BIT);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 40);
         glFinish();
         EXPECT_EQ(t->pixels(), want) << bytes;
-        const bool program = bytes > programBytes;
-        EXPECT_EQ(a->fetchTransform != a->fallback, program) << bytes;
-        EXPECT_EQ(a->drawProcs[GL_TRIANGLE_STRIP], (GlArrayDrawProc)__glDrawArrayTriangleStrip) << bytes;
+        const bool program = a->fetchTransform != a->fallback;
+        const bool stripRoutine = a->drawProcs[GL_TRIANGLE_STRIP] != (GlArrayDrawProc)__glDrawArrayTriangleStrip;
+        EXPECT_TRUE(program || !stripRoutine) << bytes;
+        EXPECT_FALSE(program && programLost) << bytes;
+        EXPECT_FALSE(stripRoutine && stripLost) << bytes;
+        programLost |= !program, stripLost |= !stripRoutine;
+        seen[program + stripRoutine] = true;
     }
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
     gc->vertexPrograms.codeBytes = GL_VP_CODE_BYTES;
 }
 

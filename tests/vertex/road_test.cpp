@@ -78,6 +78,19 @@ const Scene scenes[] = {
      [] { perspective(); glShadeModel(GL_FLAT); }, manyCounts},
     {"lit, one light", {{3, GL_FLOAT, 0}, {3, GL_FLOAT, 0}, OFF, OFF, false, 0}, 1.4, [] { perspective(); lit(); },
      manyCounts},
+    // A lone light without specular term, some sums past the scale, and
+    // positions alone in the current colour: the SSE bodies of programs.
+    {"lit, a lone light without specular term", {{3, GL_FLOAT, 0}, {3, GL_FLOAT, 0}, OFF, OFF, false, 0}, 1.4,
+     [] {
+         perspective();
+         lit();
+         const GLfloat zero[4] = {0, 0, 0, 1}, bright[4] = {1.6f, 0.7f, 0.9f, 1};
+         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
+         glLightfv(GL_LIGHT0, GL_DIFFUSE, bright);
+     },
+     manyCounts},
+    {"positions alone, current colour", {{3, GL_FLOAT, 0}, OFF, OFF, OFF, false, 0}, 1.5,
+     [] { perspective(); glColor4f(0.3f, 0.9f, 0.6f, 0.5f); }, someCounts},
     {"lit, three lights, two-sided", {{3, GL_FLOAT, 4}, {3, GL_BYTE, 0}, OFF, OFF, false, 0}, 1.4,
      [] {
          perspective();
