@@ -70,7 +70,7 @@ TEST(Context, SoftwareLimitsAndConstants) {
     EXPECT_EQ(gc->renderMode, (GLenum)GL_RENDER);
     EXPECT_EQ(gc->og.workArea, gc->og.workAreaStorage);
     EXPECT_EQ(gc->og.words.capacity, 1000u);
-    EXPECT_EQ(gc->og.cacheSizes[8], 16384u);
+    EXPECT_EQ(gc->og.cacheSizes[8], 24576u);
     gltestDestroyCurrent(gc);
 }
 
