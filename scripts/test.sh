@@ -8,7 +8,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 4)
 bash "$top/scripts/make-docs.sh" --check
 bash "$top/scripts/check-settings.sh"
+started=$SECONDS
 bash "$top/scripts/build.sh"
+echo "build of both flavours: $((SECONDS - started)) s"
 if bash "$top/scripts/runs-i386.sh"; then
   echo "host tests run natively (this kernel runs 32-bit x86 programs)"
 else
@@ -21,11 +23,13 @@ mkdir -p "$top/build"
 setsid -w bash "$top/scripts/sanitize.sh" build >"$top/build/sanitize-build.log" 2>&1 &
 sanitize_build=$!
 trap 'kill -- -"$sanitize_build" 2>/dev/null || true' EXIT
+started=$SECONDS
 bash "$top/scripts/check-exports.sh"
 bash "$top/scripts/check-imports.sh"
 bash "$top/scripts/check-debug-files.sh"
 # Every fuzz corpus and regression input once through its reader.
 bash "$top/scripts/fuzz.sh" replay
+echo "checks and fuzz replay: $((SECONDS - started)) s"
 started=$SECONDS
 ctest --test-dir "$top/build/host" -LE '^wine$' --output-on-failure -j"$jobs"
 echo "host tests: $((SECONDS - started)) s"
