@@ -1102,9 +1102,23 @@ void texels(Mmx& m) {
         // The unchecked block's blue lanes in MM4 across bilinear texels.
         const bool keep = m.blueInMm4 && (f.linear || (f.magApart() && f.magLinear));
         if (keep) m.A.Movq(m.A.a(m.X->texSave[2]), MM(4));
-        if (m.filterChosen() && !m.filterInLine) m.A.Call(m.A.a(&m.X->filterProc));
-        else if (m.filterInLine) filterTexels(m, false, false);
-        else m.A.Call(m.filter);
+        if (m.filterChosen() && !m.filterInLine) {
+            m.A.Call(m.A.a(&m.X->filterProc));
+        } else if (m.filterInLine) {
+            // (In a span of rows, whose texel subroutine leaves MM7 its blue
+            // sums, the span's t lanes again.)
+            if (m.rowsFilter()) {
+                GlOgNode* lanes = m.A.label();
+                m.A.Mov(EAX, m.A.a(&m.X->filterProc));
+                m.A.Cmp(EAX, m.A.a(&m.filterProcs[2]));
+                m.A.Jne(lanes);
+                m.A.Movq(MM(7), m.A.a(m.X->rowT));
+                m.A.place(lanes);
+            }
+            filterTexels(m, false, false);
+        } else {
+            m.A.Call(m.filter);
+        }
         if (keep) m.A.Movq(MM(4), m.A.a(m.X->texSave[2]));
         return;
     }
@@ -1663,8 +1677,9 @@ void rowsTexels(Mmx& m) {
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     const int levels = f.twoLevels ? 2 : 1;
-    // The blue sums in MM7 (the span's constant t lanes, made again after),
-    // the green lanes in MM3 kept, the red ones in MM5 untouched.
+    // The blue sums in MM7 (the span's constant t lanes, kept in X->rowT for
+    // the texels in line of its partial groups), the green lanes in MM3 kept,
+    // the red ones in MM5 untouched.
     if (f.fragmentColor()) A.Movq(A.a(X->texSave[0]), MM(3));
     A.Push(ESI);
     // u = s less half a texel (level 0 alone: the lanes carry it); the
@@ -1727,7 +1742,6 @@ void rowsTexels(Mmx& m) {
     if (f.tex == GL_MMX_TEX_REPLACE)
         for (GlOgNode* r : {MM(0), MM(2), MM(1)}) A.Psrlw(r, A.i(1));
     if (f.fragmentColor()) A.Movq(MM(3), A.a(X->texSave[0]));
-    A.Movq(MM(7), A.a(X->rowT));
     A.Ret();
 }
 
