@@ -1102,9 +1102,23 @@ void texels(Mmx& m) {
         // The unchecked block's blue lanes in MM4 across bilinear texels.
         const bool keep = m.blueInMm4 && (f.linear || (f.magApart() && f.magLinear));
         if (keep) m.A.Movq(m.A.a(m.X->texSave[2]), MM(4));
-        if (m.filterChosen() && !m.filterInLine) m.A.Call(m.A.a(&m.X->filterProc));
-        else if (m.filterInLine) filterTexels(m, false, false);
-        else m.A.Call(m.filter);
+        if (m.filterChosen() && !m.filterInLine) {
+            m.A.Call(m.A.a(&m.X->filterProc));
+        } else if (m.filterInLine) {
+            // (In a span of rows, whose texel subroutine leaves MM7 its blue
+            // sums, the span's t lanes again.)
+            if (m.rowsFilter()) {
+                GlOgNode* lanes = m.A.label();
+                m.A.Mov(EAX, m.A.a(&m.X->filterProc));
+                m.A.Cmp(EAX, m.A.a(&m.filterProcs[2]));
+                m.A.Jne(lanes);
+                m.A.Movq(MM(7), m.A.a(m.X->rowT));
+                m.A.place(lanes);
+            }
+            filterTexels(m, false, false);
+        } else {
+            m.A.Call(m.filter);
+        }
         if (keep) m.A.Movq(MM(4), m.A.a(m.X->texSave[2]));
         return;
     }
@@ -1663,28 +1677,37 @@ void rowsTexels(Mmx& m) {
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     const int levels = f.twoLevels ? 2 : 1;
-    // The blue sums in MM7 (the span's constant t lanes, made again after),
-    // the green lanes in MM3 kept, the red ones in MM5 untouched.
+    // The blue sums in MM7 (the span's constant t lanes, kept in X->rowT for
+    // the texels in line of its partial groups), the green lanes in MM3 kept,
+    // the red ones in MM5 untouched.
     if (f.fragmentColor()) A.Movq(A.a(X->texSave[0]), MM(3));
     A.Push(ESI);
-    for (int n = 0; n < levels; n++) {
+    // u = s less half a texel (level 0 alone: the lanes carry it); the
+    // columns' byte offsets of level n from u (MM0) into EAX, ECX, EDX, EBP.
+    const auto columns = [&](int n) {
         LevelOps L{m, f.mip ? n : -1};
-        // u = s less half a texel (level 0 alone: the lanes carry it); fs
-        // << 8 (MM1); the columns' byte offsets (MM0).
-        A.Movq(MM(0), MM(6));
-        if (f.mip) A.Psubw(MM(0), L.half(0));
-        A.Movq(MM(1), MM(0));
+        A.Psrlw(MM(0), L.toSide(0));
+        if (f.texelBytes == 4) A.Psllw(MM(0), A.i(2));
+        else A.Pmullw(MM(0), A.q4((GLushort)f.texelBytes));
+        A.Pextrw0(EAX, MM(0)), A.Pextrw1(ECX, MM(0)), A.Pextrw2(EDX, MM(0)), A.Pextrw3(EBP, MM(0));
+    };
+    // The second level's weights first, so that the first's w00 stays in
+    // MM0 for its first corner.
+    for (int n = levels - 1; n >= 0; n--) {
+        LevelOps L{m, f.mip ? n : -1};
+        // fs << 8 (MM1) from u (MM0; the second level's columns are taken
+        // from s again after the first's corners).
+        GlOgNode* u = n ? MM(1) : MM(0);
+        A.Movq(u, MM(6));
+        if (f.mip) A.Psubw(u, L.half(0));
+        if (!n) A.Movq(MM(1), MM(0));
         if (L.known(0) != 8) {
             A.Psllw(MM(1), L.log2(0));
             A.Pand(MM(1), A.q4(0xFF00));
         } else {
             A.Psllw(MM(1), A.i(8));
         }
-        A.Psrlw(MM(0), L.toSide(0));
-        if (f.texelBytes == 4) A.Psllw(MM(0), A.i(2));
-        else A.Pmullw(MM(0), A.q4((GLushort)f.texelBytes));
-        if (n) A.Movq(A.a(X->rowColumns), MM(0));
-        else A.Pextrw0(EAX, MM(0)), A.Pextrw1(ECX, MM(0)), A.Pextrw2(EDX, MM(0)), A.Pextrw3(EBP, MM(0));
+        if (!n) columns(0);
         // fs' = the high half of (fs << 8) x the share (fs itself for 256
         // and 257), w11 = that of (fs << 8) x ft', w10 = ft' - w11, w01 =
         // fs' - w11, w00 = (the share - ft') - w01.
@@ -1700,17 +1723,18 @@ void rowsTexels(Mmx& m) {
         A.Movq(A.a(X->texWeight[w + 2]), MM(3));
         A.Psubw(MM(2), MM(1));
         A.Movq(A.a(X->texWeight[w + 1]), MM(2));
-        // (One level: w00 in MM0, the columns taken.)
-        GlOgNode* w00 = levels == 1 ? MM(0) : MM(4);
+        // (The first level: w00 in MM0, the columns taken.)
+        GlOgNode* w00 = n ? MM(4) : MM(0);
         A.Movq(w00, A.a(X->rowRest[n]));
         A.Psubw(w00, MM(2));
-        if (levels == 2) A.Movq(A.a(X->texWeight[w]), w00);
+        if (n) A.Movq(A.a(X->texWeight[w]), w00);
     }
     m.rowLoads = true;
-    bilinearCorners(m, 0, 0, true, levels == 1, levels == 1 ? MM(0) : nullptr, MM(7));
+    bilinearCorners(m, 0, 0, true, levels == 1, MM(0), MM(7));
     if (levels == 2) {
-        A.Movq(MM(0), A.a(X->rowColumns));
-        A.Pextrw0(EAX, MM(0)), A.Pextrw1(ECX, MM(0)), A.Pextrw2(EDX, MM(0)), A.Pextrw3(EBP, MM(0));
+        A.Movq(MM(0), MM(6));
+        if (f.mip) A.Psubw(MM(0), LevelOps{m, 1}.half(0));
+        columns(1);
         bilinearCorners(m, 1, 4, false, true, nullptr, MM(7));
     }
     m.rowLoads = false;
@@ -1718,7 +1742,6 @@ void rowsTexels(Mmx& m) {
     if (f.tex == GL_MMX_TEX_REPLACE)
         for (GlOgNode* r : {MM(0), MM(2), MM(1)}) A.Psrlw(r, A.i(1));
     if (f.fragmentColor()) A.Movq(MM(3), A.a(X->texSave[0]));
-    A.Movq(MM(7), A.a(X->rowT));
     A.Ret();
 }
 

@@ -185,10 +185,9 @@ struct GlOgMmxFillScratch {
     // Rows of one t (the span's t lanes constant, no sub-spans), for each
     // bilinear level read: ft' (the row fraction as a part of the level's
     // share) and the share less it in four lanes, the rows of the squares'
-    // top and bottom texels in its padded copy; the second level's column
-    // offsets while the first's texels are read.
+    // top and bottom texels in its padded copy.
     alignas(8) GLushort rowFt[2][4];
-    GLushort rowRest[2][4], rowColumns[4], rowT[4];  // (and the t lanes)
+    GLushort rowRest[2][4], rowT[4];  // (and the t lanes)
     const uint8_t* rowTexels[2][2];
 };
 static_assert(offsetof(GlOgMmxFillScratch, zGroup) % 8 == 0, "lanes are 8-byte entries");
