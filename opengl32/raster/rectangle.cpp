@@ -1195,8 +1195,32 @@ inline void ditherTerms(__m128i lo, __m128i hi, __m128i D[3]) {
         for (int k = 0; k < 3; ++k) D[k] = _mm_srli_epi16(D[k], 1);
     } else {
         D[0] = replaceDither8(lo, hi);
+        D[1] = D[2] = _mm_setzero_si128();
     }
 }
+
+// The environment's dither terms of every row start, taken once: by the
+// lane set of gDitherLanes (0: dithered), the column phase and the buffer
+// row & 3, of four columns repeated (first) or of a row's four and the next
+// row's four (pairs).
+template <class F, bool Modulate>
+struct TexDither {
+    alignas(16) static __m128i first[2][4][4][3];
+    alignas(16) static __m128i pairs[2][4][4][3];
+    static void fill() {
+        for (int set = 0; set < 2; ++set)
+            for (int phase = 0; phase < 4; ++phase)
+                for (int row = 0; row < 4; ++row) {
+                    const __m128i* lanes = gDitherLanes[set][phase];
+                    ditherTerms<F, Modulate>(lanes[row], lanes[row], first[set][phase][row]);
+                    ditherTerms<F, Modulate>(lanes[row], lanes[(row + 1) & 3], pairs[set][phase][row]);
+                }
+    }
+};
+template <class F, bool Modulate>
+alignas(16) __m128i TexDither<F, Modulate>::first[2][4][4][3];
+template <class F, bool Modulate>
+alignas(16) __m128i TexDither<F, Modulate>::pairs[2][4][4][3];
 
 // Textured rows: each row's texels, then eight pixels a step as the
 // untextured rows go: rows of nine to twelve pixels two at a time (the last
@@ -1230,7 +1254,13 @@ void texturedRows(const RectRows& r, RectTexels& x) {
     const __m128i tailDead = lanesAt(kLowLanes, 8 - (n - whole)), shortDead = lanesAt(kHighLanes, std::min(n, 8));
     const __m128i half = _mm_loadl_epi64((const __m128i*)(kLowLanes + (pairs ? n - 4 : 0)));
     const __m128i pairDead = _mm_unpacklo_epi64(half, half);
-    const __m128i* tailLanes = r.ditherPhases[(r.column + n) & 3];
+    // Dither terms by buffer row & 3: of pixels 0 .. 7, of n - 8 .. n - 1, and
+    // of the last four pixels of a row and the next.
+    typedef TexDither<F, Modulate> TD;
+    const int set = r.dithered ? 0 : 1;
+    const __m128i(*const headTerms)[3] = TD::first[set][r.column & 3];
+    const __m128i(*const tailTerms)[3] = TD::first[set][(r.column + n) & 3];
+    const __m128i(*const pairTerms)[3] = TD::pairs[set][(r.column + n) & 3];
     // One pattern for every row where s does not change down the rows.
     TexelPattern pt;
     if (!x.sy) x.pattern(x, x.s, n, &pt);
@@ -1259,7 +1289,6 @@ void texturedRows(const RectRows& r, RectTexels& x) {
     uint8_t* d = r.depth;
     GLint dr = r.ditherRow;
     for (GLint row = r.rows; row > 0;) {
-        __m128i D[3];
         if (pairs && row >= 2) {
             // Pixels 0 .. 7 of both rows, and their last four in one step.
             uint8_t* const upper = texels + kPairBytes;
@@ -1270,26 +1299,23 @@ void texturedRows(const RectRows& r, RectTexels& x) {
                 x.rows2(x, pt, t, n, texels, columns);
                 t = (GLint)((GLuint)t + 2u * (GLuint)x.ty);
             }
-            ditherTerms<F, Modulate>(r.dither[dr], r.dither[dr], D);
-            first(c, d, texels, D);
+            first(c, d, texels, headTerms[dr]);
             __m128i lastUp[3];
 #pragma GCC unroll 3
             for (int k = 0; k < 3; ++k) lastUp[k] = _mm_add_epi32(last[k], rowStep[k]);
-            ditherTerms<F, Modulate>(tailLanes[dr], tailLanes[(dr + 1) & 3], D);
             texturedEight<F, DepthBytes, Func, Write, true, true, Modulate>(
                 c + (n - 4) * P, c + cs + (n - 4) * P, d + (n - 4) * DB, d + ds + (n - 4) * DB, texels + 4 * (n - 4),
-                upper + 4 * (n - 4), last, lastUp, D, pairDead, z);
+                upper + 4 * (n - 4), last, lastUp, pairTerms[dr], pairDead, z);
             nextRow();
             dr = (dr + 1) & 3;
-            ditherTerms<F, Modulate>(r.dither[dr], r.dither[dr], D);
-            first(c + cs, d + ds, upper, D);
+            first(c + cs, d + ds, upper, headTerms[dr]);
             nextRow();
             dr = (dr + 1) & 3;
             c += 2 * cs, d += 2 * ds, row -= 2;
             continue;
         }
         rowTexels(texels);
-        ditherTerms<F, Modulate>(r.dither[dr], r.dither[dr], D);
+        const __m128i* D = headTerms[dr];
         if (n < 8) {
             alignas(16) uint8_t cb[8 * P], db[8 * DB];
             memcpy(cb, c, (size_t)n * P);
@@ -1314,12 +1340,11 @@ void texturedRows(const RectRows& r, RectTexels& x) {
                 for (int k = 0; k < 3; ++k) lo[k] = _mm_add_epi32(lo[k], step8[k]);
             }
             if (whole != n) {
-                ditherTerms<F, Modulate>(r.ditherTail[dr], r.ditherTail[dr], D);
 #pragma GCC unroll 3
                 for (int k = 0; k < 3; ++k) hi[k] = _mm_add_epi32(tail[k], step4[k]);
                 texturedEight<F, DepthBytes, Func, Write, true, false, Modulate>(
                     c + (n - 8) * P, c + (n - 4) * P, d + (n - 8) * DB, d + (n - 4) * DB, texels + 4 * (n - 8),
-                    texels + 4 * (n - 4), tail, hi, D, tailDead, z);
+                    texels + 4 * (n - 4), tail, hi, tailTerms[dr], tailDead, z);
             }
         }
         nextRow();
@@ -1383,6 +1408,10 @@ void fillDitherLanes() {
             gDitherLanes[1][phase][row] = _mm_setzero_si128();
         }
     WordDither<GlSpanRgb565>::fill();
+    TexDither<GlSpanRgb565, true>::fill();
+    TexDither<GlSpanRgb565, false>::fill();
+    TexDither<GlSpanXrgb8888, true>::fill();
+    TexDither<GlSpanXrgb8888, false>::fill();
 }
 
 }  // namespace
