@@ -817,7 +817,8 @@ void texelPattern(const RectTexels& x, GLint s, GLint n, TexelPattern* pt) {
 // A row's two texel rows at t blended column by column into columns
 // (pt.c0 .. pt.c1).
 template <int TB, bool RepeatS, bool RepeatT>
-inline void blendColumns(const RectTexels& x, const TexelPattern& pt, GLint t, int16_t* columns) {
+__attribute__((always_inline)) inline void blendColumns(const RectTexels& x, const TexelPattern& pt, GLint t,
+                                                       int16_t* columns) {
     // The fields read before any store (the stores may alias them).
     const GLint width = x.width, height = x.height, c0 = pt.c0, c1 = pt.c1;
     // The two texel rows and t's fraction; rows outside the level (GL_CLAMP) the border's.
