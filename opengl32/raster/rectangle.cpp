@@ -1248,15 +1248,18 @@ void texturedRows(const RectRows& r, RectTexels& x) {
         for (GLint i = 0; i < x.borderBytes; i += x.texelBytes) memcpy(borderRow + i, x.border, 4);
         x.borderRow = borderRow;
     }
-    // Channel lanes with the channel byte on top: pixels 0 .. 3, n - 8 ..
-    // n - 5 and n - 4 .. n - 1 of the row.
-    __m128i v[3], tail[3], last[3], rowStep[3], step4[3], step8[3];
-    shifted(r, n - 8, tail);
-    shifted(r, n - 4, last);
+    // Channel lanes with the channel byte on top: pixels 0 .. 3 of the row;
+    // those of pixels n - 8 .. n - 5 and n - 4 .. n - 1 are v + toTail and
+    // v + toLast (in every row: the lanes wrap as one sum).
+    __m128i v[3], toTail[3], toLast[3], rowStep[3], step4[3], step8[3];
+    shifted(r, n - 8, toTail);
+    shifted(r, n - 4, toLast);
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         const int up = 24 - F::shift(k);
-        v[k] = _mm_slli_epi32(r.value[k], up), tail[k] = _mm_slli_epi32(tail[k], up), last[k] = _mm_slli_epi32(last[k], up);
+        v[k] = _mm_slli_epi32(r.value[k], up);
+        toTail[k] = _mm_sub_epi32(_mm_slli_epi32(toTail[k], up), v[k]);
+        toLast[k] = _mm_sub_epi32(_mm_slli_epi32(toLast[k], up), v[k]);
         rowStep[k] = _mm_slli_epi32(r.rowStep[k], up), step4[k] = _mm_slli_epi32(r.step4[k], up);
         step8[k] = _mm_add_epi32(step4[k], step4[k]);
     }
@@ -1282,9 +1285,7 @@ void texturedRows(const RectRows& r, RectTexels& x) {
     };
     const auto nextRow = [&]() {
 #pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k)
-            v[k] = _mm_add_epi32(v[k], rowStep[k]), tail[k] = _mm_add_epi32(tail[k], rowStep[k]),
-            last[k] = _mm_add_epi32(last[k], rowStep[k]);
+        for (int k = 0; k < 3; ++k) v[k] = _mm_add_epi32(v[k], rowStep[k]);
     };
     // Pixels 0 .. 7 of a row.
     const auto first = [&](uint8_t* c, uint8_t* d, const uint8_t* tx, const __m128i D[3]) {
@@ -1310,9 +1311,10 @@ void texturedRows(const RectRows& r, RectTexels& x) {
                 t = (GLint)((GLuint)t + 2u * (GLuint)x.ty);
             }
             first(c, d, texels, headTerms[dr]);
-            __m128i lastUp[3];
+            __m128i last[3], lastUp[3];
 #pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k) lastUp[k] = _mm_add_epi32(last[k], rowStep[k]);
+            for (int k = 0; k < 3; ++k)
+                last[k] = _mm_add_epi32(v[k], toLast[k]), lastUp[k] = _mm_add_epi32(last[k], rowStep[k]);
             texturedEight<F, DepthBytes, Func, Write, true, true, Modulate>(
                 c + (n - 4) * P, c + cs + (n - 4) * P, d + (n - 4) * DB, d + ds + (n - 4) * DB, texels + 4 * (n - 4),
                 upper + 4 * (n - 4), last, lastUp, pairTerms[dr], pairDead, z);
@@ -1350,8 +1352,10 @@ void texturedRows(const RectRows& r, RectTexels& x) {
                 for (int k = 0; k < 3; ++k) lo[k] = _mm_add_epi32(lo[k], step8[k]);
             }
             if (whole != n) {
+                __m128i tail[3];
 #pragma GCC unroll 3
-                for (int k = 0; k < 3; ++k) hi[k] = _mm_add_epi32(tail[k], step4[k]);
+                for (int k = 0; k < 3; ++k)
+                    tail[k] = _mm_add_epi32(v[k], toTail[k]), hi[k] = _mm_add_epi32(tail[k], step4[k]);
                 texturedEight<F, DepthBytes, Func, Write, true, false, Modulate>(
                     c + (n - 8) * P, c + (n - 4) * P, d + (n - 8) * DB, d + (n - 4) * DB, texels + 4 * (n - 8),
                     texels + 4 * (n - 4), tail, hi, tailTerms[dr], tailDead, z);
