@@ -1252,14 +1252,12 @@ void texturedRows(const RectRows& r, RectTexels& x) {
     // those of pixels n - 8 .. n - 5 and n - 4 .. n - 1 are v + toTail and
     // v + toLast (in every row: the lanes wrap as one sum).
     __m128i v[3], toTail[3], toLast[3], rowStep[3], step4[3], step8[3];
-    shifted(r, n - 8, toTail);
-    shifted(r, n - 4, toLast);
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         const int up = 24 - F::shift(k);
         v[k] = _mm_slli_epi32(r.value[k], up);
-        toTail[k] = _mm_sub_epi32(_mm_slli_epi32(toTail[k], up), v[k]);
-        toLast[k] = _mm_sub_epi32(_mm_slli_epi32(toLast[k], up), v[k]);
+        toTail[k] = _mm_set1_epi32((GLint)((GLuint)r.dx[k] * (GLuint)(n - 8) << up));
+        toLast[k] = _mm_set1_epi32((GLint)((GLuint)r.dx[k] * (GLuint)(n - 4) << up));
         rowStep[k] = _mm_slli_epi32(r.rowStep[k], up), step4[k] = _mm_slli_epi32(r.step4[k], up);
         step8[k] = _mm_add_epi32(step4[k], step4[k]);
     }
