@@ -814,45 +814,64 @@ void texelPattern(const RectTexels& x, GLint s, GLint n, TexelPattern* pt) {
     }
 }
 
-// A row's two texel rows at t blended column by column into columns
-// (pt.c0 .. pt.c1).
-template <int TB, bool RepeatS, bool RepeatT>
-__attribute__((always_inline)) inline void blendColumns(const RectTexels& x, const TexelPattern& pt, GLint t,
-                                                       int16_t* columns) {
-    // The fields read before any store (the stores may alias them).
-    const GLint width = x.width, height = x.height, c0 = pt.c0, c1 = pt.c1;
-    // The two texel rows and t's fraction; rows outside the level (GL_CLAMP) the border's.
-    const GLint v = held<RepeatT>(t, height) - 0x8000 + 0x80;
+// A row's two texel rows at t and t's fraction (x 128 in every lane); rows
+// outside the level (GL_CLAMP) the border's, read with a step of 0.
+struct TexelRows {
+    const uint8_t* a;
+    const uint8_t* b;
+    GLint stepA, stepB;
+    __m128i f7;
+};
+template <int TB, bool RepeatT>
+inline TexelRows texelRowsAt(const RectTexels& x, GLint t) {
+    const GLint v = held<RepeatT>(t, x.height) - 0x8000 + 0x80;
     GLint r0 = v >> 16, r1 = r0 + 1;
-    if (RepeatT) r0 &= height - 1, r1 &= height - 1;
-    const bool border0 = !RepeatT && r0 < 0, border1 = !RepeatT && r1 >= height;
-    const uint8_t* a = border0 ? x.borderRow : x.data + r0 * x.stride;
-    const uint8_t* b = border1 ? x.borderRow : x.data + r1 * x.stride;
-    const GLint stepA = border0 ? 0 : TB, stepB = border1 ? 0 : TB;
-    const __m128i f7 = _mm_set1_epi16((short)(((GLuint)v >> 1) & 0x7F80));
-    if (RepeatS) {
-        const GLint at0 = c0 & (width - 1);
-        if (at0 + (c1 - c0) < width) {  // no wrap: one run
-            blendRows(a + at0 * stepA, b + at0 * stepB, (c1 - c0 + 1) * TB, f7, columns);
-            return;
-        }
-        for (GLint c = c0; c <= c1;) {
-            const GLint at = c & (width - 1), len = std::min(c1 - c + 1, width - at);
-            blendRows(a + at * stepA, b + at * stepB, len * TB, f7, columns + (c - c0) * TB);
-            c += len;
-        }
-    } else {
-        uint8_t border[4];
-        memcpy(border, x.border, 4);
-        const GLint first = std::max(c0, 0), end = std::min(c1, width - 1);
-        if (first <= end)
-            blendRows(a + first * stepA, b + first * stepB, (end - first + 1) * TB, f7, columns + (first - c0) * TB);
-        // Columns -1 and width: the border.
-        for (GLint c : {c0, c1})
-            if (c < 0 || c >= width)
-                for (int k = 0; k < TB; ++k) columns[(c - c0) * TB + k] = (int16_t)(border[k] << 6);
-    }
+    if (RepeatT) r0 &= x.height - 1, r1 &= x.height - 1;
+    const bool border0 = !RepeatT && r0 < 0, border1 = !RepeatT && r1 >= x.height;
+    TexelRows rows;
+    rows.a = border0 ? x.borderRow : x.data + r0 * x.stride;
+    rows.b = border1 ? x.borderRow : x.data + r1 * x.stride;
+    rows.stepA = border0 ? 0 : TB, rows.stepB = border1 ? 0 : TB;
+    rows.f7 = _mm_set1_epi16((short)(((GLuint)v >> 1) & 0x7F80));
+    return rows;
 }
+
+// Rows' texel rows blended column by column (pt.c0 .. pt.c1), each into
+// its columns; what they read of x and pt taken before any store (the
+// stores may alias them).
+template <int TB, bool RepeatS>
+struct ColumnBlend {
+    GLint width, c0, c1;
+    uint8_t border[4];
+    ColumnBlend(const RectTexels& x, const TexelPattern& pt) : width(x.width), c0(pt.c0), c1(pt.c1) {
+        memcpy(border, x.border, 4);
+    }
+    __attribute__((always_inline)) void operator()(const TexelRows& r, int16_t* columns) const {
+        const uint8_t* const a = r.a;
+        const uint8_t* const b = r.b;
+        if (RepeatS) {
+            const GLint at0 = c0 & (width - 1);
+            if (at0 + (c1 - c0) < width) {  // no wrap: one run
+                blendRows(a + at0 * r.stepA, b + at0 * r.stepB, (c1 - c0 + 1) * TB, r.f7, columns);
+                return;
+            }
+            for (GLint c = c0; c <= c1;) {
+                const GLint at = c & (width - 1), len = std::min(c1 - c + 1, width - at);
+                blendRows(a + at * r.stepA, b + at * r.stepB, len * TB, r.f7, columns + (c - c0) * TB);
+                c += len;
+            }
+        } else {
+            const GLint first = std::max(c0, 0), end = std::min(c1, width - 1);
+            if (first <= end)
+                blendRows(a + first * r.stepA, b + first * r.stepB, (end - first + 1) * TB, r.f7,
+                          columns + (first - c0) * TB);
+            // Columns -1 and width: the border.
+            for (GLint c : {c0, c1})
+                if (c < 0 || c >= width)
+                    for (int k = 0; k < TB; ++k) columns[(c - c0) * TB + k] = (int16_t)(border[k] << 6);
+        }
+    }
+};
 
 // The texels of Rows rows (1, or 2 of at most kPairPixels) at t and t + ty
 // by the pattern: each row's texel rows blended, then each pixel its two
@@ -860,9 +879,11 @@ __attribute__((always_inline)) inline void blendColumns(const RectTexels& x, con
 // second row's columns are at columns + kPairLanes, its texels at out + kPairBytes.
 template <int TB, bool RepeatS, bool RepeatT, int Rows>
 void texelRow(const RectTexels& x, const TexelPattern& pt, GLint t, GLint n, uint8_t* out, int16_t* columns) {
-    const GLint t1 = (GLint)((GLuint)t + (GLuint)x.ty);
-    blendColumns<TB, RepeatS, RepeatT>(x, pt, t, columns);
-    if (Rows == 2) blendColumns<TB, RepeatS, RepeatT>(x, pt, t1, columns + kPairLanes);
+    const ColumnBlend<TB, RepeatS> blend(x, pt);
+    const TexelRows lower = texelRowsAt<TB, RepeatT>(x, t);
+    const TexelRows upperRows = texelRowsAt<TB, RepeatT>(x, (GLint)((GLuint)t + (GLuint)x.ty));
+    blend(lower, columns);
+    if (Rows == 2) blend(upperRows, columns + kPairLanes);
     // Two pixels' left and right columns through the halves of two registers.
     const __m128i round = _mm_set1_epi16(32);
     const auto pair = [round](const uint8_t* base, const GLint* o, __m128i w) {
