@@ -894,10 +894,14 @@ void texelRow(const RectTexels& x, const TexelPattern& pt, GLint t, GLint n, uin
     };
     const uint8_t* base = (const uint8_t*)columns;
     const uint8_t* upper = (const uint8_t*)(columns + kPairLanes);
+    // (Both rows' texels taken before either is stored: the stores may alias the pattern.)
     const auto four = [&](const GLint* o, const __m128i* w, uint8_t* at) {
-        _mm_storeu_si128((__m128i*)at, _mm_packus_epi16(pair(base, o, w[0]), pair(base, o + 2, w[1])));
-        if (Rows == 2)
-            _mm_storeu_si128((__m128i*)(at + kPairBytes), _mm_packus_epi16(pair(upper, o, w[0]), pair(upper, o + 2, w[1])));
+        const __m128i lo = _mm_packus_epi16(pair(base, o, w[0]), pair(base, o + 2, w[1]));
+        if (Rows == 2) {
+            const __m128i up = _mm_packus_epi16(pair(upper, o, w[0]), pair(upper, o + 2, w[1]));
+            _mm_storeu_si128((__m128i*)(at + kPairBytes), up);
+        }
+        _mm_storeu_si128((__m128i*)at, lo);
     };
     const GLint* o = pt.offsets;
     const __m128i* w = pt.weights;
