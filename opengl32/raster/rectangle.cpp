@@ -814,36 +814,64 @@ void texelPattern(const RectTexels& x, GLint s, GLint n, TexelPattern* pt) {
     }
 }
 
-// A row's two texel rows at t blended column by column into columns
-// (pt.c0 .. pt.c1).
-template <int TB, bool RepeatS, bool RepeatT>
-inline void blendColumns(const RectTexels& x, const TexelPattern& pt, GLint t, int16_t* columns) {
-    // The two texel rows and t's fraction; rows outside the level (GL_CLAMP) the border's.
+// A row's two texel rows at t and t's fraction (x 128 in every lane); rows
+// outside the level (GL_CLAMP) the border's, read with a step of 0.
+struct TexelRows {
+    const uint8_t* a;
+    const uint8_t* b;
+    GLint stepA, stepB;
+    __m128i f7;
+};
+template <int TB, bool RepeatT>
+inline TexelRows texelRowsAt(const RectTexels& x, GLint t) {
     const GLint v = held<RepeatT>(t, x.height) - 0x8000 + 0x80;
     GLint r0 = v >> 16, r1 = r0 + 1;
     if (RepeatT) r0 &= x.height - 1, r1 &= x.height - 1;
     const bool border0 = !RepeatT && r0 < 0, border1 = !RepeatT && r1 >= x.height;
-    const uint8_t* a = border0 ? x.borderRow : x.data + r0 * x.stride;
-    const uint8_t* b = border1 ? x.borderRow : x.data + r1 * x.stride;
-    const GLint stepA = border0 ? 0 : TB, stepB = border1 ? 0 : TB;
-    const __m128i f7 = _mm_set1_epi16((short)(((GLuint)v >> 1) & 0x7F80));
-    const GLint c0 = pt.c0, c1 = pt.c1;
-    if (RepeatS) {
-        for (GLint c = c0; c <= c1;) {
-            const GLint at = c & (x.width - 1), len = std::min(c1 - c + 1, x.width - at);
-            blendRows(a + at * stepA, b + at * stepB, len * TB, f7, columns + (c - c0) * TB);
-            c += len;
-        }
-    } else {
-        const GLint first = std::max(c0, 0), end = std::min(c1, x.width - 1);
-        if (first <= end)
-            blendRows(a + first * stepA, b + first * stepB, (end - first + 1) * TB, f7, columns + (first - c0) * TB);
-        // Columns -1 and width: the border.
-        for (GLint c : {c0, c1})
-            if (c < 0 || c >= x.width)
-                for (int k = 0; k < TB; ++k) columns[(c - c0) * TB + k] = (int16_t)(x.border[k] << 6);
-    }
+    TexelRows rows;
+    rows.a = border0 ? x.borderRow : x.data + r0 * x.stride;
+    rows.b = border1 ? x.borderRow : x.data + r1 * x.stride;
+    rows.stepA = border0 ? 0 : TB, rows.stepB = border1 ? 0 : TB;
+    rows.f7 = _mm_set1_epi16((short)(((GLuint)v >> 1) & 0x7F80));
+    return rows;
 }
+
+// Rows' texel rows blended column by column (pt.c0 .. pt.c1), each into
+// its columns; what they read of x and pt taken before any store (the
+// stores may alias them).
+template <int TB, bool RepeatS>
+struct ColumnBlend {
+    GLint width, c0, c1;
+    uint8_t border[4];
+    ColumnBlend(const RectTexels& x, const TexelPattern& pt) : width(x.width), c0(pt.c0), c1(pt.c1) {
+        memcpy(border, x.border, 4);
+    }
+    __attribute__((always_inline)) void operator()(const TexelRows& r, int16_t* columns) const {
+        const uint8_t* const a = r.a;
+        const uint8_t* const b = r.b;
+        if (RepeatS) {
+            const GLint at0 = c0 & (width - 1);
+            if (at0 + (c1 - c0) < width) {  // no wrap: one run
+                blendRows(a + at0 * r.stepA, b + at0 * r.stepB, (c1 - c0 + 1) * TB, r.f7, columns);
+                return;
+            }
+            for (GLint c = c0; c <= c1;) {
+                const GLint at = c & (width - 1), len = std::min(c1 - c + 1, width - at);
+                blendRows(a + at * r.stepA, b + at * r.stepB, len * TB, r.f7, columns + (c - c0) * TB);
+                c += len;
+            }
+        } else {
+            const GLint first = std::max(c0, 0), end = std::min(c1, width - 1);
+            if (first <= end)
+                blendRows(a + first * r.stepA, b + first * r.stepB, (end - first + 1) * TB, r.f7,
+                          columns + (first - c0) * TB);
+            // Columns -1 and width: the border.
+            for (GLint c : {c0, c1})
+                if (c < 0 || c >= width)
+                    for (int k = 0; k < TB; ++k) columns[(c - c0) * TB + k] = (int16_t)(border[k] << 6);
+        }
+    }
+};
 
 // The texels of Rows rows (1, or 2 of at most kPairPixels) at t and t + ty
 // by the pattern: each row's texel rows blended, then each pixel its two
@@ -851,8 +879,11 @@ inline void blendColumns(const RectTexels& x, const TexelPattern& pt, GLint t, i
 // second row's columns are at columns + kPairLanes, its texels at out + kPairBytes.
 template <int TB, bool RepeatS, bool RepeatT, int Rows>
 void texelRow(const RectTexels& x, const TexelPattern& pt, GLint t, GLint n, uint8_t* out, int16_t* columns) {
-    blendColumns<TB, RepeatS, RepeatT>(x, pt, t, columns);
-    if (Rows == 2) blendColumns<TB, RepeatS, RepeatT>(x, pt, (GLint)((GLuint)t + (GLuint)x.ty), columns + kPairLanes);
+    const ColumnBlend<TB, RepeatS> blend(x, pt);
+    const TexelRows lower = texelRowsAt<TB, RepeatT>(x, t);
+    const TexelRows upperRows = texelRowsAt<TB, RepeatT>(x, (GLint)((GLuint)t + (GLuint)x.ty));
+    blend(lower, columns);
+    if (Rows == 2) blend(upperRows, columns + kPairLanes);
     // Two pixels' left and right columns through the halves of two registers.
     const __m128i round = _mm_set1_epi16(32);
     const auto pair = [round](const uint8_t* base, const GLint* o, __m128i w) {
@@ -863,10 +894,14 @@ void texelRow(const RectTexels& x, const TexelPattern& pt, GLint t, GLint n, uin
     };
     const uint8_t* base = (const uint8_t*)columns;
     const uint8_t* upper = (const uint8_t*)(columns + kPairLanes);
+    // (Both rows' texels taken before either is stored: the stores may alias the pattern.)
     const auto four = [&](const GLint* o, const __m128i* w, uint8_t* at) {
-        _mm_storeu_si128((__m128i*)at, _mm_packus_epi16(pair(base, o, w[0]), pair(base, o + 2, w[1])));
-        if (Rows == 2)
-            _mm_storeu_si128((__m128i*)(at + kPairBytes), _mm_packus_epi16(pair(upper, o, w[0]), pair(upper, o + 2, w[1])));
+        const __m128i lo = _mm_packus_epi16(pair(base, o, w[0]), pair(base, o + 2, w[1]));
+        if (Rows == 2) {
+            const __m128i up = _mm_packus_epi16(pair(upper, o, w[0]), pair(upper, o + 2, w[1]));
+            _mm_storeu_si128((__m128i*)(at + kPairBytes), up);
+        }
+        _mm_storeu_si128((__m128i*)at, lo);
     };
     const GLint* o = pt.offsets;
     const __m128i* w = pt.weights;
@@ -1195,8 +1230,32 @@ inline void ditherTerms(__m128i lo, __m128i hi, __m128i D[3]) {
         for (int k = 0; k < 3; ++k) D[k] = _mm_srli_epi16(D[k], 1);
     } else {
         D[0] = replaceDither8(lo, hi);
+        D[1] = D[2] = _mm_setzero_si128();
     }
 }
+
+// The environment's dither terms of every row start, taken once: by the
+// lane set of gDitherLanes (0: dithered), the column phase and the buffer
+// row & 3, of four columns repeated (first) or of a row's four and the next
+// row's four (pairs).
+template <class F, bool Modulate>
+struct TexDither {
+    alignas(16) static __m128i first[2][4][4][3];
+    alignas(16) static __m128i pairs[2][4][4][3];
+    static void fill() {
+        for (int set = 0; set < 2; ++set)
+            for (int phase = 0; phase < 4; ++phase)
+                for (int row = 0; row < 4; ++row) {
+                    const __m128i* lanes = gDitherLanes[set][phase];
+                    ditherTerms<F, Modulate>(lanes[row], lanes[row], first[set][phase][row]);
+                    ditherTerms<F, Modulate>(lanes[row], lanes[(row + 1) & 3], pairs[set][phase][row]);
+                }
+    }
+};
+template <class F, bool Modulate>
+alignas(16) __m128i TexDither<F, Modulate>::first[2][4][4][3];
+template <class F, bool Modulate>
+alignas(16) __m128i TexDither<F, Modulate>::pairs[2][4][4][3];
 
 // Textured rows: each row's texels, then eight pixels a step as the
 // untextured rows go: rows of nine to twelve pixels two at a time (the last
@@ -1214,15 +1273,16 @@ void texturedRows(const RectRows& r, RectTexels& x) {
         for (GLint i = 0; i < x.borderBytes; i += x.texelBytes) memcpy(borderRow + i, x.border, 4);
         x.borderRow = borderRow;
     }
-    // Channel lanes with the channel byte on top: pixels 0 .. 3, n - 8 ..
-    // n - 5 and n - 4 .. n - 1 of the row.
-    __m128i v[3], tail[3], last[3], rowStep[3], step4[3], step8[3];
-    shifted(r, n - 8, tail);
-    shifted(r, n - 4, last);
+    // Channel lanes with the channel byte on top: pixels 0 .. 3 of the row;
+    // those of pixels n - 8 .. n - 5 and n - 4 .. n - 1 are v + toTail and
+    // v + toLast (in every row: the lanes wrap as one sum).
+    __m128i v[3], toTail[3], toLast[3], rowStep[3], step4[3], step8[3];
 #pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         const int up = 24 - F::shift(k);
-        v[k] = _mm_slli_epi32(r.value[k], up), tail[k] = _mm_slli_epi32(tail[k], up), last[k] = _mm_slli_epi32(last[k], up);
+        v[k] = _mm_slli_epi32(r.value[k], up);
+        toTail[k] = _mm_set1_epi32((GLint)((GLuint)r.dx[k] * (GLuint)(n - 8) << up));
+        toLast[k] = _mm_set1_epi32((GLint)((GLuint)r.dx[k] * (GLuint)(n - 4) << up));
         rowStep[k] = _mm_slli_epi32(r.rowStep[k], up), step4[k] = _mm_slli_epi32(r.step4[k], up);
         step8[k] = _mm_add_epi32(step4[k], step4[k]);
     }
@@ -1230,7 +1290,13 @@ void texturedRows(const RectRows& r, RectTexels& x) {
     const __m128i tailDead = lanesAt(kLowLanes, 8 - (n - whole)), shortDead = lanesAt(kHighLanes, std::min(n, 8));
     const __m128i half = _mm_loadl_epi64((const __m128i*)(kLowLanes + (pairs ? n - 4 : 0)));
     const __m128i pairDead = _mm_unpacklo_epi64(half, half);
-    const __m128i* tailLanes = r.ditherPhases[(r.column + n) & 3];
+    // Dither terms by buffer row & 3: of pixels 0 .. 7, of n - 8 .. n - 1, and
+    // of the last four pixels of a row and the next.
+    typedef TexDither<F, Modulate> TD;
+    const int set = r.dithered ? 0 : 1;
+    const __m128i(*const headTerms)[3] = TD::first[set][r.column & 3];
+    const __m128i(*const tailTerms)[3] = TD::first[set][(r.column + n) & 3];
+    const __m128i(*const pairTerms)[3] = TD::pairs[set][(r.column + n) & 3];
     // One pattern for every row where s does not change down the rows.
     TexelPattern pt;
     if (!x.sy) x.pattern(x, x.s, n, &pt);
@@ -1242,9 +1308,7 @@ void texturedRows(const RectRows& r, RectTexels& x) {
     };
     const auto nextRow = [&]() {
 #pragma GCC unroll 3
-        for (int k = 0; k < 3; ++k)
-            v[k] = _mm_add_epi32(v[k], rowStep[k]), tail[k] = _mm_add_epi32(tail[k], rowStep[k]),
-            last[k] = _mm_add_epi32(last[k], rowStep[k]);
+        for (int k = 0; k < 3; ++k) v[k] = _mm_add_epi32(v[k], rowStep[k]);
     };
     // Pixels 0 .. 7 of a row.
     const auto first = [&](uint8_t* c, uint8_t* d, const uint8_t* tx, const __m128i D[3]) {
@@ -1259,7 +1323,6 @@ void texturedRows(const RectRows& r, RectTexels& x) {
     uint8_t* d = r.depth;
     GLint dr = r.ditherRow;
     for (GLint row = r.rows; row > 0;) {
-        __m128i D[3];
         if (pairs && row >= 2) {
             // Pixels 0 .. 7 of both rows, and their last four in one step.
             uint8_t* const upper = texels + kPairBytes;
@@ -1270,26 +1333,24 @@ void texturedRows(const RectRows& r, RectTexels& x) {
                 x.rows2(x, pt, t, n, texels, columns);
                 t = (GLint)((GLuint)t + 2u * (GLuint)x.ty);
             }
-            ditherTerms<F, Modulate>(r.dither[dr], r.dither[dr], D);
-            first(c, d, texels, D);
-            __m128i lastUp[3];
+            first(c, d, texels, headTerms[dr]);
+            __m128i last[3], lastUp[3];
 #pragma GCC unroll 3
-            for (int k = 0; k < 3; ++k) lastUp[k] = _mm_add_epi32(last[k], rowStep[k]);
-            ditherTerms<F, Modulate>(tailLanes[dr], tailLanes[(dr + 1) & 3], D);
+            for (int k = 0; k < 3; ++k)
+                last[k] = _mm_add_epi32(v[k], toLast[k]), lastUp[k] = _mm_add_epi32(last[k], rowStep[k]);
             texturedEight<F, DepthBytes, Func, Write, true, true, Modulate>(
                 c + (n - 4) * P, c + cs + (n - 4) * P, d + (n - 4) * DB, d + ds + (n - 4) * DB, texels + 4 * (n - 4),
-                upper + 4 * (n - 4), last, lastUp, D, pairDead, z);
+                upper + 4 * (n - 4), last, lastUp, pairTerms[dr], pairDead, z);
             nextRow();
             dr = (dr + 1) & 3;
-            ditherTerms<F, Modulate>(r.dither[dr], r.dither[dr], D);
-            first(c + cs, d + ds, upper, D);
+            first(c + cs, d + ds, upper, headTerms[dr]);
             nextRow();
             dr = (dr + 1) & 3;
             c += 2 * cs, d += 2 * ds, row -= 2;
             continue;
         }
         rowTexels(texels);
-        ditherTerms<F, Modulate>(r.dither[dr], r.dither[dr], D);
+        const __m128i* D = headTerms[dr];
         if (n < 8) {
             alignas(16) uint8_t cb[8 * P], db[8 * DB];
             memcpy(cb, c, (size_t)n * P);
@@ -1314,12 +1375,13 @@ void texturedRows(const RectRows& r, RectTexels& x) {
                 for (int k = 0; k < 3; ++k) lo[k] = _mm_add_epi32(lo[k], step8[k]);
             }
             if (whole != n) {
-                ditherTerms<F, Modulate>(r.ditherTail[dr], r.ditherTail[dr], D);
+                __m128i tail[3];
 #pragma GCC unroll 3
-                for (int k = 0; k < 3; ++k) hi[k] = _mm_add_epi32(tail[k], step4[k]);
+                for (int k = 0; k < 3; ++k)
+                    tail[k] = _mm_add_epi32(v[k], toTail[k]), hi[k] = _mm_add_epi32(tail[k], step4[k]);
                 texturedEight<F, DepthBytes, Func, Write, true, false, Modulate>(
                     c + (n - 8) * P, c + (n - 4) * P, d + (n - 8) * DB, d + (n - 4) * DB, texels + 4 * (n - 8),
-                    texels + 4 * (n - 4), tail, hi, D, tailDead, z);
+                    texels + 4 * (n - 4), tail, hi, tailTerms[dr], tailDead, z);
             }
         }
         nextRow();
@@ -1383,6 +1445,10 @@ void fillDitherLanes() {
             gDitherLanes[1][phase][row] = _mm_setzero_si128();
         }
     WordDither<GlSpanRgb565>::fill();
+    TexDither<GlSpanRgb565, true>::fill();
+    TexDither<GlSpanRgb565, false>::fill();
+    TexDither<GlSpanXrgb8888, true>::fill();
+    TexDither<GlSpanXrgb8888, false>::fill();
 }
 
 }  // namespace
