@@ -23,6 +23,7 @@
 #include <emmintrin.h>
 #include <math.h>
 #include <stddef.h>
+#include <stdlib.h>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -1194,6 +1195,73 @@ void emitSameColumn(Gen& g, GLint b, GLint c, GlOgNode* same, GlOgNode* other) {
     g.e(__glOgJb(gc, same));
 }
 
+// One triangle of a strip or triangle routine's loop, its vertices v (the
+// new one, which provokes), p and q at those offsets from EDI. With `codes`,
+// one with a vertex outside the clip volume goes to cold code: dropped when
+// all three are outside one plane, else to the clipper. With `rows`, one
+// whose three window y patterns are equal under the mask in EBX (that of
+// `early`, p or q, the likelier to differ, tested first), or that lies within one pixel column
+// (__glSameColumn), is dropped. Else the procedure the word at `draw` holds
+// takes (context, v, p, q), written to the frame at ESP for each call (a
+// callee may change them).
+void emitTriangleStep(Gen& g, GLint v, GLint p, GLint q, GLint early, bool rows, bool codes, const void* draw) {
+    GlContext* gc = g.gc;
+    GlOgNode *render = g.label(), *after = g.label(), *clipped = g.label();
+    if (codes) {
+        g.e(__glOgMov(gc, OG_EDX, g.vx(v + VX_FLAGS)));
+        g.e(__glOgOr(gc, OG_EDX, g.vx(p + VX_FLAGS)));
+        g.e(__glOgOr(gc, OG_EDX, g.vx(q + VX_FLAGS)));
+        g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
+        g.e(__glOgJne(gc, clipped));
+    }
+    if (rows) {
+        GlOgNode* column = g.label();
+        const GLint late = early == p ? q : p;
+        g.e(__glOgMov(gc, OG_EAX, g.vx(v + VX_WINDOW + 4)));
+        g.e(__glOgMov(gc, OG_ECX, OG_EAX));
+        g.e(__glOgXor(gc, OG_EAX, g.vx(early + VX_WINDOW + 4)));
+        g.e(__glOgTest(gc, OG_EAX, OG_EBX));
+        g.e(__glOgJne(gc, column));
+        g.e(__glOgXor(gc, OG_ECX, g.vx(late + VX_WINDOW + 4)));
+        g.e(__glOgTest(gc, OG_ECX, OG_EBX));
+        g.e(__glOgJe(gc, after));
+        g.place(column);
+        g.e(__glOgMov(gc, OG_EAX, g.vx(v + VX_WINDOW)));
+        // Columns: the vertex farther from v in the buffer first.
+        const bool pFarther = abs(v - p) > abs(v - q);
+        emitSameColumn(g, pFarther ? p : q, pFarther ? q : p, after, render);
+    }
+    const auto arguments = [&g, gc, v, p, q] {
+        GlOgNode* n = OG_EDI;
+        if (v) {
+            g.e(__glOgLea(gc, OG_EDX, g.vx(v)));
+            n = OG_EDX;
+        }
+        g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), n));
+        g.e(__glOgMov(gc, g.at(OG_ESP, 0), g.imm((GLint)(uintptr_t)gc)));
+        g.e(__glOgMov(gc, g.at(OG_ESP, 4), n));
+        g.e(__glOgLea(gc, OG_EDX, g.vx(p)));
+        g.e(__glOgMov(gc, g.at(OG_ESP, 8), OG_EDX));
+        g.e(__glOgLea(gc, OG_EDX, g.vx(q)));
+        g.e(__glOgMov(gc, g.at(OG_ESP, 12), OG_EDX));
+    };
+    g.place(render);
+    arguments();
+    g.e(__glOgCall(gc, g.abs(draw)));
+    g.place(after);
+    if (codes) g.cold.push_back([&g, gc, v, p, q, clipped, after, arguments] {
+        g.place(clipped);
+        g.e(__glOgMov(gc, OG_EDX, g.vx(v + VX_FLAGS)));
+        g.e(__glOgAnd(gc, OG_EDX, g.vx(p + VX_FLAGS)));
+        g.e(__glOgAnd(gc, OG_EDX, g.vx(q + VX_FLAGS)));
+        g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
+        g.e(__glOgJne(gc, after));
+        arguments();
+        g.call((const void*)__glDoClipTriangle, 0);
+        g.e(__glOgJmp(gc, after));
+    });
+}
+
 // ---- The strip routine: (context, first element, count, index list).
 
 void emitStrip(Gen& g, uint8_t* program) {
@@ -1332,67 +1400,13 @@ void emitStrip(Gen& g, uint8_t* program) {
         for (int parity = 0; parity < 2; parity++) {
             const GLint at = parity ? VX_SIZE : 0;  // the new vertex
             const GLint first = at + (parity ? -VX_SIZE : -2 * VX_SIZE), second = at + (parity ? -2 * VX_SIZE : -VX_SIZE);
-            GlOgNode *render = g.label(), *after = g.label(), *clipped = g.label();
-            if (codes) {
-                g.e(__glOgMov(gc, OG_EDX, g.vx(at + VX_FLAGS)));
-                g.e(__glOgOr(gc, OG_EDX, g.vx(first + VX_FLAGS)));
-                g.e(__glOgOr(gc, OG_EDX, g.vx(second + VX_FLAGS)));
-                g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
-                g.e(__glOgJne(gc, clipped));
-            }
-            if (rows) {
-                GlOgNode* column = g.label();
-                g.e(__glOgMov(gc, OG_EAX, g.vx(at + VX_WINDOW + 4)));
-                g.e(__glOgMov(gc, OG_ECX, OG_EAX));
-                // The vertex before on the strip's other side first (the
-                // likelier to differ), for rows; for columns the one before it.
-                g.e(__glOgXor(gc, OG_EAX, g.vx(at - VX_SIZE + VX_WINDOW + 4)));
-                g.e(__glOgTest(gc, OG_EAX, OG_EBX));
-                g.e(__glOgJne(gc, column));
-                g.e(__glOgXor(gc, OG_ECX, g.vx(at - 2 * VX_SIZE + VX_WINDOW + 4)));
-                g.e(__glOgTest(gc, OG_ECX, OG_EBX));
-                g.e(__glOgJe(gc, after));
-                // Within one pixel column (__glSameColumn): dropped too.
-                g.place(column);
-                g.e(__glOgMov(gc, OG_EAX, g.vx(at + VX_WINDOW)));
-                emitSameColumn(g, at - 2 * VX_SIZE, at - VX_SIZE, after, render);
-            }
-            const auto arguments = [&g, gc, at, first, second] {
-                GlOgNode* n = OG_EDI;
-                if (at) {
-                    g.e(__glOgLea(gc, OG_EDX, g.vx(at)));
-                    n = OG_EDX;
-                }
-                g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), n));
-                g.e(__glOgMov(gc, g.at(OG_ESP, 0), g.imm((GLint)(uintptr_t)gc)));
-                g.e(__glOgMov(gc, g.at(OG_ESP, 4), n));
-                g.e(__glOgLea(gc, OG_EDX, g.vx(first)));
-                g.e(__glOgMov(gc, g.at(OG_ESP, 8), OG_EDX));
-                g.e(__glOgLea(gc, OG_EDX, g.vx(second)));
-                g.e(__glOgMov(gc, g.at(OG_ESP, 12), OG_EDX));
-            };
-            g.place(render);
-            arguments();
-            g.e(__glOgCall(gc, g.abs(rows ? (const void*)&a->testedTriangle : (const void*)&gc->procs.renderTriangle)));
-            g.place(after);
+            emitTriangleStep(g, at, first, second, at - VX_SIZE, rows, codes,
+                             rows ? (const void*)&a->testedTriangle : (const void*)&gc->procs.renderTriangle);
             if (parity) g.e(__glOgAdd(gc, OG_EDI, g.imm(2 * VX_SIZE)));
             g.e(__glOgDec(gc, OG_ESI));
             if (!parity) g.e(__glOgJe(gc, trianglesEnd));  // on into the odd triangle
             else g.e(__glOgJne(gc, evenAt));
             if (parity && variant < 3) g.e(__glOgJmp(gc, trianglesEnd));
-            // A vertex outside the clip volume: dropped when all three are
-            // outside one plane, else clipped.
-            if (codes) g.cold.push_back([&g, gc, at, first, second, clipped, after, arguments] {
-                g.place(clipped);
-                g.e(__glOgMov(gc, OG_EDX, g.vx(at + VX_FLAGS)));
-                g.e(__glOgAnd(gc, OG_EDX, g.vx(first + VX_FLAGS)));
-                g.e(__glOgAnd(gc, OG_EDX, g.vx(second + VX_FLAGS)));
-                g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
-                g.e(__glOgJne(gc, after));
-                arguments();
-                g.call((const void*)__glDoClipTriangle, 0);
-                g.e(__glOgJmp(gc, after));
-            });
         }
     }
     g.place(trianglesEnd);
@@ -1454,62 +1468,12 @@ void emitTriangles(Gen& g) {
         g.place(top);
         for (int second = 0; second < 2; second++) {
             const GLint o = second ? 3 * VX_SIZE : 0, A = o + 2 * VX_SIZE, B = o, C = o + VX_SIZE;
-            GlOgNode *render = g.label(), *after = g.label(), *clipped = g.label();
-            if (codes) {
-                g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
-                g.e(__glOgOr(gc, OG_EDX, g.vx(C + VX_FLAGS)));
-                g.e(__glOgOr(gc, OG_EDX, g.vx(A + VX_FLAGS)));
-                g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
-                g.e(__glOgJne(gc, clipped));
-            }
-            if (rows) {
-                // Within one pixel row by the mask in EBX, or one column
-                // (__glSameColumn): dropped.
-                GlOgNode* column = g.label();
-                g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW + 4)));
-                g.e(__glOgMov(gc, OG_ECX, OG_EAX));
-                g.e(__glOgXor(gc, OG_EAX, g.vx(B + VX_WINDOW + 4)));
-                g.e(__glOgTest(gc, OG_EAX, OG_EBX));
-                g.e(__glOgJne(gc, column));
-                g.e(__glOgXor(gc, OG_ECX, g.vx(C + VX_WINDOW + 4)));
-                g.e(__glOgTest(gc, OG_ECX, OG_EBX));
-                g.e(__glOgJe(gc, after));
-                g.place(column);
-                g.e(__glOgMov(gc, OG_EAX, g.vx(A + VX_WINDOW)));
-                emitSameColumn(g, B, C, after, render);
-            }
-            const auto arguments = [&g, gc, A, B, C] {
-                g.e(__glOgLea(gc, OG_EDX, g.vx(A)));
-                g.e(__glOgMov(gc, g.abs(&gc->provokingVertex), OG_EDX));
-                g.e(__glOgMov(gc, g.at(OG_ESP, 0), g.imm((GLint)(uintptr_t)gc)));
-                g.e(__glOgMov(gc, g.at(OG_ESP, 4), OG_EDX));
-                g.e(__glOgLea(gc, OG_EDX, g.vx(B)));
-                g.e(__glOgMov(gc, g.at(OG_ESP, 8), OG_EDX));
-                g.e(__glOgLea(gc, OG_EDX, g.vx(C)));
-                g.e(__glOgMov(gc, g.at(OG_ESP, 12), OG_EDX));
-            };
-            g.place(render);
-            arguments();
-            g.e(__glOgCall(gc, g.abs((const void*)&a->testedTriangle)));
-            g.place(after);
+            emitTriangleStep(g, A, B, C, B, rows, codes, &a->testedTriangle);
             if (second) g.e(__glOgAdd(gc, OG_EDI, g.imm(6 * VX_SIZE)));
             g.e(__glOgDec(gc, OG_ESI));
             if (!second) g.e(__glOgJe(gc, end));  // on into the second
             else g.e(__glOgJne(gc, top));
             if (second && variant < 3) g.e(__glOgJmp(gc, end));
-            // Crossing the clip volume: to the clipper, unless all three are
-            // outside one plane.
-            if (codes) g.cold.push_back([&g, gc, clipped, after, arguments, A, B, C] {
-                g.place(clipped);
-                g.e(__glOgMov(gc, OG_EDX, g.vx(B + VX_FLAGS)));
-                g.e(__glOgAnd(gc, OG_EDX, g.vx(C + VX_FLAGS)));
-                g.e(__glOgAnd(gc, OG_EDX, g.vx(A + VX_FLAGS)));
-                g.e(__glOgTest(gc, OG_EDX, g.imm(GL_VX_CLIPPED)));
-                g.e(__glOgJne(gc, after));
-                arguments();
-                g.call((const void*)__glDoClipTriangle, 0);
-                g.e(__glOgJmp(gc, after));
-            });
         }
     }
     g.place(end);
