@@ -902,6 +902,20 @@ bool blendUniform(const Mmx& m) {
 // destination (MM4; four-byte pixels regrouped) channel by channel times its
 // own, added; dithered and packed into MM0 (four-byte pixels as
 // __glGenMmxBlendPack leaves them). MM0 to MM2 and MM4 changed.
+// The four four-byte destination pixels' bytes regrouped by channel: blue
+// and green bytes in MM0, red and padding bytes in MM1 (MM2 used).
+void destinationBytesByChannel(Mmx& m) {
+    GlOgAsm& A = m.A;
+    A.Movq(MM(0), m.destination());
+    A.Movq(MM(1), m.destination(8));
+    A.Movq(MM(2), MM(0));
+    A.Punpcklbw(MM(0), MM(1));  // pixels 0 and 2
+    A.Punpckhbw(MM(2), MM(1));  // pixels 1 and 3
+    A.Movq(MM(1), MM(0));
+    A.Punpcklbw(MM(0), MM(2));  // blue bytes, green bytes
+    A.Punpckhbw(MM(1), MM(2));  // red bytes, padding bytes
+}
+
 GlOgNode* blendUniformPack(Mmx& m) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -916,14 +930,7 @@ GlOgNode* blendUniformPack(Mmx& m) {
         // register: red MM2, green MM1, blue MM0 (packed into MM0 and MM1).
         if (srcTerm) A.Movq(A.a(X->src[0]), MM(0));
         uniformFactorLanes(m, f.blendDst, MM(4));
-        A.Movq(MM(0), m.destination());
-        A.Movq(MM(1), m.destination(8));
-        A.Movq(MM(2), MM(0));
-        A.Punpcklbw(MM(0), MM(1));  // pixels 0 and 2
-        A.Punpckhbw(MM(2), MM(1));  // pixels 1 and 3
-        A.Movq(MM(1), MM(0));
-        A.Punpcklbw(MM(0), MM(2));  // blue bytes, green bytes
-        A.Punpckhbw(MM(1), MM(2));  // red bytes, padding bytes
+        destinationBytesByChannel(m);
         GlOgNode* const lanes[3] = {MM(2), MM(1), MM(0)};
         GLint tops[3];
         for (int c = 0; c < 3; c++) {
@@ -987,14 +994,7 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
     // The destination's channels, each field's top bit at bit 14.
     if (f.bytes == 4) {
         // The four pixels' bytes regrouped by channel: blue, green, red lanes.
-        A.Movq(MM(0), m.destination());
-        A.Movq(MM(1), m.destination(8));
-        A.Movq(MM(2), MM(0));
-        A.Punpcklbw(MM(0), MM(1));  // pixels 0 and 2
-        A.Punpckhbw(MM(2), MM(1));  // pixels 1 and 3
-        A.Movq(MM(1), MM(0));
-        A.Punpcklbw(MM(0), MM(2));  // blue bytes, green bytes
-        A.Punpckhbw(MM(1), MM(2));  // red bytes, padding bytes
+        destinationBytesByChannel(m);
         A.Movq(MM(2), MM(0));
         A.Punpcklbw(MM(2), A.q4(0));
         A.Psllw(MM(2), A.i(7));
