@@ -118,6 +118,20 @@ struct Compare {
     }
 };
 
+// Whether 16-bit depth words zb pass Func (GL_LESS, GL_LEQUAL, GL_GREATER or
+// GL_GEQUAL) against every stored word, m holding their least (GL_LESS,
+// GL_LEQUAL) or greatest, all biased to signed order: GL_LESS every word above
+// z; GL_LEQUAL none below; GL_GREATER every word below; GL_GEQUAL none above.
+template <int Func>
+inline bool allPass16(__m128i m, __m128i zb) {
+    switch (Func) {
+    case 1: return _mm_movemask_epi8(_mm_cmpgt_epi16(m, zb)) == 0xFFFF;
+    case 3: return _mm_movemask_epi8(_mm_cmpgt_epi16(zb, m)) == 0;
+    case 4: return _mm_movemask_epi8(_mm_cmpgt_epi16(zb, m)) == 0xFFFF;
+    default: return _mm_movemask_epi8(_mm_cmpgt_epi16(m, zb)) == 0;
+    }
+}
+
 // a where the lanes of m are set, else b.
 inline __m128i select(__m128i m, __m128i a, __m128i b) { return _mm_xor_si128(b, _mm_and_si128(_mm_xor_si128(a, b), m)); }
 
@@ -511,13 +525,7 @@ bool allPass(const RectRows& r) {
             take(last);
         }
         const __m128i zb = _mm_xor_si128(r.zWord, bias);
-        // GL_LESS: every word above z; GL_LEQUAL: none below; GL_GREATER: every word below; GL_GEQUAL: none above.
-        switch (Func) {
-        case 1: return _mm_movemask_epi8(_mm_cmpgt_epi16(m, zb)) == 0xFFFF;
-        case 3: return _mm_movemask_epi8(_mm_cmpgt_epi16(zb, m)) == 0;
-        case 4: return _mm_movemask_epi8(_mm_cmpgt_epi16(zb, m)) == 0xFFFF;
-        default: return _mm_movemask_epi8(_mm_cmpgt_epi16(m, zb)) == 0;
-        }
+        return allPass16<Func>(m, zb);
     }
     typedef Compare<Func> C;
     const __m128i bias = _mm_set1_epi32((int)0x80000000u), zb = _mm_xor_si128(r.zWord, bias);
@@ -591,12 +599,7 @@ __attribute__((always_inline)) inline bool pairPasses(const uint8_t* d0, const u
         const __m128i e = _mm_xor_si128(loadHalves<true>(d0 + 2 * (n - 4), d1 + 2 * (n - 4)), bias);
         const __m128i m = least ? _mm_min_epi16(_mm_min_epi16(a, b), e) : _mm_max_epi16(_mm_max_epi16(a, b), e);
         const __m128i zb = _mm_xor_si128(z, bias);
-        switch (Func) {
-        case 1: return _mm_movemask_epi8(_mm_cmpgt_epi16(m, zb)) == 0xFFFF;
-        case 3: return _mm_movemask_epi8(_mm_cmpgt_epi16(zb, m)) == 0;
-        case 4: return _mm_movemask_epi8(_mm_cmpgt_epi16(zb, m)) == 0xFFFF;
-        default: return _mm_movemask_epi8(_mm_cmpgt_epi16(m, zb)) == 0;
-        }
+        return allPass16<Func>(m, zb);
     }
     typedef Compare<Func> C;
     const __m128i bias = _mm_set1_epi32((int)0x80000000u), zb = _mm_xor_si128(z, bias);
