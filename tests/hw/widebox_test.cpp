@@ -8,29 +8,11 @@
 #include <string>
 #include <vector>
 #include "hw_env.h"
+#include "wideboxes.h"
 
 namespace {
 
 enum { W = 64, H = 48 };
-
-struct ScissorBox {
-    GLint x, y;
-    GLsizei w, h;
-};
-
-const ScissorBox kBoxes[] = {
-    {16, 16, INT_MAX, INT_MAX},            // far edge past INT_MAX
-    {16, 16, INT_MAX - 15, INT_MAX - 15},  // far edge exactly INT_MAX + 1
-    {0, 8, INT_MAX, 20},
-    {-5, -7, INT_MAX, INT_MAX},
-    {INT_MIN, INT_MIN, INT_MAX, INT_MAX},  // far edge -1: nothing
-    {INT_MIN + 20, 3, INT_MAX, INT_MAX},   // far edge 19
-    {INT_MAX, INT_MAX, INT_MAX, INT_MAX},  // corner past the window: nothing
-};
-
-bool inside(const ScissorBox& b, int x, int y) {
-    return x >= b.x && (int64_t)x < (int64_t)b.x + b.w && y >= b.y && (int64_t)y < (int64_t)b.y + b.h;
-}
 
 struct Draw {
     const char* what;
@@ -79,7 +61,7 @@ TEST(HwWideBoxes, ScissorPassesEveryPixelRightOfAndAboveItsCorner) {
     HwContext hw(true, W);
     gltestPixelViewport(0, 0, 640, 480);
     for (const Draw& d : draws()) {
-        for (const ScissorBox& b : kBoxes) {
+        for (const ScissorBox& b : kWideBoxes) {
             const std::string what = std::string(d.what) + ", scissor (" + std::to_string(b.x) + ", " +
                                      std::to_string(b.y) + ", " + std::to_string(b.w) + ", " + std::to_string(b.h) +
                                      ")";
@@ -95,7 +77,7 @@ TEST(HwWideBoxes, ScissorPassesEveryPixelRightOfAndAboveItsCorner) {
             int wrong = 0, firstX = -1, firstY = -1;
             for (int y = 0; y < H; y++)
                 for (int x = 0; x < W; x++)
-                    if ((rvSimPixel(RV_BUFFER_BACK, x, y) != 0) != inside(b, x, y) && wrong++ == 0)
+                    if ((rvSimPixel(RV_BUFFER_BACK, x, y) != 0) != insideBox(b, x, y) && wrong++ == 0)
                         firstX = x, firstY = y;
             EXPECT_EQ(wrong, 0) << what << ": first wrong pixel (" << firstX << ", " << firstY << ")";
             if (HasFailure()) return;

@@ -10,30 +10,11 @@
 #include <string>
 #include <vector>
 #include "gldib.h"
+#include "wideboxes.h"
 
 namespace {
 
 enum { W = 64, H = 48 };
-
-struct ScissorBox {
-    GLint x, y;
-    GLsizei w, h;
-};
-
-const ScissorBox kBoxes[] = {
-    {16, 16, INT_MAX, INT_MAX},          // far edge past INT_MAX
-    {16, 16, INT_MAX - 15, INT_MAX - 15},  // far edge exactly INT_MAX + 1
-    {0, 8, INT_MAX, 20},
-    {-5, -7, INT_MAX, INT_MAX},
-    {INT_MIN, INT_MIN, INT_MAX, INT_MAX},  // far edge -1: nothing
-    {INT_MIN + 20, 3, INT_MAX, INT_MAX},   // far edge 19
-    {INT_MAX, INT_MAX, INT_MAX, INT_MAX},  // corner past the window: nothing
-    {40, INT_MAX - 1, 5, INT_MAX},
-};
-
-bool inside(const ScissorBox& b, int x, int y) {
-    return x >= b.x && (int64_t)x < (int64_t)b.x + b.w && y >= b.y && (int64_t)y < (int64_t)b.y + b.h;
-}
 
 // A draw that would cover the whole window in the colour given.
 struct Draw {
@@ -145,7 +126,7 @@ TEST(WideBoxes, ScissorPassesEveryPixelRightOfAndAboveItsCorner) {
         GltestDibContext c(W, H, s.bits, false, 32, s.topDown);
         ASSERT_NE(c.rc, nullptr);
         for (const Draw& d : draws()) {
-            for (const ScissorBox& b : kBoxes) {
+            for (const ScissorBox& b : kWideBoxes) {
                 const std::string what = std::string(d.what) + ", " + std::to_string(s.bits) + " bits" +
                                          (s.topDown ? " top-down" : "") + ", scissor (" + std::to_string(b.x) + ", " +
                                          std::to_string(b.y) + ", " + std::to_string(b.w) + ", " +
@@ -163,7 +144,7 @@ TEST(WideBoxes, ScissorPassesEveryPixelRightOfAndAboveItsCorner) {
                 for (int y = 0; y < H; y++)
                     for (int x = 0; x < W; x++) {
                         // The copy's source pixel is white whatever the box.
-                        const bool want = inside(b, x, y) || (x == 0 && y == 0 && !strcmp(d.what, "copy pixels"));
+                        const bool want = insideBox(b, x, y) || (x == 0 && y == 0 && !strcmp(d.what, "copy pixels"));
                         const bool white = (c.pixel(x, y) & 0xFFFFFF) != 0;
                         if (white != want && wrong++ == 0) firstX = x, firstY = y;
                     }
