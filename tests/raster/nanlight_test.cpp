@@ -4,40 +4,11 @@
 #include <limits>
 #include <vector>
 #include "gldib.h"
+#include "nanscene.h"
 
 namespace {
 
 enum { W = 32, H = 32 };
-
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-void litScene(float shininess, float exponent, bool withNaN) {
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    const GLfloat white[4] = {1, 1, 1, 1}, position[4] = {16, 16, 8, 1}, down[3] = {0, 0, -1};
-    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
-    glLightfv(GL_LIGHT0, GL_POSITION, position);
-    glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, down);
-    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60);
-    glMaterialfv(GL_FRONT, GL_SPECULAR, white);
-    glMaterialf(GL_FRONT, GL_SHININESS, shininess);
-    glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, exponent);
-    if (withNaN) {
-        // Refused: the values above stay in force.
-        glMaterialf(GL_FRONT, GL_SHININESS, kNaN);
-        glMaterialf(GL_FRONT, GL_SHININESS, -kNaN);
-        glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, kNaN);
-    }
-    glBegin(GL_QUADS);
-    glNormal3f(0, 0, 1);
-    for (int y = 0; y < H; y += 4)
-        for (int x = 0; x < W; x += 4)
-            glVertex2i(x, y), glVertex2i(x + 4, y), glVertex2i(x + 4, y + 4), glVertex2i(x, y + 4);
-    glEnd();
-    glFinish();
-}
 
 std::vector<uint32_t> picture(const GltestDibContext& c) {
     std::vector<uint32_t> p;
@@ -53,7 +24,7 @@ TEST(NotANumberLighting, RefusedShininessAndSpotExponentKeepThePicture) {
     for (int k = 0; k < 40; k++) {
         GltestDibContext c(W, H, 32);
         ASSERT_NE(c.rc, nullptr);
-        litScene((float)(k * 3 % 128), (float)(k * 5 % 128), false);
+        nanscene::litQuads(W, H, (float)(k * 3 % 128), (float)(k * 5 % 128), false);
         alone.push_back(picture(c));
     }
     // One context through all of them: more exponents than the table cache holds.
@@ -61,7 +32,7 @@ TEST(NotANumberLighting, RefusedShininessAndSpotExponentKeepThePicture) {
     ASSERT_NE(c.rc, nullptr);
     for (int round = 0; round < 2; round++)
         for (int k = 0; k < 40; k++) {
-            litScene((float)(k * 3 % 128), (float)(k * 5 % 128), true);
+            nanscene::litQuads(W, H, (float)(k * 3 % 128), (float)(k * 5 % 128), true);
             while (glGetError() != GL_NO_ERROR) {
             }
             ASSERT_EQ(picture(c), alone[k]) << "shininess " << k * 3 % 128 << ", exponent " << k * 5 % 128;

@@ -195,4 +195,35 @@ inline void scene(bool rgba) {
     glFinish();
 }
 
+// A lit grid of quads over w x h pixels under a spot light with specular
+// terms, at the shininess and spot exponent given; with withNaN each then set
+// to not-a-number of both signs (refused: the values given stay in force).
+inline void litQuads(int w, int h, float shininess, float exponent, bool withNaN) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat white[4] = {1, 1, 1, 1}, position[4] = {16, 16, 8, 1}, down[3] = {0, 0, -1};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+    glLightfv(GL_LIGHT0, GL_POSITION, position);
+    glLightfv(GL_LIGHT0, GL_SPOT_DIRECTION, down);
+    glLightf(GL_LIGHT0, GL_SPOT_CUTOFF, 60);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, white);
+    glMaterialf(GL_FRONT, GL_SHININESS, shininess);
+    glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, exponent);
+    if (withNaN) {
+        glMaterialf(GL_FRONT, GL_SHININESS, kNaN);
+        glMaterialf(GL_FRONT, GL_SHININESS, -kNaN);
+        glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, kNaN);
+        glLightf(GL_LIGHT0, GL_SPOT_EXPONENT, -kNaN);
+    }
+    glBegin(GL_QUADS);
+    glNormal3f(0, 0, 1);
+    for (int y = 0; y < h; y += 4)
+        for (int x = 0; x < w; x += 4)
+            glVertex2i(x, y), glVertex2i(x + 4, y), glVertex2i(x + 4, y + 4), glVertex2i(x, y + 4);
+    glEnd();
+    glFinish();
+}
+
 }  // namespace nanscene
