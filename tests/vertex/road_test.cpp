@@ -12,24 +12,6 @@ namespace {
 
 const ArraySpec OFF = OFF_SPEC;
 
-// The baseline of every scene: a perspective view of the geometry, depth test.
-void perspective() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 6.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(0.0f, 0.0f, -2.6f);
-    glRotatef(20.0f, 1.0f, 0.3f, 0.0f);
-    glEnable(GL_DEPTH_TEST);
-}
-void ortho() {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-1.2, 1.2, -1.2, 1.2, -2.0, 2.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-}
 void light(GLenum which, GLfloat x, GLfloat y, GLfloat z, GLfloat w) {
     const GLfloat p[4] = {x, y, z, w}, d[4] = {0.9f, 0.6f, 0.3f, 1.0f}, s[4] = {0.5f, 0.4f, 0.6f, 1.0f},
                   a[4] = {0.15f, 0.1f, 0.05f, 1.0f};

@@ -338,4 +338,23 @@ void bindCheckerTexture() {
     glEnable(GL_TEXTURE_2D);
 }
 
+// The baseline of every scene: a perspective view of the geometry, depth test.
+void perspective() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glFrustum(-0.5, 0.5, -0.5, 0.5, 1.0, 6.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -2.6f);
+    glRotatef(20.0f, 1.0f, 0.3f, 0.0f);
+    glEnable(GL_DEPTH_TEST);
+}
+void ortho() {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.2, 1.2, -1.2, 1.2, -2.0, 2.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
 }  // namespace road

@@ -99,4 +99,9 @@ void setVertexCache(bool on);
 // A 4 x 4 RGBA texture bound and enabled on GL_TEXTURE_2D.
 void bindCheckerTexture();
 
+// The scenes' views: a perspective view of the geometry with the depth test,
+// or a parallel one.
+void perspective();
+void ortho();
+
 }  // namespace road
