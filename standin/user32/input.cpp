@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "standin/control.h"
+#include "../script/deliver.h"
 #include "../script/script.h"
 #include "user32_internal.h"
 
@@ -165,77 +166,33 @@ void Warn(const Event &e, const char *problem) {
   fprintf(stderr, "%s: line %d: %s\n", kInputScriptVariable, e.line, problem);
 }
 
-void Deliver(const Event &e) {
-  Input &in = TheInput();
-  HWND window = InputWindow();
-  switch (e.kind) {
-    case Kind::KeyDown:
-    case Kind::KeyUp: {
-      const bool down = e.kind == Kind::KeyDown;
-      bool was, alt, control;
-      {
-        Guard guard(in.lock);
-        was = Down(in, e.a);
-        SetKey(in, e.a, down);
-        alt = Down(in, VK_MENU);
-        control = Down(in, VK_CONTROL);
-      }
-      HWND focus = GetFocus();
-      HWND target = focus && window && IsSelfOrDescendant(window, focus) ? focus : window;
-      if (!target) return Warn(e, "no window for the key");
-      const bool sys = (alt && !control) || e.a == VK_MENU || e.a == VK_F10;
-      LPARAM flags = 1 | (alt ? 1L << 29 : 0) | (was ? 1L << 30 : 0) | (down ? 0 : LPARAM(1UL << 31));
-      UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-      PostMessageA(target, msg, WPARAM(e.a), flags);
-      return;
-    }
-    case Kind::Move: {
-      POINT screen{e.a, e.b};
-      if (window) ClientToScreen(window, &screen);
-      {
-        Guard guard(in.lock);
-        in.cursor = screen;
-      }
-      PostMouse(WM_MOUSEMOVE);
-      return;
-    }
-    case Kind::ButtonDown:
-    case Kind::ButtonUp: {
-      static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-      static const UINT downs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-      static const UINT ups[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-      const bool down = e.kind == Kind::ButtonDown;
-      {
-        Guard guard(in.lock);
-        SetKey(in, vks[e.a], down);
-      }
-      PostMouse(down ? downs[e.a] : ups[e.a]);
-      return;
-    }
-    case Kind::Menu:
-      if (!window) return Warn(e, "no window for the menu command");
-      PostMessageA(window, WM_COMMAND, MAKEWPARAM(e.a, 0), 0);
-      return;
-    case Kind::Command:
-      if (!window) return Warn(e, "no window for the command");
-      PostMessageA(window, WM_COMMAND, MAKEWPARAM(e.a, e.b), reinterpret_cast<LPARAM>(ChildWithId(window, e.a)));
-      return;
-    case Kind::Text: {
-      HWND control = window ? ChildWithId(window, e.a) : nullptr;
-      if (!control) return Warn(e, "no control of that id in the input window");
-      SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.args[0].c_str()));
-      return;
-    }
-    case Kind::Close:
-      if (!window) return Warn(e, "no window to close");
-      PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return;
-    case Kind::Verb: {
-      auto verb = Verbs().find(e.verb);
-      if (verb != Verbs().end() && verb->second.deliver) verb->second.deliver(window, e.args);
-      return;
-    }
+// The stand-in's side of delivering an event (script::Deliver).
+struct DeliverHost {
+  Input &in;
+  void SetKey(int vk, bool down, bool *was, bool *alt, bool *control) {
+    Guard guard(in.lock);
+    *was = Down(in, vk);
+    standin::SetKey(in, vk, down);
+    *alt = Down(in, VK_MENU);
+    *control = Down(in, VK_CONTROL);
   }
+  void SetCursor(POINT screen) {
+    Guard guard(in.lock);
+    in.cursor = screen;
+  }
+  void PostMouse(UINT msg) { standin::PostMouse(msg); }
+  bool Within(HWND window, HWND focus) { return IsSelfOrDescendant(window, focus); }
+  HWND Child(HWND window, int id) { return ChildWithId(window, id); }
+  void Warn(const Event &e, const char *problem) { standin::Warn(e, problem); }
+  void Verb(HWND window, const Event &e) {
+    auto verb = Verbs().find(e.verb);
+    if (verb != Verbs().end() && verb->second.deliver) verb->second.deliver(window, e.args);
+  }
+};
+
+void Deliver(const Event &e) {
+  DeliverHost host{TheInput()};
+  script::Deliver(host, e, InputWindow());
 }
 
 }  // namespace

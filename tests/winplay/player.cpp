@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "deliver.h"
 #include "script.h"
 
 namespace {
@@ -658,82 +659,39 @@ void PictureVerb(HWND target, const std::vector<std::string> &args) {
 
 void Warn(const script::Event &e, const char *problem) { Print("%s: line %d: %s\n", kScriptVariable, e.line, problem); }
 
+// The player's side of delivering an event (script::Deliver).
+struct DeliverHost {
+  void SetKey(int vk, bool down, bool *was, bool *alt, bool *control) {
+    Locked guard;
+    Player &p = ThePlayer();
+    *was = Down(p, vk);
+    ::SetKey(p, vk, down);
+    *alt = Down(p, VK_MENU);
+    *control = Down(p, VK_CONTROL);
+  }
+  void SetCursor(POINT screen) {
+    Locked guard;
+    ThePlayer().cursor = screen;
+  }
+  void PostMouse(UINT msg) { ::PostMouse(msg); }
+  bool Within(HWND window, HWND focus) { return focus == window || IsChild(window, focus); }
+  HWND Child(HWND window, int id) { return GetDlgItem(window, id); }
+  void Warn(const script::Event &e, const char *problem) { ::Warn(e, problem); }
+  void Verb(HWND window, const script::Event &e) {
+    if (e.verb == "picture") PictureVerb(window, e.args);
+    if (e.verb == "dialog") DialogVerb(e.args);
+  }
+};
+
 void Deliver(const script::Event &e) {
-  using script::Kind;
   HWND window = InputWindow();
   if (Tracing()) {
     char title[64] = "";
     if (window) GetWindowTextA(window, title, sizeof title);
     Print("winplay: %lld ms: line %d, input window %p \"%s\"\n", ClockNow() / 1000, e.line, (void *)window, title);
   }
-  switch (e.kind) {
-    case Kind::KeyDown:
-    case Kind::KeyUp: {
-      const bool down = e.kind == Kind::KeyDown;
-      bool was, alt, control;
-      {
-        Locked guard;
-        Player &p = ThePlayer();
-        was = Down(p, e.a);
-        SetKey(p, e.a, down);
-        alt = Down(p, VK_MENU);
-        control = Down(p, VK_CONTROL);
-      }
-      HWND focus = GetFocus();
-      HWND target = focus && window && (focus == window || IsChild(window, focus)) ? focus : window;
-      if (!target) return Warn(e, "no window for the key");
-      const bool sys = (alt && !control) || e.a == VK_MENU || e.a == VK_F10;
-      LPARAM flags = 1 | (alt ? 1L << 29 : 0) | (was ? 1L << 30 : 0) | (down ? 0 : LPARAM(1UL << 31));
-      UINT msg = down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
-      PostMessageA(target, msg, WPARAM(e.a), flags);
-      return;
-    }
-    case Kind::Move: {
-      POINT screen{e.a, e.b};
-      if (window) ClientToScreen(window, &screen);
-      {
-        Locked guard;
-        ThePlayer().cursor = screen;
-      }
-      PostMouse(WM_MOUSEMOVE);
-      return;
-    }
-    case Kind::ButtonDown:
-    case Kind::ButtonUp: {
-      static const int vks[3] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-      static const UINT downs[3] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
-      static const UINT ups[3] = {WM_LBUTTONUP, WM_RBUTTONUP, WM_MBUTTONUP};
-      const bool down = e.kind == Kind::ButtonDown;
-      {
-        Locked guard;
-        SetKey(ThePlayer(), vks[e.a], down);
-      }
-      PostMouse(down ? downs[e.a] : ups[e.a]);
-      return;
-    }
-    case Kind::Menu:
-      if (!window) return Warn(e, "no window for the menu command");
-      PostMessageA(window, WM_COMMAND, MAKEWPARAM(e.a, 0), 0);
-      return;
-    case Kind::Command:
-      if (!window) return Warn(e, "no window for the command");
-      PostMessageA(window, WM_COMMAND, MAKEWPARAM(e.a, e.b), reinterpret_cast<LPARAM>(GetDlgItem(window, e.a)));
-      return;
-    case Kind::Text: {
-      HWND control = window ? GetDlgItem(window, e.a) : nullptr;
-      if (!control) return Warn(e, "no control of that id in the input window");
-      SendMessageA(control, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(e.args[0].c_str()));
-      return;
-    }
-    case Kind::Close:
-      if (!window) return Warn(e, "no window to close");
-      PostMessageA(window, WM_SYSCOMMAND, SC_CLOSE, 0);
-      return;
-    case Kind::Verb:
-      if (e.verb == "picture") PictureVerb(window, e.args);
-      if (e.verb == "dialog") DialogVerb(e.args);
-      return;
-  }
+  DeliverHost host;
+  script::Deliver(host, e, window);
 }
 
 // Delivers the first event whose time has come; false when none is due.
