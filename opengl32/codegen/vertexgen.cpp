@@ -1195,6 +1195,24 @@ void emitSameColumn(Gen& g, GLint b, GLint c, GlOgNode* same, GlOgNode* other) {
     g.e(__glOgJb(gc, same));
 }
 
+// To the loop of a strip or triangle routine for the batch: loops[rows][codes],
+// with row tests when arrays.cellMask is set (then in EBX), with clip-code
+// tests when EAX is not 0.
+void emitLoopChoice(Gen& g, GlOgNode* const (&loops)[2][2]) {
+    GlContext* gc = g.gc;
+    GlOgNode* noRows = g.label();
+    g.e(__glOgCmp(gc, g.abs(&gc->arrays.cellMask), g.imm(0)));
+    g.e(__glOgJe(gc, noRows));
+    g.e(__glOgMov(gc, OG_EBX, g.abs(&gc->arrays.cellMask)));
+    g.e(__glOgTest(gc, OG_EAX, OG_EAX));
+    g.e(__glOgJne(gc, loops[1][1]));
+    g.e(__glOgJmp(gc, loops[1][0]));
+    g.place(noRows);
+    g.e(__glOgTest(gc, OG_EAX, OG_EAX));
+    g.e(__glOgJne(gc, loops[0][1]));
+    g.e(__glOgJmp(gc, loops[0][0]));
+}
+
 // One triangle of a strip or triangle routine's loop, its vertices v (the
 // new one, which provokes), p and q at those offsets from EDI. With `codes`,
 // one with a vertex outside the clip volume goes to cold code: dropped when
@@ -1380,17 +1398,7 @@ void emitStrip(Gen& g, uint8_t* program) {
     g.e(__glOgOr(gc, OG_EAX, g.vx(VX_FLAGS - 2 * VX_SIZE)));
     g.e(__glOgAnd(gc, OG_EAX, g.imm(GL_VX_CLIPPED)));
     g.e(__glOgOr(gc, OG_EAX, g.scratch(S_OUTSIDE)));
-    GlOgNode* noRows = g.label();
-    g.e(__glOgCmp(gc, g.abs(&a->cellMask), g.imm(0)));
-    g.e(__glOgJe(gc, noRows));
-    g.e(__glOgMov(gc, OG_EBX, g.abs(&a->cellMask)));
-    g.e(__glOgTest(gc, OG_EAX, OG_EAX));
-    g.e(__glOgJne(gc, loops[1][1]));
-    g.e(__glOgJmp(gc, loops[1][0]));
-    g.place(noRows);
-    g.e(__glOgTest(gc, OG_EAX, OG_EAX));
-    g.e(__glOgJne(gc, loops[0][1]));
-    g.e(__glOgJmp(gc, loops[0][0]));
+    emitLoopChoice(g, loops);
     // Each turn of a loop does an even and an odd triangle, the odd one's
     // new vertex one slot above EDI.
     for (int variant = 0; variant < 4; variant++) {
@@ -1450,17 +1458,7 @@ void emitTriangles(Gen& g) {
     g.e(__glOgXor(gc, OG_EDX, OG_EDX));
     g.e(__glOgMov(gc, g.abs(&gc->lineResetPending), OG_R8(2)));
     g.e(__glOgSub(gc, OG_ESP, g.imm(16)));
-    g.e(__glOgMov(gc, OG_EBX, g.abs(&a->cellMask)));
-    GlOgNode* noRows = g.label();
-    g.e(__glOgTest(gc, OG_EBX, OG_EBX));
-    g.e(__glOgJe(gc, noRows));
-    g.e(__glOgTest(gc, OG_EAX, OG_EAX));
-    g.e(__glOgJne(gc, loops[1][1]));
-    g.e(__glOgJmp(gc, loops[1][0]));
-    g.place(noRows);
-    g.e(__glOgTest(gc, OG_EAX, OG_EAX));
-    g.e(__glOgJne(gc, loops[0][1]));
-    g.e(__glOgJmp(gc, loops[0][0]));
+    emitLoopChoice(g, loops);
     // Two triangles a turn of each loop, the second three slots above EDI.
     for (int variant = 0; variant < 4; variant++) {
         const int rows = variant >> 1 ^ 1, codes = variant & 1;
