@@ -723,27 +723,38 @@ void writeReferenceShot(const char* path, Reference* r) {
     fclose(f);
 }
 
+// The scene of that name, or NULL with a message.
+const Scene* findScene(const char* name) {
+    for (const Scene& s : kScenes)
+        if (strcmp(s.name, name) == 0) return &s;
+    fprintf(stderr, "glbench: no scene \"%s\"\n", name);
+    return NULL;
+}
+
+// A context of the scene's size and buffers current on t, the viewport and
+// the scene set up; false with a message when no context is made.
+bool startScene(Target& t, const Scene* scene, int* width, int* height) {
+    *width = scene->width ? scene->width : kWidth, *height = scene->height ? scene->height : kHeight;
+    if (!makeTarget(t, *width, *height, scene->colorBits, scene->depthBits)) {
+        fprintf(stderr, "glbench: no context for %d colour and %d depth bits\n", scene->colorBits,
+                scene->depthBits);
+        return false;
+    }
+    glViewport(0, 0, *width, *height);
+    scene->setup();
+    return true;
+}
+
 // The runs with the reference loop, apart from the counted runs:
 //   --time <scene> <frames> <runs>: "<scene> <library ms> <reference ms>";
 //   --shots <scene> <library.ppm> <reference.ppm>: one frame of each.
 __attribute__((noinline)) int withReference(char** argv) {
     const bool timing = strcmp(argv[1], "--time") == 0;
-    const Scene* scene = NULL;
-    for (const Scene& s : kScenes)
-        if (strcmp(s.name, argv[2]) == 0) scene = &s;
-    if (!scene) {
-        fprintf(stderr, "glbench: no scene \"%s\"\n", argv[2]);
-        return 2;
-    }
+    const Scene* scene = findScene(argv[2]);
+    if (!scene) return 2;
     Target t;
-    const int width = scene->width ? scene->width : kWidth, height = scene->height ? scene->height : kHeight;
-    if (!makeTarget(t, width, height, scene->colorBits, scene->depthBits)) {
-        fprintf(stderr, "glbench: no context for %d colour and %d depth bits\n", scene->colorBits,
-                scene->depthBits);
-        return 1;
-    }
-    glViewport(0, 0, width, height);
-    scene->setup();
+    int width, height;
+    if (!startScene(t, scene, &width, &height)) return 1;
     std::unique_ptr<Reference> reference(new Reference);
     const bool has = setupReference(scene, width, height, reference.get());
     if (timing) {
@@ -797,13 +808,8 @@ int main(int argc, char** argv) {
         return 2;
 #endif
     }
-    const Scene* scene = NULL;
-    for (const Scene& s : kScenes)
-        if (strcmp(s.name, argv[1]) == 0) scene = &s;
-    if (!scene) {
-        fprintf(stderr, "glbench: no scene \"%s\"\n", argv[1]);
-        return 2;
-    }
+    const Scene* scene = findScene(argv[1]);
+    if (!scene) return 2;
     const int frames = atoi(argv[2]);
 #ifndef _WIN32
     const char* pairMap = getenv("GLBENCH_PAIR_MAP");  // scripts/pairs.sh
@@ -814,14 +820,8 @@ int main(int argc, char** argv) {
     if (const char* s = getenv("GLBENCH_SCHEDULE")) __glOgScheduleBlocks = atoi(s) != 0;
 #endif
     Target t;
-    const int width = scene->width ? scene->width : kWidth, height = scene->height ? scene->height : kHeight;
-    if (!makeTarget(t, width, height, scene->colorBits, scene->depthBits)) {
-        fprintf(stderr, "glbench: no context for %d colour and %d depth bits\n", scene->colorBits,
-                scene->depthBits);
-        return 1;
-    }
-    glViewport(0, 0, width, height);
-    scene->setup();
+    int width, height;
+    if (!startScene(t, scene, &width, &height)) return 1;
     for (int i = 0; i < frames; i++) scene->frame();
     glFinish();
     // The last frame as a binary PPM, to look at a scene.
