@@ -271,29 +271,40 @@ bool computedXyz(int type, int size) {
 
 // ---- The vertex program.
 
+// |clip coordinate i| against w (1.0 for a planar vertex) by their
+// patterns, the former left in ECX.
+void emitClipCompare(Gen& g, int i, bool planar) {
+    GlContext* gc = g.gc;
+    g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 4 * i)));
+    g.e(__glOgAnd(gc, OG_ECX, g.imm(0x7FFFFFFF)));
+    g.e(__glOgCmp(gc, OG_ECX, planar ? g.imm(0x3F800000) : g.vx(VX_CLIP + 12)));
+}
+
+// For clip coordinate i outside (its |pattern| in ECX): to `slow` when it is
+// not finite, else its code by its sign set, then to `next` (placed right
+// after by the caller when nextFollows).
+void emitOutsideCode(Gen& g, int i, GlOgNode* slow, GlOgNode* next, bool nextFollows = false) {
+    GlContext* gc = g.gc;
+    GlOgNode* negative = g.label();
+    g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F800000)));
+    g.e(__glOgJae(gc, slow));
+    g.e(__glOgTest(gc, g.vx(VX_CLIP + 4 * i), g.imm((GLint)0x80000000)));
+    g.e(__glOgJne(gc, negative));
+    g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_RIGHT << (2 * i))));
+    g.e(__glOgJmp(gc, next));
+    g.place(negative);
+    g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_LEFT << (2 * i))));
+    if (!nextFollows) g.e(__glOgJmp(gc, next));
+}
+
 // The clip codes of the first `count` coordinates, |c| against w (1.0 for a
 // planar vertex) by their patterns: in line while inside; a coordinate out
 // jumps to cold code that sets its code by its sign and tests those after it,
 // then goes on to `done`. A coordinate that is not finite goes to `slow`.
 void emitClipCodes(Gen& g, int count, bool planar, GlOgNode* slow, GlOgNode* done) {
     GlContext* gc = g.gc;
-    const auto compare = [&g, gc, planar](int i) {
-        g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 4 * i)));
-        g.e(__glOgAnd(gc, OG_ECX, g.imm(0x7FFFFFFF)));
-        g.e(__glOgCmp(gc, OG_ECX, planar ? g.imm(0x3F800000) : g.vx(VX_CLIP + 12)));
-    };
-    const auto outside = [&g, gc, slow](int i, GlOgNode* next) {
-        GlOgNode* negative = g.label();
-        g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F800000)));
-        g.e(__glOgJae(gc, slow));
-        g.e(__glOgTest(gc, g.vx(VX_CLIP + 4 * i), g.imm((GLint)0x80000000)));
-        g.e(__glOgJne(gc, negative));
-        g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_RIGHT << (2 * i))));
-        g.e(__glOgJmp(gc, next));
-        g.place(negative);
-        g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_LEFT << (2 * i))));
-        g.e(__glOgJmp(gc, next));
-    };
+    const auto compare = [&g, planar](int i) { emitClipCompare(g, i, planar); };
+    const auto outside = [&g, slow](int i, GlOgNode* next) { emitOutsideCode(g, i, slow, next); };
     for (int i = 0; i < count; i++) {
         GlOgNode* out = g.label();
         compare(i);
@@ -539,19 +550,10 @@ void emitSseClip(Gen& g, const Ref& pos, int size, GlOgNode* slow, GlOgNode* don
         g.place(codes);
         g.markOutside();
         for (int i = 0; i < 3; i++) {
-            GlOgNode *next = g.label(), *negative = g.label();
-            g.e(__glOgMov(gc, OG_ECX, g.vx(VX_CLIP + 4 * i)));
-            g.e(__glOgAnd(gc, OG_ECX, g.imm(0x7FFFFFFF)));
-            g.e(__glOgCmp(gc, OG_ECX, g.vx(VX_CLIP + 12)));
+            GlOgNode* next = g.label();
+            emitClipCompare(g, i, false);
             g.e(__glOgJbe(gc, next));
-            g.e(__glOgCmp(gc, OG_ECX, g.imm(0x7F800000)));
-            g.e(__glOgJae(gc, slow));
-            g.e(__glOgTest(gc, g.vx(VX_CLIP + 4 * i), g.imm((GLint)0x80000000)));
-            g.e(__glOgJne(gc, negative));
-            g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_RIGHT << (2 * i))));
-            g.e(__glOgJmp(gc, next));
-            g.place(negative);
-            g.e(__glOgOr(gc, g.vx(VX_FLAGS), g.imm(GL_VX_CLIP_LEFT << (2 * i))));
+            emitOutsideCode(g, i, slow, next, true);
             g.place(next);
         }
         g.e(__glOgJmp(gc, done));
