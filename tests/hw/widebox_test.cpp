@@ -62,17 +62,8 @@ TEST(HwWideBoxes, ScissorPassesEveryPixelRightOfAndAboveItsCorner) {
     gltestPixelViewport(0, 0, 640, 480);
     for (const Draw& d : draws()) {
         for (const ScissorBox& b : kWideBoxes) {
-            const std::string what = std::string(d.what) + ", scissor (" + std::to_string(b.x) + ", " +
-                                     std::to_string(b.y) + ", " + std::to_string(b.w) + ", " + std::to_string(b.h) +
-                                     ")";
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(0, 0, 0, 0);
-            glClear(GL_COLOR_BUFFER_BIT);
-            glScissor(b.x, b.y, b.w, b.h);
-            glEnable(GL_SCISSOR_TEST);
-            d.run();
-            glDisable(GL_SCISSOR_TEST);
-            glFinish();
+            const std::string what = std::string(d.what) + ", " + boxName(b);
+            drawThroughBox(b, d.run);
             ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << what;
             int wrong = 0, firstX = -1, firstY = -1;
             for (int y = 0; y < H; y++)

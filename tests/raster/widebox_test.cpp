@@ -128,17 +128,8 @@ TEST(WideBoxes, ScissorPassesEveryPixelRightOfAndAboveItsCorner) {
         for (const Draw& d : draws()) {
             for (const ScissorBox& b : kWideBoxes) {
                 const std::string what = std::string(d.what) + ", " + std::to_string(s.bits) + " bits" +
-                                         (s.topDown ? " top-down" : "") + ", scissor (" + std::to_string(b.x) + ", " +
-                                         std::to_string(b.y) + ", " + std::to_string(b.w) + ", " +
-                                         std::to_string(b.h) + ")";
-                glDisable(GL_SCISSOR_TEST);
-                glClearColor(0, 0, 0, 0);
-                glClear(GL_COLOR_BUFFER_BIT);
-                glScissor(b.x, b.y, b.w, b.h);
-                glEnable(GL_SCISSOR_TEST);
-                d.run();
-                glDisable(GL_SCISSOR_TEST);
-                glFinish();
+                                         (s.topDown ? " top-down" : "") + ", " + boxName(b);
+                drawThroughBox(b, d.run);
                 ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR) << what;
                 int wrong = 0, firstX = -1, firstY = -1;
                 for (int y = 0; y < H; y++)

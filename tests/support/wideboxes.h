@@ -4,6 +4,8 @@
 #pragma once
 #include <limits.h>
 #include <stdint.h>
+#include <functional>
+#include <string>
 #include <GL/gl.h>
 
 struct ScissorBox {
@@ -24,4 +26,21 @@ inline const ScissorBox kWideBoxes[] = {
 
 inline bool insideBox(const ScissorBox& b, int x, int y) {
     return x >= b.x && (int64_t)x < (int64_t)b.x + b.w && y >= b.y && (int64_t)y < (int64_t)b.y + b.h;
+}
+
+inline std::string boxName(const ScissorBox& b) {
+    return "scissor (" + std::to_string(b.x) + ", " + std::to_string(b.y) + ", " + std::to_string(b.w) + ", " +
+           std::to_string(b.h) + ")";
+}
+
+// Clears the colour buffer to black, then runs draw through the box, and finishes.
+inline void drawThroughBox(const ScissorBox& b, const std::function<void()>& draw) {
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(b.x, b.y, b.w, b.h);
+    glEnable(GL_SCISSOR_TEST);
+    draw();
+    glDisable(GL_SCISSOR_TEST);
+    glFinish();
 }
