@@ -19,13 +19,14 @@ command -v clang++ >/dev/null || need+=(clang)
 printf 'extern "C" int LLVMFuzzerTestOneInput(const char *, unsigned long) { return 0; }\n' |
   clang++ -m32 -fsanitize=fuzzer,address -x c++ - -o /dev/null 2>/dev/null || need+=(libclang-rt-dev)
 # The Windows tests: 32-bit Wine on an Xvfb display (xwd for screenshots of it), where the
-# kernel runs 32-bit x86 programs (Wine's 32-bit programs need it; scripts/runs-i386.sh tells).
+# kernel runs 32-bit x86 programs (Wine's 32-bit programs need it). scripts/runs-i386.sh tells
+# without a compiler or anything else installed here, so one run installs everything.
 SUDO=""
 [ "$(id -u)" -ne 0 ] && SUDO=sudo
 wine32=no
 if bash "$(dirname "$0")/runs-i386.sh"; then
   wine32=yes
-  [ -x /usr/lib/wine/wine ] || need+=(wine32 wine)
+  { command -v wine >/dev/null && [ -x /usr/lib/wine/wine ]; } || need+=(wine32 wine)
   command -v Xvfb >/dev/null || need+=(xvfb)
   command -v xwd >/dev/null || need+=(x11-apps)
 fi

@@ -104,7 +104,7 @@ wine_pair() {
   echo "$program.exe under Wine, board against the host's: $(python3 "$top/tests/wine/compare-runs.py" "$frames/board" "$wine/board" ravix2x-)"
   echo "$program.exe under Wine, software against the host's: $(python3 "$top/tests/wine/compare-runs.py" "$frames/software" "$wine/software" opengl32-)"
 }
-if bash "$top/scripts/runs-i386.sh" && [ -x /usr/lib/wine/wine ]; then
+if why=$(bash "$top/scripts/wine-ready.sh"); then
   export WINE_SESSION="$out/wine"
   bash "$top/scripts/wine-session.sh" start "$WINE_SESSION" >/dev/null
   trap 'bash "$top/scripts/wine-session.sh" stop "$WINE_SESSION"' EXIT
@@ -119,6 +119,6 @@ if bash "$top/scripts/runs-i386.sh" && [ -x /usr/lib/wine/wine ]; then
     echo "targedit.exe: $out/wine-data/editor/saved.ttd differs from the host's (or is missing)"
   fi
 else
-  echo "== the Windows programs were not run under Wine: this machine has no 32-bit Wine (scripts/install-deps.sh)"
+  echo "== the Windows programs were not run under Wine: $why"
 fi
 echo "== done in $(( $(date +%s) - start )) s"

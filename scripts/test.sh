@@ -35,7 +35,12 @@ ctest --test-dir "$top/build/host" -LE '^wine$' --output-on-failure -j"$jobs"
 echo "host tests: $((SECONDS - started)) s"
 started=$SECONDS
 bash "$top/scripts/wine-tests.sh"
-echo "Windows tests: $((SECONDS - started)) s"
+if why=$(bash "$top/scripts/wine-ready.sh"); then
+  windows="Windows tests: $((SECONDS - started)) s"
+else
+  windows="Windows tests did not run: $why"
+fi
+echo "$windows"
 waited=$SECONDS
 wait "$sanitize_build" || { tail -60 "$top/build/sanitize-build.log"; echo "sanitizer build failed"; exit 1; }
 trap - EXIT
@@ -43,3 +48,5 @@ echo "sanitizer build: waited $((SECONDS - waited)) s for it after the host test
 tested=$SECONDS
 bash "$top/scripts/sanitize.sh" test
 echo "sanitizer tests: $((SECONDS - tested)) s"
+# The summary's last line says whether the Windows tests ran.
+echo "$windows"

@@ -4,12 +4,11 @@
 # Needs both flavours built (scripts/build.sh). Extra arguments go to ctest (-R NAME, -V, ...).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-if ! bash "$top/scripts/runs-i386.sh"; then
-  echo "Windows tests not run: this kernel does not run 32-bit x86 programs, which 32-bit Wine needs"
-  exit 0
-fi
-if [ ! -x /usr/lib/wine/wine ] || ! command -v Xvfb >/dev/null; then
-  echo "Windows tests not run: Wine (32-bit) or Xvfb is missing (scripts/install-deps.sh installs them)"
+# Skipped (exit 0) only where the kernel runs no 32-bit x86 programs; a missing or broken Wine fails.
+why=$(bash "$top/scripts/wine-ready.sh") || {
+  status=$?
+  echo "Windows tests not run: $why"
+  [ $status -eq 2 ] && exit 0
   exit 1
-fi
+}
 ctest --test-dir "$top/build/host" -L '^wine$' --output-on-failure -j"$(nproc 2>/dev/null || echo 4)" "$@"
