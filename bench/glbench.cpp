@@ -1,11 +1,14 @@
 // Benchmark scenes for the instruction counter: an ordinary Win32 OpenGL
 // program that draws one named scene a given number of frames into a DIB
-// section.  scripts/bench.sh runs it under qemu with the counting plugin for
+// section (the game-565 scene: into a double-buffered window, swapped each
+// frame).  scripts/bench.sh runs it under qemu with the counting plugin for
 // F frames and for 0 frames; the difference divided by the work per frame is
 // the cost per pixel (or per vertex).
 //
 //   glbench <scene> <frames> [cpp]
 //   glbench --list         prints "<scene> <units per frame> <unit>" lines
+//   glbench --counts <game scene>
+//                          what one frame of the scene sends
 //   glbench --time <scene> <frames> <runs>
 //                          real time: "<scene> <library ms> <reference ms>",
 //                          milliseconds a frame, the median of <runs> runs of
@@ -32,6 +35,7 @@
 #ifndef _WIN32
 #include <time.h>
 #endif
+#include "gamescene.h"
 #include "reference.h"
 
 #ifndef _WIN32
@@ -48,8 +52,25 @@ namespace {
 struct Target {
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
+    HWND window = nullptr;  // a double-buffered window's scenes swap each frame
     HGLRC rc = nullptr;
 };
+
+// The pixel format of t.dc that has `flags`, RGBA, and a current context on it.
+bool makeContext(Target& t, DWORD flags, int colorBits, int depthBits) {
+    PIXELFORMATDESCRIPTOR pfd;
+    memset(&pfd, 0, sizeof pfd);
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = flags | PFD_SUPPORT_OPENGL;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = (BYTE)colorBits;
+    pfd.cDepthBits = (BYTE)depthBits;
+    const int format = ChoosePixelFormat(t.dc, &pfd);
+    if (!format || !SetPixelFormat(t.dc, format, &pfd)) return false;
+    t.rc = wglCreateContext(t.dc);
+    return t.rc && wglMakeCurrent(t.dc, t.rc);
+}
 
 // A bottom-up DIB section of the given depth (16 bits: 5-6-5 bit fields) with
 // a current context of `depthBits` depth bits.
@@ -76,19 +97,36 @@ bool makeTarget(Target& t, int width, int height, int colorBits, int depthBits) 
     t.bitmap = CreateDIBSection(t.dc, (BITMAPINFO*)&info, DIB_RGB_COLORS, &bits, NULL, 0);
     if (!t.bitmap) return false;
     SelectObject(t.dc, t.bitmap);
+    return makeContext(t, PFD_DRAW_TO_BITMAP, colorBits, depthBits);
+}
 
-    PIXELFORMATDESCRIPTOR pfd;
-    memset(&pfd, 0, sizeof pfd);
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = (BYTE)colorBits;
-    pfd.cDepthBits = (BYTE)depthBits;
-    const int format = ChoosePixelFormat(t.dc, &pfd);
-    if (!format || !SetPixelFormat(t.dc, format, &pfd)) return false;
-    t.rc = wglCreateContext(t.dc);
-    return t.rc && wglMakeCurrent(t.dc, t.rc);
+// A visible popup window whose client area is the given size, double
+// buffered, with a current context: what a game draws into.
+bool makeWindowTarget(Target& t, int width, int height, int colorBits, int depthBits) {
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "glbench";
+    RegisterClassA(&wc);
+    t.window = CreateWindowExA(0, "glbench", "glbench", WS_POPUP | WS_VISIBLE, 0, 0, width, height, NULL, NULL,
+                               wc.hInstance, NULL);
+    if (!t.window) return false;
+    t.dc = GetDC(t.window);
+    return makeContext(t, PFD_DRAW_TO_WINDOW | PFD_DOUBLEBUFFER, colorBits, depthBits);
+}
+
+void releaseTarget(Target& t) {
+    wglMakeCurrent(NULL, NULL);
+    wglDeleteContext(t.rc);
+    if (t.window) {
+        ReleaseDC(t.window, t.dc);
+        DestroyWindow(t.window);
+        return;
+    }
+    DeleteObject(t.bitmap);
+    DeleteDC(t.dc);
 }
 
 const int kWidth = 640, kHeight = 480;
@@ -527,6 +565,7 @@ struct Scene {
     void (*setup)();
     void (*frame)();
     int width = 0, height = 0;  // the window, when not 640 x 480
+    bool window = false;        // a double-buffered window (else a DIB section)
 };
 
 const Scene kScenes[] = {
@@ -577,7 +616,23 @@ const Scene kScenes[] = {
     {"mesh-indexed-locked", 16, 16, 6L * kMesh * kMesh, "vertex", setupMeshLocked, frameMeshIndexed, kSmall, kSmall},
     {"mesh-immediate", 16, 16, 6L * kMesh * kMesh, "vertex", setupMesh, frameMeshImmediate, kSmall, kSmall},
     {"mesh-strips", 16, 16, 2L * kMeshSide * kMesh, "vertex", setupMesh, frameMeshStrips, kSmall, kSmall},
+    // Windows take the display's 16 bits alone: the 32-bit game draws into a DIB section.
+    {"game-565", 16, 16, kPixels, "pixel", gameSetup, gameFrame, 0, 0, true},
+    {"game-32", 32, 16, kPixels, "pixel", gameSetup, gameFrame},
 };
+
+// One frame of the scene; a window's scene swaps its buffers and takes its
+// messages, as a game does.
+void runFrame(const Scene* scene, const Target& t) {
+    scene->frame();
+    if (!t.window) return;
+    SwapBuffers(t.dc);
+    MSG msg;
+    while (PeekMessageA(&msg, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
 
 // ---- Real time beside the plain reference loop (reference.h).
 
@@ -687,15 +742,15 @@ double median(std::vector<double> v) {
 
 // Milliseconds a frame of the library and of the reference loop (negative:
 // none), medians of `runs` runs of `frames` frames, the two taking turns.
-void timeScene(const Scene* scene, Reference* ref, bool hasReference, int frames, int runs, double* library,
-               double* reference) {
-    scene->frame();
+void timeScene(const Scene* scene, const Target& t, Reference* ref, bool hasReference, int frames, int runs,
+               double* library, double* reference) {
+    runFrame(scene, t);
     glFinish();
     if (hasReference) referenceFrame(ref);
     std::vector<double> a, b;
     for (int run = 0; run < runs; run++) {
         double t0 = clockMs();
-        for (int i = 0; i < frames; i++) scene->frame();
+        for (int i = 0; i < frames; i++) runFrame(scene, t);
         glFinish();
         a.push_back((clockMs() - t0) / frames);
         if (!hasReference) continue;
@@ -735,7 +790,7 @@ const Scene* findScene(const char* name) {
 // the scene set up; false with a message when no context is made.
 bool startScene(Target& t, const Scene* scene, int* width, int* height) {
     *width = scene->width ? scene->width : kWidth, *height = scene->height ? scene->height : kHeight;
-    if (!makeTarget(t, *width, *height, scene->colorBits, scene->depthBits)) {
+    if (!(scene->window ? makeWindowTarget : makeTarget)(t, *width, *height, scene->colorBits, scene->depthBits)) {
         fprintf(stderr, "glbench: no context for %d colour and %d depth bits\n", scene->colorBits,
                 scene->depthBits);
         return false;
@@ -759,11 +814,11 @@ __attribute__((noinline)) int withReference(char** argv) {
     const bool has = setupReference(scene, width, height, reference.get());
     if (timing) {
         double library, ref;
-        timeScene(scene, reference.get(), has, atoi(argv[3]), atoi(argv[4]), &library, &ref);
+        timeScene(scene, t, reference.get(), has, atoi(argv[3]), atoi(argv[4]), &library, &ref);
         if (has) printf("%s %.3f %.3f\n", scene->name, library, ref);
         else printf("%s %.3f -\n", scene->name, library);
     } else {
-        scene->frame();
+        runFrame(scene, t);
         glFinish();
         std::vector<unsigned char> rgb((size_t)width * height * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -776,15 +831,33 @@ __attribute__((noinline)) int withReference(char** argv) {
         if (has) writeReferenceShot(argv[4], reference.get());
     }
     const GLenum error = glGetError();
-    wglMakeCurrent(NULL, NULL);
-    wglDeleteContext(t.rc);
-    DeleteObject(t.bitmap);
-    DeleteDC(t.dc);
+    releaseTarget(t);
     if (error != GL_NO_ERROR) {
         fprintf(stderr, "glbench: GL error 0x%x\n", error);
         return 1;
     }
     return has || timing ? 0 : 2;
+}
+
+// What a frame of a game scene sends.
+int printCounts(const char* name) {
+    const Scene* scene = findScene(name);
+    if (!scene || scene->setup != gameSetup) {
+        fprintf(stderr, "glbench: --counts takes a game scene\n");
+        return 2;
+    }
+    Target t;
+    int width, height;
+    if (!startScene(t, scene, &width, &height)) return 1;
+    runFrame(scene, t);
+    const GameCounts& c = gameCounts;
+    printf("%s: %d world polygons (and their lightmaps), %d sky polygons (twice), %d water polygons, "
+           "%d model triangles, %d particles, %d overlay quads; %d textures, %d binds; %d lightmap pages, "
+           "%d rows replaced\n",
+           name, c.worldPolygons, c.skyPolygons, c.waterPolygons, c.modelTriangles, c.particles, c.overlayQuads,
+           c.textures, c.binds, c.lightmapPages, c.subImageRows);
+    releaseTarget(t);
+    return 0;
 }
 
 }  // namespace
@@ -794,6 +867,7 @@ int main(int argc, char** argv) {
         for (const Scene& s : kScenes) printf("%s %ld %s\n", s.name, s.unitsPerFrame, s.unit);
         return 0;
     }
+    if (argc == 3 && strcmp(argv[1], "--counts") == 0) return printCounts(argv[2]);
     if (argc == 5 && (strcmp(argv[1], "--time") == 0 || strcmp(argv[1], "--shots") == 0)) return withReference(argv);
     if (argc != 3 && !(argc == 4 && strcmp(argv[3], "cpp") == 0)) {
         fprintf(stderr, "usage: glbench <scene> <frames> [cpp] | --list | --time <scene> <frames> <runs> | "
@@ -822,10 +896,15 @@ int main(int argc, char** argv) {
     Target t;
     int width, height;
     if (!startScene(t, scene, &width, &height)) return 1;
-    for (int i = 0; i < frames; i++) scene->frame();
+    // The last frame as a binary PPM, to look at a scene (a window's last
+    // frame is read before its swap).
+    const char* shot = getenv("GLBENCH_SHOT");
+    for (int i = 0; i < frames; i++) {
+        if (shot && t.window && i == frames - 1) scene->frame();
+        else runFrame(scene, t);
+    }
     glFinish();
-    // The last frame as a binary PPM, to look at a scene.
-    if (const char* shot = getenv("GLBENCH_SHOT")) {
+    if (shot) {
         std::vector<unsigned char> rgb((size_t)width * height * 3);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
@@ -841,10 +920,7 @@ int main(int argc, char** argv) {
     if (pairMap) __glOgWritePairMap(pairMap);
 #endif
     const GLenum error = glGetError();
-    wglMakeCurrent(NULL, NULL);
-    wglDeleteContext(t.rc);
-    DeleteObject(t.bitmap);
-    DeleteDC(t.dc);
+    releaseTarget(t);
     if (error != GL_NO_ERROR) {
         fprintf(stderr, "glbench: GL error 0x%x\n", error);
         return 1;

@@ -14,7 +14,11 @@
 # behind the generated set-up and walker (__GL_DISABLE_OG=1: no generated
 # whole-triangle fill) and the C++ chain alone (no generated rasterization
 # code at all).
-# Environment settings (QRB_USESW, __GL_DISABLE_FASTPATH, ...) pass through.
+# The game scenes (game-565: a double-buffered window swapped each frame,
+# game-32: a DIB section) run the same three ways, charged per pixel and per
+# frame.
+# Environment settings (QRB_USESW, __GL_DISABLE_FASTPATH, ...) pass through;
+# --board (first) runs on the board (QRB_USESW unset) instead of in software.
 #
 #   scripts/bench.sh --time [-f FRAMES] [-r RUNS] [scene ...]
 # runs the scenes natively (no qemu; the host must run 32-bit x86 programs) and
@@ -23,10 +27,12 @@
 # runs (default 9) of FRAMES frames (default 10) taking turns in one process,
 # and their ratio (reference / library: above 1 the library is faster); the
 # default scenes are those with a reference loop. On the host the clock is the
-# thread's processor time, so programs running beside count little.
+# thread's processor time, so programs running beside count little. A game
+# scene's line gives its frames a second too.
 set -euo pipefail
 frames=4
 timing=
+if [ "${1:-}" = "--board" ]; then unset QRB_USESW; export BENCH_BOARD=1; shift; fi
 if [ "${1:-}" = "--time" ]; then timing=1 frames=10; shift; fi
 runs=9
 while [ $# -gt 0 ]; do
@@ -49,6 +55,7 @@ if [ -n "$timing" ]; then
     filter-nearest-565 | filter-nearest-32) echo "GL_NEAREST" ;;
     filter-linear-565 | filter-linear-32) echo "GL_LINEAR" ;;
     filter-linear-mipmap-linear-*) echo "GL_LINEAR_MIPMAP_LINEAR" ;;
+    game-*) echo "game frame" ;;
     *) echo "" ;;
     esac
   }
@@ -65,7 +72,9 @@ if [ -n "$timing" ]; then
     read -r _ lib ref < <("$prog" --time "$s" "$frames" "$runs")
     ratio=-
     [ "$ref" != "-" ] && ratio=$(awk -v a="$ref" -v b="$lib" 'BEGIN { printf "%.2f", a / b }')
-    printf "%-34s %-24s %10s %10s %10s\n" "$s" "$(kind "$s")" "$lib" "$ref" "$ratio"
+    fps=
+    case "$s" in game-*) fps=$(awk -v a="$lib" 'BEGIN { printf "  %.1f frames a second", 1000 / a }') ;; esac
+    printf "%-34s %-24s %10s %10s %10s%s\n" "$s" "$(kind "$s")" "$lib" "$ref" "$ratio" "$fps"
   done
   exit 0
 fi
@@ -118,6 +127,18 @@ for s in "${scenes[@]}"; do
     cpp=$(perUnit "$s" "$units" cpp)
     printf "%-34s %8s default %8s chain (__GL_DISABLE_OG=1) %8s C++ alone  instructions per %s\n" \
       "$s" "$road" "$chain" "$cpp" "$unit" ;;
+  game-*)
+    # Per pixel, and per frame in millions.
+    line=$(printf "%-12s" "$s")
+    for run in default chain cpp; do
+      case $run in
+      default) v=$(perUnit "$s" "$units") ;;
+      chain) v=$(__GL_DISABLE_OG=1 perUnit "$s" "$units") ;;
+      cpp) v=$(perUnit "$s" "$units" cpp) ;;
+      esac
+      line+=$(awk -v v="$v" -v n="$units" -v r="$run" 'BEGIN { printf " %8s %s (%.1f M a frame)", v, r, v * n / 1e6 }')
+    done
+    echo "$line  instructions per $unit" ;;
   *)
     printf "%-24s %8s instructions per %s\n" "$s" "$(perUnit "$s" "$units")" "$unit" ;;
   esac
