@@ -3,6 +3,7 @@
 // fragments through the fragment tests.
 
 #include <gtest/gtest.h>
+#include <float.h>
 #include <limits.h>
 #include <math.h>
 #include <stdlib.h>
@@ -476,6 +477,7 @@ TEST(PixelRect, ZoomedBandsCoverTheCellsOfEachSourcePixel) {
         // Zooms whose cell edges lie far beyond any integer.
         {300, 8, 2, 2, 3.3f, 0.3f, 1e30f, 3.0f},        {300, 8, 2, 2, 290.3f, 0.3f, -1e30f, 3.0f},
         {300, 8, 3, 2, 3.3f, 3.3f, 2.0f, 1e30f},        {300, 8, 3, 2, 3.3f, 3.3f, 2.0f, -1e30f},
+        {300, 8, 2, 2, 3.3f, 3.3f, -FLT_MAX, FLT_MAX},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(testing::Message() << t.width << "x" << t.height << " at " << t.x << "," << t.y << " zoom "
