@@ -236,6 +236,8 @@ void DecodeRle(const BYTE *data, size_t size, bool rle4, LONG width, LONG rows, 
 // The layout of the DIB bits a call passes, from its header; false when the header describes
 // none (bits of no depth, compressions of other depths, RLE top-down or without a size).
 bool CallLayout(HDC hdc, const BITMAPINFO *info, UINT usage, Layout *layout) {
+  // The size first: a shorter header may end where the caller's memory does.
+  if (info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return false;
   const BITMAPINFOHEADER &h = info->bmiHeader;
   const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
   const bool bitfields = h.biCompression == BI_BITFIELDS;
@@ -244,8 +246,7 @@ bool CallLayout(HDC hdc, const BITMAPINFO *info, UINT usage, Layout *layout) {
   layout->rows = layout->topDown ? -h.biHeight : h.biHeight;
   layout->bits = h.biBitCount;
   const WORD bits = h.biBitCount;
-  bool valid = h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && h.biHeight != 0 &&
-               h.biHeight != LONG(0x80000000);
+  bool valid = h.biWidth > 0 && h.biHeight != 0 && h.biHeight != LONG(0x80000000);
   if (h.biCompression == BI_RGB)
     valid = valid && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
   else if (bitfields)

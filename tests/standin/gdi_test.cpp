@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bufferfixtures.h"
 #include "standin/control.h"
 #include "standin/layout_check.h"
 
@@ -629,6 +630,33 @@ TEST_F(GdiTest, SetDIBitsCountsScanLinesFromTheBottom) {
                                     reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS));
       EXPECT_EQ(c.scans, bitmaps.Scans(bitmaps.bitmaps[kind]));
     }
+  DeleteDC(dc);
+}
+
+// A header shorter than BITMAPINFOHEADER ending where the readable memory ends: SetDIBits reads
+// its size first and nothing past it (a 12-byte core header, and sizes no header has).
+TEST_F(GdiTest, SetDIBitsReadsNoHeaderPastItsSize) {
+  LabelledBitmaps bitmaps;
+  HDC dc = CreateCompatibleDC(nullptr);
+  const DWORD rows[4] = {Label(1), Label(2), Label(3), Label(4)};
+  GuardedPage page;
+  ASSERT_NE(page.block, MAP_FAILED);
+  for (const DWORD size : {DWORD(sizeof(BITMAPCOREHEADER)), DWORD(16), DWORD(20), DWORD(36)}) {
+    SCOPED_TRACE("header of " + std::to_string(size) + " bytes");
+    const Info whole = MakeInfo(1, 4, 32);
+    BYTE *header = page.end() - size;
+    memcpy(header, &whole, size);
+    memcpy(header, &size, sizeof size);
+    if (size == sizeof(BITMAPCOREHEADER)) {
+      const BITMAPCOREHEADER core = {sizeof core, 1, 4, 1, 32};
+      memcpy(header, &core, sizeof core);
+    }
+    const int lines = SetDIBits(dc, bitmaps.bitmaps[0], 0, 4, rows, reinterpret_cast<BITMAPINFO *>(header),
+                                DIB_RGB_COLORS);
+    if (size != sizeof(BITMAPCOREHEADER)) {
+      EXPECT_EQ(0, lines);
+    }
+  }
   DeleteDC(dc);
 }
 
