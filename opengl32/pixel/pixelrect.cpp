@@ -29,6 +29,12 @@ struct Axis {
 // axis without gap or overlap however the sums round.
 double edge(const Axis& a, int64_t k) { return ceil(a.origin + a.zoom * (double)k - 0.5); }
 
+// e held to [c0, c1]: a huge zoom puts edges far beyond any integer.
+double within(double e, int64_t c0, int64_t c1) {
+    if (e < (double)c0) return (double)c0;
+    return e > (double)c1 ? (double)c1 : e;
+}
+
 // The cells [lo, hi) of source index k within [c0, c1).
 void cellsOf(const Axis& a, int64_t k, int64_t c0, int64_t c1, GLint* lo, GLint* hi) {
     double e0 = edge(a, k), e1 = edge(a, k + 1);
@@ -36,10 +42,9 @@ void cellsOf(const Axis& a, int64_t k, int64_t c0, int64_t c1, GLint* lo, GLint*
         const double t = e0;
         e0 = e1, e1 = t;
     }
-    if (e0 < (double)c0) e0 = (double)c0;
-    if (e1 > (double)c1) e1 = (double)c1;
+    e0 = within(e0, c0, c1), e1 = within(e1, c0, c1);
     *lo = (GLint)e0;
-    *hi = e1 > e0 ? (GLint)e1 : (GLint)e0;
+    *hi = (GLint)e1;
 }
 
 // Source indices [lo, hi) of 0 .. count - 1 that cover a cell of [c0, c1):

@@ -260,6 +260,8 @@ extern "C" void GLIMM __glImmPixelStoref(GLenum pname, GLfloat param) {
 static GLfloat quantiseZoom(const GlContext* gc, GLfloat f) {
     const GLfloat s = gc->constants.windowStep;
     const GLfloat q = f / s;
+    // From 2^23 steps on every float is whole (and the quotient may overflow).
+    if (!(fabsf(q) < 8388608.0f)) return f;
     return truncf((GLint)__glFloatBits(f) > 0 ? q + 0.5f : q - 0.5f) * s;
 }
 

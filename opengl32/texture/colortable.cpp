@@ -120,6 +120,21 @@ GlContext* tableCall(GlThreadState* ts) {
     return __glDrawPrologue(ts) == GL_DRAW_REFUSED ? nullptr : ts->context;
 }
 
+// Runs change on the table of the texture bound to target under the
+// texture's guard; refused while another context binds the texture, whose
+// draws read the table through procedures picked for its layout (and whose
+// board holds a copy of it). False when refused.
+template <class Change> bool changeTable(GlContext* gc, GLenum target, const Change& change) {
+    const GlTextureObject* o = realTarget(target) ? __glLookupTextureObject(gc, target) : nullptr;
+    const GlTextureGuardScope guarded(gc, o);
+    if (o && __glTextureBoundElsewhere(gc, o)) {
+        __glSetError(GL_INVALID_OPERATION);
+        return false;
+    }
+    change();
+    return true;
+}
+
 }  // namespace
 
 extern "C" GLenum GLPROC __glCheckColorTableArgs(GlContext*, GLenum target, GLenum internalFormat, GLsizei width,
@@ -199,8 +214,10 @@ extern "C" void GLIMM __glImmColorTableEXT(GLenum target, GLenum internalFormat,
         if (proxyTarget(target) && error == GL_TABLE_TOO_LARGE_EXT) internalFormat = 0;
         else if (target != GL_SHARED_TEXTURE_PALETTE_EXT) return __glSetError(error);
     }
-    gc->procs.defineColorTable(gc, target, internalFormat, width, format, type, table, GL_FALSE);
-    __glMarkPickers(ts, gc, GL_DIRTY_TEXTURE);
+    if (changeTable(gc, target, [&] {
+            gc->procs.defineColorTable(gc, target, internalFormat, width, format, type, table, GL_FALSE);
+        }))
+        __glMarkPickers(ts, gc, GL_DIRTY_TEXTURE);
 }
 
 extern "C" void GLIMM __glImmColorSubTableEXT(GLenum target, GLsizei start, GLsizei count, GLenum format,
@@ -210,8 +227,8 @@ extern "C" void GLIMM __glImmColorSubTableEXT(GLenum target, GLsizei start, GLsi
     if (!gc) return;
     const GLenum error = __glCheckColorSubTableArgs(gc, target, start, count, format, type);
     if (error) return __glSetError(error);
-    __glStoreColorSubTable(gc, target, start, count, format, type, data, GL_FALSE);
-    __glMarkPickers(ts, gc, GL_DIRTY_TEXTURE);
+    if (changeTable(gc, target, [&] { __glStoreColorSubTable(gc, target, start, count, format, type, data, GL_FALSE); }))
+        __glMarkPickers(ts, gc, GL_DIRTY_TEXTURE);
 }
 
 extern "C" void GLIMM __glImmCopyColorTableEXT(GLenum target, GLenum internalFormat, GLint x, GLint y,
@@ -222,15 +239,17 @@ extern "C" void GLIMM __glImmCopyColorTableEXT(GLenum target, GLenum internalFor
     const GLenum error = __glCheckColorTableArgs(gc, target, internalFormat, width, GL_RGBA, GL_FLOAT);
     if (error) return __glSetError(error);
     if (proxyTarget(target)) return __glSetError(GL_INVALID_ENUM);
-    GlColorTable* t = tableOf(gc, target);
-    if (!growTable(gc, t, internalFormat, width)) return;
-    __glSetColorTableFormat(t, target, internalFormat, width);
-    __glMarkPickers(ts, gc, GL_DIRTY_TEXTURE);
-    GlPixelOpRecord op;
-    __glInitCopyTexRecord(gc, &op, x, y, width, 1);
-    __glSetColorTableDest(t, &op);
-    if (!__glClipReadPixels(gc, &op) || !__glLayoutImage(&op.destination, op.width, 1)) return;
-    __glRunReadToImage(gc, &op);
+    changeTable(gc, target, [&] {
+        GlColorTable* t = tableOf(gc, target);
+        if (!growTable(gc, t, internalFormat, width)) return;
+        __glSetColorTableFormat(t, target, internalFormat, width);
+        __glMarkPickers(ts, gc, GL_DIRTY_TEXTURE);
+        GlPixelOpRecord op;
+        __glInitCopyTexRecord(gc, &op, x, y, width, 1);
+        __glSetColorTableDest(t, &op);
+        if (!__glClipReadPixels(gc, &op) || !__glLayoutImage(&op.destination, op.width, 1)) return;
+        __glRunReadToImage(gc, &op);
+    });
 }
 
 // The entries as the client asks for them, under the pack modes; no transfer.

@@ -194,9 +194,12 @@ bool checkLevel(GlContext* gc, GLint level) {
     return false;
 }
 
+// Twice the border and a power of two, or 0 (no image) without a border: a
+// border round no texel would leave the samplers an empty level to wrap over.
 GLboolean sizeOk(GLint size, GLint border) {
     const int64_t inner = (int64_t)size - 2 * (int64_t)border;
-    return inner == 0 || (inner > 0 && (inner & (inner - 1)) == 0);
+    if (inner == 0) return size == 0;
+    return inner > 0 && (inner & (inner - 1)) == 0;
 }
 
 const GlPixelStoreModes packedModes = {0, 0, {0, 0}, 0, 0, 0, 1};

@@ -50,16 +50,19 @@ DWORD PlaceMasked(BYTE channel, DWORD mask) {
   return static_cast<DWORD>(field << shift) & mask;
 }
 
-// The colour table of DIB bits (RGB quads, or 16-bit indices into the DC's palette).
-bool BuildTable(HDC hdc, const BITMAPINFO *info, UINT usage, Layout *layout) {
+// The colour table of DIB bits (RGB quads, RGB triples after a core header, or 16-bit indices
+// into the DC's palette); header: the call's header in its full form.
+bool BuildTable(HDC hdc, const BITMAPINFO *info, const BITMAPINFOHEADER &header, UINT usage, Layout *layout) {
   if (layout->bits > 8) return true;
-  const BITMAPINFOHEADER &header = info->bmiHeader;
   DWORD size = 1u << layout->bits;
   DWORD used = header.biClrUsed && header.biClrUsed < size ? header.biClrUsed : size;
-  const BYTE *table = reinterpret_cast<const BYTE *>(info) + header.biSize;
+  const DWORD headerSize = info->bmiHeader.biSize;
+  const BYTE *table = reinterpret_cast<const BYTE *>(info) + headerSize;
   layout->table.assign(size, Rgb{0, 0, 0});
   if (usage == DIB_RGB_COLORS) {
-    for (DWORD i = 0; i < used; ++i) layout->table[i] = Rgb{table[4 * i + 2], table[4 * i + 1], table[4 * i]};
+    const DWORD entry = headerSize == sizeof(BITMAPCOREHEADER) ? 3 : 4;
+    for (DWORD i = 0; i < used; ++i)
+      layout->table[i] = Rgb{table[entry * i + 2], table[entry * i + 1], table[entry * i]};
     return true;
   }
   if (usage != DIB_PAL_COLORS) return false;
@@ -233,10 +236,12 @@ void DecodeRle(const BYTE *data, size_t size, bool rle4, LONG width, LONG rows, 
   }
 }
 
-// The layout of the DIB bits a call passes, from its header; false when the header describes
-// none (bits of no depth, compressions of other depths, RLE top-down or without a size).
-bool CallLayout(HDC hdc, const BITMAPINFO *info, UINT usage, Layout *layout) {
-  const BITMAPINFOHEADER &h = info->bmiHeader;
+// The layout of the DIB bits a call passes, from its header (in its full form in *header); false
+// when the header describes none (bits of no depth, compressions of other depths, RLE top-down or
+// without a size).
+bool CallLayout(HDC hdc, const BITMAPINFO *info, UINT usage, Layout *layout, BITMAPINFOHEADER *header) {
+  if (!DibCallHeader(info, header)) return false;
+  const BITMAPINFOHEADER &h = *header;
   const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
   const bool bitfields = h.biCompression == BI_BITFIELDS;
   layout->width = h.biWidth;
@@ -244,8 +249,7 @@ bool CallLayout(HDC hdc, const BITMAPINFO *info, UINT usage, Layout *layout) {
   layout->rows = layout->topDown ? -h.biHeight : h.biHeight;
   layout->bits = h.biBitCount;
   const WORD bits = h.biBitCount;
-  bool valid = h.biSize >= sizeof(BITMAPINFOHEADER) && h.biWidth > 0 && h.biHeight != 0 &&
-               h.biHeight != LONG(0x80000000);
+  bool valid = h.biWidth > 0 && h.biHeight != 0 && h.biHeight != LONG(0x80000000);
   if (h.biCompression == BI_RGB)
     valid = valid && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
   else if (bitfields)
@@ -254,7 +258,7 @@ bool CallLayout(HDC hdc, const BITMAPINFO *info, UINT usage, Layout *layout) {
     valid = valid && !layout->topDown && h.biSizeImage != 0 && bits == (h.biCompression == BI_RLE8 ? 8 : 4);
   else
     valid = false;
-  if (!valid || !BuildTable(hdc, info, usage, layout)) return false;
+  if (!valid || !BuildTable(hdc, info, h, usage, layout)) return false;
   // The masks follow the 40-byte header (inside it for the larger versions, at the same offset).
   if (bitfields)
     memcpy(layout->masks, reinterpret_cast<const BYTE *>(info) + sizeof(BITMAPINFOHEADER), sizeof layout->masks);
@@ -274,6 +278,25 @@ StretchModes &Modes() {
 }
 
 }  // namespace
+
+// The header of a DIB passed to a drawing call in its full form: a 12-byte core header is widened
+// (reading no further than its 12 bytes). False for any other size below the full form's.
+bool DibCallHeader(const BITMAPINFO *info, BITMAPINFOHEADER *out) {
+  if (info->bmiHeader.biSize == sizeof(BITMAPCOREHEADER)) {
+    BITMAPCOREHEADER core;
+    memcpy(&core, info, sizeof core);
+    *out = BITMAPINFOHEADER{};
+    out->biSize = sizeof *out;
+    out->biWidth = core.bcWidth;
+    out->biHeight = core.bcHeight;
+    out->biPlanes = core.bcPlanes;
+    out->biBitCount = core.bcBitCount;
+    return true;
+  }
+  if (info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return false;
+  *out = info->bmiHeader;
+  return true;
+}
 
 ScanRange GetScanRange(LONG imageRows, bool topDown, UINT start, UINT lines) {
   const UINT rows = start < UINT(imageRows) ? std::min(lines, UINT(imageRows) - start) : 0;
@@ -300,11 +323,11 @@ int WINAPI SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void *
                      UINT ColorUse) {
   BitmapSurface target;
   Layout source{};
-  if (!lpBits || !lpbmi || !BitmapSurfaceOf(hbm, &target) || !CallLayout(hdc, lpbmi, ColorUse, &source)) {
+  BITMAPINFOHEADER h;
+  if (!lpBits || !lpbmi || !BitmapSurfaceOf(hbm, &target) || !CallLayout(hdc, lpbmi, ColorUse, &source, &h)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  const BITMAPINFOHEADER &h = lpbmi->bmiHeader;
   const bool rle = h.biCompression == BI_RLE8 || h.biCompression == BI_RLE4;
   if (rle && start != 0) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -343,25 +343,6 @@ void RecordFromDc(GdiState &state, StandinBlit blit) {
 
 bool ValidDc(GdiState &state, HDC handle) { return Find<Dc>(state, handle) != nullptr; }
 
-// The header of a DIB passed to a drawing call in its full form: a 12-byte core header is widened
-// (reading no further than its 12 bytes). False for any other size below the full form's.
-bool DibCallHeader(const BITMAPINFO *info, BITMAPINFOHEADER *out) {
-  if (info->bmiHeader.biSize == sizeof(BITMAPCOREHEADER)) {
-    BITMAPCOREHEADER core;
-    memcpy(&core, info, sizeof core);
-    *out = BITMAPINFOHEADER{};
-    out->biSize = sizeof *out;
-    out->biWidth = core.bcWidth;
-    out->biHeight = core.bcHeight;
-    out->biPlanes = core.bcPlanes;
-    out->biBitCount = core.bcBitCount;
-    return true;
-  }
-  if (info->bmiHeader.biSize < sizeof(BITMAPINFOHEADER)) return false;
-  *out = info->bmiHeader;
-  return true;
-}
-
 LONG DibRows(const BITMAPINFOHEADER &header) {
   return header.biHeight < 0 ? -header.biHeight : header.biHeight;
 }

@@ -68,6 +68,9 @@ void FillSurface(const BitmapSurface &surface, RECT rect, COLORREF colour);
 // Copies `source` (x, y, width, height) to `target` at (tx, ty), converting colours.
 void CopySurface(const BitmapSurface &target, LONG tx, LONG ty, const BitmapSurface &source, LONG x, LONG y,
                  LONG width, LONG height);
+// The header of DIB bits a call passes in its full form: a 12-byte core header is widened
+// (reading no further than its 12 bytes). False for any other size below the full form's.
+bool DibCallHeader(const BITMAPINFO *info, BITMAPINFOHEADER *out);
 // The bits of a DIB that a drawing call passes, as a surface of `lines` rows (0: the header's);
 // false for compressed and malformed ones.
 bool DibSurface(const BITMAPINFOHEADER &header, const BITMAPINFO *info, const void *bits, UINT lines,

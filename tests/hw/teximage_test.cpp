@@ -4,6 +4,7 @@
 
 #include <vector>
 #include "hw_env.h"
+#include "borderedimages.h"
 #include "hw/hwcontext.h"
 
 namespace {
@@ -114,6 +115,14 @@ TEST(HwTexLevels, ProxiesAnswerTheBoardsShapes) {
         EXPECT_EQ(w, c.taken ? c.width : 0);
         EXPECT_EQ(h, c.taken ? c.height : 0);
     }
+}
+
+// A border of 1 needs a width and height of at least 3, for the board's
+// images and copies as for software.
+TEST(HwTexLevels, BorderedImagesNeedATexelInsideTheBorder) {
+    HwContext hw(false, 64);
+    EXPECT_EQ(checkBorderedImageCalls(), "");
+    EXPECT_EQ(rvSimErrorCount(), 0u) << rvSimLastError();
 }
 
 // A level whose layout differs from level 0's is never downloaded, so a

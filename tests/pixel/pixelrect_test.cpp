@@ -3,6 +3,7 @@
 // fragments through the fragment tests.
 
 #include <gtest/gtest.h>
+#include <float.h>
 #include <limits.h>
 #include <math.h>
 #include <stdlib.h>
@@ -473,6 +474,10 @@ TEST(PixelRect, ZoomedBandsCoverTheCellsOfEachSourcePixel) {
         {300, 8, 280, 3, 310.3f, 7.7f, -1.25f, -2.0f}, {300, 8, 700, 5, 290.67f, 1.33f, -0.45f, 0.7f},
         {300, 8, 2, 2, 3.3f, 0.3f, 140.0f, 3.0f},       {33000, 2, 1, 1, 0.3f, 0.3f, 40000.0f, 1.0f},
         {33000, 2, 1, 1, 32999.7f, 0.3f, -40000.0f, 1.0f}, {40, 2, 40000, 1, 0.3f, 0.3f, 1.0f / 1024, 1.0f},
+        // Zooms whose cell edges lie far beyond any integer.
+        {300, 8, 2, 2, 3.3f, 0.3f, 1e30f, 3.0f},        {300, 8, 2, 2, 290.3f, 0.3f, -1e30f, 3.0f},
+        {300, 8, 3, 2, 3.3f, 3.3f, 2.0f, 1e30f},        {300, 8, 3, 2, 3.3f, 3.3f, 2.0f, -1e30f},
+        {300, 8, 2, 2, 3.3f, 3.3f, -FLT_MAX, FLT_MAX},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(testing::Message() << t.width << "x" << t.height << " at " << t.x << "," << t.y << " zoom "
@@ -528,7 +533,8 @@ TEST(PixelRect, ZoomedCopiesTakeTheOriginalPixels) {
     } cases[] = {
         {8.3f, 6.3f, 2.0f, 2.0f},      {7.3f, 5.3f, 0.5f, 0.5f},      {30.3f, 2.3f, -1.5f, 1.25f},
         {25.3f, 28.3f, 0.45f, -2.0f},  {3.3f, 20.3f, 1.0f, -1.0f},    {16.75f, 12.45f, -0.7f, -0.6f},
-        {-6.3f, 3.35f, 3.0f, 0.8f},
+        {-6.3f, 3.35f, 3.0f, 0.8f},    {8.3f, 6.3f, 1e30f, 1.0f},     {30.3f, 2.3f, -1e30f, 1.25f},
+        {8.3f, 6.3f, 2.0f, 1e30f},     {8.3f, 20.3f, 0.5f, -1e30f},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(testing::Message() << t.x << "," << t.y << " zoom " << t.zx << "," << t.zy);

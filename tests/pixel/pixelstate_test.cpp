@@ -2,6 +2,7 @@
 // queries; attribute push and pop; the checks and calls of the rectangle entries.
 
 #include <gtest/gtest.h>
+#include <float.h>
 #include <math.h>
 #include <string.h>
 #include <functional>
@@ -157,7 +158,7 @@ TEST_F(PixelState, TransferAndZoom) {
     EXPECT_EQ(getFloat(GL_ZOOM_Y), -1.0f);
     const GLfloat step = gc->constants.windowStep;
     ASSERT_GT(step, 0.0f);
-    for (GLfloat f : {0.3f, -2.7f, 0.0f, 1e-6f, 1e30f}) {
+    for (GLfloat f : {0.3f, -2.7f, 0.0f, 1e-6f, 1e30f, FLT_MAX, -FLT_MAX}) {
         glPixelZoom(f, f);
         const GLfloat z = getFloat(GL_ZOOM_X);
         EXPECT_EQ(z / step, truncf(z / step)) << f << ": a whole number of steps";

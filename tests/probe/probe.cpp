@@ -150,6 +150,17 @@ void ProbeDibBits() {
              result, Labels(after, 4).c_str());
       }
   }
+  // Bits described by a 12-byte core header (24 bits, rows of one pixel and a pad byte).
+  {
+    DWORD untouched[4] = {kUntouched, kUntouched, kUntouched, kUntouched}, rows[4], after[4];
+    for (int i = 0; i < 4; ++i) rows[i] = Label(10 + i);
+    Info info = MakeInfo(1, 4, 32);
+    SetDIBits(dc, bitmaps[0], 0, 4, untouched, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS);
+    const BITMAPCOREHEADER core = {sizeof core, 1, 4, 1, 24};
+    const int result = SetDIBits(dc, bitmaps[0], 0, 4, rows, reinterpret_cast<const BITMAPINFO *>(&core), DIB_RGB_COLORS);
+    GetDIBits(dc, bitmaps[0], 0, 4, after, reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS);
+    Line("SetDIBits %s, core header: %d; scans %s", names[0], result, Labels(after, 4).c_str());
+  }
   for (HBITMAP b : bitmaps) DeleteObject(b);
 
   // Blits of one-pixel images into a top-down section of 8 rows.

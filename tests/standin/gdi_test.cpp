@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bufferfixtures.h"
 #include "standin/control.h"
 #include "standin/layout_check.h"
 
@@ -629,6 +630,53 @@ TEST_F(GdiTest, SetDIBitsCountsScanLinesFromTheBottom) {
                                     reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS));
       EXPECT_EQ(c.scans, bitmaps.Scans(bitmaps.bitmaps[kind]));
     }
+  DeleteDC(dc);
+}
+
+// Headers shorter than BITMAPINFOHEADER ending where the readable memory ends: SetDIBits reads
+// the size first and nothing past it; a 12-byte core header describes the bits as the platform
+// takes it (24 bits: one pixel and a pad byte a row), other sizes no header has are refused.
+TEST_F(GdiTest, SetDIBitsReadsNoHeaderPastItsSize) {
+  LabelledBitmaps bitmaps;
+  HDC dc = CreateCompatibleDC(nullptr);
+  const DWORD rows[4] = {Label(1), Label(2), Label(3), Label(4)};
+  GuardedPage page;
+  ASSERT_NE(page.block, MAP_FAILED);
+  const struct {
+    DWORD size;
+    int lines;
+    const char *scans;
+  } cases[] = {{sizeof(BITMAPCOREHEADER), 4, "1 2 3 4"}, {16, 0, "- - - -"}, {20, 0, "- - - -"}, {36, 0, "- - - -"}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE("header of " + std::to_string(c.size) + " bytes");
+    bitmaps.Fill(bitmaps.bitmaps[0], [](int) { return kUntouched; });
+    BYTE *header = page.end() - c.size;
+    if (c.size == sizeof(BITMAPCOREHEADER)) {
+      const BITMAPCOREHEADER core = {sizeof core, 1, 4, 1, 24};
+      memcpy(header, &core, sizeof core);
+    } else {
+      const Info whole = MakeInfo(1, 4, 32);
+      memcpy(header, &whole, c.size);
+      memcpy(header, &c.size, sizeof c.size);
+    }
+    EXPECT_EQ(c.lines, SetDIBits(dc, bitmaps.bitmaps[0], 0, 4, rows, reinterpret_cast<BITMAPINFO *>(header),
+                                 DIB_RGB_COLORS));
+    EXPECT_EQ(c.scans, bitmaps.Scans(bitmaps.bitmaps[0]));
+  }
+  DeleteDC(dc);
+}
+
+// A core header's colour table holds RGB triples.
+TEST_F(GdiTest, SetDIBitsTakesACoreHeadersTriples) {
+  LabelledBitmaps bitmaps;
+  HDC dc = CreateCompatibleDC(nullptr);
+  struct {
+    BITMAPCOREHEADER header;
+    BYTE table[2][3];  // blue, green, red
+  } core{{sizeof(BITMAPCOREHEADER), 1, 4, 1, 1}, {{0x01, 0x00, 0x40}, {0x02, 0x00, 0x40}}};
+  const DWORD rows[4] = {0x00, 0x80, 0x80, 0x00};  // one bit a row: indices 0 1 1 0
+  EXPECT_EQ(4, SetDIBits(dc, bitmaps.bitmaps[0], 0, 4, rows, reinterpret_cast<BITMAPINFO *>(&core), DIB_RGB_COLORS));
+  EXPECT_EQ("1 2 2 1", bitmaps.Scans(bitmaps.bitmaps[0]));
   DeleteDC(dc);
 }
 

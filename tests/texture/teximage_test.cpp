@@ -3,6 +3,7 @@
 // completeness and list playback.
 #include <vector>
 #include "textest.h"
+#include "borderedimages.h"
 
 namespace {
 
@@ -115,6 +116,15 @@ TEST_F(TexImages, ArgumentErrorsChangeNothing) {
     EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
     EXPECT_EQ(levelParam(GL_TEXTURE_2D, 0, GL_TEXTURE_BORDER), 1);
     EXPECT_EQ(levelParam(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 66);
+}
+
+// A border of 1 needs a width and height of at least 3: with 2 nothing lies
+// inside the border, and the samplers would wrap over an empty level.
+TEST(TexBorders, BorderedImagesNeedATexelInsideTheBorder) {
+    GltestDibContext c(16, 16, 32);
+    ASSERT_NE(c.rc, nullptr);
+    EXPECT_EQ(checkBorderedImageCalls(), "");
+    EXPECT_TRUE(c.guardsIntact());
 }
 
 // A null image defines the level with zeros, not with old or uninitialised memory.

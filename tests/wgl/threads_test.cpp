@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "gldib.h"
 #include "gltest.h"
 #include "ravix2x_sim.h"
 #include "standin/control.h"
@@ -545,6 +546,16 @@ void drawBound() {
     glFinish();
 }
 
+// A 64x64 image of colour indexes 0 .. 255 and a table of 256 RGBA entries.
+void givePalettedImage() {
+    std::vector<uint8_t> indexes(64 * 64), entries(256 * 4);
+    for (size_t i = 0; i < indexes.size(); i++) indexes[i] = (uint8_t)(i * 7);
+    for (size_t i = 0; i < entries.size(); i++) entries[i] = (uint8_t)(i * 13);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_COLOR_INDEX8_EXT, 64, 64, 0, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, indexes.data());
+    GltestColorTableCalls().table(GL_TEXTURE_2D, GL_RGBA, 256, GL_RGBA, GL_UNSIGNED_BYTE, entries.data());
+}
+
 struct SharedTextureCase {
     const char* name;
     bool software, board;
@@ -553,6 +564,7 @@ struct SharedTextureCase {
     bool deleteName;                      // a third context deletes name 1 once both bound it
     void (*round[2])(int round);          // each round, by each context
     int rounds;
+    bool paletted = false;                // texture 1 of colour indexes (else 64x64 RGB)
 };
 
 void draws(int) { drawBound(); }
@@ -568,6 +580,15 @@ void givesCopies(int round) {
 void givesSubImages(int round) {
     const std::vector<uint8_t> texels(16 * 16 * 3, (uint8_t)round);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 8, 8, 16, 16, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+}
+// The colour table defined with 1, 2, 4 ... 256 entries, luminance and RGBA
+// in turn, so that every RGBA one needs more memory than the table has:
+// refused while the other context binds the texture.
+void growsTable(int round) {
+    static const std::vector<uint8_t> entries(256 * 4, 0x5A);
+    GltestColorTableCalls().table(GL_TEXTURE_2D, round % 2 ? GL_LUMINANCE : GL_RGBA, 1 << round % 9, round % 2 ? GL_LUMINANCE : GL_RGBA,
+                GL_UNSIGNED_BYTE, entries.data());
+    glGetError();
 }
 // Unbound and bound again each round: a change of the other context may fall between.
 void drawsRebinding(int) {
@@ -593,6 +614,10 @@ const SharedTextureCase sharedTextureCases[] = {
      400},
     {"sub-images from a context of another pixel format", true, true, {32, 16}, GL_NEAREST, false,
      {draws, givesSubImages}, 400},
+    {"the colour table grown while the other context draws", true, true, {32, 32}, GL_NEAREST, false,
+     {draws, growsTable}, 400, true},
+    {"the colour table grown while the other context draws filtered", true, true, {32, 32}, GL_LINEAR, false,
+     {draws, growsTable}, 400, true},
 };
 
 int runSharedTexture(const SharedTextureCase& c, bool board) {
@@ -617,7 +642,8 @@ int runSharedTexture(const SharedTextureCase& c, bool board) {
     CHECK(3, wglShareLists(rcs[2], rcs[0]) && wglShareLists(rcs[2], rcs[1]));
     CHECK(4, wglMakeCurrent(dcs[2], rcs[2]));
     glBindTexture(GL_TEXTURE_2D, 1);
-    giveSharedImage(64, 90);
+    if (c.paletted) givePalettedImage();
+    else giveSharedImage(64, 90);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, c.filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, c.filter);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -667,8 +693,9 @@ TEST(ThreadedContexts, SharedTextureChangedWhileAnotherContextDraws) {
 }
 
 // Two contexts bind one texture; once a third deletes its name the two
-// bindings alone hold it: neither may give it an image or parameters while
-// the other binds it, and the one left may once the other lets it go.
+// bindings alone hold it: neither may give it an image, parameters or a
+// colour table while the other binds it, and the one left may once the
+// other lets it go.
 int runBoundTwice(bool board, bool deleted) {
     Drawable d(board);
     HGLRC a = wglCreateContext(d.dc), b = wglCreateContext(d.dc), c = wglCreateContext(d.dc);
@@ -683,6 +710,11 @@ int runBoundTwice(bool board, bool deleted) {
         {"glTexParameteri", [](const uint8_t*) { glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR); }},
         {"glCopyTexImage2D", [](const uint8_t*) { glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, 2, 2, 0); }},
         {"glCopyTexSubImage2D", [](const uint8_t*) { glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, 1, 1); }},
+        {"glColorTableEXT",
+         [](const uint8_t* t) { GltestColorTableCalls().table(GL_TEXTURE_2D, GL_RGBA, 1, GL_RGBA, GL_UNSIGNED_BYTE, t); }},
+        {"glColorSubTableEXT",
+         [](const uint8_t* t) { GltestColorTableCalls().sub(GL_TEXTURE_2D, 0, 1, GL_RGBA, GL_UNSIGNED_BYTE, t); }},
+        {"glCopyColorTableEXT", [](const uint8_t*) { GltestColorTableCalls().copy(GL_TEXTURE_2D, GL_RGB, 0, 0, 2); }},
     };
     CHECK(2, wglMakeCurrent(d.dc, b));
     glBindTexture(GL_TEXTURE_2D, 1);
@@ -724,6 +756,142 @@ TEST(ThreadedContexts, ATextureBoundInTwoContextsIsNotChangedFromEither) {
                 << (board ? "board" : "software") << (deleted ? ", the name deleted" : "") << "\n"
                 << err;
         }
+}
+
+// ---- A paletted texture bound in two contexts, its colour table changed in
+// one: refused, or drawn in the other from then on; once the other lets the
+// texture go the change is made, and drawn there when it binds it again.
+
+struct TableChange {
+    const char* name;
+    GLenum format;        // of the new table, and of its entries as given
+    uint8_t entries[6];   // two entries: 0, and 1 that the image shows
+    uint32_t drawn;       // entry 1 drawn, 0xRRGGBB
+};
+const TableChange tableChanges[] = {
+    {"RGBA to luminance", GL_LUMINANCE, {0x10, 0x5A}, 0x5A5A5A},
+    {"RGBA to RGB", GL_RGB, {0x10, 0x20, 0x30, 0x0A, 0xDC, 0x82}, 0x0ADC82},
+};
+const uint32_t kFirstEntry1 = 0x1E1EC8;
+
+// The colour at (3, 3) of a textured square drawn over the 8x8 view. On the
+// board, whose state the contexts share, the state is made the drawing
+// context's again first (the enable toggled: the binding stays).
+uint32_t drawnColour(bool board) {
+    if (board) glDisable(GL_TEXTURE_2D), glEnable(GL_TEXTURE_2D);
+    glClear(GL_COLOR_BUFFER_BIT);
+    texturedSquare();
+    glFinish();
+    uint8_t seen[4] = {};
+    glReadPixels(3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, seen);
+    return (uint32_t)seen[0] << 16 | (uint32_t)seen[1] << 8 | seen[2];
+}
+
+bool sameColour(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (abs((int)(a >> shift & 0xFF) - (int)(b >> shift & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+// Steps of two threads in turn: each waits for its step, then passes on.
+struct Steps {
+    LONG now = 0;
+    void waitFor(LONG step) {
+        while (InterlockedCompareExchange(&now, 0, 0) != step) Sleep(0);
+    }
+    void next() { InterlockedIncrement(&now); }
+};
+
+// Each context current in its own thread throughout; b gives texture 1 its
+// image and table, a draws with it, b changes the table, a draws again.
+int runTableChangedElsewhere(bool board, const TableChange& change, GLenum filter) {
+    const int tolerance = board ? 8 : 0;
+    Drawable da(board), db(board);
+    HGLRC a = wglCreateContext(da.dc), b = wglCreateContext(db.dc);
+    CHECK(1, a && b && wglShareLists(a, b));
+    // 4x4 texels of index 1; entries 0 and 1 RGBA.
+    const uint8_t indexes[16] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    const uint8_t first[8] = {0xC8, 0x1E, 0x1E, 0xFF, 0x1E, 0x1E, 0xC8, 0xFF};
+    Steps steps;
+    LONG failures = 0;
+    GLenum refusal = GL_NO_ERROR, afterwards = GL_NO_ERROR, aErrors = GL_NO_ERROR;
+    uint32_t before = 0, after = 0, again = 0;
+    runThreads(2, [&](int who) {
+        if (who == 1) {
+            steps.waitFor(0);
+            if (!wglMakeCurrent(db.dc, b)) InterlockedIncrement(&failures);
+            const GltestColorTableCalls calls;
+            glBindTexture(GL_TEXTURE_2D, 1);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_COLOR_INDEX8_EXT, 4, 4, 0, GL_COLOR_INDEX, GL_UNSIGNED_BYTE, indexes);
+            calls.table(GL_TEXTURE_2D, GL_RGBA, 2, GL_RGBA, GL_UNSIGNED_BYTE, first);
+            if (glGetError() != GL_NO_ERROR) InterlockedIncrement(&failures);
+            steps.next();
+            steps.waitFor(2);  // changed while a binds the texture
+            calls.table(GL_TEXTURE_2D, change.format, 2, change.format, GL_UNSIGNED_BYTE, change.entries);
+            refusal = glGetError();
+            steps.next();
+            steps.waitFor(4);  // a has let it go
+            calls.table(GL_TEXTURE_2D, change.format, 2, change.format, GL_UNSIGNED_BYTE, change.entries);
+            afterwards = glGetError();
+            steps.next();
+            steps.waitFor(6);
+            if (!wglMakeCurrent(nullptr, nullptr)) InterlockedIncrement(&failures);
+            return;
+        }
+        steps.waitFor(1);
+        if (!wglMakeCurrent(da.dc, a)) InterlockedIncrement(&failures);
+        pixelView();
+        glDisable(GL_DITHER);
+        glBindTexture(GL_TEXTURE_2D, 1);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glEnable(GL_TEXTURE_2D);
+        before = drawnColour(board);
+        steps.next();
+        steps.waitFor(3);
+        after = drawnColour(board);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        steps.next();
+        steps.waitFor(5);
+        glBindTexture(GL_TEXTURE_2D, 1);
+        again = drawnColour(board);
+        aErrors = glGetError();
+        if (!wglMakeCurrent(nullptr, nullptr)) InterlockedIncrement(&failures);
+        steps.next();
+    });
+    CHECK(2, failures == 0 && aErrors == GL_NO_ERROR);
+    if (!sameColour(before, kFirstEntry1, tolerance)) {
+        fprintf(stderr, "drawn %06x before the change\n", before);
+        return 3;
+    }
+    // Refused, or drawn from then on.
+    CHECK(4, refusal == GL_NO_ERROR || refusal == GL_INVALID_OPERATION);
+    const uint32_t want = refusal == GL_NO_ERROR ? change.drawn : kFirstEntry1;
+    if (!sameColour(after, want, tolerance)) {
+        fprintf(stderr, "drawn %06x after the change (%s), not %06x\n", after,
+                refusal == GL_NO_ERROR ? "made" : "refused", want);
+        return 5;
+    }
+    CHECK(6, afterwards == GL_NO_ERROR);
+    if (!sameColour(again, change.drawn, tolerance)) {
+        fprintf(stderr, "drawn %06x once bound again, not %06x\n", again, change.drawn);
+        return 7;
+    }
+    CHECK(8, wglDeleteContext(a) && wglDeleteContext(b));
+    return 0;
+}
+
+TEST(ThreadedContexts, AColourTableChangedInOneContextIsDrawnRightInTheOther) {
+    for (const bool board : {false, true})
+        for (const TableChange& change : tableChanges)
+            for (const GLenum filter : {GL_NEAREST, GL_LINEAR}) {
+                std::string err;
+                EXPECT_EQ(inChild(board, [&] { return runTableChangedElsewhere(board, change, filter); }, &err), 0)
+                    << change.name << (filter == GL_LINEAR ? ", linear" : ", nearest")
+                    << (board ? " (board)" : " (software)") << "\n"
+                    << err;
+            }
 }
 
 }  // namespace
