@@ -15,6 +15,11 @@
 //   glbench --shots <scene> <library.ppm> <reference.ppm>
 //                          one frame of the library and one of the reference
 //                          loop as binary PPMs
+//   glbench --present <frames> <runs>
+//                          "present-565 <ms>": milliseconds a SwapBuffers of
+//                          a double-buffered 16-bit window of 640 x 480 (the
+//                          copy of its image to the window), the median of
+//                          <runs> runs of <frames> swaps
 //
 // GLBENCH_SHOT=<file> writes the last frame there as a binary PPM.
 //
@@ -51,6 +56,27 @@ struct Target {
     HGLRC rc = nullptr;
 };
 
+// A context of an RGBA format with these flags, colour and depth bits made
+// current on dc; null when none is.
+HGLRC currentContext(HDC dc, DWORD flags, int colorBits, int depthBits) {
+    PIXELFORMATDESCRIPTOR pfd;
+    memset(&pfd, 0, sizeof pfd);
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = flags | PFD_SUPPORT_OPENGL;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = (BYTE)colorBits;
+    pfd.cDepthBits = (BYTE)depthBits;
+    const int format = ChoosePixelFormat(dc, &pfd);
+    if (!format || !SetPixelFormat(dc, format, &pfd)) return NULL;
+    HGLRC rc = wglCreateContext(dc);
+    if (rc && !wglMakeCurrent(dc, rc)) {
+        wglDeleteContext(rc);
+        rc = NULL;
+    }
+    return rc;
+}
+
 // A bottom-up DIB section of the given depth (16 bits: 5-6-5 bit fields) with
 // a current context of `depthBits` depth bits.
 bool makeTarget(Target& t, int width, int height, int colorBits, int depthBits) {
@@ -76,19 +102,8 @@ bool makeTarget(Target& t, int width, int height, int colorBits, int depthBits) 
     t.bitmap = CreateDIBSection(t.dc, (BITMAPINFO*)&info, DIB_RGB_COLORS, &bits, NULL, 0);
     if (!t.bitmap) return false;
     SelectObject(t.dc, t.bitmap);
-
-    PIXELFORMATDESCRIPTOR pfd;
-    memset(&pfd, 0, sizeof pfd);
-    pfd.nSize = sizeof pfd;
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_BITMAP | PFD_SUPPORT_OPENGL;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = (BYTE)colorBits;
-    pfd.cDepthBits = (BYTE)depthBits;
-    const int format = ChoosePixelFormat(t.dc, &pfd);
-    if (!format || !SetPixelFormat(t.dc, format, &pfd)) return false;
-    t.rc = wglCreateContext(t.dc);
-    return t.rc && wglMakeCurrent(t.dc, t.rc);
+    t.rc = currentContext(t.dc, PFD_DRAW_TO_BITMAP, colorBits, depthBits);
+    return t.rc != NULL;
 }
 
 const int kWidth = 640, kHeight = 480;
@@ -787,9 +802,54 @@ __attribute__((noinline)) int withReference(char** argv) {
     return has || timing ? 0 : 2;
 }
 
+// The swap of a double-buffered 16-bit window of 640 x 480: each frame is
+// cleared to another colour (not timed), then swapped (timed).
+int timePresent(int frames, int runs) {
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.style = CS_OWNDC;
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "glbench";
+    RegisterClassA(&wc);
+    const DWORD style = WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    RECT r = {0, 0, kWidth, kHeight};
+    AdjustWindowRect(&r, style, FALSE);
+    HWND window = CreateWindowExA(0, "glbench", "glbench", style, 0, 0, r.right - r.left, r.bottom - r.top, NULL,
+                                  NULL, wc.hInstance, NULL);
+    ShowWindow(window, SW_SHOWNORMAL);
+    HDC dc = GetDC(window);
+    HGLRC rc = currentContext(dc, PFD_DRAW_TO_WINDOW | PFD_DOUBLEBUFFER, 16, 16);
+    if (!rc) {
+        fprintf(stderr, "glbench: no context on a window\n");
+        return 1;
+    }
+    glViewport(0, 0, kWidth, kHeight);
+    std::vector<double> swaps;
+    for (int run = 0; run < runs; run++) {
+        double total = 0;
+        for (int i = 0; i < frames; i++) {
+            glClearColor((float)(i & 1), (float)(run & 1), 0.5f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFinish();
+            const double t0 = clockMs();
+            SwapBuffers(dc);
+            total += clockMs() - t0;
+        }
+        swaps.push_back(total / frames);
+    }
+    printf("present-565 %.3f\n", median(swaps));
+    wglMakeCurrent(NULL, NULL);
+    wglDeleteContext(rc);
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && strcmp(argv[1], "--present") == 0) return timePresent(atoi(argv[2]), atoi(argv[3]));
     if (argc == 2 && strcmp(argv[1], "--list") == 0) {
         for (const Scene& s : kScenes) printf("%s %ld %s\n", s.name, s.unitsPerFrame, s.unit);
         return 0;
@@ -797,7 +857,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && (strcmp(argv[1], "--time") == 0 || strcmp(argv[1], "--shots") == 0)) return withReference(argv);
     if (argc != 3 && !(argc == 4 && strcmp(argv[3], "cpp") == 0)) {
         fprintf(stderr, "usage: glbench <scene> <frames> [cpp] | --list | --time <scene> <frames> <runs> | "
-                        "--shots <scene> <library.ppm> <reference.ppm>\n");
+                        "--shots <scene> <library.ppm> <reference.ppm> | --present <frames> <runs>\n");
         return 2;
     }
     if (argc == 4) {

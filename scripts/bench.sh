@@ -22,8 +22,10 @@
 # (bench/reference.cpp) drawing the same triangles, each the median of RUNS
 # runs (default 9) of FRAMES frames (default 10) taking turns in one process,
 # and their ratio (reference / library: above 1 the library is faster); the
-# default scenes are those with a reference loop. On the host the clock is the
-# thread's processor time, so programs running beside count little.
+# default scenes are those with a reference loop, and then the swap of a
+# 640 x 480 16-bit window (the copy of its image to the screen, glbench
+# --present). On the host the clock is the thread's processor time, so
+# programs running beside count little.
 set -euo pipefail
 frames=4
 timing=
@@ -53,6 +55,7 @@ if [ -n "$timing" ]; then
     esac
   }
   scenes=("$@")
+  defaults=$(( $# == 0 ))
   [ ${#scenes[@]} -eq 0 ] && scenes=(triangles-565 triangles-32 filter-nearest-565 filter-nearest-32
     filter-linear-565 filter-linear-32 filter-linear-mipmap-linear-565 filter-linear-mipmap-linear-32)
   cpu=$(grep -m1 "model name" /proc/cpuinfo | sed 's/.*: //')
@@ -67,6 +70,10 @@ if [ -n "$timing" ]; then
     [ "$ref" != "-" ] && ratio=$(awk -v a="$ref" -v b="$lib" 'BEGIN { printf "%.2f", a / b }')
     printf "%-34s %-24s %10s %10s %10s\n" "$s" "$(kind "$s")" "$lib" "$ref" "$ratio"
   done
+  if [ "$defaults" = 1 ]; then
+    read -r _ swap < <("$prog" --present "$frames" "$runs")
+    printf "%-34s %-24s %10s %10s %10s\n" present-565 "SwapBuffers of a window" "$swap" - -
+  fi
   exit 0
 fi
 
