@@ -18,6 +18,11 @@
 //   glbench --shots <scene> <library.ppm> <reference.ppm>
 //                          one frame of the library and one of the reference
 //                          loop as binary PPMs
+//   glbench --present <frames> <runs>
+//                          "present-565 <ms>": milliseconds a SwapBuffers of
+//                          a double-buffered 16-bit window of 640 x 480 (the
+//                          copy of its image to the window), the median of
+//                          <runs> runs of <frames> swaps
 //
 // GLBENCH_SHOT=<file> writes the last frame there as a binary PPM.
 //
@@ -860,9 +865,37 @@ int printCounts(const char* name) {
     return 0;
 }
 
+// The swap of a double-buffered 16-bit window of 640 x 480: each frame is
+// cleared to another colour (not timed), then swapped (timed).
+int timePresent(int frames, int runs) {
+    Target t;
+    if (!makeWindowTarget(t, kWidth, kHeight, 16, 16)) {
+        fprintf(stderr, "glbench: no context on a window\n");
+        return 1;
+    }
+    glViewport(0, 0, kWidth, kHeight);
+    std::vector<double> swaps;
+    for (int run = 0; run < runs; run++) {
+        double total = 0;
+        for (int i = 0; i < frames; i++) {
+            glClearColor((float)(i & 1), (float)(run & 1), 0.5f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFinish();
+            const double t0 = clockMs();
+            SwapBuffers(t.dc);
+            total += clockMs() - t0;
+        }
+        swaps.push_back(total / frames);
+    }
+    printf("present-565 %.3f\n", median(swaps));
+    releaseTarget(t);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && strcmp(argv[1], "--present") == 0) return timePresent(atoi(argv[2]), atoi(argv[3]));
     if (argc == 2 && strcmp(argv[1], "--list") == 0) {
         for (const Scene& s : kScenes) printf("%s %ld %s\n", s.name, s.unitsPerFrame, s.unit);
         return 0;
@@ -871,7 +904,7 @@ int main(int argc, char** argv) {
     if (argc == 5 && (strcmp(argv[1], "--time") == 0 || strcmp(argv[1], "--shots") == 0)) return withReference(argv);
     if (argc != 3 && !(argc == 4 && strcmp(argv[3], "cpp") == 0)) {
         fprintf(stderr, "usage: glbench <scene> <frames> [cpp] | --list | --time <scene> <frames> <runs> | "
-                        "--shots <scene> <library.ppm> <reference.ppm>\n");
+                        "--shots <scene> <library.ppm> <reference.ppm> | --present <frames> <runs>\n");
         return 2;
     }
     if (argc == 4) {

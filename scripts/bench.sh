@@ -26,9 +26,11 @@
 # (bench/reference.cpp) drawing the same triangles, each the median of RUNS
 # runs (default 9) of FRAMES frames (default 10) taking turns in one process,
 # and their ratio (reference / library: above 1 the library is faster); the
-# default scenes are those with a reference loop. On the host the clock is the
-# thread's processor time, so programs running beside count little. A game
-# scene's line gives its frames a second too.
+# default scenes are those with a reference loop, and then the swap of a
+# 640 x 480 16-bit window (the copy of its image to the screen, glbench
+# --present). On the host the clock is the thread's processor time, so
+# programs running beside count little. A game scene's line gives its frames a
+# second too.
 set -euo pipefail
 frames=4
 timing=
@@ -60,6 +62,7 @@ if [ -n "$timing" ]; then
     esac
   }
   scenes=("$@")
+  defaults=$(( $# == 0 ))
   [ ${#scenes[@]} -eq 0 ] && scenes=(triangles-565 triangles-32 filter-nearest-565 filter-nearest-32
     filter-linear-565 filter-linear-32 filter-linear-mipmap-linear-565 filter-linear-mipmap-linear-32)
   cpu=$(grep -m1 "model name" /proc/cpuinfo | sed 's/.*: //')
@@ -76,6 +79,10 @@ if [ -n "$timing" ]; then
     case "$s" in game-*) fps=$(awk -v a="$lib" 'BEGIN { printf "  %.1f frames a second", 1000 / a }') ;; esac
     printf "%-34s %-24s %10s %10s %10s%s\n" "$s" "$(kind "$s")" "$lib" "$ref" "$ratio" "$fps"
   done
+  if [ "$defaults" = 1 ]; then
+    read -r _ swap < <("$prog" --present "$frames" "$runs")
+    printf "%-34s %-24s %10s %10s %10s\n" present-565 "SwapBuffers of a window" "$swap" - -
+  fi
   exit 0
 fi
 

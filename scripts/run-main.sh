@@ -77,9 +77,9 @@ echo "mdgview: output.txt (board run, then software run): $(tr '\n' ' ' <"$out/v
 
 echo "== targedit: the sample tile target file ($out/editor/sample.ttd) edited by a scripted user"
 run_pair targedit "$out/editor" "$top/samples/editor.txt" "$out/frames/targedit"
-for kind in board software; do
-  python3 "$top/scripts/check-window-pictures.py" map "$out/frames/targedit/window/$kind/editor-4-end.bmp" || true
-done
+# The map shows in the board's picture only: in software the editor's 3-D view, which covers the
+# client area, reaches the window at each swap, over the map.
+python3 "$top/scripts/check-window-pictures.py" map "$out/frames/targedit/window/board/editor-4-end.bmp" || true
 if [ -f "$out/editor/saved.ttd" ]; then
   echo "targedit: saved $out/editor/saved.ttd ($(stat -c %s "$out/editor/saved.ttd") bytes)"
 fi

@@ -9,8 +9,8 @@
 extern "C" GLboolean GLPROC __glBufferLockNop(GlContext*) { return GL_TRUE; }
 
 // A colour buffer's drawable area through its description's present
-// procedure: nothing where drawing is seen as it happens (DIB sections, and
-// windows, whose software image is not copied to the screen).
+// procedure: none where drawing is seen as it happens (DIB sections) or the
+// drawable shows the buffer itself (a window's back buffer, at its swap).
 static void present(GlContext* gc, GlColorBuffer* cb) {
     GlDrawableBuffer* desc = cb ? cb->buf.desc : nullptr;
     if (desc && desc->present && gc->fb.drawable)

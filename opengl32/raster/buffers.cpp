@@ -218,6 +218,9 @@ extern "C" void GLPROC __glResizeBuffersIfNeeded(GlContext* gc, GLint width, GLi
     WglDrawable* d = gc->fb.drawable;
     if (!d) return;
     if (width == d->bufferWidth && height == d->bufferHeight && (width || height)) return;
+    // Another thread may be showing a window's image: its storage changes
+    // under the window-system lock, which the presents hold.
+    __wglLock();
     d->bufferWidth = width;
     d->bufferHeight = height;
     BoundBuffer bound[GL_DRAWABLE_BUFFERS];
@@ -228,10 +231,11 @@ extern "C" void GLPROC __glResizeBuffersIfNeeded(GlContext* gc, GLint width, GLi
         b->resize(b, width, height);
         if (b->width < width || b->height < height) unfit = true;
     }
-    if (!unfit) return;
     // A buffer that could not grow is tried again at the next size check;
     // until one succeeds the context draws into a drawable of no pixels.
-    d->bufferWidth = d->bufferHeight = -1;
+    if (unfit) d->bufferWidth = d->bufferHeight = -1;
+    __wglUnlock();
+    if (!unfit) return;
     gc->drawableWidth = gc->drawableHeight = 0;
     if (gc->procs.computeWindowClipBox) gc->procs.computeWindowClipBox(gc);
 }

@@ -149,7 +149,7 @@ static void setColorDescs(WglDrawable* d) {
 
 static void GLPROC storageNop(GlDrawableBuffer*, WglDrawable*) {}
 static void noUpdate(WglDrawable*) {}
-static BOOL swapNothing(WglDrawable*) { return TRUE; }
+static BOOL swapNothing(WglDrawable*, HDC) { return TRUE; }
 
 bool __wglDrawsIntoBitmap(HGDIOBJ bitmap, GLuint colorBits) {
     DIBSECTION ds;
@@ -269,12 +269,14 @@ static void windowFreeBuffers(WglDrawable* d) {
 }
 
 // A window: the core allocates the front buffer; the back buffer is a memory
-// bitmap that grows with the window.
+// bitmap that grows with the window. A software context's front buffer shows
+// in the window (the board shows its own).
 void __wglWindowInitDrawable(WglDrawable* d) {
     d->freeBuffers = windowFreeBuffers;
     d->update = __wglPaletteUpdate;
-    d->swap = swapNothing;
+    d->swap = __wglHardware ? swapNothing : __wglWindowSwap;
     setColorDescs(d);
+    d->buffers[GL_DRAWABLE_FRONT].present = __wglHardware ? nullptr : __wglWindowPresent;
     GlDrawableBuffer* back = &d->buffers[GL_DRAWABLE_BACK];
     back->storage = __wglMemUpdateBuffer;
     back->free = __wglMemFreeBuffer;

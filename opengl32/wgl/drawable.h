@@ -31,7 +31,7 @@ struct WglDrawable {
     GLuint updateRectValid;
     void (*freeBuffers)(WglDrawable* d);
     void (*update)(WglDrawable* d);
-    BOOL (*swap)(WglDrawable* d);
+    BOOL (*swap)(WglDrawable* d, HDC dc);  // dc: the one SwapBuffers was given
 
     // What the core reads and writes (GlCoreImports::getDrawableBuffer).
     GlPixelFormatInfo* formatInfo;  // the drawable's own copy
@@ -100,6 +100,10 @@ void __wglWindowInitDrawable(WglDrawable* d);
 void GLPROC __wglMemUpdateBuffer(GlDrawableBuffer* desc, WglDrawable* d);
 void GLPROC __wglMemFreeBuffer(GlDrawableBuffer* desc, WglDrawable* d);
 void __wglPaletteUpdate(WglDrawable* d);
+// A software window's front buffer in its client area (the front description's present
+// procedure), and its swap: the back buffer's rectangles to the front buffer and the window.
+void GLPROC __wglWindowPresent(GlDrawableBuffer* desc, WglDrawable* d, GLint x, GLint y, GLint width, GLint height);
+BOOL __wglWindowSwap(WglDrawable* d, HDC dc);
 
 // Swap hints (GL window coordinates, origin bottom-left) and the update rectangle.
 void __wglAddSwapHintRect(WglDrawable* d, GLint x, GLint y, GLint width, GLint height);

@@ -69,7 +69,8 @@ void __wglDumpBackBuffer(WglDrawable* d) {
 
 // What a window shows of GL, for the stand-in's window pictures: the board's front buffer from
 // its bottom-left corner for a hardware context; for a software one its double-buffered
-// drawable's back buffer, which holds the last frame swapped (a swap copies nothing).
+// drawable's back buffer (the pictures take it where the window's surface holds no drawing; a
+// software swap draws there).
 static BOOL windowGlImage(HWND window, int width, int height, DWORD* pixels) {
     __wglLock();
     WglDrawable* d = nullptr;

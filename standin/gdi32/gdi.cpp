@@ -51,6 +51,8 @@ DisplayMode DesktopMode() {
 constexpr size_t kDibGuardBytes = 256;
 constexpr uint64_t kMaxDibSectionBytes = 256u << 20;
 constexpr BYTE kDibGuardValue = 0xA5;
+// The blits' pixels kept at most between resets (a program showing frames for long blits on).
+constexpr size_t kMaxBlitPixelBytes = 64u << 20;
 
 enum class DcKind { Window, WholeWindow, Memory, Display, Information, EnhMetafile };
 
@@ -116,6 +118,7 @@ struct GdiState {
   UINT systemUse = SYSPAL_STATIC;
   std::vector<StandinBlit> blits;
   std::vector<std::unique_ptr<std::vector<BYTE>>> blitPixels;
+  size_t blitPixelBytes = 0;
   std::map<HWND, std::shared_ptr<Bitmap>> windowSurfaces;
 };
 
@@ -236,6 +239,7 @@ void ResetGdi() {
   ResetSystemPalette(state);
   state.blits.clear();
   state.blitPixels.clear();
+  state.blitPixelBytes = 0;
 }
 
 ResetRegistrar resetGdi(ResetGdi);
@@ -324,7 +328,8 @@ BITMAPINFOHEADER HeaderOf(const Bitmap &bitmap) {
 }
 
 void Record(GdiState &state, StandinBlit blit, const void *pixels, size_t bytes) {
-  if (pixels && bytes) {
+  if (pixels && bytes && state.blitPixelBytes + bytes <= kMaxBlitPixelBytes) {
+    state.blitPixelBytes += bytes;
     state.blitPixels.emplace_back(new std::vector<BYTE>(static_cast<const BYTE *>(pixels),
                                                         static_cast<const BYTE *>(pixels) + bytes));
     blit.pixels = state.blitPixels.back()->data();

@@ -12,11 +12,16 @@
 namespace standin {
 namespace {
 
-// A channel out of a mask, widened to 8 bits; and an 8-bit channel into a mask, rounded.
+// A channel out of a mask, widened to 8 bits as the platform does (a narrower field's bits
+// repeated, a wider one's top 8); and an 8-bit channel into a mask, rounded.
 BYTE FromMask(DWORD value, DWORD mask) {
   if (!mask) return 0;
   const int shift = __builtin_ctz(mask), width = __builtin_popcount(mask);
-  return BYTE(uint64_t((value & mask) >> shift) * 255 / ((uint64_t(1) << width) - 1));
+  const uint64_t field = (value & mask) >> shift;
+  uint64_t wide = field;
+  int bits = width;
+  for (; bits < 8; bits += width) wide = wide << width | field;
+  return BYTE(wide >> (bits - 8));
 }
 
 DWORD ToMask(BYTE channel, DWORD mask) {

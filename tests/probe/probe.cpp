@@ -523,6 +523,50 @@ void ProbeDcsAndRects() {
   DestroyWindow(top);
 }
 
+// ---- A window's client area as GDI paints and reads it -------------------------------------
+
+// 5-6-5 pixels drawn into a window through SetDIBitsToDevice from some rows of top-down bits (the
+// rows' first as the header's top, a column offset), read back with GetPixel (the fields widened
+// to 8 bits); the lines it reports wherever the client area is.
+void ProbeWindowPixels() {
+  WNDCLASSA wc;
+  memset(&wc, 0, sizeof wc);
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "ProbePixels";
+  RegisterClassA(&wc);
+  HWND hwnd = CreateWindowExA(0, "ProbePixels", "", WS_POPUP | WS_VISIBLE, 30, 40, 48, 32, nullptr, nullptr, nullptr,
+                              nullptr);
+  HDC dc = GetDC(hwnd);
+  // Rows of 8 pixels (16 bytes): row r holds the colours at (r + i) % 8.
+  const WORD colours[8] = {0xF800, 0x07E0, 0x001F, 0xFFFF, 0x0000, 0x8410, 0x7BEF, 0x0841};
+  WORD bits[6][8];
+  for (int r = 0; r < 6; ++r)
+    for (int i = 0; i < 8; ++i) bits[r][i] = colours[(r + i) % 8];
+  Info info = MakeInfo(8, -2, 16, BI_BITFIELDS);
+  info.table[0] = 0xF800, info.table[1] = 0x07E0, info.table[2] = 0x001F;
+  const BITMAPINFO *header = reinterpret_cast<BITMAPINFO *>(&info);
+  Line("SetDIBitsToDevice 5-6-5 rows 1-2 of top-down bits, columns 1-5, to a window at 3,4: %d",
+       SetDIBitsToDevice(dc, 3, 4, 5, 2, 1, 0, 0, 2, bits[1], header, DIB_RGB_COLORS));
+  for (int y = 4; y < 6; ++y) {
+    std::string row;
+    for (int x = 3; x < 8; ++x) {
+      char cell[16];
+      sprintf(cell, " %06lx", GetPixel(dc, x, y));
+      row += cell;
+    }
+    Line("  GetPixel row %d:%s", y, row.c_str());
+  }
+  Line("SetDIBitsToDevice over the client area's right and bottom edges: %d",
+       SetDIBitsToDevice(dc, 45, 31, 5, 2, 1, 0, 0, 2, bits[3], header, DIB_RGB_COLORS));
+  Line("  GetPixel 47,31: %06lx", GetPixel(dc, 47, 31));
+  Line("SetDIBitsToDevice wholly outside the client area: %d",
+       SetDIBitsToDevice(dc, 48, 0, 5, 2, 1, 0, 0, 2, bits[3], header, DIB_RGB_COLORS));
+  Line("GetPixel outside the client area: %08lx %08lx", GetPixel(dc, 48, 0), GetPixel(dc, -1, 0));
+  ReleaseDC(hwnd, dc);
+  DestroyWindow(hwnd);
+}
+
 // ---- Thread-local storage -----------------------------------------------------------------
 
 DWORD gSlot;
@@ -735,6 +779,7 @@ int main() {
   ProbeWindowMessages();
   ProbeDialog();
   ProbeDcsAndRects();
+  ProbeWindowPixels();
   ProbeTls();
   ProbeHooks();
   ProbeQueue();

@@ -419,6 +419,31 @@ TEST_F(GdiTest, DibBlitsToADeviceAreRecordedWithTheirPixels) {
   DeleteDC(display);
 }
 
+// A program showing frames for long keeps the blits' pixels it captures bounded: past 64 MiB since
+// the reset, blits are recorded without them; a reset makes room again.
+TEST_F(GdiTest, BlitPixelsAreCapturedUpTo64MiB) {
+  HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  const int side = 1024;  // 4 MiB of 32-bit pixels a blit
+  Info info = MakeInfo(side, -side, 32);
+  std::vector<BYTE> pixels(size_t(side) * side * 4, 7);
+  auto blit = [&] {
+    SetDIBitsToDevice(display, 0, 0, side, side, 0, 0, 0, side, pixels.data(), reinterpret_cast<BITMAPINFO *>(&info),
+                      DIB_RGB_COLORS);
+  };
+  for (int i = 0; i < 17; ++i) blit();
+  StandinBlit b;
+  ASSERT_TRUE(StandinGetBlit(15, &b));
+  EXPECT_EQ(4u << 20, b.pixelBytes);
+  ASSERT_TRUE(StandinGetBlit(16, &b));
+  EXPECT_EQ(0u, b.pixelHeader.biSize);
+  EXPECT_EQ(nullptr, b.pixels);
+  StandinReset();
+  blit();
+  ASSERT_TRUE(StandinGetBlit(0, &b));
+  EXPECT_EQ(4u << 20, b.pixelBytes);
+  DeleteDC(display);
+}
+
 TEST_F(GdiTest, RectangleRegionData) {
   HRGN region = CreateRectRgn(10, 20, 30, 25);
   ASSERT_EQ(OBJ_REGION, GetObjectType(region));

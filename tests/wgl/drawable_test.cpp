@@ -394,6 +394,7 @@ TEST(SwapHints, ASwapStartsTheNextFramesListEmpty) {
               0);
 }
 
+// A double-buffered window's swap shows the frame in the window (one blit to it); nothing else swaps.
 TEST(Swap, ResultsPerDrawableKind) {
     const struct {
         const char* what;
@@ -414,7 +415,9 @@ TEST(Swap, ResultsPerDrawableKind) {
                       HGLRC rc = wglCreateContext(dc);
                       CHECK(2, rc && wglMakeCurrent(dc, rc));
                       CHECK(3, __wglSwapBuffers(dc) == c.expected);
-                      CHECK(4, StandinBlitCount() == 0);  // nothing reaches the window
+                      StandinBlit blit;
+                      const bool shown = StandinBlitCount() == 1 && StandinGetBlit(0, &blit) && blit.destWindow == w;
+                      CHECK(4, c.expected ? shown : StandinBlitCount() == 0);
                       wglMakeCurrent(nullptr, nullptr);
                       // Not current any more: nothing swaps.
                       CHECK(5, !__wglSwapBuffers(dc));

@@ -1,8 +1,9 @@
 // Threads: contexts that share lists and textures, each current in its own
 // thread, use one namespace at the same time; wglDeleteContext races
-// wglMakeCurrent of the same context. Every test runs in a child process
-// with the library loaded; in software each thread draws on its own DIB
-// section, on the board one thread at a time holds the board's window.
+// wglMakeCurrent of the same context, and SwapBuffers of a window the
+// drawing in it. Every test runs in a child process with the library loaded;
+// in software each thread draws on its own DIB section (or a window), on the
+// board one thread at a time holds the board's window.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -302,14 +303,15 @@ TEST(ThreadedContexts, SharingListsAndTexturesUseOneNamespaceAtOnce) {
 
 // ---- wglDeleteContext against wglMakeCurrent of the same context.
 
-// A window (board) or DIB (software) device context with an RGBA format.
+// A window's device context with a double-buffered RGBA format (the board
+// draws on windows only), or a DIB section's with an RGBA format.
 struct Drawable {
     GltestDib* dib = nullptr;
     HWND window = nullptr;
     HDC dc = nullptr;
-    explicit Drawable(bool board) {
+    explicit Drawable(bool onWindow) {
         PIXELFORMATDESCRIPTOR p;
-        if (board) {
+        if (onWindow) {
             WNDCLASSA wc = {};
             wc.lpfnWndProc = DefWindowProcA;
             wc.lpszClassName = "threads-test";
@@ -406,6 +408,75 @@ TEST(ThreadedContexts, DeleteContextRacesMakeCurrentOfTheSameContext) {
         std::string err;
         EXPECT_EQ(inChild(c.board, [&] { return raceDeleteWithMakeCurrent(c.board, c.rounds); }, &err), 0)
             << c.name << "\n" << err;
+    }
+}
+
+// ---- SwapBuffers of a window from another thread than the one drawing in it.
+
+// Thread A swaps a window again and again, with a context of its own current on a DIB section.
+// Thread B makes the window and, round after round, either creates a context on it, makes it
+// current, clears, releases and deletes it, or (`grow`) makes the window a row taller and clears
+// it with the one context it keeps current, so that the buffers are made again each round. A
+// swap finds the window's context or none, never one being freed, and reads no buffer that is
+// being replaced.
+int raceSwapWithDrawing(int rounds, bool grow) {
+    LONG finished = 0, stopped = 0, failed = 0;
+    HDC volatile shared = nullptr;
+    runThreads(2, [&](int who) {
+        if (who == 0) {
+            Surface own;
+            if (!own.rc || !wglMakeCurrent(own.dib.dc, own.rc)) InterlockedIncrement(&failed);
+            HDC dc;
+            while (!(dc = shared)) Sleep(0);
+            while (!InterlockedCompareExchange(&finished, 0, 0)) {
+                SwapBuffers(dc);
+                Sleep(0);
+            }
+            wglMakeCurrent(nullptr, nullptr);
+            wglDeleteContext(own.rc);
+            InterlockedExchange(&stopped, 1);
+            return;
+        }
+        Drawable w(true);
+        HDC dc = w.dc;
+        if (GetPixelFormat(dc) == 0) InterlockedIncrement(&failed);
+        shared = dc;
+        HGLRC kept = grow ? wglCreateContext(dc) : nullptr;
+        if (grow && !wglMakeCurrent(dc, kept)) InterlockedIncrement(&failed);
+        for (int round = 0; round < rounds && !failed; round++) {
+            HGLRC rc = kept;
+            if (grow) {
+                SetWindowPos(w.window, nullptr, 0, 0, 64, 64 + round, SWP_NOMOVE | SWP_NOZORDER);
+                glViewport(0, 0, 64, 64 + round);
+            } else if (!(rc = wglCreateContext(dc)) || !wglMakeCurrent(dc, rc)) {
+                InterlockedIncrement(&failed);
+            }
+            glClearColor(round % 2 ? 1.0f : 0.0f, 0.5f, 0.25f, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFinish();
+            if (!grow && (!wglMakeCurrent(nullptr, nullptr) || !wglDeleteContext(rc))) InterlockedIncrement(&failed);
+        }
+        if (grow && (!wglMakeCurrent(nullptr, nullptr) || !wglDeleteContext(kept))) InterlockedIncrement(&failed);
+        InterlockedExchange(&finished, 1);
+        while (!InterlockedCompareExchange(&stopped, 0, 0)) Sleep(0);
+        if (SwapBuffers(dc)) InterlockedIncrement(&failed);  // no context on the window any more
+    });
+    return failed ? 1 : 0;
+}
+
+TEST(ThreadedContexts, SwapBuffersFromAnotherThreadThanTheDrawing) {
+    const struct {
+        const char* name;
+        bool grow;
+        int rounds;
+    } cases[] = {
+        {"contexts deleted", false, 1000},
+        {"the window growing", true, 300},
+    };
+    for (const auto& c : cases) {
+        std::string err;
+        EXPECT_EQ(inChild(false, [&] { return raceSwapWithDrawing(c.rounds, c.grow); }, &err), 0) << c.name << "\n"
+                                                                                                   << err;
     }
 }
 
