@@ -12,11 +12,17 @@
 namespace standin {
 namespace {
 
-// A channel out of a mask, widened to 8 bits; and an 8-bit channel into a mask, rounded.
+// A channel out of a mask, widened to 8 bits (a narrower field's bits repeated below it, as the
+// platform widens 5-6-5 pixels); and an 8-bit channel into a mask, rounded.
 BYTE FromMask(DWORD value, DWORD mask) {
   if (!mask) return 0;
   const int shift = __builtin_ctz(mask), width = __builtin_popcount(mask);
-  return BYTE(uint64_t((value & mask) >> shift) * 255 / ((uint64_t(1) << width) - 1));
+  const DWORD field = (value & mask) >> shift;
+  if (width > 8) return BYTE(uint64_t(field) * 255 / ((uint64_t(1) << width) - 1));
+  DWORD repeated = field;
+  int bits = width;
+  for (; bits < 8; bits += width) repeated = repeated << width | field;
+  return BYTE(repeated >> (bits - 8));
 }
 
 DWORD ToMask(BYTE channel, DWORD mask) {
