@@ -85,8 +85,8 @@ if [ -f "$out/editor/saved.ttd" ]; then
 fi
 # The Windows programs under Wine: the same scripts through the input player, in a Wine session of
 # the job's own. Their frames go to FRAMES/wine/{board,software}, the scripts' pictures (screenshots of
-# the X display, where the board's image is not: the board draws into its own memory) to
-# FRAMES/wine/window/{board,software}.
+# the X display, where the board shows its picture in the window and a software context's is not)
+# to FRAMES/wine/window/{board,software}.
 wine_pair() {
   local program=$1 folder=$2 script=$3 frames=$4
   local wine="$frames/wine"

@@ -116,6 +116,7 @@ struct GdiState {
   UINT systemUse = SYSPAL_STATIC;
   std::vector<StandinBlit> blits;
   std::vector<std::unique_ptr<std::vector<BYTE>>> blitPixels;
+  size_t blitPixelBytes = 0;
   std::map<HWND, std::shared_ptr<Bitmap>> windowSurfaces;
 };
 
@@ -236,6 +237,7 @@ void ResetGdi() {
   ResetSystemPalette(state);
   state.blits.clear();
   state.blitPixels.clear();
+  state.blitPixelBytes = 0;
 }
 
 ResetRegistrar resetGdi(ResetGdi);
@@ -323,8 +325,13 @@ BITMAPINFOHEADER HeaderOf(const Bitmap &bitmap) {
   return header;
 }
 
+// The pixels of the blits since the reset are kept up to a bound (a program may blit a whole
+// window at every frame); later blits are recorded without them.
+constexpr size_t kBlitPixelBytes = size_t(64) << 20;
+
 void Record(GdiState &state, StandinBlit blit, const void *pixels, size_t bytes) {
-  if (pixels && bytes) {
+  if (pixels && bytes && bytes <= kBlitPixelBytes - state.blitPixelBytes) {
+    state.blitPixelBytes += bytes;
     state.blitPixels.emplace_back(new std::vector<BYTE>(static_cast<const BYTE *>(pixels),
                                                         static_cast<const BYTE *>(pixels) + bytes));
     blit.pixels = state.blitPixels.back()->data();

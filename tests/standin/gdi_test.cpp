@@ -418,6 +418,32 @@ TEST_F(GdiTest, DibBlitsToADeviceAreRecordedWithTheirPixels) {
   DeleteDC(display);
 }
 
+// A program that blits a whole window at every frame: every blit is recorded, the pixels kept are
+// bounded (64 MiB), the first blits' kept whole.
+TEST_F(GdiTest, BlitPixelsKeptAreBounded) {
+  HDC display = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
+  Info info = MakeInfo(1024, 1024, 32);
+  std::vector<DWORD> pixels(1024 * 1024, 0x123456);
+  const int blits = 40;
+  for (int i = 0; i < blits; ++i)
+    SetDIBitsToDevice(display, 0, 0, 1, 1, 0, 0, 0, 1024, pixels.data(), reinterpret_cast<BITMAPINFO *>(&info),
+                      DIB_RGB_COLORS);
+  ASSERT_EQ(blits, StandinBlitCount());
+  size_t kept = 0;
+  for (int i = 0; i < blits; ++i) {
+    StandinBlit blit;
+    ASSERT_TRUE(StandinGetBlit(i, &blit));
+    EXPECT_EQ(blit.pixels != nullptr, blit.pixelHeader.biSize != 0) << i;
+    kept += blit.pixelBytes;
+  }
+  EXPECT_LE(kept, size_t(64) << 20);
+  StandinBlit first;
+  ASSERT_TRUE(StandinGetBlit(0, &first));
+  ASSERT_EQ(4u << 20, first.pixelBytes);
+  EXPECT_EQ(0x123456u, static_cast<const DWORD *>(first.pixels)[(1 << 20) - 1]);
+  DeleteDC(display);
+}
+
 TEST_F(GdiTest, RectangleRegionData) {
   HRGN region = CreateRectRgn(10, 20, 30, 25);
   ASSERT_EQ(OBJ_REGION, GetObjectType(region));

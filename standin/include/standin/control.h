@@ -106,7 +106,8 @@ int StandinDcCount(void);        /* live device contexts of every kind */
 /* Blits to any device context, recorded since the last reset (BitBlt, StretchBlt, StretchDIBits,
    SetDIBitsToDevice). The pixels of the source (a bitmap selected into the source memory DC, or
    the DIB bits passed) are copied at the time of the call: `pixels` holds `pixelBytes` bytes laid
-   out as `pixelHeader` says, and stays valid until the next reset. */
+   out as `pixelHeader` says, and stays valid until the next reset; once 64 MiB of them are kept,
+   later blits are recorded without their pixels. */
 #define STANDIN_BLIT_BITBLT 1
 #define STANDIN_BLIT_STRETCHBLT 2
 #define STANDIN_BLIT_STRETCHDIBITS 3
