@@ -2,7 +2,7 @@
 # Instruction-count benchmark: runs each scene of glbench under qemu-i386 with
 # the counting plugin, once for F frames and once for 0 frames, and prints
 # (count(F) - count(0)) / (F x units per frame).
-#   scripts/bench.sh [-f FRAMES] [scene ...]     (default: every scene, F = 4)
+#   scripts/bench.sh [--board] [-f FRAMES] [scene ...]  (default: every scene, F = 4)
 # Scenes that draw triangles are run three ways side by side: the generated
 # code with MMX, the generated code without it (__GL_FORCE_MMX=0), and the C++
 # span chain without generated rasterization code. The mesh scenes run with
@@ -14,7 +14,9 @@
 # behind the generated set-up and walker (__GL_DISABLE_OG=1: no generated
 # whole-triangle fill) and the C++ chain alone (no generated rasterization
 # code at all).
-# Environment settings (QRB_USESW, __GL_DISABLE_FASTPATH, ...) pass through.
+# Environment settings (__GL_DISABLE_FASTPATH, ...) pass through. Contexts draw
+# in software; with --board on the simulated board (QRB_USESW unset; the
+# scenes draw into DIB sections, which board contexts draw on the board).
 #
 #   scripts/bench.sh --time [-f FRAMES] [-r RUNS] [scene ...]
 # runs the scenes natively (no qemu; the host must run 32-bit x86 programs) and
@@ -29,8 +31,10 @@ frames=4
 timing=
 if [ "${1:-}" = "--time" ]; then timing=1 frames=10; shift; fi
 runs=9
+board=
 while [ $# -gt 0 ]; do
   case "$1" in
+  --board) board=1; shift ;;
   -f) frames=$2; shift 2 ;;
   -r) runs=$2; shift 2 ;;
   *) break ;;
@@ -103,7 +107,7 @@ for s in "${scenes[@]}"; do
     # profile's vertex programs and strip and triangle routines), and the C++
     # run less the work both runs share (the generated run's total less its
     # routines).
-    own=$(bash "$top/scripts/profile.sh" -n 100000 "$s" | awk '/\[(vertex-program|strip-routine|triangle-routine)\./ { s += $1 } END { printf "%.1f", s }')
+    own=$(bash "$top/scripts/profile.sh" ${board:+--board} -n 100000 "$s" | awk '/\[(vertex-program|strip-routine|triangle-routine)\./ { s += $1 } END { printf "%.1f", s }')
     awk -v g="$gen" -v a="$arrays" -v o="$own" -v s="$s" 'BEGIN {
       c = a - (g - o); printf "%-24s %8.1f generated %8.1f C++ in the vertex routines alone (%.2fx)\n", "", o, c, c / o }' ;;
   triangles-* | textured-*)

@@ -104,6 +104,62 @@ TEST_F(Present, SingleBufferedShowsAtFlushAndFinish) {
     plat::endContext(rc);
 }
 
+// A thread drawing frames in its own window and its own columns of the board, with or without
+// blending (one over the clear colour), while another thread does the same.
+struct Drawer {
+    int left;          // its 32 columns
+    bool blend;
+    uint32_t want;     // what its columns show
+    volatile LONG* ready;
+    char failure[96];  // the first
+};
+
+DWORD WINAPI drawFrames(LPVOID arg) {
+    Drawer* d = (Drawer*)arg;
+    plat::Window win(64, 48);
+    SetWindowPos(win.hwnd, nullptr, 300 * (d->left / 32), 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    HGLRC rc = plat::setFormat(win.dc, PFD_DRAW_TO_WINDOW, 16) ? plat::currentContext(win.dc) : nullptr;
+    if (!rc) snprintf(d->failure, sizeof d->failure, "no context");
+    InterlockedIncrement(d->ready);
+    while (*d->ready < 2) Sleep(0);  // both current
+    const SIZE client = clientSize(win.hwnd);
+    glViewport(0, 0, client.cx, client.cy);
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0, client.cx, 0, client.cy, -1, 1);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(d->left, 0, 32, client.cy);
+    for (int frame = 0; frame < 30 && !d->failure[0]; frame++) {
+        glClearColor(0.5f, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (d->blend) glBlendFunc(GL_ONE, GL_ONE), glEnable(GL_BLEND);
+        else glDisable(GL_BLEND);
+        glColor3f(0, 0, 1);
+        glRectf((float)d->left, 0, (float)d->left + 32, (float)client.cy);
+        glFinish();
+        const uint32_t read = plat::readPixel(d->left + 16, client.cy / 2);
+        const uint32_t seen = shown(win.dc, client.cy, d->left + 16, client.cy / 2);
+        if (!plat::sameColour(read, d->want) || !plat::sameColour(seen, d->want))
+            snprintf(d->failure, sizeof d->failure, "frame %d: read %06x, shown %06x; drawn %06x", frame, read, seen,
+                     d->want);
+    }
+    plat::endContext(rc);
+    return 0;
+}
+
+// Contexts current at once in two threads: each draws with its own state on the one board, and
+// each window shows its own context's frames.
+TEST_F(Present, TwoThreadsShowTheirOwnFramesInTheirOwnWindows) {
+    volatile LONG ready = 0;
+    Drawer drawers[2] = {{0, false, 0x0000FF, &ready, ""}, {32, true, 0x8000FF, &ready, ""}};
+    HANDLE threads[2];
+    for (int i = 0; i < 2; i++) threads[i] = CreateThread(nullptr, 0, drawFrames, &drawers[i], 0, nullptr);
+    for (int i = 0; i < 2; i++) {
+        WaitForSingleObject(threads[i], INFINITE);
+        CloseHandle(threads[i]);
+        EXPECT_STREQ(drawers[i].failure, "") << (drawers[i].blend ? "blending" : "not blending");
+    }
+}
+
 // Once its context is no longer current the board shows nothing more in a window: another
 // context's frames go to its own window.
 TEST_F(Present, AWindowWhoseContextIsNoLongerCurrentKeepsItsLastFrame) {
