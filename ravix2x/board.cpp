@@ -108,7 +108,7 @@ void openWindow(void *window, int32_t colorBuffers)
     }
     g_board.s.colorBuffers = static_cast<uint32_t>(colorBuffers);
     g_board.window = window;
-    g_board.drawn = true;
+    g_board.drawn = true; // not yet shown there
     resetRenderState();
 }
 

@@ -24,7 +24,7 @@ struct Board {
     const char *lastError;
     uint32_t refuseOpens;         // rvQrbWinOpen calls still to refuse
     void *window;                 // the window of the last rvQrbWinOpen while open, else null
-    bool drawn;                   // the colour buffers changed since the front buffer was last shown
+    bool drawn;                   // the buffers changed, or the window, since the front buffer was last shown
 };
 
 extern Board g_board;

@@ -124,8 +124,9 @@ TEST(RavixPresent, OneBufferIsShownWhereDrawingEnds)
         }
 }
 
-// Opens are counted: a second open takes its window and buffer count and the default state but
-// keeps the buffers; a close ends one open, the last one the window.
+// Opens are counted: a second open takes its window (which shows the buffers at the next end of
+// drawing) and buffer count and the default state but keeps the buffers; a close ends one open,
+// the last one the window.
 TEST(RavixPresent, CountedOpensShowInTheWindowOpenedLast)
 {
     fresh();
@@ -142,6 +143,8 @@ TEST(RavixPresent, CountedOpensShowInTheWindowOpenedLast)
     EXPECT_EQ(s.renderBuffer, RV_BUFFER_FRONT);
     EXPECT_EQ(s.blendRgbDst, RV_BLEND_ZERO);
     EXPECT_EQ(rvSimPixel(RV_BUFFER_FRONT, 0, 0), 0xF800) << "the buffers are kept";
+    rvQrbIdle();
+    EXPECT_EQ(second.pixel(1, 31), 0xFF0000u) << "shown in the new window though nothing was drawn since";
     quad(0, 0, 640, 480, {0, 0, 255});
     rvQrbIdle();
     EXPECT_EQ(second.pixel(1, 31), 0x0000FFu);
