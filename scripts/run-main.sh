@@ -77,9 +77,9 @@ echo "mdgview: output.txt (board run, then software run): $(tr '\n' ' ' <"$out/v
 
 echo "== targedit: the sample tile target file ($out/editor/sample.ttd) edited by a scripted user"
 run_pair targedit "$out/editor" "$top/samples/editor.txt" "$out/frames/targedit"
-for kind in board software; do
-  python3 "$top/scripts/check-window-pictures.py" map "$out/frames/targedit/window/$kind/editor-4-end.bmp" || true
-done
+# The map is GDI's: on the board the board's picture covers it (targedit swaps its 3-D frame after
+# drawing the map, and the board shows each frame in the window).
+python3 "$top/scripts/check-window-pictures.py" map "$out/frames/targedit/window/software/editor-4-end.bmp" || true
 if [ -f "$out/editor/saved.ttd" ]; then
   echo "targedit: saved $out/editor/saved.ttd ($(stat -c %s "$out/editor/saved.ttd") bytes)"
 fi
