@@ -100,23 +100,37 @@ static void dropLocks()
     g_board.s.locksHeld = 0;
 }
 
-void openWindow(int32_t colorBuffers)
+void openWindow(void *window, int32_t colorBuffers)
 {
-    dropLocks();
-    g_board.s.windowOpen = 1;
+    if (g_board.s.windowOpen++ == 0) {
+        dropLocks();
+        g_board.frontIndex = 0;
+    }
     g_board.s.colorBuffers = static_cast<uint32_t>(colorBuffers);
-    g_board.frontIndex = 0;
+    g_board.window = window;
+    g_board.drawn = true; // not yet shown there
     resetRenderState();
 }
 
-void closeWindow()
+void closeWindow(bool every)
 {
     if (!g_board.s.windowOpen) {
         badCall("rvQrbWinClose without an open window");
         return;
     }
+    if (--g_board.s.windowOpen && !every)
+        return;
     dropLocks();
     g_board.s.windowOpen = 0;
+    g_board.window = nullptr;
+}
+
+void showFront(bool due)
+{
+    if (!g_board.s.windowOpen || (due && !g_board.drawn))
+        return;
+    g_board.drawn = false;
+    showImage(g_board.window, bufferMemory(RV_BUFFER_FRONT));
 }
 
 void swapBuffers()
@@ -129,6 +143,7 @@ void swapBuffers()
     if (s.colorBuffers == 2)
         g_board.frontIndex ^= 1;
     ++s.swapCount;
+    showFront(false);
     const char *dir = std::getenv("RAVIX2X_DUMP_DIR");
     if (dir && *dir) {
         char path[1024];
@@ -147,6 +162,7 @@ void clearBuffers(uint32_t color, uint32_t alpha, uint32_t depth)
     }
     const uint32_t r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
     const uint16_t pixel = static_cast<uint16_t>(((r >> 3) << 11) | ((g & 0xFC) << 3) | (b >> 3));
+    g_board.drawn = true;
     for (int32_t y = s.clipBottom; y < s.clipTop; ++y)
         for (int32_t x = s.clipLeft; x < s.clipRight; ++x) {
             if (s.colorMaskRgb)
@@ -180,6 +196,8 @@ int32_t lfbLock(int32_t type, int32_t buffer, int32_t writeMode, int32_t origin,
         badCall("rvLfbLock: unsupported origin");
         return 0;
     }
+    if (type == RV_LFB_WRITE_ONLY)
+        g_board.drawn = true;
     info->lfbPtr = memory;
     info->strideInBytes = kStrideBytes;
     info->writeMode = nativeMode;
@@ -223,6 +241,7 @@ void shutDown()
     g_board.texMemory = nullptr;
     g_board.s.textureBytes = 0;
     g_board.s.windowOpen = 0;
+    g_board.window = nullptr;
     if (g_trace) {
         std::fclose(g_trace);
         g_trace = nullptr;

@@ -23,6 +23,8 @@ struct Board {
     uint32_t palette[256];        // 0x00RRGGBB
     const char *lastError;
     uint32_t refuseOpens;         // rvQrbWinOpen calls still to refuse
+    void *window;                 // the window of the last rvQrbWinOpen while open, else null
+    bool drawn;                   // the buffers changed, or the window, since the front buffer was last shown
 };
 
 extern Board g_board;
@@ -38,10 +40,20 @@ uint16_t *bufferMemory(int32_t buffer);
 uint16_t *windowBuffer(int32_t buffer);
 
 void fillConfig(RvBoardConfig &config);
-void openWindow(int32_t colorBuffers);
-void closeWindow();
+// Opens are counted: every open takes its window (the one the front buffer is shown in), its
+// buffer count and the default render state; the first also the buffers' order. A close ends one
+// open, or with `every` all of them; the window closes with the last.
+void openWindow(void *window, int32_t colorBuffers);
+void closeWindow(bool every);
 void resetRenderState();
 void swapBuffers();
+// Shows the front buffer in the window: at every swap, and with one colour buffer at the calls
+// that end drawing (`due`: only when something was drawn since it was last shown).
+void showFront(bool due);
+// Draws a 5-6-5 image of rows kStrideBytes apart, bottom row first, into the window's client
+// area, row 0 at the bottom, clipped to the area (present.cpp); nothing where there is no window
+// to draw on.
+void showImage(void *window, const uint16_t *rows);
 void clearBuffers(uint32_t color, uint32_t alpha, uint32_t depth);
 
 int32_t lfbLock(int32_t type, int32_t buffer, int32_t writeMode, int32_t origin, RvLfbInfo *info);

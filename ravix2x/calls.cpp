@@ -56,7 +56,7 @@ void RVAPI rvRavixShutdown(void)
 {
     record(__func__);
     if (g_board.s.windowOpen)
-        rvx::closeWindow();
+        rvx::closeWindow(true);
     rvx::shutDown();
 }
 
@@ -94,17 +94,23 @@ int32_t RVAPI rvQrbWinOpen(void *window, int32_t resolution, int32_t refresh, in
         --rvx::g_board.refuseOpens;
         return 0;
     }
-    rvx::openWindow(colorBuffers);
+    rvx::openWindow(window, colorBuffers);
     return 1;
 }
 
 void RVAPI rvQrbWinClose(void)
 {
     record(__func__);
-    rvx::closeWindow();
+    rvx::closeWindow(false);
 }
 
-void RVAPI rvQrbIdle(void) { record(__func__); } // drawing is finished when a call returns
+// Drawing is finished when a call returns.
+void RVAPI rvQrbIdle(void)
+{
+    record(__func__);
+    if (g_board.s.colorBuffers == 1)
+        rvx::showFront(true);
+}
 
 void RVAPI rvBufferSwap(int32_t swapInterval)
 {
@@ -157,6 +163,9 @@ void RVAPI rvDepthBufferFunction(int32_t function)
     if (!isCompare(function))
         return badCall("rvDepthBufferFunction: unknown function");
     g_board.s.depthFunction = function;
+    // The call that ends a frame's drawing where the program flushes.
+    if (g_board.s.colorBuffers == 1)
+        rvx::showFront(true);
 }
 
 void RVAPI rvAlphaTestFunction(int32_t function)

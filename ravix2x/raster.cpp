@@ -127,6 +127,7 @@ bool setUp(Pipeline &p)
         badCall("drawing without an open window");
         return false;
     }
+    g_board.drawn = true;
     p.depth = bufferMemory(RV_BUFFER_DEPTH);
     p.textured = usesTexture(s.colorCombine) || usesTexture(s.alphaCombine);
     p.alphaTest = kCompare[s.alphaTestFunction & 7];

@@ -2,7 +2,7 @@
 # Instruction-count benchmark: runs each scene of glbench under qemu-i386 with
 # the counting plugin, once for F frames and once for 0 frames, and prints
 # (count(F) - count(0)) / (F x units per frame).
-#   scripts/bench.sh [-f FRAMES] [scene ...]     (default: every scene, F = 4)
+#   scripts/bench.sh [--board] [-f FRAMES] [scene ...]  (default: every scene, F = 4)
 # Scenes that draw triangles are run three ways side by side: the generated
 # code with MMX, the generated code without it (__GL_FORCE_MMX=0), and the C++
 # span chain without generated rasterization code. The mesh scenes run with
@@ -39,6 +39,7 @@ if [ "${1:-}" = "--time" ]; then timing=1 frames=10; shift; fi
 runs=9
 while [ $# -gt 0 ]; do
   case "$1" in
+  --board) unset QRB_USESW; export BENCH_BOARD=1; shift ;;
   -f) frames=$2; shift 2 ;;
   -r) runs=$2; shift 2 ;;
   *) break ;;
@@ -119,7 +120,7 @@ for s in "${scenes[@]}"; do
     # profile's vertex programs and strip and triangle routines), and the C++
     # run less the work both runs share (the generated run's total less its
     # routines).
-    own=$(bash "$top/scripts/profile.sh" -n 100000 "$s" | awk '/\[(vertex-program|strip-routine|triangle-routine)\./ { s += $1 } END { printf "%.1f", s }')
+    own=$(bash "$top/scripts/profile.sh" ${BENCH_BOARD:+--board} -n 100000 "$s" | awk '/\[(vertex-program|strip-routine|triangle-routine)\./ { s += $1 } END { printf "%.1f", s }')
     awk -v g="$gen" -v a="$arrays" -v o="$own" -v s="$s" 'BEGIN {
       c = a - (g - o); printf "%-24s %8.1f generated %8.1f C++ in the vertex routines alone (%.2fx)\n", "", o, c, c / o }' ;;
   triangles-* | textured-*)

@@ -3,7 +3,7 @@
 # qemu-i386 with the block-profile plugin for F frames and for 0 frames and
 # prints, for the procedures with the largest difference, the instructions per
 # unit of the scene (pixel or vertex) that each one executed.
-#   scripts/profile.sh [-f FRAMES] [-n LINES] [-b BLOCKS] [-l NAME] scene [cpp]
+#   scripts/profile.sh [--board] [-f FRAMES] [-n LINES] [-b BLOCKS] [-l NAME] scene [cpp]
 # Generated routines are named by their cache and entry ("[walker.3]", ...,
 # from the map glbench writes at its end); other code outside the program
 # (shared libraries, the clears' fill routine) is shown as "[outside the
@@ -11,11 +11,12 @@
 # instructions; -l NAME instead lists every instruction executed in the
 # generated routines whose name holds NAME ("set-up", "vertex-program",
 # "strip-routine", "triangle-routine", ...) with its executions per unit.
-# Environment settings pass through, as for bench.sh.
+# Environment settings pass through, as for bench.sh; --board: on the board.
 set -euo pipefail
 frames=4 lines=30 blocks=0 listing=
 while [ $# -gt 0 ]; do
   case "$1" in
+  --board) export BENCH_BOARD=1; shift ;;
   -f) frames=$2; shift 2 ;;
   -n) lines=$2; shift 2 ;;
   -b) blocks=$2; shift 2 ;;
@@ -23,7 +24,7 @@ while [ $# -gt 0 ]; do
   *) break ;;
   esac
 done
-[ $# -ge 1 ] || { echo "usage: scripts/profile.sh [-f FRAMES] [-n LINES] [-b BLOCKS] [-l NAME] scene [cpp]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: scripts/profile.sh [--board] [-f FRAMES] [-n LINES] [-b BLOCKS] [-l NAME] scene [cpp]" >&2; exit 2; }
 scene=$1; shift
 source "$(dirname "$0")/bench-build.sh" insnprofile
 if ! read -r _ units unit < <(qemu-i386 "$prog" --list | grep "^$scene "); then

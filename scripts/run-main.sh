@@ -77,16 +77,13 @@ echo "mdgview: output.txt (board run, then software run): $(tr '\n' ' ' <"$out/v
 
 echo "== targedit: the sample tile target file ($out/editor/sample.ttd) edited by a scripted user"
 run_pair targedit "$out/editor" "$top/samples/editor.txt" "$out/frames/targedit"
-# The map shows in the board's picture only: in software the editor's 3-D view, which covers the
-# client area, reaches the window at each swap, over the map.
-python3 "$top/scripts/check-window-pictures.py" map "$out/frames/targedit/window/board/editor-4-end.bmp" || true
 if [ -f "$out/editor/saved.ttd" ]; then
   echo "targedit: saved $out/editor/saved.ttd ($(stat -c %s "$out/editor/saved.ttd") bytes)"
 fi
 # The Windows programs under Wine: the same scripts through the input player, in a Wine session of
 # the job's own. Their frames go to FRAMES/wine/{board,software}, the scripts' pictures (screenshots of
-# the X display, where the board's image is not: the board draws into its own memory) to
-# FRAMES/wine/window/{board,software}.
+# the X display, where the board shows its picture in the window and a software context's is not)
+# to FRAMES/wine/window/{board,software}.
 wine_pair() {
   local program=$1 folder=$2 script=$3 frames=$4
   local wine="$frames/wine"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The sanitizer build of the host flavour (build/asan, GL_SANITIZE: AddressSanitizer and
 # UndefinedBehaviorSanitizer) and its run of the tests labelled `sanitize` in tests/CMakeLists.txt
-# (the core, rasterizer, code generator, texture, pixel and window-system programs, the examples
-# and bounded random-call runs on software and board contexts). Any report fails the run.
+# (the core, rasterizer, code generator, texture, pixel and window-system programs, the examples,
+# bounded random-call runs on software and board contexts and two board contexts in two threads).
+# Any report fails the run.
 #   scripts/sanitize.sh          builds the programs and runs them
 #   scripts/sanitize.sh build    builds them only
 #   scripts/sanitize.sh test     runs them only

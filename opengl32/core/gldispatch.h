@@ -72,6 +72,18 @@ static inline GlThreadState* __glThreadStateOrNull() {
     return ts;
 }
 
+// A word of the calling thread's, never 0 and no other thread's: the address of its thread
+// environment block.
+static inline uintptr_t __glThreadTag() {
+    uintptr_t tag;
+#ifdef _WIN32
+    __asm__("movl %%fs:0x18, %0" : "=r"(tag));
+#else
+    __asm__("movl %%gs:0, %0\n\tleal __standinTeb@ntpoff(%0), %0" : "=r"(tag));
+#endif
+    return tag;
+}
+
 // Implementations run only through a record, so they read it unchecked.
 static inline GlThreadState* __glThreadState() { return __glThreadStateOrNull(); }
 static inline GlContext* __glCurrentContext() { return __glThreadState()->context; }

@@ -1,5 +1,6 @@
 // Hardware contexts: creation, make-current and lose-current (which open and
-// close the accelerator window), buffers, swap, flush, finish, clip window.
+// close the accelerator window), buffers, swap, flush, finish, clip window;
+// the board's lock and the context whose state it holds.
 
 #include <stdint.h>
 #include <stdlib.h>
@@ -21,7 +22,7 @@ extern "C" const GlDispatchTable __glHwCompileDispatch;
 // the moment (a hardware context picks no depth procedures); a lock a pixel.
 
 static GLuint GLPROC fetchDepth(GlDepthBuffer* db, GLint x, GLint y) {
-    const GlHwLfbLock lock(RV_LFB_READ_ONLY, RV_BUFFER_DEPTH);
+    const GlHwLfbLock lock(db->buf.context, RV_LFB_READ_ONLY, RV_BUFFER_DEPTH);
     const uint16_t* p = lock.pixel(db->buf.context, x, y);
     return p ? *p : 0;
 }
@@ -37,12 +38,12 @@ static GLuint boardDepthTest(GlDepthBuffer* db, GLint x, GLint y, GLuint z, GLen
     if (!gc || func == GL_NEVER) return 0;
     const GLuint v = z > (GLuint)GL_HW_DEPTH_MAX ? (GLuint)GL_HW_DEPTH_MAX : z;
     if (func != GL_ALWAYS) {
-        const GlHwLfbLock lock(RV_LFB_READ_ONLY, RV_BUFFER_DEPTH);
+        const GlHwLfbLock lock(gc, RV_LFB_READ_ONLY, RV_BUFFER_DEPTH);
         const uint16_t* p = lock.pixel(gc, x, y);
         if (!p || !depthCompares[(func - GL_NEVER) & 7](v, *p)) return 0;
     }
     if (write) {
-        const GlHwLfbLock lock(RV_LFB_WRITE_ONLY, RV_BUFFER_DEPTH);
+        const GlHwLfbLock lock(gc, RV_LFB_WRITE_ONLY, RV_BUFFER_DEPTH);
         if (uint16_t* p = lock.pixel(gc, x, y)) *p = (uint16_t)v;
     }
     return 1;
@@ -113,9 +114,8 @@ static void GLPROC hwApplyViewport(GlContext* gc) {
     updateWindowInside(gc);
 }
 
-static void GLPROC hwApplyScissor(GlContext* gc) {
-    __glUpdateDrawableSize(gc);
-    updateWindowInside(gc);
+extern "C" void GLPROC __glHwPushClipWindow(GlContext* gc) {
+    const GlHwBoard board(gc);
     if (!(gc->enables.general & GL_EN_SCISSOR_TEST)) {
         rvClipWindow(0, 0, GL_HW_WIDTH, GL_HW_HEIGHT);
         return;
@@ -126,16 +126,27 @@ static void GLPROC hwApplyScissor(GlContext* gc) {
     rvClipWindow(s->x, s->y, (int32_t)std::min<int64_t>(right, INT32_MAX), (int32_t)std::min<int64_t>(top, INT32_MAX));
 }
 
+static void GLPROC hwApplyScissor(GlContext* gc) {
+    __glUpdateDrawableSize(gc);
+    updateWindowInside(gc);
+    __glHwPushClipWindow(gc);
+}
+
 static void GLPROC hwResizeBuffers(GlContext* gc, GLint width, GLint height) {
     __glResizeBuffersIfNeeded(gc, width, height);
     __glComputeViewportTransform(gc);
     updateWindowInside(gc);
 }
 
-static void GLPROC hwFlush(GlContext* gc) { rvDepthBufferFunction((int32_t)(gc->depth.func - GL_NEVER)); }
-static void GLPROC hwFinish(GlContext*) { rvQrbIdle(); }
+static void GLPROC hwFlush(GlContext* gc) { __glHwSetDepthFunc(gc); }
+
+static void GLPROC hwFinish(GlContext* gc) {
+    const GlHwBoard board(gc);
+    rvQrbIdle();
+}
 
 static void GLPROC hwSwapBuffers(GlContext* gc) {
+    const GlHwBoard board(gc);
     gc->procs.flush(gc);
     if (gc->pixelFormat.doubleBuffer) rvBufferSwap(1);
 }
@@ -143,6 +154,7 @@ static void GLPROC hwSwapBuffers(GlContext* gc) {
 // Textures leave board memory with their objects; the board's block records
 // go with the last hardware context.
 static GLboolean GLPROC hwFreeContext(GlContext* gc) {
+    __glHwBoardForget(gc);
     __glHwReleaseDefaultTextures(gc);
     gc->imports.free(gc, __glHw(gc)->hwSharedPalette.data);
     __glHw(gc)->hwSharedPalette.data = nullptr;
@@ -199,41 +211,48 @@ static GLboolean GLPROC hwMakeCurrent(GlContext* gc) {
     const GLuint flags = gc->contextFlags;
     const bool first = !(flags & GL_CONTEXT_INSTALLED);
     const int32_t buffers = gc->pixelFormat.doubleBuffer && !getenv("QRB_SINGLEBUFFER") ? 2 : 1;
-    // A board that refuses the window (or buffers that cannot be built) fails
-    // the make-current before anything changes, with no window left open.
-    const bool opened =
-        rvQrbWinOpen(__wglLastMakeCurrentWindow, RV_RESOLUTION_640x480, 0, 0, RV_ORIGIN_LOWER_LEFT, buffers, 1) != 0;
-    if (!opened || (first && !initBuffers(gc))) {
-        if (opened) rvQrbWinClose();
-        __wglSystemError("wglMakeCurrent", WGL_ERROR_UNSUPPORTED);
-        return GL_FALSE;
-    }
-    __glHw(gc)->hwBoardBuffers = buffers;
+    GlHwContext* hw = __glHw(gc);
     GlThreadState* ts = __glThreadState();
-    ts->context = gc;
-    ts->beginState = gc->savedBeginState;
-    gc->immediateDispatch = __glHwImmediateDispatch;
-    gc->liveDispatch = &gc->immediateDispatch;
-    gc->compileDispatch = __glHwCompileDispatch;
-    ts->beginState = GL_BEGIN_NEEDS_VALIDATE;
-    gc->dirtyPickers |= GL_DIRTY_DEPTH;
-
-    rvRenderBuffer(buffers == 2 ? RV_BUFFER_BACK : RV_BUFFER_FRONT);
-    pushLibraryDefaults();
-
-    __glAttachDrawable(gc);
-    if (gc->fb.drawable) gc->fb.drawable->topDown = 0;
-    if (first || gc->yInverted) {
-        gc->yInverted = 0;
-        gc->yDirection = 1;
+    {
+        // The board is let go before the validation, which may wait for a texture's guard.
+        const GlHwBoard board(nullptr);
+        hw->hwWindow = __wglLastMakeCurrentWindow;
+        // A board that refuses the window (or buffers that cannot be built) fails
+        // the make-current before anything changes, with no window left open.
+        const bool opened =
+            rvQrbWinOpen(hw->hwWindow, RV_RESOLUTION_640x480, 0, 0, RV_ORIGIN_LOWER_LEFT, buffers, 1) != 0;
+        if (!opened || (first && !initBuffers(gc))) {
+            if (opened) rvQrbWinClose();
+            __wglSystemError("wglMakeCurrent", WGL_ERROR_UNSUPPORTED);
+            return GL_FALSE;
+        }
+        __glHwBoardLock.serves = gc;
+        hw->hwBoardBuffers = buffers;
+        ts->context = gc;
+        ts->beginState = gc->savedBeginState;
+        gc->immediateDispatch = __glHwImmediateDispatch;
+        gc->liveDispatch = &gc->immediateDispatch;
+        gc->compileDispatch = __glHwCompileDispatch;
         ts->beginState = GL_BEGIN_NEEDS_VALIDATE;
-        gc->dirtyPickers |= GL_DIRTY_ALL_PICKERS;
-    }
-    // A context made current again renders with its own state, not the defaults.
-    if (!first) __glHwPushState(gc);
-    if (first) {
-        installProcs(gc);
-        gc->procs.swapBuffers = hwSwapBuffers;
+        gc->dirtyPickers |= GL_DIRTY_DEPTH;
+
+        rvRenderBuffer(buffers == 2 ? RV_BUFFER_BACK : RV_BUFFER_FRONT);
+        pushLibraryDefaults();
+
+        __glAttachDrawable(gc);
+        if (gc->fb.drawable) gc->fb.drawable->topDown = 0;
+        if (first || gc->yInverted) {
+            gc->yInverted = 0;
+            gc->yDirection = 1;
+            ts->beginState = GL_BEGIN_NEEDS_VALIDATE;
+            gc->dirtyPickers |= GL_DIRTY_ALL_PICKERS;
+        }
+        // A context made current again renders with its own state, not the defaults.
+        if (!first) __glHwPushState(gc);
+        if (first) {
+            installProcs(gc);
+            gc->procs.swapBuffers = hwSwapBuffers;
+        }
     }
     return __glFinishMakeCurrent(gc, ts, flags, __glComputeViewportTransform);
 }
@@ -241,11 +260,48 @@ static GLboolean GLPROC hwMakeCurrent(GlContext* gc) {
 static GLboolean GLPROC hwLoseCurrent(GlContext* gc) {
     GlThreadState* ts = __glThreadState();
     if (gc->renderMode != GL_RENDER || ts->beginState == GL_BEGIN_INSIDE) return GL_FALSE;
-    rvQrbWinClose();
+    {
+        const GlHwBoard board(nullptr);
+        rvQrbWinClose();
+        __glHwBoardForget(gc);
+    }
     __glDetachBuffers(gc);
     gc->savedBeginState = ts->beginState;
     ts->context = __wglNullContext;
     return GL_TRUE;
+}
+
+// ---- The board's lock and the context it serves.
+
+GlHwBoardLock __glHwBoardLock;
+
+extern "C" void GLPROC __glHwBoardWait(uintptr_t self) {
+    GlHwBoardLock* b = &__glHwBoardLock;
+    for (uintptr_t free = 0; !__atomic_compare_exchange_n(&b->holder, &free, self, false, __ATOMIC_ACQUIRE,
+                                                          __ATOMIC_RELAXED);
+         free = 0)
+        Sleep(0);
+    b->depth = 1;
+}
+
+// gc's state to the board: its window opened again and closed (the library counts opens and
+// keeps the window and buffer count of the last), the defaults, the state the entries send, and
+// the texture the last validation chose while gc binds it still (after a change of binding the
+// next validation chooses again).
+extern "C" void GLPROC __glHwBoardServe(GlContext* gc) {
+    GlHwContext* hw = __glHw(gc);
+    __glHwBoardLock.serves = gc;
+    if (rvQrbWinOpen(hw->hwWindow, RV_RESOLUTION_640x480, 0, 0, RV_ORIGIN_LOWER_LEFT, hw->hwBoardBuffers, 1))
+        rvQrbWinClose();
+    pushLibraryDefaults();
+    __glHwSendState(gc);
+    GlTextureObject* texture = (GlTextureObject*)hw->hwCurrentTexture;
+    if (texture && texture == gc->textureObjects.bound[GL_TEX_2D]) __glHwMakeResident(gc, &texture->params);
+}
+
+extern "C" void GLPROC __glHwBoardForget(GlContext* gc) {
+    const GlHwBoard board(nullptr);
+    if (__glHwBoardLock.serves == gc) __glHwBoardLock.serves = nullptr;
 }
 
 // The software limits with the board's viewport, bias, levels and size steps.

@@ -16,6 +16,7 @@ struct GlHwContext {
     GLfloat hwTexScaleS, hwTexScaleT;  // the current texture's s and t to the board's units
     GLenum hwEnvMode;              // the mode the board's combine follows (GL_BLEND keeps the last other)
     GlColorTable hwSharedPalette;  // GL_SHARED_TEXTURE_PALETTE_EXT's table (no data: none defined)
+    void* hwWindow;                // the window of the last make-current (null: a memory DC's bitmap)
 };
 static_assert(offsetof(GlHwContext, gc) == 0, "a hardware context is a GlContext");
 
@@ -37,14 +38,60 @@ enum {
 
 static inline GlHwContext* __glHw(GlContext* gc) { return (GlHwContext*)gc; }
 
-// A board buffer locked for the life of the record (colour write locks take
-// 5-6-5 writes, depth locks 16-bit depth words): pixel addresses of biased
-// window positions.
+// The board is one for the process: one render state, one buffer (or front and back pair), one
+// texture memory. Every call into the library runs with the board held, a lock that its thread
+// may take again. Held for a context (gc not null: the calling thread's current context), the
+// board first takes that context's state when it last served another one, as when two contexts
+// are current at once in two threads: its window (opened again: the library counts opens), the
+// library defaults, the state the entries send and its texture.
+struct GlHwBoardLock {
+    uintptr_t holder;   // the holding thread's tag (__glThreadTag), 0 when free
+    int32_t depth;      // how often the holder took it; written by the holder only
+    GlContext* serves;  // the context whose state the board holds: a current one, or null
+};
+extern GlHwBoardLock __glHwBoardLock;
+
+extern "C" {
+// The board from another thread (waits), and gc's state to it.
+void GLPROC __glHwBoardWait(uintptr_t self);
+void GLPROC __glHwBoardServe(GlContext* gc);
+// A context no longer current is served no more.
+void GLPROC __glHwBoardForget(GlContext* gc);
+}
+
+static inline void __glHwBoardEnter(GlContext* gc) {
+    GlHwBoardLock* b = &__glHwBoardLock;
+    const uintptr_t self = __glThreadTag();
+    uintptr_t holder = 0;
+    if (__atomic_compare_exchange_n(&b->holder, &holder, self, false, __ATOMIC_ACQUIRE, __ATOMIC_RELAXED)) b->depth = 1;
+    else if (holder == self) b->depth++;
+    else __glHwBoardWait(self);
+    if (gc && b->serves != gc) __glHwBoardServe(gc);
+}
+
+static inline void __glHwBoardLeave() {
+    GlHwBoardLock* b = &__glHwBoardLock;
+    if (--b->depth == 0) __atomic_store_n(&b->holder, 0, __ATOMIC_RELEASE);
+}
+
+// The board held for the life of the record.
+struct GlHwBoard {
+    explicit GlHwBoard(GlContext* gc) { __glHwBoardEnter(gc); }
+    ~GlHwBoard() { __glHwBoardLeave(); }
+    GlHwBoard(const GlHwBoard&) = delete;
+    GlHwBoard& operator=(const GlHwBoard&) = delete;
+};
+
+// A board buffer of gc's locked for the life of the record (colour write locks
+// take 5-6-5 writes, depth locks 16-bit depth words), the board held for it:
+// pixel addresses of biased window positions.
 struct GlHwLfbLock {
+    const GlHwBoard board;
     RvLfbInfo info;
     int32_t type, buffer;
     bool held;
-    GlHwLfbLock(int32_t lockType, int32_t which) : info(), type(lockType), buffer(which) {
+    GlHwLfbLock(const GlContext* gc, int32_t lockType, int32_t which)
+        : board((GlContext*)gc), info(), type(lockType), buffer(which) {
         info.size = sizeof info;
         const int32_t mode = which == RV_BUFFER_DEPTH        ? RV_LFB_WRITEMODE_DEPTH
                              : type == RV_LFB_WRITE_ONLY ? RV_LFB_WRITEMODE_565
@@ -83,8 +130,13 @@ void GLPROC __glHwSetDepthFunc(GlContext* gc);
 // GL_FRONT_AND_BACK, which the primitive procedures draw twice), and the
 // colour mask, off for GL_NONE.
 void GLPROC __glHwPushRenderBuffer(GlContext* gc);
-// All of the above, the colour mask and the clip window.
+// All of the above, the colour mask and the clip window (through procs.applyScissor, which
+// follows the drawable's size first).
 void GLPROC __glHwPushState(GlContext* gc);
+// The same to the board alone, the GL state untouched.
+void GLPROC __glHwSendState(GlContext* gc);
+// The clip window of the scissor state.
+void GLPROC __glHwPushClipWindow(GlContext* gc);
 // The library's cull code for the context's culling state.
 GLint GLPROC __glHwCullCode(const GlContext* gc);
 // Library code of a GL blend factor as source (dst false) or destination; -1 when refused.
@@ -140,7 +192,9 @@ struct GlHwTexBlock {
 static_assert(sizeof(GlHwTexBlock) == 16, "four words");
 
 // The board's texture memory, shared by every hardware context (the board
-// and the texture objects are shared): the block list and the next-fit rover.
+// and the texture objects are shared): the block list and the next-fit rover,
+// under the board's lock (work that reads a texture's block after its
+// allocation, downloads and the board's source, holds the board throughout).
 struct GlHwTexMemory {
     GlHwTexBlock* head;
     GlHwTexBlock* rover;  // the block allocated last
@@ -163,10 +217,6 @@ void GLPROC __glHwLeaveTextureMemory(void);
 GLboolean GLPROC __glHwTexMemAlloc(GlTextureParams* params, uint32_t n);
 void GLPROC __glHwTexRelease(GlTextureParams* params);
 void GLPROC __glHwTexMemFree(GlHwTexBlock* block);
-// The lock of the block list, for work that reads a texture's block after
-// its allocation (downloads, the board's source); a thread may take it again.
-void GLPROC __glHwTexMemLock(void);
-void GLPROC __glHwTexMemUnlock(void);
 GlHwTexBlock* GLPROC __glHwTexMemSplit(GlHwTexBlock* block, uint32_t n);
 void GLPROC __glHwTexMemMergeNext(GlHwTexBlock* block);
 
@@ -180,7 +230,7 @@ void GLPROC __glHwPickTextureProcs(GlContext* gc);
 GLboolean GLPROC __glHwMakeResident(GlContext* gc, GlTextureParams* params);
 GLboolean GLPROC __glHwIsResident(GlContext* gc, GlTextureObject* object);
 void GLPROC __glHwSetTexCombine(GlTextureParams* params, GLenum mode);
-void GLPROC __glHwTexCombineOff(void);
+void GLPROC __glHwTexCombineOff(GlContext* gc);
 void GLPROC __glHwDownloadPalette(const GlColorTable* table);
 // procs.defineColorTable: the table as in software, then the board's palette
 // from it; the shared palette's own table, downloaded alike.

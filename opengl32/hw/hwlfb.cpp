@@ -44,7 +44,7 @@ void storeRun(GlColorBuffer* cb, GLint x, GLint y, const GLfloat* colors, GLint 
             }
         }
         if (!live) continue;
-        const GlHwLfbLock lock(RV_LFB_WRITE_ONLY, __glHwBoardBuffer(cb));
+        const GlHwLfbLock lock(gc, RV_LFB_WRITE_ONLY, __glHwBoardBuffer(cb));
         if (!lock.held) return;
         for (GLint i = 0; i < count; i++) {
             if (!(live & (1u << i))) continue;
@@ -82,7 +82,7 @@ void GLPROC readPixel(GlColorBuffer* cb, GLint x, GLint y, GLfloat out[4]) {
     out[0] = out[1] = out[2] = out[3] = 0.0f;
     const GlContext* gc = cb->buf.context;
     if (!gc) return;
-    const GlHwLfbLock lock(RV_LFB_READ_ONLY, __glHwBoardBuffer(cb));
+    const GlHwLfbLock lock(gc, RV_LFB_READ_ONLY, __glHwBoardBuffer(cb));
     const uint16_t* p = lock.pixel(gc, x, y);
     if (!p) return;
     const GLuint d = *p;

@@ -122,7 +122,7 @@ extern "C" void GLPROC __glHwReadRowRgb565(const GlHwPixelRun* run, const uint16
 }
 
 extern "C" GLboolean GLPROC __glHwDrawPixelsLfb(GlContext* gc, int32_t buffer, const GlHwPixelRun* run) {
-    const GlHwLfbLock lock(RV_LFB_WRITE_ONLY, buffer);
+    const GlHwLfbLock lock(gc, RV_LFB_WRITE_ONLY, buffer);
     if (!lock.held) return GL_FALSE;
     const uint8_t* src = run->client;
     uint8_t* dst = (uint8_t*)lock.address(gc, run->x, run->y);
@@ -133,7 +133,7 @@ extern "C" GLboolean GLPROC __glHwDrawPixelsLfb(GlContext* gc, int32_t buffer, c
 }
 
 extern "C" GLboolean GLPROC __glHwReadPixelsLfb(GlContext* gc, int32_t buffer, const GlHwPixelRun* run) {
-    const GlHwLfbLock lock(RV_LFB_READ_ONLY, buffer);
+    const GlHwLfbLock lock(gc, RV_LFB_READ_ONLY, buffer);
     if (!lock.held) return GL_FALSE;
     const uint8_t* src = (const uint8_t*)lock.address(gc, run->x, run->y);
     uint8_t* dst = run->client;

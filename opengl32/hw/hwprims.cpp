@@ -27,11 +27,12 @@ static inline void libraryVertex(RvVertex* r, const GlVertex* v, const GLfloat* 
     r->tow = v->texCoord[1] * hw->hwTexScaleT;
 }
 
-// Runs draw for the board buffer the draw buffer names; GL_FRONT_AND_BACK
-// draws the front buffer without depth writes, then the back one, so that both
-// test the same depths.
+// Runs draw for the board buffer the draw buffer names, the board held;
+// GL_FRONT_AND_BACK draws the front buffer without depth writes, then the back
+// one, so that both test the same depths.
 template <class Draw>
 static inline void boardDraw(GlContext* gc, Draw draw) {
+    const GlHwBoard board(gc);
     if (gc->colorBuffer.drawBuffer != GL_FRONT_AND_BACK || __glHw(gc)->hwBoardBuffers != 2) return draw();
     const bool writes = (gc->enables.general & GL_EN_DEPTH_TEST) && gc->depth.writeMask;
     rvRenderBuffer(RV_BUFFER_FRONT);

@@ -1,6 +1,7 @@
 // Hardware state entries: each runs the generic entry, which checks and
 // stores the GL state (so errors, queries, attribute stacks and lists see the
-// same state), then sends the stored state to the library at once.
+// same state), then sends the stored state to the library at once, the board
+// held for the context (hwcontext.h).
 
 #include "hwcontext.h"
 #include "ravix2x.h"
@@ -54,17 +55,20 @@ extern "C" GLint GLPROC __glHwBlendCode(GLenum factor, GLboolean dst) {
 }
 
 extern "C" void GLPROC __glHwPushBlend(GlContext* gc) {
+    const GlHwBoard board(gc);
     const GlHwContext* hw = __glHw(gc);
     if (enabled(gc, GL_EN_BLEND)) rvAlphaBlendFunction(hw->hwBlendSrc, hw->hwBlendDst, hw->hwBlendSrc, hw->hwBlendDst);
     else rvAlphaBlendFunction(RV_BLEND_ONE, RV_BLEND_ZERO, RV_BLEND_ONE, RV_BLEND_ZERO);
 }
 
 extern "C" void GLPROC __glHwPushAlphaFunc(GlContext* gc) {
+    const GlHwBoard board(gc);
     rvAlphaTestFunction(enabled(gc, GL_EN_ALPHA_TEST) ? (int32_t)(gc->colorBuffer.alphaFunc - GL_NEVER)
                                                       : RV_CMP_ALWAYS);
 }
 
 extern "C" void GLPROC __glHwPushAlphaTest(GlContext* gc) {
+    const GlHwBoard board(gc);
     rvAlphaTestReferenceValue((uint32_t)(gc->colorBuffer.alphaRef * 255.0f));
     __glHwPushAlphaFunc(gc);
 }
@@ -77,9 +81,13 @@ extern "C" GLint GLPROC __glHwCullCode(const GlContext* gc) {
                                                                                   : RV_CULL_POSITIVE;
 }
 
-extern "C" void GLPROC __glHwPushCullMode(GlContext* gc) { rvCullMode(__glHwCullCode(gc)); }
+extern "C" void GLPROC __glHwPushCullMode(GlContext* gc) {
+    const GlHwBoard board(gc);
+    rvCullMode(__glHwCullCode(gc));
+}
 
 extern "C" void GLPROC __glHwSetDepthMode(GlContext* gc) {
+    const GlHwBoard board(gc);
     if (enabled(gc, GL_EN_DEPTH_TEST)) {
         rvDepthBufferMode(RV_DEPTHBUFFER_ZBUFFER);
         if (gc->depth.writeMask) rvDepthMask(1);
@@ -89,7 +97,10 @@ extern "C" void GLPROC __glHwSetDepthMode(GlContext* gc) {
     }
 }
 
-extern "C" void GLPROC __glHwSetDepthFunc(GlContext* gc) { rvDepthBufferFunction((int32_t)(gc->depth.func - GL_NEVER)); }
+extern "C" void GLPROC __glHwSetDepthFunc(GlContext* gc) {
+    const GlHwBoard board(gc);
+    rvDepthBufferFunction((int32_t)(gc->depth.func - GL_NEVER));
+}
 
 // The board writes red, green and blue together or not at all: all of them
 // while any of the three is writable.
@@ -99,6 +110,7 @@ static bool colorWrites(const GlContext* gc) {
 }
 
 static void pushColorMask(GlContext* gc) {
+    const GlHwBoard board(gc);
     rvColorMask(colorWrites(gc) && gc->colorBuffer.drawBuffer != GL_NONE ? 1 : 0, 0);
 }
 
@@ -107,6 +119,7 @@ static int32_t backBuffer(const GlContext* gc) {
 }
 
 extern "C" void GLPROC __glHwPushRenderBuffer(GlContext* gc) {
+    const GlHwBoard board(gc);
     rvRenderBuffer(gc->colorBuffer.drawBuffer == GL_FRONT ? RV_BUFFER_FRONT : backBuffer(gc));
     pushColorMask(gc);
 }
@@ -164,7 +177,9 @@ extern "C" void GLIMM __glHwDepthFunc(GLenum func) {
 
 extern "C" void GLIMM __glHwDepthMask(GLboolean flag) {
     GlContext* gc = accepted([&] { __glImmDepthMask(flag); });
-    if (gc && enabled(gc, GL_EN_DEPTH_TEST)) rvDepthMask(gc->depth.writeMask ? 1 : 0);
+    if (!gc || !enabled(gc, GL_EN_DEPTH_TEST)) return;
+    const GlHwBoard board(gc);
+    rvDepthMask(gc->depth.writeMask ? 1 : 0);
 }
 
 // What an enable or disable of a capability sends; key bits it keeps.
@@ -178,11 +193,7 @@ static void pushCapability(GlContext* gc, GLenum cap) {
     case GL_CULL_FACE: return __glHwPushCullMode(gc);
     case GL_DEPTH_TEST: return __glHwSetDepthMode(gc);
     case GL_SCISSOR_TEST: return gc->procs.applyScissor(gc);
-    case GL_TEXTURE_2D:
-        // Untextured combine until a usable texture is selected.
-        rvColorCombine(1, 0, 0, 2, 0);
-        rvAlphaCombine(1, 0, 0, 2, 0);
-        return;
+    case GL_TEXTURE_2D: return __glHwTexCombineOff(gc);  // until a usable texture is selected
     case GL_LIGHTING: key = GL_HW_KEY_LIGHTING, on = enabled(gc, GL_EN_LIGHTING); break;
     case GL_FOG: key = GL_HW_KEY_FOG, on = enabled(gc, GL_EN_FOG); break;
     case GL_NORMALIZE: key = GL_HW_KEY_NORMALIZE, on = enabled(gc, GL_EN_NORMALIZE); break;
@@ -211,18 +222,25 @@ extern "C" void GLIMM __glHwDisableClientState(GLenum array) {
     if (GlContext* gc = accepted([&] { __glImmDisableClientState(array); })) pushCapability(gc, array);
 }
 
-// The library state of every GL value the entries above send.
-extern "C" void GLPROC __glHwPushState(GlContext* gc) {
-    GlHwContext* hw = __glHw(gc);
-    hw->hwBlendSrc = __glHwBlendCode(gc->colorBuffer.blendSrc, GL_FALSE);
-    hw->hwBlendDst = __glHwBlendCode(gc->colorBuffer.blendDst, GL_TRUE);
+// The library state of every GL value the entries above send, the clip window last.
+static void sendState(GlContext* gc, GlContextProc clip) {
+    const GlHwBoard board(gc);
     __glHwPushRenderBuffer(gc);
     __glHwPushBlend(gc);
     __glHwPushAlphaTest(gc);
     __glHwSetDepthMode(gc);
     __glHwSetDepthFunc(gc);
     __glHwPushCullMode(gc);
-    gc->procs.applyScissor(gc);
+    clip(gc);
+}
+
+extern "C" void GLPROC __glHwSendState(GlContext* gc) { sendState(gc, __glHwPushClipWindow); }
+
+extern "C" void GLPROC __glHwPushState(GlContext* gc) {
+    GlHwContext* hw = __glHw(gc);
+    hw->hwBlendSrc = __glHwBlendCode(gc->colorBuffer.blendSrc, GL_FALSE);
+    hw->hwBlendDst = __glHwBlendCode(gc->colorBuffer.blendDst, GL_TRUE);
+    sendState(gc, gc->procs.applyScissor);
     gc->dirtyPickers |= GL_DIRTY_GENERIC;  // the texture picker selects the board's source again
 }
 
@@ -251,6 +269,7 @@ extern "C" void GLIMM __glHwClear(GLbitfield mask) {
     if (mask & ~all) return __glSetError(GL_INVALID_VALUE);
     GlContext* gc = ts->context;
     if (gc->renderMode != GL_RENDER) return;
+    const GlHwBoard board(gc);
     rvColorMask((mask & GL_COLOR_BUFFER_BIT) && colorWrites(gc) ? 1 : 0, 0);
     const bool depth = (mask & GL_DEPTH_BUFFER_BIT) && gc->pixelFormat.depthPresent && gc->depth.writeMask;
     rvDepthBufferMode(depth ? RV_DEPTHBUFFER_ZBUFFER : RV_DEPTHBUFFER_DISABLE);

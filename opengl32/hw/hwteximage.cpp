@@ -329,9 +329,8 @@ static void rowsChanged(GlTextureParams* p, GLint level, GLint y0, GLint rows) {
 }
 
 extern "C" void GLPROC __glHwTexRowsChanged(GlTextureParams* p, GLint level, GLint y0, GLint rows) {
-    __glHwTexMemLock();
+    const GlHwBoard board(nullptr);
     rowsChanged(p, level, y0, rows);
-    __glHwTexMemUnlock();
 }
 
 // The board's texel-format code and texel size of a layout; -1 for one the board cannot sample.

@@ -3,9 +3,9 @@
 // allocation takes whatever lies after the block allocated last (next fit),
 // evicting its owners, who are downloaded again when next drawn; freed blocks
 // merge with free neighbours. The board and the texture objects are shared by
-// every hardware context, so there is one list for the board, under one lock:
-// one thread draws on the board while others free texture memory (a context
-// deleted, the last reference to a shared texture dropped).
+// every hardware context, so there is one list for the board, under the
+// board's lock: one thread draws on the board while others free texture memory
+// (a context deleted, the last reference to a shared texture dropped).
 
 #include <string.h>
 #include "hwcontext.h"
@@ -28,24 +28,6 @@ void dropResidency(GlTextureParams* p) {
     objectOf(p)->resident = 0;
 }
 
-// Held by one thread at a time, which may take it again: a download holds it
-// from the allocation to the last level written and the board's source set,
-// so that no other thread's allocation moves the block meanwhile.
-LONG memoryOwner;  // thread id, 0 when free
-LONG memoryDepth;  // written by the owner only
-
-void lockMemory(void) {
-    const LONG self = (LONG)GetCurrentThreadId();
-    if (InterlockedCompareExchange(&memoryOwner, 0, 0) == self) {
-        memoryDepth++;
-        return;
-    }
-    while (InterlockedCompareExchange(&memoryOwner, self, 0) != 0) Sleep(0);
-    memoryDepth = 1;
-}
-void unlockMemory(void) {
-    if (--memoryDepth == 0) InterlockedExchange(&memoryOwner, 0);
-}
 
 GlHwTexBlock* newBlock(void) {
     GlHwTexMemory* m = &__glHwTexMemory;
@@ -72,9 +54,8 @@ static void initMemory(GlContext* gc) {
 }
 
 extern "C" void GLPROC __glHwInitTextureMemory(GlContext* gc) {
-    lockMemory();
+    const GlHwBoard board(nullptr);
     initMemory(gc);
-    unlockMemory();
 }
 
 // Owners are gone with their contexts; the records go with the last one.
@@ -91,9 +72,8 @@ static void leaveMemory(void) {
 }
 
 extern "C" void GLPROC __glHwLeaveTextureMemory(void) {
-    lockMemory();
+    const GlHwBoard board(nullptr);
     leaveMemory();
-    unlockMemory();
 }
 
 extern "C" GlHwTexBlock* GLPROC __glHwTexMemSplit(GlHwTexBlock* block, uint32_t n) {
@@ -133,15 +113,13 @@ static void release(GlTextureParams* p) {
 }
 
 extern "C" void GLPROC __glHwTexMemFree(GlHwTexBlock* block) {
-    lockMemory();
+    const GlHwBoard board(nullptr);
     memFree(block);
-    unlockMemory();
 }
 
 extern "C" void GLPROC __glHwTexRelease(GlTextureParams* p) {
-    lockMemory();
+    const GlHwBoard board(nullptr);
     release(p);
-    unlockMemory();
 }
 
 static GLboolean allocate(GlTextureParams* p, uint32_t n) {
@@ -169,12 +147,7 @@ static GLboolean allocate(GlTextureParams* p, uint32_t n) {
     return GL_TRUE;
 }
 
-extern "C" void GLPROC __glHwTexMemLock(void) { lockMemory(); }
-extern "C" void GLPROC __glHwTexMemUnlock(void) { unlockMemory(); }
-
 extern "C" GLboolean GLPROC __glHwTexMemAlloc(GlTextureParams* p, uint32_t n) {
-    lockMemory();
-    const GLboolean allocated = allocate(p, n);
-    unlockMemory();
-    return allocated;
+    const GlHwBoard board(nullptr);
+    return allocate(p, n);
 }

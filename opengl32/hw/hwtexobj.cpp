@@ -129,14 +129,6 @@ void pushModes(GlTextureParams* p) {
     rvTexMipMapMode(RV_TMU0, hw->mipMode, 0);
 }
 
-// The block list locked for the life of a block.
-struct MemoryLocked {
-    MemoryLocked() { __glHwTexMemLock(); }
-    ~MemoryLocked() { __glHwTexMemUnlock(); }
-    MemoryLocked(const MemoryLocked&) = delete;
-    MemoryLocked& operator=(const MemoryLocked&) = delete;
-};
-
 }  // namespace
 
 // ---- Combine units and the palette.
@@ -188,6 +180,7 @@ extern "C" void GLPROC __glHwDefineColorTable(GlContext* gc, GLenum target, GLen
         if (!p) return;
         t = &p->palette;
     }
+    const GlHwBoard board(gc);
     __glHwDownloadPalette(t);
 }
 
@@ -197,13 +190,14 @@ static const GlColorTable* paletteOf(GlContext* gc, const GlTextureParams* p) {
     return (gc->enables.general & GL_EN_SHARED_PALETTE) && shared->data && shared->width > 0 ? shared : &p->palette;
 }
 
-extern "C" void GLPROC __glHwTexCombineOff(void) {
+extern "C" void GLPROC __glHwTexCombineOff(GlContext* gc) {
+    const GlHwBoard board(gc);
     rvColorCombine(1, 0, 0, 2, 0);
     rvAlphaCombine(1, 0, 0, 2, 0);
 }
 
 extern "C" GLboolean GLPROC __glHwTexDownload(GlContext*, GlTextureParams* p) {
-    const MemoryLocked locked;
+    const GlHwBoard board(nullptr);
     GlHwTexParams* hw = &p->hw;
     if (hw->largeLod < 0) {
         __glHwTexRelease(p);
@@ -233,7 +227,7 @@ extern "C" GLboolean GLPROC __glHwTexDownload(GlContext*, GlTextureParams* p) {
 }
 
 extern "C" void GLPROC __glHwTexLevelChanged(GlContext* gc, GlTextureParams* p, GLint level) {
-    const MemoryLocked locked;
+    const GlHwBoard board(nullptr);
     GlHwTexParams* hw = &p->hw;
     if (level == 0) {
         const GLint lod = hw->largeLod, aspect = hw->aspect, format = hw->texFormat;
@@ -282,7 +276,7 @@ extern "C" void GLPROC __glHwReleaseDefaultTextures(GlContext* gc) {
 // filter, mip-map and clamp modes, its palette and the combine of the
 // environment; false (the board untouched) when the board cannot draw it.
 extern "C" GLboolean GLPROC __glHwMakeResident(GlContext* gc, GlTextureParams* p) {
-    const MemoryLocked locked;
+    const GlHwBoard board(gc);
     if (p->dimensions != 2 || !__glHwTexDownload(gc, p)) return GL_FALSE;
     const RvTexInfo desc = boardDescription(p);
     rvTexSource(RV_TMU0, p->hw.block->start, RV_TEXLEVELS_ALL, &desc);
@@ -306,7 +300,7 @@ extern "C" void GLPROC __glHwPickTextureProcs(GlContext* gc) {
     }
     if (!resident) {
         gc->currentTexture = nullptr;
-        __glHwTexCombineOff();
+        __glHwTexCombineOff(gc);
         return;
     }
     hw->hwCurrentTexture = objectOf(p);
@@ -350,7 +344,7 @@ extern "C" void GLIMM __glHwDeleteTextures(GLsizei n, const GLuint* names) {
     GlHwContext* hw = __glHw(gc);
     if (hw->hwCurrentTexture && hw->hwCurrentTexture != gc->textureObjects.bound[GL_TEX_2D]) {
         hw->hwCurrentTexture = nullptr;
-        __glHwTexCombineOff();
+        __glHwTexCombineOff(gc);
     }
 }
 

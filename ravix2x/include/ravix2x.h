@@ -259,7 +259,11 @@ int32_t RVAPI rvRavixInit(void);
 void RVAPI rvRavixShutdown(void);
 int32_t RVAPI rvQrbQueryHardware(RvBoardConfig *config);
 int32_t RVAPI rvQrbSelect(int32_t board);
-/* window: the caller's window handle. */
+/* window: the caller's window handle. The board shows its front buffer in the window's client
+ * area (row 0 at the bottom, clipped to the area) at every rvBufferSwap, and with one colour
+ * buffer also at rvQrbIdle and rvDepthBufferFunction when something was drawn since. Opens are
+ * counted: each takes its window, its buffer count and the default render state (the buffers
+ * keep their contents); each rvQrbWinClose ends one, and the last closes the window. */
 int32_t RVAPI rvQrbWinOpen(void *window, int32_t resolution, int32_t refresh,
                            int32_t colorFormat, int32_t origin,
                            int32_t colorBuffers, int32_t auxBuffers);

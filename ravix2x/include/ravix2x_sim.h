@@ -22,7 +22,7 @@ extern "C" {
 /* The board's state as the calls left it. Codes are the calls' codes; the
  * clip window is the clamped one. */
 typedef struct RvSimState {
-    uint32_t windowOpen;
+    uint32_t windowOpen;        /* rvQrbWinOpen calls not yet closed; 0: closed */
     uint32_t colorBuffers;      /* 1 or 2 while open */
     int32_t renderBuffer;       /* RV_BUFFER_FRONT or RV_BUFFER_BACK */
     uint32_t swapCount;         /* rvBufferSwap calls since reset */

@@ -567,6 +567,56 @@ void ProbeWindowPixels() {
   DestroyWindow(hwnd);
 }
 
+// ---- Levels on a window ---------------------------------------------------------------------
+
+// A 5-6-5 image (16-bit bit fields, rows wider than what is drawn) set into a window's client area
+// with its first scan line at the client's bottom, read back: each level of each channel, and the
+// scan line each client row shows.
+void ProbeWindowLevels() {
+  const int width = 64, height = 8;
+  HWND hwnd = CreateWindowExA(0, "ProbePlain", "", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                              nullptr, nullptr);
+  HDC dc = GetDC(hwnd);
+  struct {
+    BITMAPINFOHEADER header;
+    DWORD masks[3];
+  } info;
+  memset(&info, 0, sizeof info);
+  info.header.biSize = sizeof info.header;
+  info.header.biWidth = 2 * width;
+  info.header.biHeight = 3;
+  info.header.biPlanes = 1;
+  info.header.biBitCount = 16;
+  info.header.biCompression = BI_BITFIELDS;
+  info.masks[0] = 0xF800, info.masks[1] = 0x07E0, info.masks[2] = 0x001F;
+  // Scan line 0: red levels, 1: green levels, 2: blue levels, one a column.
+  WORD scans[3][2 * width];
+  for (int x = 0; x < 2 * width; ++x) {
+    scans[0][x] = WORD((x & 31) << 11);
+    scans[1][x] = WORD((x & 63) << 5);
+    scans[2][x] = WORD(x & 31);
+  }
+  const int result = SetDIBitsToDevice(dc, 0, height - 3, width, 3, 0, 0, 0, 3, scans,
+                                       reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS);
+  GdiFlush();
+  Line("SetDIBitsToDevice 5-6-5 bit fields onto a window: %d", result);
+  const char *names[3] = {"red", "green", "blue"};
+  for (int channel = 0; channel < 3; ++channel) {
+    std::string levels;
+    const int row = height - 1 - channel;
+    for (int x = 0; x < (channel == 1 ? 64 : 32); ++x) {
+      const COLORREF c = GetPixel(dc, x, row);
+      char cell[16];
+      sprintf(cell, "%s%d", levels.empty() ? "" : " ",
+              channel == 0 ? GetRValue(c) : channel == 1 ? GetGValue(c) : GetBValue(c));
+      levels += cell;
+    }
+    Line("  %s levels on client row %d: %s", names[channel], row, levels.c_str());
+  }
+  ReleaseDC(hwnd, dc);
+  DestroyWindow(hwnd);
+}
+
 // ---- Thread-local storage -----------------------------------------------------------------
 
 DWORD gSlot;
@@ -780,6 +830,7 @@ int main() {
   ProbeDialog();
   ProbeDcsAndRects();
   ProbeWindowPixels();
+  ProbeWindowLevels();
   ProbeTls();
   ProbeHooks();
   ProbeQueue();
