@@ -115,8 +115,6 @@ BOOL WINAPI __wglSwapBuffers(HDC dc);
 void __wglDumpBackBuffer(WglDrawable* d);
 // Host: after a window's swap (the stand-in's per-swap pictures); nothing on Windows.
 void __wglWindowSwapped(HWND window);
-// Host: gives the stand-in's window pictures the GL image of each window.
-void __wglHostPicturesStart(void);
 
 // Pixel format of the device context's drawable.
 int WINAPI __wglGetPixelFormat(HDC dc);

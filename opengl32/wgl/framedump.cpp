@@ -1,7 +1,6 @@
 // With OPENGL32_DUMP_DIR naming a folder, each SwapBuffers of a software context first writes the
 // back buffer there as a 24-bit .bmp, opengl32-NNNNN.bmp, numbered from 1 in the order of the
-// process's swaps. On the host the stand-in's window pictures also take the GL image of a window
-// from here, and hear of every swap.
+// process's swaps. On the host the stand-in's window pictures hear of every swap.
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -64,51 +63,7 @@ void __wglDumpBackBuffer(WglDrawable* d) {
 
 #ifndef _WIN32
 
-#include "ravix2x_sim.h"
 #include "standin/control.h"
-
-// What a window shows of GL, for the stand-in's window pictures: the board's front buffer from
-// its bottom-left corner for a hardware context; for a software one its double-buffered
-// drawable's back buffer (the pictures take it where the window's surface holds no drawing; a
-// software swap draws there).
-static BOOL windowGlImage(HWND window, int width, int height, DWORD* pixels) {
-    __wglLock();
-    WglDrawable* d = nullptr;
-    bool found = false;
-    for (WglContextHandle* h = __wglHandleList.next; h && h != &__wglHandleList; h = h->next)
-        if (h->window == window) {
-            found = true;
-            d = h->drawable;
-            break;
-        }
-    __wglUnlock();
-    if (!found) return FALSE;
-    if (__wglHardware) {
-        for (int y = 0; y < height; y++)
-            for (int x = 0; x < width; x++) {
-                const uint16_t p = rvSimPixel(RV_BUFFER_FRONT, x, height - 1 - y);
-                const DWORD r = (p >> 11) * 255 / 31, g = ((p >> 5) & 63) * 255 / 63, b = (p & 31) * 255 / 31;
-                pixels[(size_t)y * width + x] = r << 16 | g << 8 | b;
-            }
-        return TRUE;
-    }
-    if (!d || !d->formatInfo || !d->formatInfo->doubleBuffer) return FALSE;
-    const GlDrawableBuffer* back = &d->buffers[GL_DRAWABLE_BACK];
-    if (back->width <= 0 || back->height <= 0) return FALSE;
-    DWORD* rows = (DWORD*)malloc((size_t)back->width * (back->height + 1) * 4);
-    if (!rows) return FALSE;
-    const bool read = readBackBuffer(d, 32, (uint8_t*)rows);
-    if (read) {
-        memset(pixels, 0, (size_t)width * height * 4);
-        for (int y = 0; y < height && y < back->height; y++)
-            memcpy(pixels + (size_t)y * width, rows + (size_t)(back->height - 1 - y) * back->width,
-                   (size_t)(width < back->width ? width : back->width) * 4);
-    }
-    free(rows);
-    return read ? TRUE : FALSE;
-}
-
-void __wglHostPicturesStart(void) { StandinSetGlImageSource(windowGlImage); }
 
 void __wglWindowSwapped(HWND window) { StandinWindowSwapped(window); }
 

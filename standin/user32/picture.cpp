@@ -1,7 +1,7 @@
 // Pictures of whole windows and of the desktop, written as 24-bit .bmp files: frames, captions
 // with their titles, menu bars with their items, client areas as their window surfaces hold
-// them, the GL image where the library shows one, child windows (the system's controls drawn
-// plainly) and owned windows such as dialogs. Everything is drawn through GDI into a DIB
+// them (what GDI drew there, the GL image included where the library copied it), child windows
+// (the system's controls drawn plainly) and owned windows such as dialogs. Everything is drawn through GDI into a DIB
 // section, text through TextOutA. The script verb "picture FILE [desktop]" writes one; with
 // kPictureDirVariable set, every SwapBuffers writes the swapped window's top-level window.
 #include <stdio.h>
@@ -22,8 +22,6 @@ namespace standin {
 namespace {
 
 constexpr const char kPictureDirVariable[] = "STANDIN_PICTURE_DIR";
-
-std::atomic<StandinGlImageFn> glImageSource{nullptr};
 
 // A 32-bit top-down DIB section in a memory DC; `origin` is the screen point at its (0, 0).
 struct Canvas {
@@ -225,29 +223,17 @@ bool DrawControl(Canvas &c, HWND hwnd, const RECT &r) {
   return true;
 }
 
-// The client area: the control's plain drawing, or the window surface with the GL image where
-// no GDI drawing reached (GDI drawing shows over the GL image, as an overlay).
+// The client area: the control's plain drawing, or what the window surface holds.
 void DrawClient(Canvas &c, HWND hwnd) {
   const RECT client = ClientScreenRect(hwnd);
   const LONG width = client.right - client.left, height = client.bottom - client.top;
   if (width <= 0 || height <= 0 || DrawControl(c, hwnd, client)) return;
   const RECT at = Local(c, client);
   BitmapSurface surface;
-  const bool drawn = WindowSurfaceOf(hwnd, &surface);
-  if (drawn)
+  if (WindowSurfaceOf(hwnd, &surface))
     CopySurface(c.surface, at.left, at.top, surface, 0, 0, width, height);
   else
     Fill(c, client, WindowBackground(hwnd));
-  StandinGlImageFn source = glImageSource.load();
-  std::vector<DWORD> gl(size_t(width) * size_t(height));
-  if (source && source(hwnd, int(width), int(height), gl.data())) {
-    for (LONG y = 0; y < height; ++y)
-      for (LONG x = 0; x < width; ++x) {
-        const DWORD p = gl[size_t(y) * size_t(width) + size_t(x)];
-        if (!drawn || Unpainted(surface, x, y))
-          PutSurfacePixel(c.surface, at.left + x, at.top + y, RGB(BYTE(p >> 16), BYTE(p >> 8), BYTE(p)));
-      }
-  }
 }
 
 void DrawWindow(Canvas &c, HWND hwnd) {
@@ -313,8 +299,6 @@ void PictureVerb(HWND target, const std::vector<std::string> &args) {
 using namespace standin;
 
 extern "C" {
-
-void StandinSetGlImageSource(StandinGlImageFn source) { glImageSource.store(source); }
 
 BOOL StandinWritePicture(HWND hwnd, const char *path) {
   if (!path || (hwnd && !IsWindow(hwnd))) return FALSE;

@@ -181,10 +181,12 @@ COLORREF Background(const Window &w) {
   return BrushColour(w.background, w.className == "#32770" ? GetSysColor(COLOR_BTNFACE) : RGB(255, 255, 255));
 }
 
-// The window surface follows the client area's size.
+// The window surface follows the client area's size. A new area shows the class's brush, or black
+// where the class has none (dialogs the button face), as the platform shows it.
 void SizeSurface(HWND hwnd, const Window &w) {
   const SIZE size = ClientSize(w);
-  SizeWindowSurface(hwnd, size.cx, size.cy, Background(w));
+  const COLORREF start = BrushColour(w.background, w.className == "#32770" ? GetSysColor(COLOR_BTNFACE) : RGB(0, 0, 0));
+  SizeWindowSurface(hwnd, size.cx, size.cy, start);
 }
 
 // The time stamp of a message: the clock in milliseconds, read without counting as the program's read.

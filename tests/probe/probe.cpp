@@ -617,6 +617,35 @@ void ProbeWindowLevels() {
   DestroyWindow(hwnd);
 }
 
+// ---- A window's client area before anything draws ------------------------------------------
+
+// A shown and updated window whose class has no brush, and one with a white brush, read back.
+void ProbeWindowStart() {
+  const struct {
+    const char *name;
+    HBRUSH brush;
+  } classes[] = {{"ProbeBare", nullptr}, {"ProbeWhite", static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH))}};
+  for (const auto &c : classes) {
+    WNDCLASSA wc;
+    memset(&wc, 0, sizeof wc);
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = c.name;
+    wc.hbrBackground = c.brush;
+    RegisterClassA(&wc);
+    HWND hwnd = CreateWindowExA(0, c.name, "", WS_OVERLAPPEDWINDOW, 10, 10, 200, 150, nullptr, nullptr, nullptr,
+                                nullptr);
+    ShowWindow(hwnd, SW_SHOW);
+    UpdateWindow(hwnd);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    HDC dc = GetDC(hwnd);
+    Line("%s window shown: GetPixel 5,5 %06lx, 100,100 %06lx", c.brush ? "white-brush" : "no-brush",
+         GetPixel(dc, 5, 5), GetPixel(dc, 100, 100));
+    ReleaseDC(hwnd, dc);
+    DestroyWindow(hwnd);
+  }
+}
+
 // ---- Thread-local storage -----------------------------------------------------------------
 
 DWORD gSlot;
@@ -831,6 +860,7 @@ int main() {
   ProbeDcsAndRects();
   ProbeWindowPixels();
   ProbeWindowLevels();
+  ProbeWindowStart();
   ProbeTls();
   ProbeHooks();
   ProbeQueue();

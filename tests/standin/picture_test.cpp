@@ -157,42 +157,45 @@ TEST_F(PictureTest, ScriptVerbWritesFrameCaptionMenuClientAndChild) {
   DeleteObject(red);
 }
 
-// A GL image of one colour for the windows of `glWindow`.
-HWND glWindow;
-BOOL BlueImage(HWND window, int width, int height, DWORD *pixels) {
-  if (window != glWindow) return FALSE;
-  for (int i = 0; i < width * height; ++i) pixels[i] = 0x0000FF;
-  return TRUE;
-}
-
-// The GL image fills the client area where no GDI drawing reached; GDI drawing shows over it.
-TEST_F(PictureTest, GdiDrawingShowsOverTheGlImage) {
+// A client area shows what was drawn there and nothing else: a window whose class has no brush is
+// black until something draws (as on the platform), then GDI's drawing and bits set into it.
+TEST_F(PictureTest, AClientAreaShowsWhatWasDrawnThere) {
   WNDCLASSA wc = {};
   wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "PictureGl";
+  wc.lpszClassName = "PictureBare";
   ASSERT_TRUE(RegisterClassA(&wc));
-  glWindow = CreateWindowA("PictureGl", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
-  StandinSetGlImageSource(BlueImage);
-  HDC dc = GetDC(glWindow);
+  HWND w = CreateWindowA("PictureBare", "", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+  HDC dc = GetDC(w);
+  EXPECT_EQ(RGB(0, 0, 0), GetPixel(dc, 5, 5));
   const POINT triangle[3] = {{40, 10}, {60, 10}, {60, 30}};
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
   HGDIOBJ previous = SelectObject(dc, red);
   EXPECT_TRUE(Polygon(dc, triangle, 3));
   SelectObject(dc, previous);
-  ReleaseDC(glWindow, dc);
-  const std::string path = File("gl.bmp");
-  ASSERT_TRUE(StandinWritePicture(glWindow, path.c_str()));
-  StandinSetGlImageSource(nullptr);
+  // A 4x4 blue square set into the client area at (8, 8), as the library shows its image.
+  BITMAPINFO info = {};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 4;
+  info.bmiHeader.biHeight = 4;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  const DWORD blue[16] = {0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF,
+                          0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF};
+  EXPECT_EQ(4, SetDIBitsToDevice(dc, 8, 8, 4, 4, 0, 0, 0, 4, blue, &info, DIB_RGB_COLORS));
+  ReleaseDC(w, dc);
+  const std::string path = File("bare.bmp");
+  ASSERT_TRUE(StandinWritePicture(w, path.c_str()));
   Picture picture;
   ASSERT_TRUE(ReadPicture(path, &picture));
   const struct {
     LONG x, y;
     COLORREF colour;
-  } points[] = {{5, 5, RGB(0, 0, 255)}, {40, 40, RGB(0, 0, 255)}, {57, 15, RGB(255, 0, 0)}, {45, 25, RGB(0, 0, 255)},
-                {40, 10, RGB(0, 0, 0)}};
+  } points[] = {{5, 5, RGB(0, 0, 0)},    {40, 40, RGB(0, 0, 0)},   {57, 15, RGB(255, 0, 0)},
+                {45, 25, RGB(0, 0, 0)},  {9, 9, RGB(0, 0, 255)},   {11, 11, RGB(0, 0, 255)},
+                {12, 12, RGB(0, 0, 0)}};
   for (const auto &p : points) EXPECT_EQ(p.colour, picture.At(p.x, p.y)) << p.x << "," << p.y;
-  DestroyWindow(glWindow);
-  UnregisterClassA("PictureGl", nullptr);
+  DestroyWindow(w);
+  UnregisterClassA("PictureBare", nullptr);
   DeleteObject(red);
 }
 

@@ -548,7 +548,6 @@ TEST(Swap, PictureDirectoryGetsTheWholeWindowAtEachSwap) {
         return dir + name;
     };
     EXPECT_EQ(inChild([&] {
-                  __wglHostPicturesStart();
                   WNDCLASSA wc = {};
                   wc.lpfnWndProc = DefWindowProcA;
                   wc.lpszClassName = "picture-test";
