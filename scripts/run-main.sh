@@ -69,14 +69,32 @@ run_pair() {
   fi
 }
 
+# What the window shows: the client area of PROGRAM's picture NAME (the host's whole-window picture,
+# or with PREFIX wine/ the screenshot of Wine's display) against the last frame of its run, on the
+# board and in software. The editor's panel, drawn after the swap right of its square view, is
+# left out.
+show_pictures() {
+  local program=$1 frames=$2 prefix=$3 name=$4 mode last client columns=()
+  last=$(ls "$frames/${prefix}software" | sort | tail -n 1)
+  [ -n "$last" ] || return 0
+  client=$(python3 -c 'import struct, sys; print("%dx%d" % struct.unpack("<ii", open(sys.argv[1], "rb").read(26)[18:26]))' \
+    "$frames/${prefix}software/$last")
+  [ "${program%.exe}" = targedit ] && columns=($(( ${client#*x} - 1 )))
+  for mode in board software; do
+    last=$(ls "$frames/$prefix$mode" | sort | tail -n 1)
+    echo "$program, $mode, what the window shows: $(python3 "$top/scripts/check-window-pictures.py" \
+      "$frames/${prefix}window/$mode/$name.bmp" "$frames/$prefix$mode/$last" "$client" "${columns[@]}")" || true
+  done
+}
+
 echo "== mdgview: the sample vase ($out/viewer/s1.mdg, texture blank.bmp), turned and zoomed by a scripted drag"
 run_pair mdgview "$out/viewer" "$top/samples/viewer.txt" "$out/frames/mdgview"
-python3 "$top/scripts/check-window-pictures.py" gl "$out/frames/mdgview/window/software/viewer-3-end.bmp" \
-  "$out/frames/mdgview/software/$(ls "$out/frames/mdgview/software" | sort | tail -n 1)" || true
+show_pictures mdgview "$out/frames/mdgview" "" viewer-3-end
 echo "mdgview: output.txt (board run, then software run): $(tr '\n' ' ' <"$out/viewer/output.txt")"
 
 echo "== targedit: the sample tile target file ($out/editor/sample.ttd) edited by a scripted user"
 run_pair targedit "$out/editor" "$top/samples/editor.txt" "$out/frames/targedit"
+show_pictures targedit "$out/frames/targedit" "" editor-4-end
 if [ -f "$out/editor/saved.ttd" ]; then
   echo "targedit: saved $out/editor/saved.ttd ($(stat -c %s "$out/editor/saved.ttd") bytes)"
 fi
@@ -109,7 +127,9 @@ if why=$(bash "$top/scripts/wine-ready.sh"); then
   python3 "$top/samples/make-samples.py" "$out/wine-data" >/dev/null
   echo "== mdgview.exe and targedit.exe under Wine (data in $out/wine-data)"
   wine_pair mdgview "$out/wine-data/viewer" "$top/samples/viewer.txt" "$out/frames/mdgview"
+  show_pictures mdgview.exe "$out/frames/mdgview" wine/ viewer-3-end
   wine_pair targedit "$out/wine-data/editor" "$top/samples/editor.txt" "$out/frames/targedit"
+  show_pictures targedit.exe "$out/frames/targedit" wine/ editor-4-end
   if cmp -s "$out/editor/saved.ttd" "$out/wine-data/editor/saved.ttd"; then
     echo "targedit.exe: saved $out/wine-data/editor/saved.ttd, byte for byte the host's"
   else

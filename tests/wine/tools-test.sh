@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Runs a tool through the main job's script twice, the host program and the Windows program under
 # Wine (through the input player), on the board or in software, on a 640x480 desktop, and checks
-# that both end alike, that the Wine run's frames are the host's, and that what the editor saves
-# is byte for byte the host's.
+# that both end alike, that the Wine run's frames are the host's, that the window shows the last
+# frame at the script's last picture (the host's window picture, and the screenshot of Wine's
+# display), and that what the editor saves is byte for byte the host's.
 #   tools-test.sh board|software mdgview|targedit HOST_BIN WINDOWS_BIN WORK_DIR
 set -uo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 mode=$1 program=$2 host_bin=$3 windows_bin=$4 work=$5
 case "$program" in
-  mdgview) folder=viewer script=$top/samples/viewer.txt ;;
-  targedit) folder=editor script=$top/samples/editor.txt ;;
+  mdgview) folder=viewer script=$top/samples/viewer.txt picture=viewer-3-end columns=634 ;;
+  targedit) folder=editor script=$top/samples/editor.txt picture=editor-4-end columns=435 ;;
   *) echo "tools-test: unknown program $program" >&2; exit 2 ;;
 esac
 rm -rf "$work"
@@ -37,6 +38,13 @@ failed=0
 echo "$program ($mode): exit code $wine_status under Wine, $host_status on the host"
 [ "$wine_status" -eq "$host_status" ] || failed=1
 python3 "$(dirname "$0")/compare-runs.py" "$work/host-frames" "$work/wine-frames" "$prefix" || failed=1
+# The tools' client area on the 640x480 desktop is 634x436; the editor's panel, drawn after the
+# swap right of its square view, is left out.
+for run in host wine; do
+  last=$(ls "$work/$run-frames" | sort | tail -n 1)
+  python3 "$top/scripts/check-window-pictures.py" "$work/$run/$folder/$picture.bmp" "$work/$run-frames/$last" \
+    634x436 "$columns" || failed=1
+done
 if [ "$program" = targedit ]; then
   if cmp -s "$work/host/editor/saved.ttd" "$work/wine/editor/saved.ttd"; then
     echo "targedit ($mode): saved.ttd under Wine is byte for byte the host's"
