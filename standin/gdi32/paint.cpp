@@ -269,6 +269,39 @@ void PaintDrawText(HDC dc, const char *text, size_t length, const RECT &rect, UI
 // The source rectangle counts scan lines from the bottom, whichever way up the bits are (`range`
 // says which scan line each row of the bits holds), or, with `fromTop`, rows of the bits from the
 // first; nearest pixels.
+namespace {
+
+// A 16- or 32-bit source's channel as a table: the field's values widened to 8 bits.
+struct FieldTable {
+  DWORD mask = 0;
+  int shift = 0;
+  std::vector<BYTE> wide;
+  bool Make(DWORD m) {
+    if (!m || __builtin_popcount(m) > 12) return false;
+    mask = m, shift = __builtin_ctz(m);
+    wide.resize((m >> shift) + 1);
+    for (DWORD field = 0; field < wide.size(); ++field) wide[field] = FromMask(field << shift, m);
+    return true;
+  }
+  DWORD operator()(DWORD v) const { return wide[(v & mask) >> shift]; }
+};
+
+// One row of an unstretched blit from a 16- or 32-bit source onto a 32-bit 8-8-8 target (window
+// surfaces, and the like memory bitmaps): `count` pixels from source column `from`.
+void CopyRowTo888(const BitmapSurface &source, const BYTE *in, BYTE *out, int count, const FieldTable *fields) {
+  DWORD *to = reinterpret_cast<DWORD *>(out);
+  for (int i = 0; i < count; ++i) {
+    DWORD v;
+    if (source.bitsPixel == 16)
+      v = DWORD(in[2 * i] | (in[2 * i + 1] << 8));
+    else
+      memcpy(&v, in + 4 * i, 4);
+    to[i] = fields[0](v) << 16 | fields[1](v) << 8 | fields[2](v);
+  }
+}
+
+}  // namespace
+
 void PaintDibBlit(HDC dc, int x, int y, int width, int height, const BITMAPINFOHEADER &header,
                   const BITMAPINFO *info, const void *bits, int srcX, int srcY, int srcWidth, int srcHeight,
                   const ScanRange &range, bool fromTop) {
@@ -277,6 +310,14 @@ void PaintDibBlit(HDC dc, int x, int y, int width, int height, const BITMAPINFOH
       !DibSurface(header, info, bits, range.rows, &source))
     return;
   source.topDown = true;  // rows addressed as the bits store them
+  // Unstretched rows of 16 or 32 bits onto a 32-bit 8-8-8 target go a row at a time (a window's
+  // frame is such a blit); any other blit a pixel at a time.
+  FieldTable fields[3];
+  const bool rows = width == srcWidth && (source.bitsPixel == 16 || source.bitsPixel == 32) &&
+                    target.bitsPixel == 32 && target.masks[0] == 0xFF0000 && target.masks[1] == 0xFF00 &&
+                    target.masks[2] == 0xFF && fields[0].Make(source.masks[0]) && fields[1].Make(source.masks[1]) &&
+                    fields[2].Make(source.masks[2]);
+  const int first = std::max({0, -x, -srcX}), last = std::min<LONG>({width, target.width - x, source.width - srcX});
   for (int j = 0; j < height; ++j) {
     long long row;
     if (fromTop) {
@@ -286,6 +327,12 @@ void PaintDibBlit(HDC dc, int x, int y, int width, int height, const BITMAPINFOH
       row = (scan - range.first) * range.step;
     }
     if (row < 0 || row >= source.height || y + j < 0 || y + j >= target.height) continue;
+    if (rows) {
+      if (first < last)
+        CopyRowTo888(source, RowOf(source, LONG(row)) + (srcX + first) * (source.bitsPixel / 8),
+                     RowOf(target, y + j) + (x + first) * 4, last - first, fields);
+      continue;
+    }
     for (int i = 0; i < width; ++i) {
       const COLORREF c = SurfacePixel(source, srcX + LONG(int64_t(i) * srcWidth / width), LONG(row));
       if (c != CLR_INVALID) PutSurfacePixel(target, x + i, y + j, c);
