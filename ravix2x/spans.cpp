@@ -3,6 +3,8 @@
 // colours and depth), the fragment work chosen once per triangle from the
 // board's state. They draw what the reference loop draws (raster.cpp), and
 // decline a triangle whose numbers could leave 32 bits.
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -123,6 +125,12 @@ inline uint32_t planeAt(const FixedPlane &p, int32_t i, int32_t j)
 }
 
 // ---- The fragment work of a triangle ----
+//
+// A fragment's colours are four 16-bit lanes, blue, green, red and alpha (the
+// order of a texel's bytes), worked on by the same integer formulas as the
+// reference loop's.
+
+#define RV_INLINE inline __attribute__((always_inline))
 
 // What a combine unit does, where it is one of the common forms.
 enum class Unit { Iterated, Texture, Modulate, General };
@@ -142,22 +150,39 @@ Unit unitOf(const int32_t *u)
     return Unit::General;
 }
 
+// The blend factors' forms, each a lane mask: source alpha, the other
+// operand, one, 1 - source alpha, 1 - the other operand (none: zero).
+enum { kFactorAlpha, kFactorOther, kFactorOne, kFactorOneMinusAlpha, kFactorOneMinusOther, kFactorForms };
+
+int factorForm(int32_t code)
+{
+    switch (code) {
+    case RV_BLEND_SRC_ALPHA: return kFactorAlpha;
+    case RV_BLEND_OTHER_COLOR: return kFactorOther;
+    case RV_BLEND_DST_ALPHA:
+    case RV_BLEND_ONE: return kFactorOne;
+    case RV_BLEND_ONE_MINUS_SRC_ALPHA: return kFactorOneMinusAlpha;
+    case RV_BLEND_ONE_MINUS_OTHER_COLOR: return kFactorOneMinusOther;
+    default: return kFactorForms;
+    }
+}
+
 struct Plan {
+    // Combine units by lane: iterated, texel, or their product.
+    __m128i unitIterated, unitTexture, unitModulate;
+    // The texture unit's output: (texel & texAnd) ^ texXor, by lane.
+    __m128i texAnd, texXor;
+    __m128i srcFactor[kFactorForms], dstFactor[kFactorForms];
     uint16_t *color, *depth;
-    // Texturing: the texture unit's output is (texel & texAnd) ^ texXor.
     TexSource src;
-    uint32_t texAnd, texXor;
     bool clampS, clampT, minBilinear, magBilinear, mipmap;
-    // Combine units.
-    Unit colourUnit, alphaUnit;
+    bool generalUnits;  // a unit of no common form: the plain combine
     const int32_t *colourCombine, *alphaCombine;
     int32_t constant[4];
-    // Tests and writes.
     int32_t alphaFunction;
     uint32_t alphaReference;
     int32_t depthFunction;
     bool depthWrite, colourWrite;
-    int32_t blendSrc, blendDst;
     bool earlyDepth;  // the alpha test passes every fragment: depth first
 };
 
@@ -175,14 +200,65 @@ const TexSource &currentSource(const RvSimState &s)
     return source;
 }
 
-// Integer colour words of a pixel's iterated colours and depth.
-struct Iterators {
-    uint32_t colour[4], depth;
-};
+RV_INLINE __m128i lanes(uint32_t argb) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128()); }
 
-// The texel of a pixel, by the texture's state; sw, tw the coordinates over w.
+// (v + 127) / 255 of 16-bit lanes up to 65025.
+RV_INLINE __m128i div255Words(__m128i v)
+{
+    const __m128i t = _mm_add_epi16(v, _mm_set1_epi16(127));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
+}
+
+// (v + 127) / 255 of 32-bit lanes up to 65025; at least 255 above.
+RV_INLINE __m128i div255Dwords(__m128i v)
+{
+    const __m128i t = _mm_add_epi32(v, _mm_set1_epi32(127));
+    return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(t, _mm_set1_epi32(1)), _mm_srli_epi32(t, 8)), 8);
+}
+
+// Four texels weighed by 8-bit fractions (texlayout.h's bilinear, by lane).
+RV_INLINE __m128i bilinearWords(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int32_t fx, int32_t fy)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i texels = _mm_set_epi32(static_cast<int>(c11), static_cast<int>(c01), static_cast<int>(c10),
+                                         static_cast<int>(c00));
+    const __m128i f = _mm_set1_epi16(static_cast<int16_t>(fx));
+    const __m128i wx = _mm_unpacklo_epi64(_mm_sub_epi16(_mm_set1_epi16(256), f), f);
+    const __m128i b = _mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), wx);
+    const __m128i t = _mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), wx);
+    const __m128i bottom = _mm_add_epi16(b, _mm_srli_si128(b, 8)), top = _mm_add_epi16(t, _mm_srli_si128(t, 8));
+    // Rows up to 65280 taken as signed words less 32768: the weights sum to 256.
+    const __m128i rows = _mm_xor_si128(_mm_unpacklo_epi16(bottom, top), _mm_set1_epi16(-32768));
+    const __m128i sum = _mm_madd_epi16(rows, _mm_set1_epi32((fy << 16) | (256 - fy)));
+    const __m128i out = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768 * 256 + 32768)), 16);
+    return _mm_packs_epi32(out, out);
+}
+
+// One sample of a level as lanes.
+template <int32_t Format>
+__m128i sampleWords(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v)
+{
+    return sampleAs<Format>(l, bilinearFilter, clampS, clampT, u, v, lanes, bilinearWords);
+}
+
+using Sampler = __m128i (*)(const TexLevel &, bool, bool, bool, int32_t, int32_t);
+
+Sampler samplerOf(int32_t format)
+{
+    switch (format) {
+    case RV_TEXFMT_RGB_332: return sampleWords<RV_TEXFMT_RGB_332>;
+    case RV_TEXFMT_ALPHA_8: return sampleWords<RV_TEXFMT_ALPHA_8>;
+    case RV_TEXFMT_LUMINANCE_8: return sampleWords<RV_TEXFMT_LUMINANCE_8>;
+    case RV_TEXFMT_PALETTE_8: return sampleWords<RV_TEXFMT_PALETTE_8>;
+    case RV_TEXFMT_RGB_565: return sampleWords<RV_TEXFMT_RGB_565>;
+    case RV_TEXFMT_ARGB_4444: return sampleWords<RV_TEXFMT_ARGB_4444>;
+    default: return sampleWords<RV_TEXFMT_ALPHA_LUM_88>;
+    }
+}
+
+// The texture unit's output at a pixel; sw, tw the coordinates over w.
 template <int Texturing>
-inline uint32_t texelAt(const Plan &p, float sw, float tw, float q, float rx2, float ry2)
+RV_INLINE __m128i texelAt(const Plan &p, Sampler sample, float sw, float tw, float q, float rx2, float ry2)
 {
     const float s = sw * q, t = tw * q;
     bool bilinearFilter = p.magBilinear;
@@ -195,37 +271,57 @@ inline uint32_t texelAt(const Plan &p, float sw, float tw, float q, float rx2, f
                 level = &p.src.step[step];
         }
     }
-    return sampleLevel(p.src, *level, bilinearFilter, p.clampS, p.clampT, texelFixed(s, level->lod),
-                       texelFixed(t, level->lod));
+    const __m128i texel =
+        sample(*level, bilinearFilter, p.clampS, p.clampT, texelFixed(s, level->lod), texelFixed(t, level->lod));
+    return _mm_xor_si128(_mm_and_si128(texel, p.texAnd), p.texXor);
 }
 
-inline int32_t unitOutput(Unit kind, const int32_t *unit, int32_t iterated, int32_t constant, int32_t texel,
-                          int32_t texAlpha)
+// The combine units of no common form, by the plain procedure.
+__m128i generalUnits(const Plan &p, __m128i iterated, __m128i texel)
 {
-    switch (kind) {
-    case Unit::Iterated: return iterated;
-    case Unit::Texture: return texel;
-    case Unit::Modulate: return div255(texel * iterated);
-    default: {
-        const int32_t local = unit[2] == RV_COMBINE_LOCAL_CONSTANT ? constant : iterated;
-        const int32_t other = unit[3] == RV_COMBINE_OTHER_TEXTURE ? texel : constant;
-        return combine(unit, local, other, local, texAlpha);
+    alignas(16) int16_t it[8], tex[8], c[8] = {};
+    _mm_store_si128(reinterpret_cast<__m128i *>(it), iterated);
+    _mm_store_si128(reinterpret_cast<__m128i *>(tex), texel);
+    for (int k = 0; k < 4; ++k) {
+        const int32_t *unit = k == 3 ? p.alphaCombine : p.colourCombine;
+        const int32_t constant = p.constant[k == 3 ? 3 : 2 - k];
+        const int32_t local = unit[2] == RV_COMBINE_LOCAL_CONSTANT ? constant : it[k];
+        const int32_t other = unit[3] == RV_COMBINE_OTHER_TEXTURE ? tex[k] : constant;
+        c[k] = static_cast<int16_t>(combine(unit, local, other, local, tex[3]));
     }
-    }
+    return _mm_load_si128(reinterpret_cast<const __m128i *>(c));
 }
 
-// One pixel: it holds its iterated values, texel its unit's output.
+// A blend factor's lanes; other is the opposite operand.
+RV_INLINE __m128i factor(const __m128i *form, __m128i alpha, __m128i other)
+{
+    const __m128i one = _mm_set1_epi16(255);
+    return _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_and_si128(alpha, form[kFactorAlpha]), _mm_and_si128(other, form[kFactorOther])),
+                     _mm_or_si128(_mm_and_si128(one, form[kFactorOne]),
+                                  _mm_and_si128(_mm_sub_epi16(one, alpha), form[kFactorOneMinusAlpha]))),
+        _mm_and_si128(_mm_sub_epi16(one, other), form[kFactorOneMinusOther]));
+}
+
+// One pixel: fixed holds its iterated colours (fixed point, lanes of 32
+// bits), z its depth, texel its texture unit's output.
 template <bool Depth, bool Blend>
-inline void writePixel(const Plan &p, const Iterators &it, uint32_t texel, uint16_t *colour, uint16_t *depth)
+RV_INLINE void writePixel(const Plan &p, __m128i fixed, uint32_t z, __m128i texel, uint16_t *colour, uint16_t *depth)
 {
-    int32_t c[4];
-    const int32_t texAlpha = static_cast<int32_t>(texel >> 24);
-    c[3] = unitOutput(p.alphaUnit, p.alphaCombine, colourByte(static_cast<int32_t>(it.colour[3])), p.constant[3],
-                      texAlpha, texAlpha);
-    if (!p.earlyDepth && !passes(p.alphaFunction, static_cast<uint32_t>(c[3]), p.alphaReference))
+    const __m128i shifted = _mm_srai_epi32(fixed, kColourFraction);
+    const __m128i iterated = _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(shifted, shifted), _mm_set1_epi16(255)),
+                                           _mm_setzero_si128());
+    __m128i c;
+    if (!p.generalUnits) {
+        const __m128i product = div255Words(_mm_mullo_epi16(texel, iterated));
+        c = _mm_or_si128(_mm_or_si128(_mm_and_si128(iterated, p.unitIterated), _mm_and_si128(texel, p.unitTexture)),
+                         _mm_and_si128(product, p.unitModulate));
+    } else {
+        c = generalUnits(p, iterated, texel);
+    }
+    if (!p.earlyDepth && !passes(p.alphaFunction, static_cast<uint32_t>(_mm_extract_epi16(c, 3)), p.alphaReference))
         return;
     if (Depth) {
-        const uint32_t z = depthWord(static_cast<int32_t>(it.depth));
         if (!p.earlyDepth && !passes(p.depthFunction, z, *depth))
             return;
         if (p.depthWrite)
@@ -233,36 +329,38 @@ inline void writePixel(const Plan &p, const Iterators &it, uint32_t texel, uint1
     }
     if (!p.colourWrite)
         return;
-    for (int k = 0; k < 3; ++k)
-        c[k] = unitOutput(p.colourUnit, p.colourCombine, colourByte(static_cast<int32_t>(it.colour[k])),
-                          p.constant[k], static_cast<int32_t>((texel >> (16 - 8 * k)) & 0xFF), texAlpha);
     if (Blend) {
         int32_t dst[3];
         unpack565(*colour, dst);
-        for (int k = 0; k < 3; ++k)
-            c[k] = blendComponent(p.blendSrc, p.blendDst, c[k], dst[k], c[3]);
+        const __m128i d = _mm_insert_epi16(_mm_cvtsi32_si128(dst[2] | dst[1] << 16), dst[0], 2);
+        const __m128i alpha = _mm_shufflelo_epi16(c, 0xFF);
+        const __m128i sf = factor(p.srcFactor, alpha, d), df = factor(p.dstFactor, alpha, c);
+        const __m128i sum = div255Dwords(_mm_madd_epi16(_mm_unpacklo_epi16(c, d), _mm_unpacklo_epi16(sf, df)));
+        c = _mm_packs_epi32(sum, sum); // above 255 saturates below
+
     }
-    *colour = pack565(c[0], c[1], c[2]);
+    const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    *colour = static_cast<uint16_t>(((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F));
 }
 
 // Texturing: 0 none, 1 one level and filter, 2 the level of detail chooses.
 template <int Texturing, bool Depth, bool Blend>
 void fill(const Triangle &tri, Rows rows, const Plan &p)
 {
+    const Sampler sample = Texturing ? samplerOf(p.src.format) : nullptr;
+    const __m128i step = _mm_set_epi32(static_cast<int>(tri.colour[3].dx), static_cast<int>(tri.colour[0].dx),
+                                       static_cast<int>(tri.colour[1].dx), static_cast<int>(tri.colour[2].dx));
+    const uint32_t depthStep = static_cast<uint32_t>(tri.depth.dx);
     for (int32_t y = rows.y0; y <= rows.y1; ++y) {
         int32_t xs, xe;
         rowSpan(rows, tri.minX, tri.maxX, xs, xe);
         if (xs > xe)
             continue;
         const int32_t i0 = xs - tri.ax, j = y - tri.ay;
-        Iterators it;
-        for (int k = 0; k < 4; ++k)
-            it.colour[k] = planeAt(tri.colour[k], i0, j);
-        it.depth = planeAt(tri.depth, i0, j);
-        uint32_t step[5];
-        for (int k = 0; k < 4; ++k)
-            step[k] = static_cast<uint32_t>(tri.colour[k].dx);
-        step[4] = static_cast<uint32_t>(tri.depth.dx);
+        __m128i fixed = _mm_set_epi32(
+            static_cast<int>(planeAt(tri.colour[3], i0, j)), static_cast<int>(planeAt(tri.colour[0], i0, j)),
+            static_cast<int>(planeAt(tri.colour[1], i0, j)), static_cast<int>(planeAt(tri.colour[2], i0, j)));
+        uint32_t z = planeAt(tri.depth, i0, j);
         const float fj = static_cast<float>(j);
         const float sRow = tri.s.base + tri.s.dy * fj, tRow = tri.t.base + tri.t.dy * fj,
                     wRow = tri.w.base + tri.w.dy * fj;
@@ -271,22 +369,18 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
         const uint32_t at = static_cast<uint32_t>(y) * kStrideWords + static_cast<uint32_t>(xs);
         uint16_t *colour = p.color + at, *depth = p.depth + at;
         for (int32_t x = xs; x <= xe; ++x, ++colour, ++depth, fi += 1.0f) {
-            bool drawn = true;
-            if (Depth && p.earlyDepth)
-                drawn = passes(p.depthFunction, depthWord(static_cast<int32_t>(it.depth)), *depth);
-            if (drawn) {
-                uint32_t texel = 0;
+            const uint32_t depthNow = depthWord(static_cast<int32_t>(z));
+            if (!Depth || !p.earlyDepth || passes(p.depthFunction, depthNow, *depth)) {
+                __m128i texel = _mm_setzero_si128();
                 if (Texturing) {
                     const float q = reciprocal(wRow + tri.w.dx * fi);
                     const float ry2 = Texturing == 2 ? sumOfSquares(lineAt(tri.sy, fi), lineAt(tri.ty, fi)) : 0.0f;
-                    texel = (texelAt<Texturing>(p, sRow + tri.s.dx * fi, tRow + tri.t.dx * fi, q, rx2, ry2) &
-                             p.texAnd) ^ p.texXor;
+                    texel = texelAt<Texturing>(p, sample, sRow + tri.s.dx * fi, tRow + tri.t.dx * fi, q, rx2, ry2);
                 }
-                writePixel<Depth, Blend>(p, it, texel, colour, depth);
+                writePixel<Depth, Blend>(p, fixed, depthNow, texel, colour, depth);
             }
-            for (int k = 0; k < 4; ++k)
-                it.colour[k] += step[k];
-            it.depth += step[4];
+            fixed = _mm_add_epi32(fixed, step);
+            z += depthStep;
         }
     }
 }
@@ -299,6 +393,11 @@ Fill fillOf(bool depth, bool blend)
     static const Fill kFills[4] = {fill<Texturing, false, false>, fill<Texturing, false, true>,
                                    fill<Texturing, true, false>, fill<Texturing, true, true>};
     return kFills[(depth ? 2 : 0) + (blend ? 1 : 0)];
+}
+
+__m128i laneMask(bool b, bool g, bool r, bool a)
+{
+    return _mm_set_epi16(0, 0, 0, 0, a ? -1 : 0, r ? -1 : 0, g ? -1 : 0, b ? -1 : 0);
 }
 
 } // namespace
@@ -325,8 +424,11 @@ bool spanTriangle(const Triangle &tri)
 
     p.color = windowBuffer(s.renderBuffer);
     p.depth = bufferMemory(RV_BUFFER_DEPTH);
-    p.colourUnit = unitOf(s.colorCombine);
-    p.alphaUnit = unitOf(s.alphaCombine);
+    const Unit colour = unitOf(s.colorCombine), alpha = unitOf(s.alphaCombine);
+    p.generalUnits = colour == Unit::General || alpha == Unit::General;
+    p.unitIterated = laneMask(colour == Unit::Iterated, colour == Unit::Iterated, colour == Unit::Iterated, alpha == Unit::Iterated);
+    p.unitTexture = laneMask(colour == Unit::Texture, colour == Unit::Texture, colour == Unit::Texture, alpha == Unit::Texture);
+    p.unitModulate = laneMask(colour == Unit::Modulate, colour == Unit::Modulate, colour == Unit::Modulate, alpha == Unit::Modulate);
     p.colourCombine = s.colorCombine;
     p.alphaCombine = s.alphaCombine;
     const uint32_t constant = s.constantColor;
@@ -337,12 +439,15 @@ bool spanTriangle(const Triangle &tri)
     p.alphaFunction = s.alphaTestFunction;
     p.alphaReference = s.alphaReference;
     p.depthFunction = s.depthFunction;
-    p.blendSrc = s.blendRgbSrc;
-    p.blendDst = s.blendRgbDst;
     p.earlyDepth = (s.alphaTestFunction & 7) == RV_CMP_ALWAYS;
     const bool blend = s.blendRgbSrc != RV_BLEND_ONE || s.blendRgbDst != RV_BLEND_ZERO;
+    for (int k = 0; k < kFactorForms; ++k) {
+        const bool src = factorForm(s.blendRgbSrc) == k, dst = factorForm(s.blendRgbDst) == k;
+        p.srcFactor[k] = laneMask(src, src, src, src);
+        p.dstFactor[k] = laneMask(dst, dst, dst, dst);
+    }
     int texturing = 0;
-    p.texAnd = p.texXor = 0;
+    p.texAnd = p.texXor = _mm_setzero_si128();
     if (tri.textured) {
         p.src = currentSource(s);
         p.clampS = s.clampS != 0;
@@ -350,9 +455,11 @@ bool spanTriangle(const Triangle &tri)
         p.minBilinear = s.minFilter == RV_TEXFILTER_BILINEAR;
         p.magBilinear = s.magFilter == RV_TEXFILTER_BILINEAR;
         p.mipmap = s.mipMapMode == RV_MIPMAP_NEAREST;
-        p.texAnd = (s.texCombine[0] == RV_TEXCOMBINE_FUNCTION_LOCAL ? 0x00FFFFFFu : 0) |
-                   (s.texCombine[2] == RV_TEXCOMBINE_FUNCTION_LOCAL ? 0xFF000000u : 0);
-        p.texXor = (s.texCombine[4] ? 0x00FFFFFFu : 0) | (s.texCombine[5] ? 0xFF000000u : 0);
+        const bool rgb = s.texCombine[0] == RV_TEXCOMBINE_FUNCTION_LOCAL,
+                   alphaLocal = s.texCombine[2] == RV_TEXCOMBINE_FUNCTION_LOCAL;
+        p.texAnd = _mm_and_si128(laneMask(rgb, rgb, rgb, alphaLocal), _mm_set1_epi16(255));
+        p.texXor = _mm_and_si128(laneMask(s.texCombine[4], s.texCombine[4], s.texCombine[4], s.texCombine[5]),
+                                 _mm_set1_epi16(255));
         texturing = p.mipmap || p.minBilinear != p.magBilinear ? 2 : 1;
     }
     using Chooser = Fill (*)(bool, bool);

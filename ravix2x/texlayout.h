@@ -132,33 +132,41 @@ inline uint32_t bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11,
 }
 
 // One sample of a level of a texture of this format at fixed-point texel
-// coordinates u, v (1/256 texel).
-template <int32_t Format>
-inline uint32_t sampleAs(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v)
+// coordinates u, v (1/256 texel): point(texel) of the texel taken, or
+// weigh(c00, c10, c01, c11, fx, fy) of the four around and the fractions.
+template <int32_t Format, class Point, class Weigh>
+inline auto sampleAs(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v,
+                     Point point, Weigh weigh)
 {
     constexpr uint32_t bytes = Format < 8 ? 1 : 2;
     const uint8_t *level = g_board.texMemory + l.offset;
     auto texel = [&](int32_t x, int32_t y) { return decodeAs<Format>(level + static_cast<uint32_t>(y * l.width + x) * bytes); };
     if (!bilinearFilter)
-        return texel(wrapOrClamp(u >> 8, l.width, clampS), wrapOrClamp(v >> 8, l.height, clampT));
+        return point(texel(wrapOrClamp(u >> 8, l.width, clampS), wrapOrClamp(v >> 8, l.height, clampT)));
     u -= 128;
     v -= 128;
     const int32_t x0 = wrapOrClamp(u >> 8, l.width, clampS), x1 = wrapOrClamp((u >> 8) + 1, l.width, clampS);
     const int32_t y0 = wrapOrClamp(v >> 8, l.height, clampT), y1 = wrapOrClamp((v >> 8) + 1, l.height, clampT);
-    return bilinear(texel(x0, y0), texel(x1, y0), texel(x0, y1), texel(x1, y1), u & 255, v & 255);
+    return weigh(texel(x0, y0), texel(x1, y0), texel(x0, y1), texel(x1, y1), u & 255, v & 255);
+}
+
+template <int32_t Format>
+inline uint32_t sampleArgb(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v)
+{
+    return sampleAs<Format>(l, bilinearFilter, clampS, clampT, u, v, [](uint32_t t) { return t; }, bilinear);
 }
 
 inline uint32_t sampleLevel(const TexSource &src, const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT,
                             int32_t u, int32_t v)
 {
     switch (src.format) {
-    case RV_TEXFMT_RGB_332: return sampleAs<RV_TEXFMT_RGB_332>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_ALPHA_8: return sampleAs<RV_TEXFMT_ALPHA_8>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_LUMINANCE_8: return sampleAs<RV_TEXFMT_LUMINANCE_8>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_PALETTE_8: return sampleAs<RV_TEXFMT_PALETTE_8>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_RGB_565: return sampleAs<RV_TEXFMT_RGB_565>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_ARGB_4444: return sampleAs<RV_TEXFMT_ARGB_4444>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_ALPHA_LUM_88: return sampleAs<RV_TEXFMT_ALPHA_LUM_88>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_RGB_332: return sampleArgb<RV_TEXFMT_RGB_332>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_ALPHA_8: return sampleArgb<RV_TEXFMT_ALPHA_8>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_LUMINANCE_8: return sampleArgb<RV_TEXFMT_LUMINANCE_8>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_PALETTE_8: return sampleArgb<RV_TEXFMT_PALETTE_8>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_RGB_565: return sampleArgb<RV_TEXFMT_RGB_565>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_ARGB_4444: return sampleArgb<RV_TEXFMT_ARGB_4444>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_ALPHA_LUM_88: return sampleArgb<RV_TEXFMT_ALPHA_LUM_88>(l, bilinearFilter, clampS, clampT, u, v);
     default: return 0;
     }
 }

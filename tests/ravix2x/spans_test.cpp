@@ -157,6 +157,7 @@ const State kStates[] = {
     {"blend source alpha", [] { rvAlphaBlendFunction(RV_BLEND_SRC_ALPHA, RV_BLEND_ONE_MINUS_SRC_ALPHA, RV_BLEND_ONE, RV_BLEND_ZERO); }},
     {"blend by the other colour", [] { rvAlphaBlendFunction(RV_BLEND_ZERO, RV_BLEND_ONE_MINUS_OTHER_COLOR, RV_BLEND_ONE, RV_BLEND_ZERO); }},
     {"blend other, one", [] { rvAlphaBlendFunction(RV_BLEND_OTHER_COLOR, RV_BLEND_ONE, RV_BLEND_ONE, RV_BLEND_ZERO); }},
+    {"blend one, one", [] { rvAlphaBlendFunction(RV_BLEND_ONE, RV_BLEND_ONE, RV_BLEND_ONE, RV_BLEND_ZERO); }},
     {"blend saturate, destination alpha", [] { rvAlphaBlendFunction(RV_BLEND_ALPHA_SATURATE, RV_BLEND_DST_ALPHA, RV_BLEND_ONE, RV_BLEND_ZERO); }},
     {"alpha test of iterated alpha", [] { rvAlphaTestFunction(RV_CMP_GREATER), rvAlphaTestReferenceValue(100); }},
     {"alpha test and depth", [] { rvAlphaTestFunction(RV_CMP_LESS), rvAlphaTestReferenceValue(160), depth(RV_CMP_LESS, 1); }},
