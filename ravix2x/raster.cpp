@@ -222,7 +222,7 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
         // Top-left rule (y up): left edges run downwards, top edges leftwards.
         tri.bias[i] = (dy < 0 || (dy == 0 && dx < 0)) ? 0 : 1;
         tri.aa[i] = edgeAA[i];
-        tri.invLength[i] = 1.0 / (16.0 * std::sqrt(double(dx) * dx + double(dy) * dy));
+        tri.invLength[i] = edgeAA[i] ? 1.0 / (16.0 * std::sqrt(double(dx) * dx + double(dy) * dy)) : 0.0;
     }
     tri.antialiased = edgeAA[0] || edgeAA[1] || edgeAA[2];
 

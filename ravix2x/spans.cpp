@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "board.h"
@@ -22,6 +23,10 @@ namespace {
 // floor(a / b) for b > 0.
 int64_t floorDiv(int64_t a, int64_t b)
 {
+    if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b)) {
+        const int32_t a32 = static_cast<int32_t>(a), b32 = static_cast<int32_t>(b), q = a32 / b32;
+        return (a32 % b32 != 0 && a32 < 0) ? q - 1 : q;
+    }
     const int64_t q = a / b;
     return (a % b != 0 && a < 0) ? q - 1 : q;
 }
@@ -105,16 +110,16 @@ inline void rowSpan(Rows &rows, int32_t minX, int32_t maxX, int32_t &xs, int32_t
     }
 }
 
-// True when a plane stays within 2^30 over the bounding box (its extremes are at the corners).
+// True when a plane stays within 2^30 over the bounding box (its extremes are
+// at the corners), taken in double precision with room for its rounding.
 bool fits(const FixedPlane &p, const Triangle &tri)
 {
-    for (int32_t x : {tri.minX, tri.maxX})
-        for (int32_t y : {tri.minY, tri.maxY}) {
-            const int64_t v = p.base + p.dx * (x - tri.ax) + p.dy * (y - tri.ay);
-            if (v < -kLimit || v > kLimit)
-                return false;
-        }
-    return true;
+    const double base = static_cast<double>(p.base), dx = static_cast<double>(p.dx), dy = static_cast<double>(p.dy);
+    const double x0 = dx * (tri.minX - tri.ax), x1 = dx * (tri.maxX - tri.ax);
+    const double y0 = base + dy * (tri.minY - tri.ay), y1 = base + dy * (tri.maxY - tri.ay);
+    const double limit = 1073741824.0 - 65536.0;
+    return std::fabs(x0 + y0) < limit && std::fabs(x0 + y1) < limit && std::fabs(x1 + y0) < limit &&
+           std::fabs(x1 + y1) < limit;
 }
 
 // A plane's value at (i, j) from the anchor, modulo 2^32: exact where it fits.
@@ -150,21 +155,48 @@ Unit unitOf(const int32_t *u)
     return Unit::General;
 }
 
-// The blend factors' forms, each a lane mask: source alpha, the other
-// operand, one, 1 - source alpha, 1 - the other operand (none: zero).
-enum { kFactorAlpha, kFactorOther, kFactorOne, kFactorOneMinusAlpha, kFactorOneMinusOther, kFactorForms };
+// A blend factor as lane masks: ((alpha & takeAlpha) | (other & takeOther)) ^
+// invert, where other is the opposite operand and invert 255 gives 255 - x.
+struct Factor {
+    __m128i takeAlpha, takeOther, invert;
+};
 
-int factorForm(int32_t code)
+__m128i laneMask(bool b, bool g, bool r, bool a)
 {
-    switch (code) {
-    case RV_BLEND_SRC_ALPHA: return kFactorAlpha;
-    case RV_BLEND_OTHER_COLOR: return kFactorOther;
-    case RV_BLEND_DST_ALPHA:
-    case RV_BLEND_ONE: return kFactorOne;
-    case RV_BLEND_ONE_MINUS_SRC_ALPHA: return kFactorOneMinusAlpha;
-    case RV_BLEND_ONE_MINUS_OTHER_COLOR: return kFactorOneMinusOther;
-    default: return kFactorForms;
+    return _mm_set_epi16(0, 0, 0, 0, a ? -1 : 0, r ? -1 : 0, g ? -1 : 0, b ? -1 : 0);
+}
+
+Factor factorOf(int32_t code)
+{
+    const bool alpha = code == RV_BLEND_SRC_ALPHA || code == RV_BLEND_ONE_MINUS_SRC_ALPHA;
+    const bool other = code == RV_BLEND_OTHER_COLOR || code == RV_BLEND_ONE_MINUS_OTHER_COLOR;
+    const bool invert = code == RV_BLEND_ONE || code == RV_BLEND_DST_ALPHA || code == RV_BLEND_ONE_MINUS_SRC_ALPHA ||
+                        code == RV_BLEND_ONE_MINUS_OTHER_COLOR;
+    return {laneMask(alpha, alpha, alpha, alpha), laneMask(other, other, other, other),
+            _mm_and_si128(laneMask(invert, invert, invert, invert), _mm_set1_epi16(255))};
+}
+
+// A colour word's lanes: those of its low byte or those of its high byte (its
+// fields' bits do not mix).
+struct WordLanes {
+    uint64_t low[256], high[256];
+};
+
+const WordLanes *wordLanes()
+{
+    static WordLanes lanes;
+    static bool made;
+    if (!made) {
+        for (uint32_t byte = 0; byte < 256; ++byte)
+            for (int half = 0; half < 2; ++half) {
+                int32_t rgb[3];
+                unpack565(byte << (8 * half), rgb);
+                (half ? lanes.high : lanes.low)[byte] =
+                    uint64_t(rgb[2]) | uint64_t(rgb[1]) << 16 | uint64_t(rgb[0]) << 32;
+            }
+        made = true;
     }
+    return &lanes;
 }
 
 struct Plan {
@@ -172,8 +204,9 @@ struct Plan {
     __m128i unitIterated, unitTexture, unitModulate;
     // The texture unit's output: (texel & texAnd) ^ texXor, by lane.
     __m128i texAnd, texXor;
-    __m128i srcFactor[kFactorForms], dstFactor[kFactorForms];
+    Factor srcFactor, dstFactor;
     uint16_t *color, *depth;
+    const WordLanes *wordLanes;
     TexSource src;
     bool clampS, clampT, minBilinear, magBilinear, mipmap;
     bool generalUnits;  // a unit of no common form: the plain combine
@@ -185,20 +218,6 @@ struct Plan {
     bool depthWrite, colourWrite;
     bool earlyDepth;  // the alpha test passes every fragment: depth first
 };
-
-// The source description of the current source, kept while the source stays.
-const TexSource &currentSource(const RvSimState &s)
-{
-    static int32_t key[6] = {-1};
-    static TexSource source;
-    const int32_t now[6] = {static_cast<int32_t>(s.texStart), static_cast<int32_t>(s.texLevels), s.texSmallLod,
-                            s.texLargeLod, s.texAspect, s.texFormat};
-    if (std::memcmp(key, now, sizeof now) != 0) {
-        describeSource(s, source);
-        std::memcpy(key, now, sizeof now);
-    }
-    return source;
-}
 
 RV_INLINE __m128i lanes(uint32_t argb) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128()); }
 
@@ -292,15 +311,9 @@ __m128i generalUnits(const Plan &p, __m128i iterated, __m128i texel)
     return _mm_load_si128(reinterpret_cast<const __m128i *>(c));
 }
 
-// A blend factor's lanes; other is the opposite operand.
-RV_INLINE __m128i factor(const __m128i *form, __m128i alpha, __m128i other)
+RV_INLINE __m128i factor(const Factor &f, __m128i alpha, __m128i other)
 {
-    const __m128i one = _mm_set1_epi16(255);
-    return _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_and_si128(alpha, form[kFactorAlpha]), _mm_and_si128(other, form[kFactorOther])),
-                     _mm_or_si128(_mm_and_si128(one, form[kFactorOne]),
-                                  _mm_and_si128(_mm_sub_epi16(one, alpha), form[kFactorOneMinusAlpha]))),
-        _mm_and_si128(_mm_sub_epi16(one, other), form[kFactorOneMinusOther]));
+    return _mm_xor_si128(_mm_or_si128(_mm_and_si128(alpha, f.takeAlpha), _mm_and_si128(other, f.takeOther)), f.invert);
 }
 
 // One pixel: fixed holds its iterated colours (fixed point, lanes of 32
@@ -330,9 +343,9 @@ RV_INLINE void writePixel(const Plan &p, __m128i fixed, uint32_t z, __m128i texe
     if (!p.colourWrite)
         return;
     if (Blend) {
-        int32_t dst[3];
-        unpack565(*colour, dst);
-        const __m128i d = _mm_insert_epi16(_mm_cvtsi32_si128(dst[2] | dst[1] << 16), dst[0], 2);
+        const uint32_t word = *colour;
+        const __m128i d = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&p.wordLanes->low[word & 255])),
+                                       _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&p.wordLanes->high[word >> 8])));
         const __m128i alpha = _mm_shufflelo_epi16(c, 0xFF);
         const __m128i sf = factor(p.srcFactor, alpha, d), df = factor(p.dstFactor, alpha, c);
         const __m128i sum = div255Dwords(_mm_madd_epi16(_mm_unpacklo_epi16(c, d), _mm_unpacklo_epi16(sf, df)));
@@ -395,42 +408,33 @@ Fill fillOf(bool depth, bool blend)
     return kFills[(depth ? 2 : 0) + (blend ? 1 : 0)];
 }
 
-__m128i laneMask(bool b, bool g, bool r, bool a)
-{
-    return _mm_set_epi16(0, 0, 0, 0, a ? -1 : 0, r ? -1 : 0, g ? -1 : 0, b ? -1 : 0);
-}
+// The plan of a state, made again when the board's state changes.
+struct Planned {
+    RvSimState state;
+    bool textured;
+    bool made;
+    bool nothing;   // the triangle changes nothing
+    bool declines;  // textured without a source: the reference loop's
+    Fill fill;
+    Plan plan;
+};
 
-} // namespace
-
-bool spanTriangle(const Triangle &tri)
+void makePlan(const RvSimState &s, bool textured, Planned &out)
 {
-    const RvSimState &s = g_board.s;
+    Plan &p = out.plan;
     const bool depth = s.depthMode == RV_DEPTHBUFFER_ZBUFFER;
-    Plan p;
     p.colourWrite = s.colorMaskRgb != 0;
     p.depthWrite = depth && s.depthMask;
-    if ((!p.colourWrite && !p.depthWrite) || (s.alphaTestFunction & 7) == RV_CMP_NEVER)
-        return true; // nothing changes
-    if (tri.textured && !s.texSourceValid)
-        return false;
-    for (const FixedPlane &plane : tri.colour)
-        if (!fits(plane, tri))
-            return false;
-    if (!fits(tri.depth, tri))
-        return false;
-    Rows rows;
-    if (!stepRows(tri, rows))
-        return false;
-
-    p.color = windowBuffer(s.renderBuffer);
-    p.depth = bufferMemory(RV_BUFFER_DEPTH);
+    out.nothing = (!p.colourWrite && !p.depthWrite) || (s.alphaTestFunction & 7) == RV_CMP_NEVER;
+    out.declines = textured && !s.texSourceValid;
+    p.wordLanes = wordLanes();
     const Unit colour = unitOf(s.colorCombine), alpha = unitOf(s.alphaCombine);
     p.generalUnits = colour == Unit::General || alpha == Unit::General;
     p.unitIterated = laneMask(colour == Unit::Iterated, colour == Unit::Iterated, colour == Unit::Iterated, alpha == Unit::Iterated);
     p.unitTexture = laneMask(colour == Unit::Texture, colour == Unit::Texture, colour == Unit::Texture, alpha == Unit::Texture);
     p.unitModulate = laneMask(colour == Unit::Modulate, colour == Unit::Modulate, colour == Unit::Modulate, alpha == Unit::Modulate);
-    p.colourCombine = s.colorCombine;
-    p.alphaCombine = s.alphaCombine;
+    p.colourCombine = out.state.colorCombine;
+    p.alphaCombine = out.state.alphaCombine;
     const uint32_t constant = s.constantColor;
     p.constant[0] = static_cast<int32_t>((constant >> 16) & 0xFF);
     p.constant[1] = static_cast<int32_t>((constant >> 8) & 0xFF);
@@ -441,15 +445,12 @@ bool spanTriangle(const Triangle &tri)
     p.depthFunction = s.depthFunction;
     p.earlyDepth = (s.alphaTestFunction & 7) == RV_CMP_ALWAYS;
     const bool blend = s.blendRgbSrc != RV_BLEND_ONE || s.blendRgbDst != RV_BLEND_ZERO;
-    for (int k = 0; k < kFactorForms; ++k) {
-        const bool src = factorForm(s.blendRgbSrc) == k, dst = factorForm(s.blendRgbDst) == k;
-        p.srcFactor[k] = laneMask(src, src, src, src);
-        p.dstFactor[k] = laneMask(dst, dst, dst, dst);
-    }
+    p.srcFactor = factorOf(s.blendRgbSrc);
+    p.dstFactor = factorOf(s.blendRgbDst);
     int texturing = 0;
     p.texAnd = p.texXor = _mm_setzero_si128();
-    if (tri.textured) {
-        p.src = currentSource(s);
+    if (textured && s.texSourceValid) {
+        describeSource(s, p.src);
         p.clampS = s.clampS != 0;
         p.clampT = s.clampT != 0;
         p.minBilinear = s.minFilter == RV_TEXFILTER_BILINEAR;
@@ -464,7 +465,36 @@ bool spanTriangle(const Triangle &tri)
     }
     using Chooser = Fill (*)(bool, bool);
     static const Chooser kByTexturing[3] = {fillOf<0>, fillOf<1>, fillOf<2>};
-    kByTexturing[texturing](depth, blend)(tri, rows, p);
+    out.fill = kByTexturing[texturing](depth, blend);
+}
+
+} // namespace
+
+bool spanTriangle(const Triangle &tri)
+{
+    static Planned planned;
+    const RvSimState &s = g_board.s;
+    if (!planned.made || planned.textured != tri.textured || std::memcmp(&planned.state, &s, sizeof s) != 0) {
+        planned.state = s;
+        planned.textured = tri.textured;
+        planned.made = true;
+        makePlan(s, tri.textured, planned);
+    }
+    if (planned.nothing)
+        return true;
+    if (planned.declines)
+        return false;
+    for (const FixedPlane &plane : tri.colour)
+        if (!fits(plane, tri))
+            return false;
+    if (!fits(tri.depth, tri))
+        return false;
+    Rows rows;
+    if (!stepRows(tri, rows))
+        return false;
+    planned.plan.color = windowBuffer(s.renderBuffer);
+    planned.plan.depth = bufferMemory(RV_BUFFER_DEPTH);
+    planned.fill(tri, rows, planned.plan);
     return true;
 }
 
