@@ -14,7 +14,7 @@ inline int32_t div255(int32_t v) { return (v + 127) / 255; }
 // Compare codes: bit 0 passes a smaller value, bit 1 an equal one, bit 2 a greater one.
 inline bool passes(int32_t function, uint32_t value, uint32_t reference)
 {
-    const int32_t which = value < reference ? 0 : (value == reference ? 1 : 2);
+    const int32_t which = static_cast<int32_t>(value >= reference) + static_cast<int32_t>(value > reference);
     return ((function & 7) >> which) & 1;
 }
 

@@ -189,7 +189,7 @@ bool insideClip(int32_t x, int32_t y)
 int32_t floorDiv16(int32_t v) { return v >= 0 ? v / 16 : -((15 - v) / 16); }
 
 // Set-up of a triangle; false when nothing is drawn (a vertex out of reach,
-// no area, culled).
+// no area, culled, no pixel to test).
 bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, const int32_t *aa, bool textured,
                    Triangle &tri)
 {
@@ -199,6 +199,29 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
     const int64_t area = int64_t(v[1].X - v[0].X) * (v[2].Y - v[0].Y) - int64_t(v[1].Y - v[0].Y) * (v[2].X - v[0].X);
     const RvSimState &s = g_board.s;
     if (area == 0 || (s.cullMode == RV_CULL_NEGATIVE && area < 0) || (s.cullMode == RV_CULL_POSITIVE && area > 0))
+        return false;
+
+    // Pixels whose centres lie within the vertices' extent; antialiased, one
+    // more each way around those the vertices lie in.
+    const int32_t minX = std::min(v[0].X, std::min(v[1].X, v[2].X)), maxX = std::max(v[0].X, std::max(v[1].X, v[2].X));
+    const int32_t minY = std::min(v[0].Y, std::min(v[1].Y, v[2].Y)), maxY = std::max(v[0].Y, std::max(v[1].Y, v[2].Y));
+    tri.antialiased = aa && (aa[0] || aa[1] || aa[2]);
+    if (tri.antialiased) {
+        tri.minX = floorDiv16(minX) - 1;
+        tri.maxX = floorDiv16(maxX) + 1;
+        tri.minY = floorDiv16(minY) - 1;
+        tri.maxY = floorDiv16(maxY) + 1;
+    } else {
+        tri.minX = -floorDiv16(8 - minX);
+        tri.maxX = floorDiv16(maxX - 8);
+        tri.minY = -floorDiv16(8 - minY);
+        tri.maxY = floorDiv16(maxY - 8);
+    }
+    tri.minX = std::max(tri.minX, s.clipLeft);
+    tri.maxX = std::min(tri.maxX, s.clipRight - 1);
+    tri.minY = std::max(tri.minY, s.clipBottom);
+    tri.maxY = std::min(tri.maxY, s.clipTop - 1);
+    if (tri.minX > tri.maxX || tri.minY > tri.maxY)
         return false;
 
     // Edges i: from vertex order[i] to order[i + 1], counter-clockwise, inside positive.
@@ -224,13 +247,6 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
         tri.aa[i] = edgeAA[i];
         tri.invLength[i] = edgeAA[i] ? 1.0 / (16.0 * std::sqrt(double(dx) * dx + double(dy) * dy)) : 0.0;
     }
-    tri.antialiased = edgeAA[0] || edgeAA[1] || edgeAA[2];
-
-    const int32_t grow = tri.antialiased ? 1 : 0;
-    tri.minX = std::max(floorDiv16(std::min(v[0].X, std::min(v[1].X, v[2].X))) - grow, s.clipLeft);
-    tri.maxX = std::min(floorDiv16(std::max(v[0].X, std::max(v[1].X, v[2].X))) + grow, s.clipRight - 1);
-    tri.minY = std::max(floorDiv16(std::min(v[0].Y, std::min(v[1].Y, v[2].Y))) - grow, s.clipBottom);
-    tri.maxY = std::min(floorDiv16(std::max(v[0].Y, std::max(v[1].Y, v[2].Y))) + grow, s.clipTop - 1);
 
     // Attribute planes: A(x, y) = A0 + dx * (x - x0) + dy * (y - y0), taken
     // at the centre of the anchor pixel.
@@ -343,7 +359,7 @@ void drawTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, const
     if (!setUp(p))
         return;
     Triangle tri;
-    if (!setUpTriangle(a, b, c, aa, p.textured, tri) || tri.minX > tri.maxX || tri.minY > tri.maxY)
+    if (!setUpTriangle(a, b, c, aa, p.textured, tri))
         return;
     if (!tri.antialiased && !g_referenceOnly && spanTriangle(tri)) {
         ++g_spanTriangles;

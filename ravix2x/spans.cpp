@@ -135,8 +135,6 @@ inline uint32_t planeAt(const FixedPlane &p, int32_t i, int32_t j)
 // order of a texel's bytes), worked on by the same integer formulas as the
 // reference loop's.
 
-#define RV_INLINE inline __attribute__((always_inline))
-
 // What a combine unit does, where it is one of the common forms.
 enum class Unit { Iterated, Texture, Modulate, General };
 
@@ -255,29 +253,18 @@ RV_INLINE __m128i bilinearWords(uint32_t c00, uint32_t c10, uint32_t c01, uint32
 
 // One sample of a level as lanes.
 template <int32_t Format>
-__m128i sampleWords(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v)
+RV_INLINE __m128i sampleWords(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v)
 {
-    return sampleAs<Format>(l, bilinearFilter, clampS, clampT, u, v, lanes, bilinearWords);
-}
-
-using Sampler = __m128i (*)(const TexLevel &, bool, bool, bool, int32_t, int32_t);
-
-Sampler samplerOf(int32_t format)
-{
-    switch (format) {
-    case RV_TEXFMT_RGB_332: return sampleWords<RV_TEXFMT_RGB_332>;
-    case RV_TEXFMT_ALPHA_8: return sampleWords<RV_TEXFMT_ALPHA_8>;
-    case RV_TEXFMT_LUMINANCE_8: return sampleWords<RV_TEXFMT_LUMINANCE_8>;
-    case RV_TEXFMT_PALETTE_8: return sampleWords<RV_TEXFMT_PALETTE_8>;
-    case RV_TEXFMT_RGB_565: return sampleWords<RV_TEXFMT_RGB_565>;
-    case RV_TEXFMT_ARGB_4444: return sampleWords<RV_TEXFMT_ARGB_4444>;
-    default: return sampleWords<RV_TEXFMT_ALPHA_LUM_88>;
-    }
+    return sampleAs<Format>(
+        l, bilinearFilter, clampS, clampT, u, v, [](uint32_t texel) { return lanes(texel); },
+        [](uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int32_t fx, int32_t fy) {
+            return bilinearWords(c00, c10, c01, c11, fx, fy);
+        });
 }
 
 // The texture unit's output at a pixel; sw, tw the coordinates over w.
-template <int Texturing>
-RV_INLINE __m128i texelAt(const Plan &p, Sampler sample, float sw, float tw, float q, float rx2, float ry2)
+template <int Texturing, int32_t Format>
+RV_INLINE __m128i texelAt(const Plan &p, float sw, float tw, float q, float rx2, float ry2)
 {
     const float s = sw * q, t = tw * q;
     bool bilinearFilter = p.magBilinear;
@@ -290,8 +277,8 @@ RV_INLINE __m128i texelAt(const Plan &p, Sampler sample, float sw, float tw, flo
                 level = &p.src.step[step];
         }
     }
-    const __m128i texel =
-        sample(*level, bilinearFilter, p.clampS, p.clampT, texelFixed(s, level->lod), texelFixed(t, level->lod));
+    const __m128i texel = sampleWords<Format>(*level, bilinearFilter, p.clampS, p.clampT, texelFixed(s, level->lod),
+                                              texelFixed(t, level->lod));
     return _mm_xor_si128(_mm_and_si128(texel, p.texAnd), p.texXor);
 }
 
@@ -356,11 +343,11 @@ RV_INLINE void writePixel(const Plan &p, __m128i fixed, uint32_t z, __m128i texe
     *colour = static_cast<uint16_t>(((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F));
 }
 
-// Texturing: 0 none, 1 one level and filter, 2 the level of detail chooses.
-template <int Texturing, bool Depth, bool Blend>
+// Texturing: 0 none, 1 one level and filter, 2 the level of detail chooses;
+// the texture's format.
+template <int Texturing, int32_t Format, bool Depth, bool Blend>
 void fill(const Triangle &tri, Rows rows, const Plan &p)
 {
-    const Sampler sample = Texturing ? samplerOf(p.src.format) : nullptr;
     const __m128i step = _mm_set_epi32(static_cast<int>(tri.colour[3].dx), static_cast<int>(tri.colour[0].dx),
                                        static_cast<int>(tri.colour[1].dx), static_cast<int>(tri.colour[2].dx));
     const uint32_t depthStep = static_cast<uint32_t>(tri.depth.dx);
@@ -388,7 +375,7 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
                 if (Texturing) {
                     const float q = reciprocal(wRow + tri.w.dx * fi);
                     const float ry2 = Texturing == 2 ? sumOfSquares(lineAt(tri.sy, fi), lineAt(tri.ty, fi)) : 0.0f;
-                    texel = texelAt<Texturing>(p, sample, sRow + tri.s.dx * fi, tRow + tri.t.dx * fi, q, rx2, ry2);
+                    texel = texelAt<Texturing, Format>(p, sRow + tri.s.dx * fi, tRow + tri.t.dx * fi, q, rx2, ry2);
                 }
                 writePixel<Depth, Blend>(p, fixed, depthNow, texel, colour, depth);
             }
@@ -400,12 +387,33 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
 
 using Fill = void (*)(const Triangle &, Rows, const Plan &);
 
-template <int Texturing>
+template <int Texturing, int32_t Format>
 Fill fillOf(bool depth, bool blend)
 {
-    static const Fill kFills[4] = {fill<Texturing, false, false>, fill<Texturing, false, true>,
-                                   fill<Texturing, true, false>, fill<Texturing, true, true>};
+    static const Fill kFills[4] = {fill<Texturing, Format, false, false>, fill<Texturing, Format, false, true>,
+                                   fill<Texturing, Format, true, false>, fill<Texturing, Format, true, true>};
     return kFills[(depth ? 2 : 0) + (blend ? 1 : 0)];
+}
+
+template <int32_t Format>
+Fill texturedFill(int texturing, bool depth, bool blend)
+{
+    return texturing == 1 ? fillOf<1, Format>(depth, blend) : fillOf<2, Format>(depth, blend);
+}
+
+Fill fillFor(int texturing, int32_t format, bool depth, bool blend)
+{
+    if (!texturing)
+        return fillOf<0, 0>(depth, blend);
+    switch (format) {
+    case RV_TEXFMT_RGB_332: return texturedFill<RV_TEXFMT_RGB_332>(texturing, depth, blend);
+    case RV_TEXFMT_ALPHA_8: return texturedFill<RV_TEXFMT_ALPHA_8>(texturing, depth, blend);
+    case RV_TEXFMT_LUMINANCE_8: return texturedFill<RV_TEXFMT_LUMINANCE_8>(texturing, depth, blend);
+    case RV_TEXFMT_PALETTE_8: return texturedFill<RV_TEXFMT_PALETTE_8>(texturing, depth, blend);
+    case RV_TEXFMT_RGB_565: return texturedFill<RV_TEXFMT_RGB_565>(texturing, depth, blend);
+    case RV_TEXFMT_ARGB_4444: return texturedFill<RV_TEXFMT_ARGB_4444>(texturing, depth, blend);
+    default: return texturedFill<RV_TEXFMT_ALPHA_LUM_88>(texturing, depth, blend);
+    }
 }
 
 // The plan of a state, made again when the board's state changes.
@@ -463,9 +471,7 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
                                  _mm_set1_epi16(255));
         texturing = p.mipmap || p.minBilinear != p.magBilinear ? 2 : 1;
     }
-    using Chooser = Fill (*)(bool, bool);
-    static const Chooser kByTexturing[3] = {fillOf<0>, fillOf<1>, fillOf<2>};
-    out.fill = kByTexturing[texturing](depth, blend);
+    out.fill = fillFor(texturing, s.texFormat, depth, blend);
 }
 
 } // namespace

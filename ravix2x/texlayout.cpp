@@ -144,23 +144,51 @@ bool sampledFormat(int32_t format)
     }
 }
 
+// The level a source samples at a level-of-detail step: largest + step, at
+// most the smallest, down to the nearest in the level set.
+static TexLevel levelAt(const RvSimState &s, int32_t step)
+{
+    int32_t lod = s.texLargeLod + step;
+    if (lod > s.texSmallLod)
+        lod = s.texSmallLod;
+    while (lod > s.texLargeLod && !inLevelSet(s.texLevels, lod))
+        --lod;
+    uint32_t w = 0, h = 0;
+    lodSize(lod, s.texAspect, w, h);
+    return {s.texStart + levelOffset(s.texLevels, s.texLargeLod, lod, s.texAspect, texelBytes(s.texFormat)),
+            static_cast<int32_t>(w), static_cast<int32_t>(h), lod};
+}
+
 void describeSource(const RvSimState &s, TexSource &out)
 {
     out.format = s.texFormat;
     out.measureScale = 1.0f / static_cast<float>(1 << (2 * s.texLargeLod));
-    for (int32_t step = 0; step < 9; ++step) {
-        int32_t lod = s.texLargeLod + step;
-        if (lod > s.texSmallLod)
-            lod = s.texSmallLod;
-        while (lod > s.texLargeLod && !inLevelSet(s.texLevels, lod))
-            --lod;
-        TexLevel &l = out.step[step];
-        uint32_t w = 0, h = 0;
-        lodSize(lod, s.texAspect, w, h);
-        l.offset = s.texStart + levelOffset(s.texLevels, s.texLargeLod, lod, s.texAspect, texelBytes(s.texFormat));
-        l.width = static_cast<int32_t>(w);
-        l.height = static_cast<int32_t>(h);
-        l.lod = lod;
+    for (int32_t step = 0; step < 9; ++step)
+        out.step[step] = levelAt(s, step);
+}
+
+template <int32_t Format>
+static uint32_t sampleArgb(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v)
+{
+    return sampleAs<Format>(
+        l, bilinearFilter, clampS, clampT, u, v, [](uint32_t t) { return t; },
+        [](uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int32_t fx, int32_t fy) {
+            return bilinear(c00, c10, c01, c11, fx, fy);
+        });
+}
+
+static uint32_t sampleLevel(int32_t format, const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u,
+                            int32_t v)
+{
+    switch (format) {
+    case RV_TEXFMT_RGB_332: return sampleArgb<RV_TEXFMT_RGB_332>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_ALPHA_8: return sampleArgb<RV_TEXFMT_ALPHA_8>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_LUMINANCE_8: return sampleArgb<RV_TEXFMT_LUMINANCE_8>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_PALETTE_8: return sampleArgb<RV_TEXFMT_PALETTE_8>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_RGB_565: return sampleArgb<RV_TEXFMT_RGB_565>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_ARGB_4444: return sampleArgb<RV_TEXFMT_ARGB_4444>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_ALPHA_LUM_88: return sampleArgb<RV_TEXFMT_ALPHA_LUM_88>(l, bilinearFilter, clampS, clampT, u, v);
+    default: return 0;
     }
 }
 
@@ -169,13 +197,11 @@ uint32_t sampleTexture(float s, float t, float measure)
     const RvSimState &st = g_board.s;
     if (!st.texSourceValid)
         return 0;
-    TexSource src;
-    describeSource(st, src);
     const int32_t step = lodStep(measure);
     const bool minify = step >= 0;
-    const TexLevel &l = src.step[st.mipMapMode == RV_MIPMAP_NEAREST && minify ? step : 0];
+    const TexLevel l = levelAt(st, st.mipMapMode == RV_MIPMAP_NEAREST && minify ? step : 0);
     const bool bilinearFilter = (minify ? st.minFilter : st.magFilter) == RV_TEXFILTER_BILINEAR;
-    return sampleLevel(src, l, bilinearFilter, st.clampS != 0, st.clampT != 0, texelFixed(s, l.lod),
+    return sampleLevel(st.texFormat, l, bilinearFilter, st.clampS != 0, st.clampT != 0, texelFixed(s, l.lod),
                        texelFixed(t, l.lod));
 }
 

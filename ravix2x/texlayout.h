@@ -8,6 +8,9 @@
 #include "board.h"
 #include "ravix2x.h"
 
+// Hot procedures of the pixel loops, inlined whatever their size.
+#define RV_INLINE inline __attribute__((always_inline))
+
 namespace rvx {
 
 // Bytes per texel of a format code; 0 for codes outside 0-15.
@@ -135,7 +138,7 @@ inline uint32_t bilinear(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11,
 // coordinates u, v (1/256 texel): point(texel) of the texel taken, or
 // weigh(c00, c10, c01, c11, fx, fy) of the four around and the fractions.
 template <int32_t Format, class Point, class Weigh>
-inline auto sampleAs(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v,
+RV_INLINE auto sampleAs(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v,
                      Point point, Weigh weigh)
 {
     constexpr uint32_t bytes = Format < 8 ? 1 : 2;
@@ -148,27 +151,6 @@ inline auto sampleAs(const TexLevel &l, bool bilinearFilter, bool clampS, bool c
     const int32_t x0 = wrapOrClamp(u >> 8, l.width, clampS), x1 = wrapOrClamp((u >> 8) + 1, l.width, clampS);
     const int32_t y0 = wrapOrClamp(v >> 8, l.height, clampT), y1 = wrapOrClamp((v >> 8) + 1, l.height, clampT);
     return weigh(texel(x0, y0), texel(x1, y0), texel(x0, y1), texel(x1, y1), u & 255, v & 255);
-}
-
-template <int32_t Format>
-inline uint32_t sampleArgb(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v)
-{
-    return sampleAs<Format>(l, bilinearFilter, clampS, clampT, u, v, [](uint32_t t) { return t; }, bilinear);
-}
-
-inline uint32_t sampleLevel(const TexSource &src, const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT,
-                            int32_t u, int32_t v)
-{
-    switch (src.format) {
-    case RV_TEXFMT_RGB_332: return sampleArgb<RV_TEXFMT_RGB_332>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_ALPHA_8: return sampleArgb<RV_TEXFMT_ALPHA_8>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_LUMINANCE_8: return sampleArgb<RV_TEXFMT_LUMINANCE_8>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_PALETTE_8: return sampleArgb<RV_TEXFMT_PALETTE_8>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_RGB_565: return sampleArgb<RV_TEXFMT_RGB_565>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_ARGB_4444: return sampleArgb<RV_TEXFMT_ARGB_4444>(l, bilinearFilter, clampS, clampT, u, v);
-    case RV_TEXFMT_ALPHA_LUM_88: return sampleArgb<RV_TEXFMT_ALPHA_LUM_88>(l, bilinearFilter, clampS, clampT, u, v);
-    default: return 0;
-    }
 }
 
 // ARGB 8888 of the current source at s, t with a level-of-detail measure;
