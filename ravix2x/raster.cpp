@@ -47,7 +47,7 @@ int32_t floorOf(double v)
 bool readVertex(const RvVertex *v, bool textured, Vtx &out)
 {
     const float x = v->x - RV_VERTEX_BIAS, y = v->y - RV_VERTEX_BIAS;
-    if (!finite(x) || !finite(y) || std::fabs(x) > kMaxCoordinate || std::fabs(y) > kMaxCoordinate)
+    if (!(std::fabs(x) <= kMaxCoordinate && std::fabs(y) <= kMaxCoordinate)) // not-a-number fails
         return false;
     out.X = floorOf(x * 16.0f + 0.5f);
     out.Y = floorOf(y * 16.0f + 0.5f);
@@ -79,7 +79,7 @@ uint32_t clampDepth(double v)
 }
 
 // Fixed point of v rounded, within 2^40 either way (not-a-number: 0).
-int64_t toFixed(double v, int fraction)
+RV_INLINE int64_t toFixed(double v, int fraction)
 {
     const double limit = 1099511627776.0;
     const double f = v * static_cast<double>(int64_t(1) << fraction);
@@ -251,7 +251,7 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
     // Attribute planes: A(x, y) = A0 + dx * (x - x0) + dy * (y - y0), taken
     // at the centre of the anchor pixel.
     const double ux = v[1].x - v[0].x, uy = v[1].y - v[0].y, wx = v[2].x - v[0].x, wy = v[2].y - v[0].y;
-    const double det = ux * wy - wx * uy;
+    const double invDet = 1.0 / (ux * wy - wx * uy);
     tri.ax = floorDiv16(v[0].X);
     tri.ay = floorDiv16(v[0].Y);
     const double cx = tri.ax + 0.5 - v[0].x, cy = tri.ay + 0.5 - v[0].y;
@@ -259,8 +259,8 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
     const int attrs = textured ? kAttrCount : kColourAttrs;
     for (int k = 0; k < attrs; ++k) {
         const double d1 = v[1].attr[k] - v[0].attr[k], d2 = v[2].attr[k] - v[0].attr[k];
-        ddx[k] = (d1 * wy - d2 * uy) / det;
-        ddy[k] = (d2 * ux - d1 * wx) / det;
+        ddx[k] = (d1 * wy - d2 * uy) * invDet;
+        ddy[k] = (d2 * ux - d1 * wx) * invDet;
         base[k] = v[0].attr[k] + ddx[k] * cx + ddy[k] * cy;
     }
     auto fixedPlane = [&](int k, int fraction) {

@@ -180,20 +180,21 @@ struct WordLanes {
     uint64_t low[256], high[256];
 };
 
+WordLanes makeWordLanes()
+{
+    WordLanes lanes;
+    for (uint32_t byte = 0; byte < 256; ++byte)
+        for (int half = 0; half < 2; ++half) {
+            int32_t rgb[3];
+            unpack565(byte << (8 * half), rgb);
+            (half ? lanes.high : lanes.low)[byte] = uint64_t(rgb[2]) | uint64_t(rgb[1]) << 16 | uint64_t(rgb[0]) << 32;
+        }
+    return lanes;
+}
+
 const WordLanes *wordLanes()
 {
-    static WordLanes lanes;
-    static bool made;
-    if (!made) {
-        for (uint32_t byte = 0; byte < 256; ++byte)
-            for (int half = 0; half < 2; ++half) {
-                int32_t rgb[3];
-                unpack565(byte << (8 * half), rgb);
-                (half ? lanes.high : lanes.low)[byte] =
-                    uint64_t(rgb[2]) | uint64_t(rgb[1]) << 16 | uint64_t(rgb[0]) << 32;
-            }
-        made = true;
-    }
+    static const WordLanes lanes = makeWordLanes();
     return &lanes;
 }
 
@@ -262,23 +263,38 @@ RV_INLINE __m128i sampleWords(const TexLevel &l, bool bilinearFilter, bool clamp
         });
 }
 
-// The texture unit's output at a pixel; sw, tw the coordinates over w.
-template <int Texturing, int32_t Format>
-RV_INLINE __m128i texelAt(const Plan &p, float sw, float tw, float q, float rx2, float ry2)
+// Texture coordinates in 1/256 texel of a level, lanes s and t
+// (texlayout.h's texelFixed by lane).
+RV_INLINE __m128i texelFixedLanes(__m128 c, int32_t lod)
 {
-    const float s = sw * q, t = tw * q;
+    const __m128 limit = _mm_set1_ps(4194304.0f);
+    const __m128 v = _mm_mul_ps(_mm_max_ps(_mm_min_ps(c, limit), _mm_set1_ps(-4194304.0f)), _mm_set1_ps(256.0f));
+    const __m128i i = _mm_cvttps_epi32(v);
+    const __m128i floored = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), v)));
+    return _mm_sra_epi32(floored, _mm_cvtsi32_si128(lod));
+}
+
+// The texture unit's output at a pixel: stw holds s/w, t/w, 1/w.
+template <int Texturing, int32_t Format>
+RV_INLINE __m128i texelAt(const Plan &p, __m128 stw, float rx2, float ry2)
+{
+    // reciprocal(w), with no division by zero.
+    const __m128 w = _mm_shuffle_ps(stw, stw, _MM_SHUFFLE(2, 2, 2, 2)), one = _mm_set1_ps(1.0f);
+    const __m128 nonZero = _mm_cmpneq_ps(w, _mm_setzero_ps());
+    const __m128 q = _mm_and_ps(_mm_div_ps(one, _mm_or_ps(_mm_and_ps(nonZero, w), _mm_andnot_ps(nonZero, one))), nonZero);
     bool bilinearFilter = p.magBilinear;
     const TexLevel *level = &p.src.step[0];
     if (Texturing == 2) {
-        const int32_t step = lodStep(lodMeasure(rx2, ry2, q, p.src.measureScale));
+        const int32_t step = lodStep(lodMeasure(rx2, ry2, _mm_cvtss_f32(q), p.src.measureScale));
         if (step >= 0) {
             bilinearFilter = p.minBilinear;
             if (p.mipmap)
                 level = &p.src.step[step];
         }
     }
-    const __m128i texel = sampleWords<Format>(*level, bilinearFilter, p.clampS, p.clampT, texelFixed(s, level->lod),
-                                              texelFixed(t, level->lod));
+    const __m128i uv = texelFixedLanes(_mm_mul_ps(stw, q), level->lod);
+    const __m128i texel = sampleWords<Format>(*level, bilinearFilter, p.clampS, p.clampT, _mm_cvtsi128_si32(uv),
+                                              _mm_cvtsi128_si32(_mm_shuffle_epi32(uv, 1)));
     return _mm_xor_si128(_mm_and_si128(texel, p.texAnd), p.texXor);
 }
 
@@ -362,8 +378,9 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
             static_cast<int>(planeAt(tri.colour[1], i0, j)), static_cast<int>(planeAt(tri.colour[2], i0, j)));
         uint32_t z = planeAt(tri.depth, i0, j);
         const float fj = static_cast<float>(j);
-        const float sRow = tri.s.base + tri.s.dy * fj, tRow = tri.t.base + tri.t.dy * fj,
-                    wRow = tri.w.base + tri.w.dy * fj;
+        const __m128 stwRow = _mm_set_ps(0.0f, tri.w.base + tri.w.dy * fj, tri.t.base + tri.t.dy * fj,
+                                         tri.s.base + tri.s.dy * fj);
+        const __m128 stwStep = _mm_set_ps(0.0f, tri.w.dx, tri.t.dx, tri.s.dx);
         const float rx2 = Texturing == 2 ? sumOfSquares(lineAt(tri.sx, fj), lineAt(tri.tx, fj)) : 0.0f;
         float fi = static_cast<float>(i0);
         const uint32_t at = static_cast<uint32_t>(y) * kStrideWords + static_cast<uint32_t>(xs);
@@ -373,9 +390,9 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
             if (!Depth || !p.earlyDepth || passes(p.depthFunction, depthNow, *depth)) {
                 __m128i texel = _mm_setzero_si128();
                 if (Texturing) {
-                    const float q = reciprocal(wRow + tri.w.dx * fi);
                     const float ry2 = Texturing == 2 ? sumOfSquares(lineAt(tri.sy, fi), lineAt(tri.ty, fi)) : 0.0f;
-                    texel = texelAt<Texturing, Format>(p, sRow + tri.s.dx * fi, tRow + tri.t.dx * fi, q, rx2, ry2);
+                    texel = texelAt<Texturing, Format>(p, _mm_add_ps(stwRow, _mm_mul_ps(stwStep, _mm_set1_ps(fi))),
+                                                       rx2, ry2);
                 }
                 writePixel<Depth, Blend>(p, fixed, depthNow, texel, colour, depth);
             }

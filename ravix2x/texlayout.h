@@ -77,11 +77,12 @@ inline int32_t lodStep(float measure)
 }
 
 // Texture coordinate in 1/256 texel of a level lod (floored); kept within
-// 2^22 units of s, not-a-number at the lower end.
+// 2^22 units of s, not-a-number at the upper end.
 inline int32_t texelFixed(float c, int32_t lod)
 {
     const float limit = 4194304.0f;
-    const float v = (c > -limit ? (c < limit ? c : limit) : -limit) * 256.0f;
+    const float below = c < limit ? c : limit;
+    const float v = (below > -limit ? below : -limit) * 256.0f;
     int32_t i = static_cast<int32_t>(v);
     if (static_cast<float>(i) > v)
         --i;

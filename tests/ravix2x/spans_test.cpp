@@ -83,6 +83,15 @@ std::vector<RvVertex> triangles()
         add(x + w, y);
         add(i % 2 ? x + w : x, y + h);
     }
+    for (int i = 0; i < 10; ++i) { // texture coordinates far out, 1/w near and at zero
+        const float x = r.in(0, 600), y = r.in(0, 440);
+        for (int k = 0; k < 3; ++k) {
+            add(x + r.in(-40, 40), y + r.in(-40, 40));
+            v.back().oow = k == 0 ? 0.0f : r.in(0.0f, 1e-6f);
+            v.back().sow = r.in(-1e3f, 1e3f);
+            v.back().tow = r.in(-1e3f, 1e3f);
+        }
+    }
     // Vertices far off the screen.
     add(-8000, -100);
     add(8000, 200);
