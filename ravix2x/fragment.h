@@ -74,7 +74,7 @@ inline uint16_t pack565(int32_t r, int32_t g, int32_t b)
     return static_cast<uint16_t>(((r >> 3) << 11) | ((g & 0xFC) << 3) | (b >> 3));
 }
 
-inline void unpack565(uint32_t d, int32_t *rgb)
+constexpr void unpack565(uint32_t d, int32_t *rgb)
 {
     rgb[0] = static_cast<int32_t>(((d >> 8) & 0xF8) | (d >> 13));
     rgb[1] = static_cast<int32_t>(((d >> 3) & 0xFC) | ((d >> 9) & 3));

@@ -180,23 +180,20 @@ struct WordLanes {
     uint64_t low[256], high[256];
 };
 
-WordLanes makeWordLanes()
+constexpr WordLanes makeWordLanes()
 {
-    WordLanes lanes;
+    WordLanes lanes{};
     for (uint32_t byte = 0; byte < 256; ++byte)
         for (int half = 0; half < 2; ++half) {
-            int32_t rgb[3];
+            int32_t rgb[3] = {};
             unpack565(byte << (8 * half), rgb);
             (half ? lanes.high : lanes.low)[byte] = uint64_t(rgb[2]) | uint64_t(rgb[1]) << 16 | uint64_t(rgb[0]) << 32;
         }
     return lanes;
 }
 
-const WordLanes *wordLanes()
-{
-    static const WordLanes lanes = makeWordLanes();
-    return &lanes;
-}
+// Made by the compiler: no initialisation at run time.
+constexpr WordLanes kWordLanes = makeWordLanes();
 
 struct Plan {
     // Combine units by lane: iterated, texel, or their product.
@@ -452,7 +449,7 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
     p.depthWrite = depth && s.depthMask;
     out.nothing = (!p.colourWrite && !p.depthWrite) || (s.alphaTestFunction & 7) == RV_CMP_NEVER;
     out.declines = textured && !s.texSourceValid;
-    p.wordLanes = wordLanes();
+    p.wordLanes = &kWordLanes;
     const Unit colour = unitOf(s.colorCombine), alpha = unitOf(s.alphaCombine);
     p.generalUnits = colour == Unit::General || alpha == Unit::General;
     p.unitIterated = laneMask(colour == Unit::Iterated, colour == Unit::Iterated, colour == Unit::Iterated, alpha == Unit::Iterated);
