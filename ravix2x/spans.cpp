@@ -206,6 +206,7 @@ struct Plan {
     TexSource src;
     bool clampS, clampT, minBilinear, magBilinear, mipmap;
     bool generalUnits;  // a unit of no common form: the plain combine
+    bool modulates;     // a unit takes the product
     const int32_t *colourCombine, *alphaCombine;
     int32_t constant[4];
     int32_t alphaFunction;
@@ -326,9 +327,9 @@ RV_INLINE void writePixel(const Plan &p, __m128i fixed, uint32_t z, __m128i texe
                                            _mm_setzero_si128());
     __m128i c;
     if (!p.generalUnits) {
-        const __m128i product = div255Words(_mm_mullo_epi16(texel, iterated));
-        c = _mm_or_si128(_mm_or_si128(_mm_and_si128(iterated, p.unitIterated), _mm_and_si128(texel, p.unitTexture)),
-                         _mm_and_si128(product, p.unitModulate));
+        c = _mm_or_si128(_mm_and_si128(iterated, p.unitIterated), _mm_and_si128(texel, p.unitTexture));
+        if (p.modulates)
+            c = _mm_or_si128(c, _mm_and_si128(div255Words(_mm_mullo_epi16(texel, iterated)), p.unitModulate));
     } else {
         c = generalUnits(p, iterated, texel);
     }
@@ -452,6 +453,7 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
     p.wordLanes = &kWordLanes;
     const Unit colour = unitOf(s.colorCombine), alpha = unitOf(s.alphaCombine);
     p.generalUnits = colour == Unit::General || alpha == Unit::General;
+    p.modulates = colour == Unit::Modulate || alpha == Unit::Modulate;
     p.unitIterated = laneMask(colour == Unit::Iterated, colour == Unit::Iterated, colour == Unit::Iterated, alpha == Unit::Iterated);
     p.unitTexture = laneMask(colour == Unit::Texture, colour == Unit::Texture, colour == Unit::Texture, alpha == Unit::Texture);
     p.unitModulate = laneMask(colour == Unit::Modulate, colour == Unit::Modulate, colour == Unit::Modulate, alpha == Unit::Modulate);
