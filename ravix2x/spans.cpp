@@ -1,8 +1,8 @@
 // The span loops: a triangle row by row, each row's inside pixels found by
 // stepping its edges, the attributes stepped pixel by pixel (fixed point for
-// colours and depth), the fragment work chosen once per triangle from the
-// board's state. They draw what the reference loop draws (raster.cpp), and
-// decline a triangle whose numbers could leave 32 bits.
+// colours and depth), the fragment work chosen from the board's state when it
+// changes. They draw what the reference loop draws (raster.cpp), and decline a
+// triangle whose numbers could leave 32 bits.
 #include <emmintrin.h>
 
 #include <algorithm>
@@ -33,9 +33,10 @@ int64_t floorDiv(int64_t a, int64_t b)
 
 constexpr int64_t kLimit = int64_t(1) << 30;
 
-// A condition a * n + b(n') >= 0 on the pixel column n, stepped row by row:
-// f = floor(b / d), r = b - f * d in [0, d), d = |a|. a > 0 bounds the span
-// on the left (n >= -f), a < 0 on the right (n <= f).
+// One edge's bound on the columns x of a row y, a x + K(y) >= 0 with
+// a = 16 ex: f = floor(K / d) and r = K - f d in [0, d), d = |a|, stepped
+// exactly from row to row. a > 0 bounds the span on the left (x >= -f), a < 0
+// on the right (x <= f).
 struct EdgeStep {
     int32_t f, r, d, df, dr;
     bool left;
@@ -62,10 +63,13 @@ bool stepRows(const Triangle &tri, Rows &rows)
             continue;
         // A horizontal edge bounds the rows: 16 ey y + K >= 0.
         const int64_t a = 16 * tri.ey[i];
-        if (a > 0)
-            rows.y0 = static_cast<int32_t>(std::max<int64_t>(rows.y0, std::min<int64_t>(rows.y1 + 1, -floorDiv(constant[i], a))));
-        else
-            rows.y1 = static_cast<int32_t>(std::min<int64_t>(rows.y1, std::max<int64_t>(rows.y0 - 1, floorDiv(constant[i], -a))));
+        if (a > 0) {
+            const int64_t first = -floorDiv(constant[i], a);
+            rows.y0 = static_cast<int32_t>(std::max<int64_t>(rows.y0, std::min<int64_t>(rows.y1 + 1, first)));
+        } else {
+            const int64_t last = floorDiv(constant[i], -a);
+            rows.y1 = static_cast<int32_t>(std::min<int64_t>(rows.y1, std::max<int64_t>(rows.y0 - 1, last)));
+        }
     }
     rows.count = 0;
     if (rows.y0 > rows.y1)
@@ -187,7 +191,8 @@ constexpr WordLanes makeWordLanes()
         for (int half = 0; half < 2; ++half) {
             int32_t rgb[3] = {};
             unpack565(byte << (8 * half), rgb);
-            (half ? lanes.high : lanes.low)[byte] = uint64_t(rgb[2]) | uint64_t(rgb[1]) << 16 | uint64_t(rgb[0]) << 32;
+            (half ? lanes.high : lanes.low)[byte] =
+                uint64_t(rgb[2]) | uint64_t(rgb[1]) << 16 | uint64_t(rgb[0]) << 32;
         }
     return lanes;
 }
@@ -216,7 +221,10 @@ struct Plan {
     bool earlyDepth;  // the alpha test passes every fragment: depth first
 };
 
-RV_INLINE __m128i lanes(uint32_t argb) { return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128()); }
+RV_INLINE __m128i lanes(uint32_t argb)
+{
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128());
+}
 
 // (v + 127) / 255 of 16-bit lanes up to 65025.
 RV_INLINE __m128i div255Words(__m128i v)
@@ -279,7 +287,8 @@ RV_INLINE __m128i texelAt(const Plan &p, __m128 stw, float rx2, float ry2)
     // reciprocal(w), with no division by zero.
     const __m128 w = _mm_shuffle_ps(stw, stw, _MM_SHUFFLE(2, 2, 2, 2)), one = _mm_set1_ps(1.0f);
     const __m128 nonZero = _mm_cmpneq_ps(w, _mm_setzero_ps());
-    const __m128 q = _mm_and_ps(_mm_div_ps(one, _mm_or_ps(_mm_and_ps(nonZero, w), _mm_andnot_ps(nonZero, one))), nonZero);
+    const __m128 divisor = _mm_or_ps(_mm_and_ps(nonZero, w), _mm_andnot_ps(nonZero, one));
+    const __m128 q = _mm_and_ps(_mm_div_ps(one, divisor), nonZero);
     bool bilinearFilter = p.magBilinear;
     const TexLevel *level = &p.src.step[0];
     if (Texturing == 2) {
@@ -333,7 +342,8 @@ RV_INLINE void writePixel(const Plan &p, __m128i fixed, uint32_t z, __m128i texe
     } else {
         c = generalUnits(p, iterated, texel);
     }
-    if (!p.earlyDepth && !passes(p.alphaFunction, static_cast<uint32_t>(_mm_extract_epi16(c, 3)), p.alphaReference))
+    const uint32_t alphaOut = static_cast<uint32_t>(_mm_extract_epi16(c, 3));
+    if (!p.earlyDepth && !passes(p.alphaFunction, alphaOut, p.alphaReference))
         return;
     if (Depth) {
         if (!p.earlyDepth && !passes(p.depthFunction, z, *depth))
@@ -345,8 +355,9 @@ RV_INLINE void writePixel(const Plan &p, __m128i fixed, uint32_t z, __m128i texe
         return;
     if (Blend) {
         const uint32_t word = *colour;
-        const __m128i d = _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&p.wordLanes->low[word & 255])),
-                                       _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&p.wordLanes->high[word >> 8])));
+        const __m128i *low = reinterpret_cast<const __m128i *>(&p.wordLanes->low[word & 255]);
+        const __m128i *high = reinterpret_cast<const __m128i *>(&p.wordLanes->high[word >> 8]);
+        const __m128i d = _mm_or_si128(_mm_loadl_epi64(low), _mm_loadl_epi64(high));
         const __m128i alpha = _mm_shufflelo_epi16(c, 0xFF);
         const __m128i sf = factor(p.srcFactor, alpha, d), df = factor(p.dstFactor, alpha, c);
         const __m128i sum = div255Dwords(_mm_madd_epi16(_mm_unpacklo_epi16(c, d), _mm_unpacklo_epi16(sf, df)));
@@ -454,9 +465,12 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
     const Unit colour = unitOf(s.colorCombine), alpha = unitOf(s.alphaCombine);
     p.generalUnits = colour == Unit::General || alpha == Unit::General;
     p.modulates = colour == Unit::Modulate || alpha == Unit::Modulate;
-    p.unitIterated = laneMask(colour == Unit::Iterated, colour == Unit::Iterated, colour == Unit::Iterated, alpha == Unit::Iterated);
-    p.unitTexture = laneMask(colour == Unit::Texture, colour == Unit::Texture, colour == Unit::Texture, alpha == Unit::Texture);
-    p.unitModulate = laneMask(colour == Unit::Modulate, colour == Unit::Modulate, colour == Unit::Modulate, alpha == Unit::Modulate);
+    auto unitLanes = [&](Unit form) {
+        return laneMask(colour == form, colour == form, colour == form, alpha == form);
+    };
+    p.unitIterated = unitLanes(Unit::Iterated);
+    p.unitTexture = unitLanes(Unit::Texture);
+    p.unitModulate = unitLanes(Unit::Modulate);
     p.colourCombine = out.state.colorCombine;
     p.alphaCombine = out.state.alphaCombine;
     const uint32_t constant = s.constantColor;

@@ -144,7 +144,9 @@ RV_INLINE auto sampleAs(const TexLevel &l, bool bilinearFilter, bool clampS, boo
 {
     constexpr uint32_t bytes = Format < 8 ? 1 : 2;
     const uint8_t *level = g_board.texMemory + l.offset;
-    auto texel = [&](int32_t x, int32_t y) { return decodeAs<Format>(level + static_cast<uint32_t>(y * l.width + x) * bytes); };
+    auto texel = [&](int32_t x, int32_t y) {
+        return decodeAs<Format>(level + static_cast<uint32_t>(y * l.width + x) * bytes);
+    };
     if (!bilinearFilter)
         return point(texel(wrapOrClamp(u >> 8, l.width, clampS), wrapOrClamp(v >> 8, l.height, clampT)));
     u -= 128;

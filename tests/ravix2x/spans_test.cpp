@@ -133,6 +133,17 @@ void modulate()
                    RV_COMBINE_OTHER_TEXTURE, 0);
 }
 
+void blend(int32_t source, int32_t destination)
+{
+    rvAlphaBlendFunction(source, destination, RV_BLEND_ONE, RV_BLEND_ZERO);
+}
+
+// A combine unit of the iterated (or constant) value alone, inverted or not.
+void localAlone(int32_t local, int32_t invert, void(RVAPI *unit)(int32_t, int32_t, int32_t, int32_t, int32_t))
+{
+    unit(RV_COMBINE_FUNCTION_LOCAL, RV_COMBINE_FACTOR_ZERO, local, RV_COMBINE_OTHER_CONSTANT, invert);
+}
+
 void depth(int32_t function, int32_t write)
 {
     rvDepthBufferMode(RV_DEPTHBUFFER_ZBUFFER);
@@ -163,32 +174,34 @@ const State kStates[] = {
     {"depth always", [] { depth(RV_CMP_ALWAYS, 1); }},
     {"depth mask without the depth mode", [] { rvDepthMask(1); }},
     {"colour mask off, depth written", [] { depth(RV_CMP_LESS, 1), rvColorMask(0, 0); }},
-    {"blend source alpha", [] { rvAlphaBlendFunction(RV_BLEND_SRC_ALPHA, RV_BLEND_ONE_MINUS_SRC_ALPHA, RV_BLEND_ONE, RV_BLEND_ZERO); }},
-    {"blend by the other colour", [] { rvAlphaBlendFunction(RV_BLEND_ZERO, RV_BLEND_ONE_MINUS_OTHER_COLOR, RV_BLEND_ONE, RV_BLEND_ZERO); }},
-    {"blend other, one", [] { rvAlphaBlendFunction(RV_BLEND_OTHER_COLOR, RV_BLEND_ONE, RV_BLEND_ONE, RV_BLEND_ZERO); }},
-    {"blend one, one", [] { rvAlphaBlendFunction(RV_BLEND_ONE, RV_BLEND_ONE, RV_BLEND_ONE, RV_BLEND_ZERO); }},
-    {"blend saturate, destination alpha", [] { rvAlphaBlendFunction(RV_BLEND_ALPHA_SATURATE, RV_BLEND_DST_ALPHA, RV_BLEND_ONE, RV_BLEND_ZERO); }},
+    {"blend source alpha", [] { blend(RV_BLEND_SRC_ALPHA, RV_BLEND_ONE_MINUS_SRC_ALPHA); }},
+    {"blend by the other colour", [] { blend(RV_BLEND_ZERO, RV_BLEND_ONE_MINUS_OTHER_COLOR); }},
+    {"blend other, one", [] { blend(RV_BLEND_OTHER_COLOR, RV_BLEND_ONE); }},
+    {"blend one, one", [] { blend(RV_BLEND_ONE, RV_BLEND_ONE); }},
+    {"blend saturate, destination alpha", [] { blend(RV_BLEND_ALPHA_SATURATE, RV_BLEND_DST_ALPHA); }},
     {"alpha test of iterated alpha", [] { rvAlphaTestFunction(RV_CMP_GREATER), rvAlphaTestReferenceValue(100); }},
-    {"alpha test and depth", [] { rvAlphaTestFunction(RV_CMP_LESS), rvAlphaTestReferenceValue(160), depth(RV_CMP_LESS, 1); }},
+    {"alpha test and depth",
+     [] { rvAlphaTestFunction(RV_CMP_LESS), rvAlphaTestReferenceValue(160), depth(RV_CMP_LESS, 1); }},
     {"culled negative", [] { rvCullMode(RV_CULL_NEGATIVE); }},
     {"culled positive", [] { rvCullMode(RV_CULL_POSITIVE); }},
     {"clip window", [] { rvClipWindow(37, 21, 603, 459); }},
     {"constant colour and inverted", [] {
-         rvColorCombine(RV_COMBINE_FUNCTION_LOCAL, RV_COMBINE_FACTOR_ZERO, RV_COMBINE_LOCAL_CONSTANT, RV_COMBINE_OTHER_CONSTANT, 0);
-         rvAlphaCombine(RV_COMBINE_FUNCTION_LOCAL, RV_COMBINE_FACTOR_ZERO, RV_COMBINE_LOCAL_ITERATED, RV_COMBINE_OTHER_CONSTANT, 1);
+         localAlone(RV_COMBINE_LOCAL_CONSTANT, 0, rvColorCombine);
+         localAlone(RV_COMBINE_LOCAL_ITERATED, 1, rvAlphaCombine);
      }},
     {"RGB 332 point", [] { texture(RV_TEXFMT_RGB_332, RV_TEXFILTER_POINT, RV_TEXFILTER_POINT, RV_MIPMAP_DISABLE); }},
     {"alpha 8 bilinear, blended", [] {
          texture(RV_TEXFMT_ALPHA_8, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_DISABLE);
-         rvAlphaBlendFunction(RV_BLEND_SRC_ALPHA, RV_BLEND_ONE_MINUS_SRC_ALPHA, RV_BLEND_ONE, RV_BLEND_ZERO);
+         blend(RV_BLEND_SRC_ALPHA, RV_BLEND_ONE_MINUS_SRC_ALPHA);
      }},
     {"luminance 8 bilinear, lightmap blend", [] {
          texture(RV_TEXFMT_LUMINANCE_8, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_DISABLE);
-         rvAlphaCombine(RV_COMBINE_FUNCTION_LOCAL, RV_COMBINE_FACTOR_ZERO, RV_COMBINE_LOCAL_ITERATED, RV_COMBINE_OTHER_CONSTANT, 0);
-         rvAlphaBlendFunction(RV_BLEND_ZERO, RV_BLEND_ONE_MINUS_OTHER_COLOR, RV_BLEND_ONE, RV_BLEND_ZERO);
+         localAlone(RV_COMBINE_LOCAL_ITERATED, 0, rvAlphaCombine);
+         blend(RV_BLEND_ZERO, RV_BLEND_ONE_MINUS_OTHER_COLOR);
          depth(RV_CMP_LEQUAL, 0);
      }},
-    {"palette 8 mipmapped point", [] { texture(RV_TEXFMT_PALETTE_8, RV_TEXFILTER_POINT, RV_TEXFILTER_POINT, RV_MIPMAP_NEAREST); }},
+    {"palette 8 mipmapped point",
+     [] { texture(RV_TEXFMT_PALETTE_8, RV_TEXFILTER_POINT, RV_TEXFILTER_POINT, RV_MIPMAP_NEAREST); }},
     {"RGB 565 bilinear, clamped", [] {
          texture(RV_TEXFMT_RGB_565, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_DISABLE);
          rvTexClampMode(RV_TMU0, RV_TEXCLAMP_CLAMP, RV_TEXCLAMP_CLAMP);
@@ -209,8 +222,9 @@ const State kStates[] = {
      }},
     {"decal", [] {
          texture(RV_TEXFMT_ARGB_4444, RV_TEXFILTER_POINT, RV_TEXFILTER_BILINEAR, RV_MIPMAP_DISABLE);
-         rvColorCombine(RV_COMBINE_FUNCTION_BLEND_OTHER_LOCAL, RV_COMBINE_FACTOR_TEXTURE_ALPHA, RV_COMBINE_LOCAL_ITERATED, RV_COMBINE_OTHER_TEXTURE, 0);
-         rvAlphaCombine(RV_COMBINE_FUNCTION_LOCAL, RV_COMBINE_FACTOR_ZERO, RV_COMBINE_LOCAL_ITERATED, RV_COMBINE_OTHER_CONSTANT, 0);
+         rvColorCombine(RV_COMBINE_FUNCTION_BLEND_OTHER_LOCAL, RV_COMBINE_FACTOR_TEXTURE_ALPHA,
+                        RV_COMBINE_LOCAL_ITERATED, RV_COMBINE_OTHER_TEXTURE, 0);
+         localAlone(RV_COMBINE_LOCAL_ITERATED, 0, rvAlphaCombine);
      }},
     {"texture unit zero and inverted", [] {
          texture(RV_TEXFMT_RGB_565, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_NEAREST);
@@ -259,6 +273,8 @@ TEST_P(RavixSpans, DrawWhatTheReferenceLoopDraws)
 }
 
 INSTANTIATE_TEST_SUITE_P(States, RavixSpans, ::testing::ValuesIn(kStates),
-                         [](const ::testing::TestParamInfo<State> &info) { return "state" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<State> &info) {
+                             return "state" + std::to_string(info.index);
+                         });
 
 } // namespace
