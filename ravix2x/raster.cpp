@@ -1,12 +1,18 @@
 // Coordinates are snapped to 1/16 pixel (28.4 fixed point) so that edge tests
 // are exact; colour, alpha and depth are linear in screen space, s/w, t/w and
 // 1/w too, and s and t are their quotients.
+//
+// Triangles: the set-up here, then the span loops (spans.cpp) where they
+// apply, else the reference loop below: every pixel of the bounding box
+// tested and shaded by the plain procedures. The two draw the same pixels.
 #include "raster.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "board.h"
+#include "fragment.h"
+#include "ravix2x_sim.h"
 #include "texlayout.h"
 
 namespace rvx {
@@ -17,6 +23,9 @@ enum Attr { kR, kG, kB, kA, kZ, kW, kS, kT, kAttrCount };
 constexpr int kColourAttrs = kW;   // r, g, b, a, ooz
 constexpr float kMaxCoordinate = 8192.0f; // pixels; farther vertices drop the primitive
 
+bool g_referenceOnly;     // rvSimReferenceRaster
+uint32_t g_spanTriangles; // rvSimSpanTriangles
+
 struct Vtx {
     int32_t X, Y;             // 28.4 fixed point
     double x, y;              // the same in pixels
@@ -26,15 +35,22 @@ struct Vtx {
 bool finite(float f) { return f == f && f - f == 0.0f; }
 double sane(float f) { return finite(f) ? f : 0.0; }
 
+// floor of v, |v| < 2^31.
+int32_t floorOf(double v)
+{
+    const int32_t i = static_cast<int32_t>(v);
+    return static_cast<double>(i) > v ? i - 1 : i;
+}
+
 // Reads the words the caller writes: position, colours, depth, and the
 // texture words only when the combine units use the texture.
 bool readVertex(const RvVertex *v, bool textured, Vtx &out)
 {
     const float x = v->x - RV_VERTEX_BIAS, y = v->y - RV_VERTEX_BIAS;
-    if (!finite(x) || !finite(y) || std::fabs(x) > kMaxCoordinate || std::fabs(y) > kMaxCoordinate)
+    if (!(std::fabs(x) <= kMaxCoordinate && std::fabs(y) <= kMaxCoordinate)) // not-a-number fails
         return false;
-    out.X = static_cast<int32_t>(std::floor(x * 16.0f + 0.5f));
-    out.Y = static_cast<int32_t>(std::floor(y * 16.0f + 0.5f));
+    out.X = floorOf(x * 16.0f + 0.5f);
+    out.Y = floorOf(y * 16.0f + 0.5f);
     out.x = out.X / 16.0;
     out.y = out.Y / 16.0;
     out.attr[kR] = sane(v->r);
@@ -62,46 +78,33 @@ uint32_t clampDepth(double v)
     return v >= 65535.0 ? 65535u : static_cast<uint32_t>(v);
 }
 
-// ---- Per-fragment procedures ----
-
-using Compare = bool (*)(uint32_t value, uint32_t reference);
-bool cmpNever(uint32_t, uint32_t) { return false; }
-bool cmpLess(uint32_t v, uint32_t r) { return v < r; }
-bool cmpEqual(uint32_t v, uint32_t r) { return v == r; }
-bool cmpLequal(uint32_t v, uint32_t r) { return v <= r; }
-bool cmpGreater(uint32_t v, uint32_t r) { return v > r; }
-bool cmpNotequal(uint32_t v, uint32_t r) { return v != r; }
-bool cmpGequal(uint32_t v, uint32_t r) { return v >= r; }
-bool cmpAlways(uint32_t, uint32_t) { return true; }
-const Compare kCompare[8] = {cmpNever, cmpLess, cmpEqual, cmpLequal, cmpGreater, cmpNotequal, cmpGequal, cmpAlways};
-
-// Blend factor of one component: self is the operand the factor scales, other
-// the opposite operand, srcAlpha the source alpha; destination alpha is 255.
-using BlendFactor = int32_t (*)(int32_t self, int32_t other, int32_t srcAlpha);
-int32_t bfZero(int32_t, int32_t, int32_t) { return 0; }
-int32_t bfSrcAlpha(int32_t, int32_t, int32_t sa) { return sa; }
-int32_t bfOther(int32_t, int32_t o, int32_t) { return o; }
-int32_t bfDstAlpha(int32_t, int32_t, int32_t) { return 255; }
-int32_t bfOne(int32_t, int32_t, int32_t) { return 255; }
-int32_t bfOneMinusSrcAlpha(int32_t, int32_t, int32_t sa) { return 255 - sa; }
-int32_t bfOneMinusOther(int32_t, int32_t o, int32_t) { return 255 - o; }
-int32_t bfOneMinusDstAlpha(int32_t, int32_t, int32_t) { return 0; }
-int32_t bfAlphaSaturate(int32_t, int32_t, int32_t) { return 0; } // min(source alpha, 255 - 255)
-
-BlendFactor blendFactor(int32_t code)
+// Fixed point of v rounded, within 2^40 either way (not-a-number: 0).
+RV_INLINE int64_t toFixed(double v, int fraction)
 {
-    static const BlendFactor kFactors[8] = {bfZero, bfSrcAlpha, bfOther, bfDstAlpha,
-                                            bfOne, bfOneMinusSrcAlpha, bfOneMinusOther, bfOneMinusDstAlpha};
-    if (code == RV_BLEND_ALPHA_SATURATE)
-        return bfAlphaSaturate;
-    return kFactors[code & 7];
+    const double limit = 1099511627776.0;
+    const double f = v * static_cast<double>(int64_t(1) << fraction);
+    if (f != f)
+        return 0;
+    const double g = std::min(limit, std::max(-limit, f)) + 0.5;
+    if (g > -2147483648.0 && g < 2147483647.0)
+        return floorOf(g);
+    return static_cast<int64_t>(std::floor(g));
+}
+
+// Single precision of v, within the finite range.
+float toFloat(double v)
+{
+    const double limit = 3.0e38;
+    return v != v ? 0.0f : static_cast<float>(std::min(limit, std::max(-limit, v)));
 }
 
 struct Fragment {
     int32_t x, y;
-    double attr[kAttrCount];
-    float lambda;     // texture level of detail
-    float coverage;   // 0-1, antialiasing
+    int32_t colour[4]; // iterated r, g, b, a: 0-255
+    uint32_t depth;    // 0-65535
+    float s, t;        // texture coordinates
+    float measure;     // level of detail (texlayout.h)
+    float coverage;    // 0-1, antialiasing
 };
 
 // State gathered once per primitive.
@@ -109,9 +112,6 @@ struct Pipeline {
     uint16_t *color;
     uint16_t *depth;
     bool textured;
-    Compare alphaTest, depthTest;
-    BlendFactor srcFactor, dstFactor;
-    bool blending;
 };
 
 bool usesTexture(const int32_t *combine)
@@ -130,57 +130,23 @@ bool setUp(Pipeline &p)
     g_board.drawn = true;
     p.depth = bufferMemory(RV_BUFFER_DEPTH);
     p.textured = usesTexture(s.colorCombine) || usesTexture(s.alphaCombine);
-    p.alphaTest = kCompare[s.alphaTestFunction & 7];
-    p.depthTest = kCompare[s.depthFunction & 7];
-    p.srcFactor = blendFactor(s.blendRgbSrc);
-    p.dstFactor = blendFactor(s.blendRgbDst);
-    p.blending = !(s.blendRgbSrc == RV_BLEND_ONE && s.blendRgbDst == RV_BLEND_ZERO);
     return true;
-}
-
-int32_t div255(int32_t v) { return (v + 127) / 255; }
-
-// One combine unit on one component. local/other/texAlpha/localAlpha 0-255.
-int32_t combine(const int32_t *unit, int32_t local, int32_t other, int32_t localFactor, int32_t texAlpha)
-{
-    int32_t f = 0;
-    switch (unit[1]) {
-    case RV_COMBINE_FACTOR_LOCAL: f = localFactor; break;
-    case RV_COMBINE_FACTOR_TEXTURE_ALPHA: f = texAlpha; break;
-    case RV_COMBINE_FACTOR_ONE: f = 255; break;
-    default: f = 0; break;
-    }
-    int32_t out = local;
-    if (unit[0] == RV_COMBINE_FUNCTION_SCALE_OTHER)
-        out = div255(other * f);
-    else if (unit[0] == RV_COMBINE_FUNCTION_BLEND_OTHER_LOCAL)
-        out = div255(local * (255 - f) + other * f);
-    return unit[4] ? 255 - out : out;
-}
-
-int32_t textureUnit(int32_t function, int32_t invert, int32_t texel)
-{
-    const int32_t out = function == RV_TEXCOMBINE_FUNCTION_LOCAL ? texel : 0;
-    return invert ? 255 - out : out;
 }
 
 void shade(const Pipeline &p, const Fragment &f)
 {
     const RvSimState &s = g_board.s;
     const uint32_t constant = s.constantColor;
-    const int32_t it[4] = {clampByte(f.attr[kR]), clampByte(f.attr[kG]), clampByte(f.attr[kB]),
-                           clampByte(f.attr[kA])};
+    const int32_t *it = f.colour;
     const int32_t con[4] = {static_cast<int32_t>((constant >> 16) & 0xFF), static_cast<int32_t>((constant >> 8) & 0xFF),
                             static_cast<int32_t>(constant & 0xFF), static_cast<int32_t>(constant >> 24)};
     int32_t tex[4] = {0, 0, 0, 0};
     if (p.textured) {
-        const double w = f.attr[kW];
-        const double sv = w != 0.0 ? f.attr[kS] / w : 0.0, tv = w != 0.0 ? f.attr[kT] / w : 0.0;
-        const Rgba t = sampleTexture(static_cast<float>(sv), static_cast<float>(tv), f.lambda);
-        tex[0] = textureUnit(s.texCombine[0], s.texCombine[4], t.r);
-        tex[1] = textureUnit(s.texCombine[0], s.texCombine[4], t.g);
-        tex[2] = textureUnit(s.texCombine[0], s.texCombine[4], t.b);
-        tex[3] = textureUnit(s.texCombine[2], s.texCombine[5], t.a);
+        const uint32_t t = sampleTexture(f.s, f.t, f.measure);
+        tex[0] = textureUnit(s.texCombine[0], s.texCombine[4], (t >> 16) & 0xFF);
+        tex[1] = textureUnit(s.texCombine[0], s.texCombine[4], (t >> 8) & 0xFF);
+        tex[2] = textureUnit(s.texCombine[0], s.texCombine[4], t & 0xFF);
+        tex[3] = textureUnit(s.texCombine[2], s.texCombine[5], t >> 24);
     }
     int32_t c[4];
     const int32_t *cu = s.colorCombine, *au = s.alphaCombine;
@@ -195,29 +161,24 @@ void shade(const Pipeline &p, const Fragment &f)
     if (f.coverage < 1.0f)
         c[3] = static_cast<int32_t>(c[3] * f.coverage + 0.5f);
 
-    if (!p.alphaTest(static_cast<uint32_t>(c[3]), s.alphaReference))
+    if (!passes(s.alphaTestFunction, static_cast<uint32_t>(c[3]), s.alphaReference))
         return;
     const uint32_t at = static_cast<uint32_t>(f.y) * kStrideWords + static_cast<uint32_t>(f.x);
     if (s.depthMode == RV_DEPTHBUFFER_ZBUFFER) {
-        const uint32_t z = clampDepth(f.attr[kZ]);
-        if (!p.depthTest(z, p.depth[at]))
+        if (!passes(s.depthFunction, f.depth, p.depth[at]))
             return;
         if (s.depthMask)
-            p.depth[at] = static_cast<uint16_t>(z);
+            p.depth[at] = static_cast<uint16_t>(f.depth);
     }
     if (!s.colorMaskRgb)
         return;
-    const uint32_t d = p.color[at];
-    if (p.blending) {
-        const int32_t dst[3] = {static_cast<int32_t>(((d >> 8) & 0xF8) | (d >> 13)),
-                                static_cast<int32_t>(((d >> 3) & 0xFC) | ((d >> 9) & 3)),
-                                static_cast<int32_t>(((d << 3) & 0xF8) | ((d >> 2) & 7))};
-        for (int i = 0; i < 3; ++i) {
-            const int32_t v = div255(c[i] * p.srcFactor(c[i], dst[i], c[3]) + dst[i] * p.dstFactor(dst[i], c[i], c[3]));
-            c[i] = v > 255 ? 255 : v;
-        }
+    if (s.blendRgbSrc != RV_BLEND_ONE || s.blendRgbDst != RV_BLEND_ZERO) {
+        int32_t dst[3];
+        unpack565(p.color[at], dst);
+        for (int i = 0; i < 3; ++i)
+            c[i] = blendComponent(s.blendRgbSrc, s.blendRgbDst, c[i], dst[i], c[3]);
     }
-    p.color[at] = static_cast<uint16_t>(((c[0] >> 3) << 11) | ((c[1] & 0xFC) << 3) | (c[2] >> 3));
+    p.color[at] = pack565(c[0], c[1], c[2]);
 }
 
 bool insideClip(int32_t x, int32_t y)
@@ -226,41 +187,43 @@ bool insideClip(int32_t x, int32_t y)
     return x >= s.clipLeft && x < s.clipRight && y >= s.clipBottom && y < s.clipTop;
 }
 
-// Level of detail of a texture coordinate pair whose screen derivatives are given,
-// at the source's largest level.
-float lodOf(double dsdx, double dtdx, double dsdy, double dtdy)
-{
-    const RvSimState &s = g_board.s;
-    if (!s.texSourceValid)
-        return 0.0f;
-    const double scale = static_cast<double>(256u >> s.texLargeLod) / 256.0;
-    const double rx = std::sqrt(dsdx * dsdx + dtdx * dtdx), ry = std::sqrt(dsdy * dsdy + dtdy * dtdy);
-    const double rho = (rx > ry ? rx : ry) * scale;
-    if (!(rho > 0.0) || !(rho < 1e30))
-        return 0.0f;
-    return static_cast<float>(std::log2(rho));
-}
-
 int32_t floorDiv16(int32_t v) { return v >= 0 ? v / 16 : -((15 - v) / 16); }
 
-} // namespace
-
-void drawTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, const int32_t *aa)
+// Set-up of a triangle; false when nothing is drawn (a vertex out of reach,
+// no area, culled, no pixel to test).
+bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, const int32_t *aa, bool textured,
+                   Triangle &tri)
 {
-    Pipeline p;
-    if (!a || !b || !c) {
-        badCall("rvDrawTriangle: null vertex");
-        return;
-    }
-    if (!setUp(p))
-        return;
     Vtx v[3];
-    if (!readVertex(a, p.textured, v[0]) || !readVertex(b, p.textured, v[1]) || !readVertex(c, p.textured, v[2]))
-        return;
+    if (!readVertex(a, textured, v[0]) || !readVertex(b, textured, v[1]) || !readVertex(c, textured, v[2]))
+        return false;
     const int64_t area = int64_t(v[1].X - v[0].X) * (v[2].Y - v[0].Y) - int64_t(v[1].Y - v[0].Y) * (v[2].X - v[0].X);
     const RvSimState &s = g_board.s;
     if (area == 0 || (s.cullMode == RV_CULL_NEGATIVE && area < 0) || (s.cullMode == RV_CULL_POSITIVE && area > 0))
-        return;
+        return false;
+
+    // Pixels whose centres lie within the vertices' extent; antialiased, one
+    // more each way around those the vertices lie in.
+    const int32_t minX = std::min(v[0].X, std::min(v[1].X, v[2].X)), maxX = std::max(v[0].X, std::max(v[1].X, v[2].X));
+    const int32_t minY = std::min(v[0].Y, std::min(v[1].Y, v[2].Y)), maxY = std::max(v[0].Y, std::max(v[1].Y, v[2].Y));
+    tri.antialiased = aa && (aa[0] || aa[1] || aa[2]);
+    if (tri.antialiased) {
+        tri.minX = floorDiv16(minX) - 1;
+        tri.maxX = floorDiv16(maxX) + 1;
+        tri.minY = floorDiv16(minY) - 1;
+        tri.maxY = floorDiv16(maxY) + 1;
+    } else {
+        tri.minX = -floorDiv16(8 - minX);
+        tri.maxX = floorDiv16(maxX - 8);
+        tri.minY = -floorDiv16(8 - minY);
+        tri.maxY = floorDiv16(maxY - 8);
+    }
+    tri.minX = std::max(tri.minX, s.clipLeft);
+    tri.maxX = std::min(tri.maxX, s.clipRight - 1);
+    tri.minY = std::max(tri.minY, s.clipBottom);
+    tri.maxY = std::min(tri.maxY, s.clipTop - 1);
+    if (tri.minX > tri.maxX || tri.minY > tri.maxY)
+        return false;
 
     // Edges i: from vertex order[i] to order[i + 1], counter-clockwise, inside positive.
     int order[3] = {0, 1, 2};
@@ -274,87 +237,136 @@ void drawTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, const
         edgeAA[1] = bc;
         edgeAA[2] = ab;
     }
-    int64_t ex[3], ey[3], e0[3]; // E(X, Y) = ex * X + ey * Y + e0
-    double invLength[3];
-    int32_t bias[3];
     for (int i = 0; i < 3; ++i) {
         const Vtx &p0 = v[order[i]], &p1 = v[order[(i + 1) % 3]];
         const int64_t dx = p1.X - p0.X, dy = p1.Y - p0.Y;
-        ex[i] = -dy;
-        ey[i] = dx;
-        e0[i] = dy * p0.X - dx * p0.Y;
+        tri.ex[i] = -dy;
+        tri.ey[i] = dx;
+        tri.e0[i] = dy * p0.X - dx * p0.Y;
         // Top-left rule (y up): left edges run downwards, top edges leftwards.
-        bias[i] = (dy < 0 || (dy == 0 && dx < 0)) ? 0 : 1;
-        invLength[i] = 1.0 / (16.0 * std::sqrt(double(dx) * dx + double(dy) * dy));
+        tri.bias[i] = (dy < 0 || (dy == 0 && dx < 0)) ? 0 : 1;
+        tri.aa[i] = edgeAA[i];
+        tri.invLength[i] = edgeAA[i] ? 1.0 / (16.0 * std::sqrt(double(dx) * dx + double(dy) * dy)) : 0.0;
     }
 
-    // Attribute planes: A(x, y) = A0 + dx * (x - x0) + dy * (y - y0).
+    // Attribute planes: A(x, y) = A0 + dx * (x - x0) + dy * (y - y0), taken
+    // at the centre of the anchor pixel.
     const double ux = v[1].x - v[0].x, uy = v[1].y - v[0].y, wx = v[2].x - v[0].x, wy = v[2].y - v[0].y;
-    const double det = ux * wy - wx * uy;
-    double ddx[kAttrCount], ddy[kAttrCount];
-    const int attrs = p.textured ? kAttrCount : kColourAttrs;
+    const double invDet = 1.0 / (ux * wy - wx * uy);
+    tri.ax = floorDiv16(v[0].X);
+    tri.ay = floorDiv16(v[0].Y);
+    const double cx = tri.ax + 0.5 - v[0].x, cy = tri.ay + 0.5 - v[0].y;
+    double base[kAttrCount], ddx[kAttrCount], ddy[kAttrCount];
+    const int attrs = textured ? kAttrCount : kColourAttrs;
     for (int k = 0; k < attrs; ++k) {
         const double d1 = v[1].attr[k] - v[0].attr[k], d2 = v[2].attr[k] - v[0].attr[k];
-        ddx[k] = (d1 * wy - d2 * uy) / det;
-        ddy[k] = (d2 * ux - d1 * wx) / det;
+        ddx[k] = (d1 * wy - d2 * uy) * invDet;
+        ddy[k] = (d2 * ux - d1 * wx) * invDet;
+        base[k] = v[0].attr[k] + ddx[k] * cx + ddy[k] * cy;
     }
+    auto fixedPlane = [&](int k, int fraction) {
+        return FixedPlane{toFixed(base[k], fraction), toFixed(ddx[k], fraction), toFixed(ddy[k], fraction)};
+    };
+    for (int k = kR; k <= kA; ++k)
+        tri.colour[k] = fixedPlane(k, kColourFraction);
+    tri.depth = fixedPlane(kZ, kDepthFraction);
+    tri.textured = textured;
+    if (textured) {
+        auto floatPlane = [&](int k) { return FloatPlane{toFloat(base[k]), toFloat(ddx[k]), toFloat(ddy[k])}; };
+        tri.s = floatPlane(kS);
+        tri.t = floatPlane(kT);
+        tri.w = floatPlane(kW);
+        // d(S/W)/dx = (dS/dx * W - S * dW/dx) / W^2: the numerator does not
+        // change along x, and that of d/dy not along y.
+        auto line = [](double b, double step) { return FloatLine{toFloat(b), toFloat(step)}; };
+        tri.sx = line(ddx[kS] * base[kW] - ddx[kW] * base[kS], ddx[kS] * ddy[kW] - ddx[kW] * ddy[kS]);
+        tri.tx = line(ddx[kT] * base[kW] - ddx[kW] * base[kT], ddx[kT] * ddy[kW] - ddx[kW] * ddy[kT]);
+        tri.sy = line(ddy[kS] * base[kW] - ddy[kW] * base[kS], ddy[kS] * ddx[kW] - ddy[kW] * ddx[kS]);
+        tri.ty = line(ddy[kT] * base[kW] - ddy[kW] * base[kT], ddy[kT] * ddx[kW] - ddy[kW] * ddx[kT]);
+    }
+    return true;
+}
 
-    const bool anyAA = edgeAA[0] || edgeAA[1] || edgeAA[2];
-    const int32_t grow = anyAA ? 1 : 0;
-    int32_t minX = floorDiv16(std::min(v[0].X, std::min(v[1].X, v[2].X))) - grow;
-    int32_t maxX = floorDiv16(std::max(v[0].X, std::max(v[1].X, v[2].X))) + grow;
-    int32_t minY = floorDiv16(std::min(v[0].Y, std::min(v[1].Y, v[2].Y))) - grow;
-    int32_t maxY = floorDiv16(std::max(v[0].Y, std::max(v[1].Y, v[2].Y))) + grow;
-    minX = std::max(minX, s.clipLeft);
-    minY = std::max(minY, s.clipBottom);
-    maxX = std::min(maxX, s.clipRight - 1);
-    maxY = std::min(maxY, s.clipTop - 1);
-
+// Every pixel of the bounding box, each attribute taken from its plane afresh.
+void referenceTriangle(const Pipeline &p, const Triangle &tri)
+{
+    const RvSimState &s = g_board.s;
+    const float scale = s.texSourceValid ? 1.0f / static_cast<float>(1 << (2 * s.texLargeLod)) : 0.0f;
     Fragment f;
-    f.lambda = 0.0f;
-    for (int32_t y = minY; y <= maxY; ++y) {
+    f.s = f.t = f.measure = 0.0f;
+    for (int32_t y = tri.minY; y <= tri.maxY; ++y) {
         const int64_t Y = int64_t(y) * 16 + 8;
-        int64_t e[3];
-        for (int i = 0; i < 3; ++i)
-            e[i] = ex[i] * (int64_t(minX) * 16 + 8) + ey[i] * Y + e0[i];
-        for (int32_t x = minX; x <= maxX; ++x) {
+        for (int32_t x = tri.minX; x <= tri.maxX; ++x) {
+            const int64_t X = int64_t(x) * 16 + 8;
             float coverage = 1.0f;
             bool inside = true;
             for (int i = 0; i < 3 && inside; ++i) {
-                if (!edgeAA[i]) {
-                    inside = e[i] - bias[i] >= 0;
+                const int64_t e = tri.ex[i] * X + tri.ey[i] * Y + tri.e0[i];
+                if (!tri.aa[i]) {
+                    inside = e - tri.bias[i] >= 0;
                 } else {
-                    const double cov = 0.5 + double(e[i]) * invLength[i];
+                    const double cov = 0.5 + double(e) * tri.invLength[i];
                     if (cov <= 0.0)
                         inside = false;
                     else if (cov < 1.0)
                         coverage *= static_cast<float>(cov);
                 }
             }
-            if (inside) {
-                const double px = x + 0.5 - v[0].x, py = y + 0.5 - v[0].y;
-                f.x = x;
-                f.y = y;
-                f.coverage = coverage;
-                for (int k = 0; k < attrs; ++k)
-                    f.attr[k] = v[0].attr[k] + ddx[k] * px + ddy[k] * py;
-                if (p.textured) {
-                    const double w = f.attr[kW];
-                    if (w != 0.0) {
-                        // d(S/W) = (dS * W - S * dW) / W^2
-                        const double w2 = w * w;
-                        f.lambda = lodOf((ddx[kS] * w - f.attr[kS] * ddx[kW]) / w2,
-                                         (ddx[kT] * w - f.attr[kT] * ddx[kW]) / w2,
-                                         (ddy[kS] * w - f.attr[kS] * ddy[kW]) / w2,
-                                         (ddy[kT] * w - f.attr[kT] * ddy[kW]) / w2);
-                    }
-                }
-                shade(p, f);
+            if (!inside)
+                continue;
+            const int64_t i = x - tri.ax, j = y - tri.ay;
+            for (int k = 0; k < 4; ++k)
+                f.colour[k] = colourByte(tri.colour[k].base + tri.colour[k].dx * i + tri.colour[k].dy * j);
+            f.depth = depthWord(tri.depth.base + tri.depth.dx * i + tri.depth.dy * j);
+            if (tri.textured) {
+                const float fi = static_cast<float>(i), fj = static_cast<float>(j);
+                const float sw = (tri.s.base + tri.s.dy * fj) + tri.s.dx * fi;
+                const float tw = (tri.t.base + tri.t.dy * fj) + tri.t.dx * fi;
+                const float q = reciprocal((tri.w.base + tri.w.dy * fj) + tri.w.dx * fi);
+                f.s = sw * q;
+                f.t = tw * q;
+                f.measure = lodMeasure(sumOfSquares(lineAt(tri.sx, fj), lineAt(tri.tx, fj)),
+                                       sumOfSquares(lineAt(tri.sy, fi), lineAt(tri.ty, fi)), q, scale);
             }
-            for (int i = 0; i < 3; ++i)
-                e[i] += ex[i] * 16;
+            f.x = x;
+            f.y = y;
+            f.coverage = coverage;
+            shade(p, f);
         }
     }
+}
+
+// A line or point fragment's attributes from interpolated vertex attributes.
+void fragmentOf(const double *attr, bool textured, Fragment &f)
+{
+    for (int k = 0; k < 4; ++k)
+        f.colour[k] = clampByte(attr[kR + k]);
+    f.depth = clampDepth(attr[kZ]);
+    const double w = attr[kW];
+    f.s = textured && w != 0.0 ? static_cast<float>(attr[kS] / w) : 0.0f;
+    f.t = textured && w != 0.0 ? static_cast<float>(attr[kT] / w) : 0.0f;
+    f.measure = 0.0f;
+}
+
+} // namespace
+
+void drawTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, const int32_t *aa)
+{
+    Pipeline p;
+    if (!a || !b || !c) {
+        badCall("rvDrawTriangle: null vertex");
+        return;
+    }
+    if (!setUp(p))
+        return;
+    Triangle tri;
+    if (!setUpTriangle(a, b, c, aa, p.textured, tri))
+        return;
+    if (!tri.antialiased && !g_referenceOnly && spanTriangle(tri)) {
+        ++g_spanTriangles;
+        return;
+    }
+    referenceTriangle(p, tri);
 }
 
 void drawLine(const RvVertex *a, const RvVertex *b, bool antialiased)
@@ -382,7 +394,7 @@ void drawLine(const RvVertex *a, const RvVertex *b, bool antialiased)
     const int32_t first = static_cast<int32_t>(std::floor(std::min(major0, major1)));
     const int32_t last = static_cast<int32_t>(std::floor(std::max(major0, major1)));
     Fragment f;
-    f.lambda = 0.0f;
+    double attr[kAttrCount] = {};
     for (int32_t m = first; m <= last; ++m) {
         // Centres from the first vertex on, up to but not at the second, so
         // lines that meet at a vertex share no pixel.
@@ -392,7 +404,8 @@ void drawLine(const RvVertex *a, const RvVertex *b, bool antialiased)
         const double t = (centre - major0) / dMajor;
         const double minor = minor0 + t * dMinor;
         for (int k = 0; k < attrs; ++k)
-            f.attr[k] = v[0].attr[k] + t * (v[1].attr[k] - v[0].attr[k]);
+            attr[k] = v[0].attr[k] + t * (v[1].attr[k] - v[0].attr[k]);
+        fragmentOf(attr, p.textured, f);
         int32_t lo = static_cast<int32_t>(std::floor(minor)), hi = lo;
         if (antialiased) {
             lo = static_cast<int32_t>(std::floor(minor - halfThickness));
@@ -428,9 +441,7 @@ void drawPoint(const RvVertex *a, bool antialiased)
     if (!readVertex(a, p.textured, v))
         return;
     Fragment f;
-    f.lambda = 0.0f;
-    for (int k = 0; k < kAttrCount; ++k)
-        f.attr[k] = v.attr[k];
+    fragmentOf(v.attr, p.textured, f);
     if (!antialiased) {
         f.x = static_cast<int32_t>(std::floor(v.x));
         f.y = static_cast<int32_t>(std::floor(v.y));
@@ -455,3 +466,11 @@ void drawPoint(const RvVertex *a, bool antialiased)
 }
 
 } // namespace rvx
+
+extern "C" void RVAPI rvSimReferenceRaster(int32_t on)
+{
+    rvx::ensureStarted();
+    rvx::g_referenceOnly = on != 0;
+}
+
+extern "C" uint32_t RVAPI rvSimSpanTriangles(void) { return rvx::g_spanTriangles; }

@@ -1,6 +1,5 @@
 #include "texlayout.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "board.h"
@@ -129,113 +128,81 @@ void texDownloadTable(int32_t tmu, int32_t type, const void *data)
     std::memcpy(g_board.palette, data, sizeof g_board.palette);
 }
 
-// ---- Texel decoding: one procedure per format ----
-
-namespace {
-
-using Decode = Rgba (*)(const uint8_t *texel);
-
-int32_t bits(uint32_t v, int shift, int width)
+bool sampledFormat(int32_t format)
 {
-    const uint32_t f = (v >> shift) & ((1u << width) - 1);
-    // Replicate the field's bits across 8 bits.
-    uint32_t out = 0;
-    for (int at = 8 - width; at > -width; at -= width)
-        out |= at >= 0 ? f << at : f >> -at;
-    return static_cast<int32_t>(out & 0xFF);
+    switch (format) {
+    case RV_TEXFMT_RGB_332:
+    case RV_TEXFMT_ALPHA_8:
+    case RV_TEXFMT_LUMINANCE_8:
+    case RV_TEXFMT_PALETTE_8:
+    case RV_TEXFMT_RGB_565:
+    case RV_TEXFMT_ARGB_4444:
+    case RV_TEXFMT_ALPHA_LUM_88:
+        return true;
+    default:
+        return false;
+    }
 }
 
-uint32_t word16(const uint8_t *p) { return p[0] | (p[1] << 8); }
-
-Rgba decodeRgb332(const uint8_t *p) { return {bits(*p, 5, 3), bits(*p, 2, 3), bits(*p, 0, 2), 255}; }
-Rgba decodeA8(const uint8_t *p) { return {255, 255, 255, *p}; }
-Rgba decodeL8(const uint8_t *p) { return {*p, *p, *p, 255}; }
-Rgba decodeP8(const uint8_t *p)
+// The level a source samples at a level-of-detail step: largest + step, at
+// most the smallest, down to the nearest in the level set.
+static TexLevel levelAt(const RvSimState &s, int32_t step)
 {
-    const uint32_t c = g_board.palette[*p];
-    return {static_cast<int32_t>((c >> 16) & 0xFF), static_cast<int32_t>((c >> 8) & 0xFF),
-            static_cast<int32_t>(c & 0xFF), 255};
-}
-Rgba decodeRgb565(const uint8_t *p)
-{
-    const uint32_t t = word16(p);
-    return {bits(t, 11, 5), bits(t, 5, 6), bits(t, 0, 5), 255};
-}
-Rgba decodeArgb4444(const uint8_t *p)
-{
-    const uint32_t t = word16(p);
-    return {bits(t, 8, 4), bits(t, 4, 4), bits(t, 0, 4), bits(t, 12, 4)};
-}
-Rgba decodeAl88(const uint8_t *p) { return {p[0], p[0], p[0], p[1]}; }
-
-const Decode kDecode[16] = {
-    decodeRgb332, nullptr, decodeA8, decodeL8, nullptr, decodeP8, nullptr, nullptr,
-    nullptr, nullptr, decodeRgb565, nullptr, decodeArgb4444, decodeAl88, nullptr, nullptr,
-};
-
-int32_t wrapOrClamp(int32_t i, int32_t size, int32_t clamp)
-{
-    if (clamp)
-        return i < 0 ? 0 : (i >= size ? size - 1 : i);
-    return i & (size - 1); // sizes are powers of two
+    int32_t lod = s.texLargeLod + step;
+    if (lod > s.texSmallLod)
+        lod = s.texSmallLod;
+    while (lod > s.texLargeLod && !inLevelSet(s.texLevels, lod))
+        --lod;
+    uint32_t w = 0, h = 0;
+    lodSize(lod, s.texAspect, w, h);
+    return {s.texStart + levelOffset(s.texLevels, s.texLargeLod, lod, s.texAspect, texelBytes(s.texFormat)),
+            static_cast<int32_t>(w), static_cast<int32_t>(h), lod};
 }
 
-// Texture coordinate in texels, kept finite and far from int overflow.
-float texelCoordinate(float c, uint32_t major)
+void describeSource(const RvSimState &s, TexSource &out)
 {
-    if (!(c == c))
-        return 0.0f;
-    const float v = c * static_cast<float>(major) / 256.0f;
-    return v < -1048576.0f ? -1048576.0f : (v > 1048576.0f ? 1048576.0f : v);
+    out.format = s.texFormat;
+    out.measureScale = 1.0f / static_cast<float>(1 << (2 * s.texLargeLod));
+    for (int32_t step = 0; step < 9; ++step)
+        out.step[step] = levelAt(s, step);
 }
 
-} // namespace
+template <int32_t Format>
+static uint32_t sampleArgb(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v)
+{
+    return sampleAs<Format>(
+        l, bilinearFilter, clampS, clampT, u, v, [](uint32_t t) { return t; },
+        [](uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int32_t fx, int32_t fy) {
+            return bilinear(c00, c10, c01, c11, fx, fy);
+        });
+}
 
-bool sampledFormat(int32_t format) { return format >= 0 && format < 16 && kDecode[format] != nullptr; }
+static uint32_t sampleLevel(int32_t format, const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u,
+                            int32_t v)
+{
+    switch (format) {
+    case RV_TEXFMT_RGB_332: return sampleArgb<RV_TEXFMT_RGB_332>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_ALPHA_8: return sampleArgb<RV_TEXFMT_ALPHA_8>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_LUMINANCE_8: return sampleArgb<RV_TEXFMT_LUMINANCE_8>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_PALETTE_8: return sampleArgb<RV_TEXFMT_PALETTE_8>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_RGB_565: return sampleArgb<RV_TEXFMT_RGB_565>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_ARGB_4444: return sampleArgb<RV_TEXFMT_ARGB_4444>(l, bilinearFilter, clampS, clampT, u, v);
+    case RV_TEXFMT_ALPHA_LUM_88: return sampleArgb<RV_TEXFMT_ALPHA_LUM_88>(l, bilinearFilter, clampS, clampT, u, v);
+    default: return 0;
+    }
+}
 
-Rgba sampleTexture(float s, float t, float lambda)
+uint32_t sampleTexture(float s, float t, float measure)
 {
     const RvSimState &st = g_board.s;
     if (!st.texSourceValid)
-        return {0, 0, 0, 0};
-    const bool minify = lambda > 0.0f;
-    int32_t lod = st.texLargeLod;
-    if (st.mipMapMode == RV_MIPMAP_NEAREST && minify) {
-        const float step = std::floor(lambda + 0.5f);
-        lod += step > 8.0f ? 8 : static_cast<int32_t>(step);
-        if (lod > st.texSmallLod)
-            lod = st.texSmallLod;
-        while (lod > st.texLargeLod && !inLevelSet(st.texLevels, lod))
-            --lod;
-    }
-    uint32_t w = 0, h = 0;
-    lodSize(lod, st.texAspect, w, h);
-    const uint32_t bpt = texelBytes(st.texFormat);
-    const uint8_t *level = g_board.texMemory + st.texStart +
-                           levelOffset(st.texLevels, st.texLargeLod, lod, st.texAspect, bpt);
-    const Decode decode = kDecode[st.texFormat];
-    const uint32_t major = 256u >> lod;
-    const float u = texelCoordinate(s, major), v = texelCoordinate(t, major);
-    const int32_t iw = static_cast<int32_t>(w), ih = static_cast<int32_t>(h);
-    auto fetch = [&](int32_t x, int32_t y) {
-        x = wrapOrClamp(x, iw, st.clampS);
-        y = wrapOrClamp(y, ih, st.clampT);
-        return decode(level + (static_cast<uint32_t>(y) * w + static_cast<uint32_t>(x)) * bpt);
-    };
-    const int32_t filter = minify ? st.minFilter : st.magFilter;
-    if (filter != RV_TEXFILTER_BILINEAR)
-        return fetch(static_cast<int32_t>(std::floor(u)), static_cast<int32_t>(std::floor(v)));
-    const float fu = u - 0.5f, fv = v - 0.5f;
-    const float x0 = std::floor(fu), y0 = std::floor(fv);
-    const float wx = fu - x0, wy = fv - y0;
-    const int32_t ix = static_cast<int32_t>(x0), iy = static_cast<int32_t>(y0);
-    const Rgba c00 = fetch(ix, iy), c10 = fetch(ix + 1, iy), c01 = fetch(ix, iy + 1), c11 = fetch(ix + 1, iy + 1);
-    auto mix = [&](int32_t a, int32_t b, int32_t c, int32_t d) {
-        const float top = a + (b - a) * wx, bottom = c + (d - c) * wx;
-        return static_cast<int32_t>(top + (bottom - top) * wy + 0.5f);
-    };
-    return {mix(c00.r, c10.r, c01.r, c11.r), mix(c00.g, c10.g, c01.g, c11.g), mix(c00.b, c10.b, c01.b, c11.b),
-            mix(c00.a, c10.a, c01.a, c11.a)};
+        return 0;
+    const int32_t step = lodStep(measure);
+    const bool minify = step >= 0;
+    const TexLevel l = levelAt(st, st.mipMapMode == RV_MIPMAP_NEAREST && minify ? step : 0);
+    const bool bilinearFilter = (minify ? st.minFilter : st.magFilter) == RV_TEXFILTER_BILINEAR;
+    return sampleLevel(st.texFormat, l, bilinearFilter, st.clampS != 0, st.clampT != 0, texelFixed(s, l.lod),
+                       texelFixed(t, l.lod));
 }
 
 } // namespace rvx

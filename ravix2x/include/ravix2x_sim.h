@@ -83,6 +83,14 @@ uint16_t RVAPI rvSimPixel(int32_t buffer, int32_t x, int32_t y);
 const uint8_t *RVAPI rvSimTextureMemory(void);
 const uint32_t *RVAPI rvSimPalette(void);
 
+/* Non-zero: every triangle is drawn by the reference loop, the plain loop over
+ * the pixels of its bounding box that the specialised span loops must match
+ * pixel for pixel; 0 (at start): the span loops where they apply. A setting of
+ * the process, kept across rvSimReset. */
+void RVAPI rvSimReferenceRaster(int32_t on);
+/* Triangles the span loops have drawn in this process. */
+uint32_t RVAPI rvSimSpanTriangles(void);
+
 /* Write colour buffer RV_BUFFER_FRONT/BACK as a 24-bit .bmp; 0 on failure. */
 int32_t RVAPI rvSimWriteBmp(const char *path, int32_t buffer);
 
