@@ -19,9 +19,17 @@ const Rgb kColors[] = {{248, 0, 0},   {0, 252, 0},    {0, 0, 248},     {248, 252
                        {248, 0, 248}, {128, 64, 200}, {200, 128, 64}, {64, 200, 128}, {248, 252, 248}};
 const Rgb kCyan = {0, 255, 255};  // exact in 4-4-4-4 too
 
+// RGB rows padded as the unpack alignment reads them.
 std::vector<uint8_t> image(int w, int h, Rgb c) {
-    std::vector<uint8_t> v((size_t)w * h * 3);
-    for (size_t i = 0; i < v.size(); i += 3) v[i] = c.r, v[i + 1] = c.g, v[i + 2] = c.b;
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    const size_t stride = ((size_t)w * 3 + alignment - 1) / alignment * alignment;
+    std::vector<uint8_t> v(stride * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t* p = &v[y * stride + x * 3];
+            p[0] = c.r, p[1] = c.g, p[2] = c.b;
+        }
     return v;
 }
 
