@@ -212,6 +212,7 @@ void __glMmxFillOf(const GlOgRasterKey* k, GlMmxFill* f) {
     f->depthBytes = w[FILL_DEPTH_BYTES] == 4 ? 4 : 2;
     f->depthShift = (GLint)w[FILL_DEPTH_SHIFT];
     f->compact = w[FILL_COMPACT] != 0;
+    f->blockStores = w[FILL_BLOCK_STORES] != 0;
     f->blend = w[FILL_BLEND] != 0;
     if (f->blend) {
         f->blendSrc = (GLint)(w[FILL_BLEND] >> 4 & 0xF);

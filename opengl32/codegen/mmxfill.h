@@ -102,6 +102,7 @@ struct GlMmxFill {
     bool texAlpha;          // the source alpha is the texel's (modulated by the alpha lanes)
     GLint texAlphaByte;     // the texel's (or palette entry's) alpha byte
     bool compact;           // no unchecked blocks of 32 pixels (the routine did not fit with them)
+    bool blockStores;       // a partial group of two-byte pixels merged into its 8 bytes (FILL_BLOCK_STORES)
     // Colour lanes that step along the span.
     bool colorSteps() const { return smooth && tex != GL_MMX_TEX_REPLACE; }
     // Alpha lanes that step along the span (under GL_REPLACE too: the texel may have no alpha).

@@ -147,6 +147,23 @@ struct Mmx : GlOgRasterEmit {
     // The register of the fourth lane's texel offsets.
     GlOgNode* fourthLane() const { return filterInLine ? EBX : EDX; }
     GlOgNode* destination(GLint extra = 0) { return atEdi ? A.m(EDI, extra) : pixels(extra); }
+    // The 8 bytes of a partial group at EDI take value's where the byte mask
+    // `mask` (a register) is set. Depth words (`words`: their storage has
+    // slack) and blockStores pixels: the 8 bytes read and merged in `work`
+    // (a free register; null: in value, when it is a work register MM0 to
+    // MM3, else through X->kept); else maskmovq, whose non-temporal store
+    // puts the bytes out of the caches.
+    void storeUnderMask(GlOgNode* value, GlOgNode* mask, bool words, GlOgNode* work = nullptr) {
+        if (!words && !f.blockStores) return (void)A.Maskmovq(value, mask);
+        const bool keep = !work && value != MM(0) && value != MM(1) && value != MM(2) && value != MM(3);
+        if (keep) A.Movq(A.a(X->kept), value);
+        if (work) A.Movq(work, value), value = work;
+        A.Pxor(value, A.m(EDI, 0));
+        A.Pand(value, mask);
+        A.Pxor(value, A.m(EDI, 0));
+        A.Movq(A.m(EDI, 0), value);
+        if (keep) A.Movq(value, A.a(X->kept));
+    }
     // Blending: the source channel c (top bit 14; untextured its lanes, else
     // kept in the scratch), its destination channel, the source alpha.
     GlOgNode* source(int c) { return f.tex ? A.a(X->src[c]) : MM(5 + c); }
@@ -2679,7 +2696,7 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int
     };
     if (wordsFirst) {
         if (!at) swap();
-        A.Maskmovq(MM(4), MM(1));
+        m.storeUnderMask(MM(4), MM(1), true, MM(0));  // (MM0 the depth test's work)
     }
     m.atEdi = true;
     m.greenMm3 = true;  // the mask kept in MM1
@@ -2689,10 +2706,10 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int
     m.greenMm3 = false;
     m.atEdi = false;
     if (at) swap();
-    A.Maskmovq(r, MM(1));
+    m.storeUnderMask(r, MM(1), false);
     if (write && !wordsFirst) {
         swap();
-        A.Maskmovq(MM(4), MM(1));
+        m.storeUnderMask(MM(4), MM(1), true, MM(0));  // (the group's work done)
     }
     if (at != out) swap();
 }
@@ -3362,7 +3379,7 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             else A.Pandn(MM(1), MM(2));
             if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
                 A.Xchg(EDI, ESI);
-                A.Maskmovq(MM(4), MM(1));
+                m.storeUnderMask(MM(4), MM(1), true, MM(0));  // (MM0 the depth test's work)
                 A.Xchg(EDI, ESI);
             }
             if (f.bytes == 2) {  // the pixels' mask (none passing: nothing stored)
@@ -3433,7 +3450,7 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
                 A.Movd(mask, A.a(&X->laneMask));
                 A.Punpcklbw(mask, mask);
             }
-            A.Maskmovq(r, mask);
+            m.storeUnderMask(r, mask, false);
             A.Ret();
         }
         if (f.bytes == 1) A.Movd(A.a(X->pixels), r);

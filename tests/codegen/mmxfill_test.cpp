@@ -1311,6 +1311,40 @@ void bilinearCases(bool onGrid) {
 TEST(MmxFill, BilinearTexturesOffTheTexelGrid) { bilinearCases(false); }
 TEST(MmxFill, BilinearTexturesOnTheTexelGrid) { bilinearCases(true); }
 
+// Partial groups of two-byte pixels are merged into their 8 bytes where the
+// colour buffer's storage is 8-aligned and a multiple of 8 bytes long (rows
+// of 70 pixels, 44 of them), else stored under their mask by maskmovq (45
+// rows): the twin's pixels either way, flat and smooth, untextured, nearest
+// and bilinear, blended, with depth writes and without.
+TEST(MmxFill, PartialGroupsMergedOrMasked) {
+    const int states[] = {0, 1, 13, 15};  // smooth, flat, no depth writes, blended
+    for (const RasterFormat* f : kMmxFormats)
+        for (int height : {44, 45})
+            for (int c : states)
+                for (GLenum filter : {GLenum(0), GLenum(GL_NEAREST), GLenum(GL_LINEAR)}) {
+                    if (f->bits != 16) continue;
+                    RasterScene sc;
+                    sc.width = 70;
+                    sc.height = height;
+                    sc.texCoords = filter != 0;
+                    const FillCase& k = fillCases()[c];
+                    sc.state = [&k, filter] {
+                        if (k.set) k.set();
+                        if (filter) loadTexture(kTexCases[0], 16, false, filter);
+                    };
+                    sc.between = k.between;
+                    sc.vertices = spanTriangles(1.0f);
+                    const RasterImage gen = rasterRender(*f, sc, PATH_GENERATED, true);
+                    const RasterImage twin = rasterRender(*f, sc, PATH_TWIN, true);
+                    SCOPED_TRACE(std::string(f->name) + ", " + k.name + ", " + std::to_string(height) + " rows" +
+                                 (filter == GL_NEAREST ? ", nearest" : filter ? ", bilinear" : ""));
+                    ASSERT_TRUE(gen.mmxFill && gen.drawn);
+                    EXPECT_EQ(gen.blockStores, height == 44);
+                    EXPECT_TRUE(gen.guards);
+                    EXPECT_EQ(rasterDifference(gen, twin, sc.width, 2), "");
+                }
+}
+
 // A gradient of 16 x 16 texels (red along s, green along t) inside one
 // repeat, so that no mix wraps: the fill's 16-bit lanes and 8-bit weights
 // against the chain's 16.16 coordinates, a few steps of the field apart
