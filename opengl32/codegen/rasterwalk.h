@@ -64,8 +64,8 @@ enum {
     // did not fit with them, the rows clipped).
     FILL_COMPACT,
     // Every aligned 8 bytes holding a pixel of the colour buffer lie in its
-    // storage (8-aligned, a multiple of 8 long): the MMX fill stores a
-    // partial group of two-byte pixels by merging it into its 8 bytes.
+    // storage: the MMX fill stores a partial group of two-byte pixels by
+    // merging it into its 8 bytes.
     FILL_BLOCK_STORES,
 };
 static_assert(FILL_BLOCK_STORES < 21, "fill words");

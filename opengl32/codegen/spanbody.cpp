@@ -40,6 +40,13 @@ bool layoutOf(GLuint code, Layout* l) {
     }
 }
 
+// Every aligned 8 bytes holding a pixel of the buffer lie in its storage.
+bool blocksWhole(const GlBufferObject* b) {
+    const uintptr_t first = (uintptr_t)b->base, end = first + (uintptr_t)b->stride * (uintptr_t)b->height;
+    const uintptr_t from = (uintptr_t)b->rawStorage, to = from + b->capacity;
+    return first % 8 == 0 && first >= from && ((end + 7) & ~(uintptr_t)7) <= to;
+}
+
 }  // namespace
 
 bool __glOgSpanBodyKey(GlContext* gc, GlOgRasterKey* key) {
@@ -90,8 +97,7 @@ bool __glOgSpanBodyKey(GlContext* gc, GlOgRasterKey* key) {
     w[FILL_TWIN] = w[FILL_MMX] && __glOgMmxTwin;
     w[FILL_ROWS_CLIPPED] = w[FILL_MMX] && __glOgMmxRowsClipped;
     w[FILL_COMPACT] = w[FILL_MMX] && __glOgMmxCompact;
-    w[FILL_BLOCK_STORES] = w[FILL_MMX] && l.bytes == 2 && ((uintptr_t)cb->buf.rawStorage & 7) == 0 &&
-                           (cb->buf.capacity & 7) == 0;
+    w[FILL_BLOCK_STORES] = w[FILL_MMX] && l.bytes == 2 && blocksWhole(&cb->buf);
     if (mmxBlend) w[FILL_BLEND] = __glMmxBlendWord(gc->colorBuffer.blendSrc, gc->colorBuffer.blendDst);
     // Where MMX spans are in use the fill is the MMX one; a state it does not
     // take is drawn by the chain, on x8r8g8b8 by the x86 fill (but blended).
