@@ -662,8 +662,21 @@ void patchSites(Mmx& m, GlOgTexelSites* t, int corners, GlOgNode* level, GlOgNod
                 const GLint* offsets = nullptr) {
     GlOgAsm& A = m.A;
     GlOgNode* same = A.label();
-    A.Cmp(level, A.a(&t->base));
-    A.Je(same);
+    // The loads hold the address and the level's corner offsets already (its
+    // rows' bytes, offsets[2], tell a level of the key's sizes): no store in
+    // code that runs (each costs the processor a restart).
+    if (offsets && corners > 2) {
+        GlOgNode* patch = A.label(true);
+        A.Cmp(level, A.a(&t->base));
+        A.Jne(patch);
+        A.Mov(count, A.a(&offsets[2]));
+        A.Cmp(count, A.a(&t->offset[2]));
+        A.Je(same);
+        A.place(patch);
+    } else {
+        A.Cmp(level, A.a(&t->base));
+        A.Je(same);
+    }
     A.Mov(A.a(&t->base), level);
     for (int corner = 0; corner < corners; corner++) {
         GlOgNode* none = A.label(true), *next = A.label(true);
@@ -782,7 +795,6 @@ void spanLevels(Mmx& m) {
             A.Movq(MM(0), A.mx(EAX, nullptr, 1, (GLint)(uintptr_t)m.levels + 8 * i));
             A.Movq(A.a((const uint8_t*)&X->level[n] + 8 * i), MM(0));
         }
-        A.Mov(A.a(&(n ? m.sites2 : m.sites)->base), A.i(0));  // the loads take the level's offsets too
         // The level's texels: its address in the loads (the same level of
         // the same triangle has the same address: the triangle forgets the levels).
         A.Mov(EAX, A.a(&gc->currentTexture));
