@@ -160,7 +160,7 @@ GLuint __glMmxTexelLayout(const GlContext* gc) {
          l->widthLog2 + l->heightLog2 > 16 || (filter >= GL_MMX_FILTER_NMN && !__glMmxMipmapComplete(p))))
         return 0;
     if (filter != GL_MMX_FILTER_NEAREST && grey)
-        return l->storedFormat == GL_LUMINANCE ? layout(GL_RGB, 3) : layout(GL_RGBA, 4);
+        return (l->storedFormat == GL_LUMINANCE ? layout(GL_RGB, 3) : layout(GL_RGBA, 4)) | GL_MMX_TEXEL_GREY;
     switch (l->storedFormat) {
     case GL_RGB: return layout(GL_RGB, 3);
     case GL_RGBA: return layout(GL_RGBA, 4);

@@ -1051,6 +1051,25 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
     // dithered, moved to its field and merged (four-byte pixels: kept in
     // the channel's destination lanes, then packed).
     GLint tops[3];
+    // Grey texels replacing the colour give every channel one source: a
+    // factor of the source colour made for a channel of as many bits serves
+    // the later ones (X->factor, source's and destination's).
+    const bool oneSource = f.grey && f.linear && f.tex == GL_MMX_TEX_REPLACE;
+    const auto factor = [&](GlOgNode* r, GLint kind, int c, int which) {
+        if (!oneSource || (kind != 2 && kind != 3)) return __glGenMmxBlendFactor(m, r, kind, c);
+        for (int e = 0; e < c; e++)
+            if (f.bits[e] == f.bits[c]) {
+                A.Movq(r, A.a(X->factor[which]));
+                return true;
+            }
+        __glGenMmxBlendFactor(m, r, kind, c);
+        for (int e = c + 1; e < 3; e++)
+            if (f.bits[e] == f.bits[c]) {
+                A.Movq(A.a(X->factor[which]), r);
+                break;
+            }
+        return true;
+    };
     for (int c = 0; c < 3; c++) {
         GlOgNode* r = c ? MM(1) : MM(0);
         GLint top = 14;
@@ -1058,10 +1077,10 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
             A.Movq(r, m.source(c));
             A.Paddsw(r, m.dest(c));
         } else {
-            const bool srcTerm = __glGenMmxBlendFactor(m, r, f.blendSrc, c);
+            const bool srcTerm = factor(r, f.blendSrc, c, 0);
             if (srcTerm) A.Pmulhw(r, m.source(c));
             GlOgNode* t = srcTerm ? MM(2) : r;
-            if (__glGenMmxBlendFactor(m, t, f.blendDst, c)) {
+            if (factor(t, f.blendDst, c, 1)) {
                 A.Pmulhw(t, m.dest(c));
                 if (srcTerm) A.Paddsw(r, t);
             } else if (!srcTerm) {
@@ -1528,12 +1547,59 @@ void squareOffsets(Mmx& m) {
 // in red in MM0, green in MM2 and blue in MM1 (`end`, as texels() leaves
 // the texels); alpha's in X->texSum[3]; `w00`: the first weight in that
 // register (not MM1 to MM5, nor `blue`). MM0 to MM2 changed.
+// bilinearCorners of grey texels (a grey level's padded copy: red, green and
+// blue the same byte): the red sum alone, in MM3, copied to every channel
+// at the end; alpha (texAlpha) as bilinearCorners sums it. MM1, MM2 and MM4
+// the work.
+void greyCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
+    for (int k = 0; k < 4; k++) {
+        if (m.rowLoads && (k == 0 || (k == 2 && f.mip))) A.Mov(ESI, A.a(&X->rowTexels[set][k >> 1]));
+        const auto weight = [&] { return w00 && !k ? w00 : A.a(X->texWeight[w + k]); };
+        const bool first = begin && !k, last = end && k == 3;
+        // Corner k's texels of the four lanes: (red, green, blue, alpha) bytes
+        // of lanes 0 and 1 interleaved in MM1, of lanes 2 and 3 in MM2.
+        indexedTexel(m, MM(1), EAX, false, k);
+        indexedTexel(m, MM(1), ECX, true, k);
+        indexedTexel(m, MM(2), m.fourthLane(), false, k);
+        indexedTexel(m, MM(2), EBP, true, k);
+        if (f.texAlpha) {
+            A.Movq(MM(4), MM(1));
+            A.Punpckhwd(MM(4), MM(2));
+            A.Punpckhbw(MM(4), A.q4(0));
+            A.Pmullw(MM(4), weight());
+            if (!first) A.Paddw(MM(4), A.a(X->texSum[3]));
+            A.Movq(A.a(X->texSum[3]), MM(4));
+        }
+        A.Punpcklwd(MM(1), MM(2));
+        A.Punpcklbw(MM(1), A.q4(0));
+        A.Pmullw(MM(1), weight());
+        if (last) {
+            if (!first) A.Paddw(MM(1), MM(3));
+            A.Movq(MM(0), MM(1));
+            A.Movq(MM(2), MM(1));
+        } else if (first) {
+            A.Movq(MM(3), MM(1));
+        } else {
+            A.Paddw(MM(3), MM(1));
+        }
+    }
+}
+
 void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00 = nullptr, GlOgNode* blue = MM(5)) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
     m.siteSet = set;
     m.paddedLoads = true;
+    if (f.grey) {
+        greyCorners(m, set, w, begin, end, w00);
+        m.siteSet = 0;
+        m.paddedLoads = false;
+        return;
+    }
     for (int k = 0; k < 4; k++) {
         if (m.rowLoads && (k == 0 || (k == 2 && f.mip))) A.Mov(ESI, A.a(&X->rowTexels[set][k >> 1]));
         // (Operands live one instruction.)

@@ -126,6 +126,7 @@ struct GlOgMmxFillScratch {
     GLushort mask[4], words[4], pixels[4];
     GLushort mask32[4];      // four-byte pixels: the mask of pixels 2 and 3 (mask: 0 and 1)
     GLushort kept[4];        // a register's lanes while a partial group's store merges it
+    GLushort factor[2][4];   // blend factors of grey texels' source colour, source's and destination's
     GLuint pixels32[4];
     // Blending: the alpha lanes, the texels' alpha bytes (then the source
     // alpha), the source and destination channels of the group.

@@ -1610,7 +1610,8 @@ TEST(MmxFill, GreyMipmapsOfBilinearTexels) {
 
 // Runs of whole blocks under the filters whose texels the run's copies call
 // (bilinear, a mipmap's two bilinear levels), unblended and blended (the
-// copies call the group's colour): covers parallel to the window (one depth
+// copies call the group's colour; grey texels blended as a lightmap is):
+// covers parallel to the window (one depth
 // word a span) and sloped, over their own words and over words one above but
 // for one pixel a row, q constant and varying: routine and twin identical,
 // depth and the pixels drawn as the chain's.
@@ -1630,7 +1631,7 @@ TEST(MmxFill, RunsOfWholeBlocksFiltered) {
     for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
         for (const auto& c : cases)
             for (GLenum min : {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR})
-                for (bool blend : {false, true})
+                for (int blend = 0; blend < 3; blend++)
                     for (float q1 : {1.0f, 2.5f}) {
                         RasterScene sc;
                         sc.width = 200;
@@ -1638,9 +1639,13 @@ TEST(MmxFill, RunsOfWholeBlocksFiltered) {
                         sc.texCoords = true;
                         const GLenum func = c.func;
                         sc.state = [func, min, blend] {
-                            mipmappedTexture(32, 32, GL_RGB, min, GL_LINEAR, GL_MODULATE, noiseTexel);
+                            // (Blended twice: a lightmap's state, grey texels.)
+                            const GLenum format = blend == 2 ? GL_LUMINANCE : GL_RGB;
+                            mipmappedTexture(32, 32, format, min, GL_LINEAR, blend == 2 ? GL_REPLACE : GL_MODULATE,
+                                             noiseTexel);
                             glClearDepth(1.0), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(func);
-                            if (blend) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), glEnable(GL_BLEND);
+                            if (blend == 1) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), glEnable(GL_BLEND);
+                            if (blend == 2) glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR), glEnable(GL_BLEND);
                         };
                         if (c.raised)
                             sc.between = [] {
@@ -1659,7 +1664,8 @@ TEST(MmxFill, RunsOfWholeBlocksFiltered) {
                         }
                         compareAll(*f, sc,
                                    std::string(c.name) + (min == GL_LINEAR ? ", LINEAR" : ", LINEAR_MIPMAP_LINEAR") +
-                                       (blend ? ", blended" : "") + (q1 != 1.0f ? ", q varying" : ""),
+                                       (blend == 1 ? ", blended" : blend ? ", luminance blended as a lightmap" : "") +
+                                       (q1 != 1.0f ? ", q varying" : ""),
                                    -1);
                     }
 }
@@ -1669,7 +1675,7 @@ TEST(MmxFill, RunsOfWholeBlocksFiltered) {
 // each level through texel code of their own: quads whose t runs over the
 // wrap and backwards, beside triangles whose t changes along the rows a
 // little (t lanes still constant) and more, over bilinear and two-level
-// filters, RGB and RGBA, levels square and not, modulated and replaced, q
+// filters, RGB, RGBA and grey, levels square and not, modulated and replaced, q
 // constant and varying: routine and twin identical, depth and the pixels
 // drawn as the chain's.
 TEST(MmxFill, RowsOfOneT) {
@@ -1683,6 +1689,9 @@ TEST(MmxFill, RowsOfOneT) {
         {32, 32, GL_RGB, GL_LINEAR_MIPMAP_LINEAR, GL_MODULATE},
         {64, 16, GL_RGBA, GL_LINEAR_MIPMAP_LINEAR, GL_REPLACE},
         {16, 32, GL_RGB, GL_LINEAR_MIPMAP_NEAREST, GL_MODULATE},
+        {16, 16, GL_LUMINANCE, GL_LINEAR, GL_REPLACE},
+        {32, 8, GL_LUMINANCE_ALPHA, GL_LINEAR, GL_MODULATE},
+        {32, 32, GL_INTENSITY, GL_LINEAR_MIPMAP_LINEAR, GL_MODULATE},
     };
     for (const RasterFormat* f : kMmxFormats)
         for (const auto& tx : textures)
