@@ -147,21 +147,34 @@ struct Mmx : GlOgRasterEmit {
     // The register of the fourth lane's texel offsets.
     GlOgNode* fourthLane() const { return filterInLine ? EBX : EDX; }
     GlOgNode* destination(GLint extra = 0) { return atEdi ? A.m(EDI, extra) : pixels(extra); }
-    // The 8 bytes of a partial group at EDI take value's where the byte mask
-    // `mask` (a register) is set. Depth words (`words`: their storage has
-    // slack) and blockStores pixels: the 8 bytes read and merged in `work`
-    // (a free register; null: in value, when it is a work register MM0 to
-    // MM3, else through X->kept); else maskmovq, whose non-temporal store
-    // puts the bytes out of the caches.
-    void storeUnderMask(GlOgNode* value, GlOgNode* mask, bool words, GlOgNode* work = nullptr) {
-        if (!words && !f.blockStores) return (void)A.Maskmovq(value, mask);
+    // Whether a partial group's 8 bytes are merged (merged()), not stored
+    // under their mask by maskmovq, whose non-temporal store puts the bytes
+    // out of the caches: depth words (`words`: their storage has slack) and
+    // blockStores pixels.
+    bool merged(bool words) const { return words || f.blockStores; }
+    // The 8 bytes of a partial group at `at` take value's where the byte
+    // mask `mask` (a register; merged, also a memory operand) is set: merged
+    // in `work` (a free register, value itself when it is free; null: in
+    // value, when it is a work register MM0 to MM3, else through X->kept),
+    // else by maskmovq (`at` EDI, `mask` a register).
+    void storeUnderMask(GlOgNode* value, GlOgNode* mask, bool words, GlOgNode* at = EDI,
+                        GlOgNode* work = nullptr) {
+        if (!merged(words)) return (void)A.Maskmovq(value, mask);
+        // A memory mask held (operands live until the next instruction).
+        GlOgNode held, heldDisp;
+        if (mask->kind == GL_OG_MEM) {
+            held = *mask;
+            if (held.mem.disp) heldDisp = *held.mem.disp, held.mem.disp = &heldDisp;
+            mask = &held;
+        }
         const bool keep = !work && value != MM(0) && value != MM(1) && value != MM(2) && value != MM(3);
         if (keep) A.Movq(A.a(X->kept), value);
-        if (work) A.Movq(work, value), value = work;
-        A.Pxor(value, A.m(EDI, 0));
+        if (work && work != value) A.Movq(work, value);
+        if (work) value = work;
+        A.Pxor(value, A.m(at, 0));
         A.Pand(value, mask);
-        A.Pxor(value, A.m(EDI, 0));
-        A.Movq(A.m(EDI, 0), value);
+        A.Pxor(value, A.m(at, 0));
+        A.Movq(A.m(at, 0), value);
         if (keep) A.Movq(value, A.a(X->kept));
     }
     // Blending: the source channel c (top bit 14; untextured its lanes, else
@@ -2772,10 +2785,9 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int
         A.Xchg(EDI, ESI);
         at ^= 1;
     };
-    if (wordsFirst) {
-        if (!at) swap();
-        m.storeUnderMask(MM(4), MM(1), true, MM(0));  // (MM0 the depth test's work)
-    }
+    // (The words merged where they are: EDI when swapped. The span's last
+    // group leaves its words and its packed lanes free.)
+    if (wordsFirst) m.storeUnderMask(MM(4), MM(1), true, at ? EDI : ESI, last ? MM(4) : MM(0));
     m.atEdi = true;
     m.greenMm3 = true;  // the mask kept in MM1
     m.lanesFree = last;
@@ -2783,12 +2795,9 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int
     m.lanesFree = false;
     m.greenMm3 = false;
     m.atEdi = false;
-    if (at) swap();
-    m.storeUnderMask(r, MM(1), false);
-    if (write && !wordsFirst) {
-        swap();
-        m.storeUnderMask(MM(4), MM(1), true, MM(0));  // (the group's work done)
-    }
+    if (at && !m.merged(false)) swap();
+    m.storeUnderMask(r, MM(1), false, at ? ESI : EDI, last ? r : nullptr);
+    if (write && !wordsFirst) m.storeUnderMask(MM(4), MM(1), true, at ? EDI : ESI, last ? MM(4) : MM(0));
     if (at != out) swap();
 }
 
@@ -3455,11 +3464,8 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
             else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
             else A.Pandn(MM(1), MM(2));
-            if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
-                A.Xchg(EDI, ESI);
-                m.storeUnderMask(MM(4), MM(1), true, MM(0));  // (MM0 the depth test's work)
-                A.Xchg(EDI, ESI);
-            }
+            if (f.depthWrite && f.depth - 1 != 2)  // (GL_EQUAL: a passing lane holds its word)
+                m.storeUnderMask(MM(4), MM(1), true, ESI, MM(0));  // (MM0 the depth test's work)
             if (f.bytes == 2) {  // the pixels' mask (none passing: nothing stored)
                 A.Movq(A.a(X->passWords), MM(1));
             } else {
@@ -3522,7 +3528,9 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             // The live lanes' bytes stored under their mask at EDI (the group is
             // aligned: the masked bytes lie in the page of the live ones).
             GlOgNode* mask = r == MM(1) ? MM(2) : MM(1);
-            if (passWords) {
+            if (passWords && m.merged(false)) {
+                mask = A.a(X->passWords);
+            } else if (passWords) {
                 A.Movq(mask, A.a(X->passWords));
             } else {
                 A.Movd(mask, A.a(&X->laneMask));
