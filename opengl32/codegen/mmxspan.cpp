@@ -1553,13 +1553,6 @@ void squareOffsets(Mmx& m) {
     A.Movd(EBP, MM(1));
 }
 
-// The texels of the lanes' squares at EAX, ECX, EDX and EBP in a padded
-// copy, through the loads of site set `set`, times the weights
-// X->texWeight[w .. w + 3]: the sums of red, green and blue begun (`begin`)
-// or added to in MM3, MM4 and `blue` (MM5 or MM7), the last corner's added
-// in red in MM0, green in MM2 and blue in MM1 (`end`, as texels() leaves
-// the texels); alpha's in X->texSum[3]; `w00`: the first weight in that
-// register (not MM1 to MM5, nor `blue`). MM0 to MM2 changed.
 // bilinearCorners of grey texels (a grey level's padded copy: red, green and
 // blue the same byte): the red sum alone, in MM3, copied to every channel
 // at the end; alpha (texAlpha) as bilinearCorners sums it. MM1, MM2 and MM4
@@ -1601,6 +1594,13 @@ void greyCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00) {
     }
 }
 
+// The texels of the lanes' squares at EAX, ECX, EDX and EBP in a padded
+// copy, through the loads of site set `set`, times the weights
+// X->texWeight[w .. w + 3]: the sums of red, green and blue begun (`begin`)
+// or added to in MM3, MM4 and `blue` (MM5 or MM7), the last corner's added
+// in red in MM0, green in MM2 and blue in MM1 (`end`, as texels() leaves
+// the texels); alpha's in X->texSum[3]; `w00`: the first weight in that
+// register (not MM1 to MM5, nor `blue`). MM0 to MM2 changed.
 void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00 = nullptr, GlOgNode* blue = MM(5)) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -2752,7 +2752,8 @@ bool partialInLine(const Mmx& m) {
 // lane). MM0 to MM3 changed; the general registers and the lanes kept. `in` and `out`: EDI
 // holds the depth words (1, ESI the pixels) as the group starts and as it
 // ends, so that a run of groups swaps the two once a group. `last`: the
-// span's last group, its colour lanes packed where they are.
+// span's last group, its colour lanes packed where they are and its words'
+// register (MM4) changed.
 void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int out = 0, bool last = false) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;

@@ -44,7 +44,7 @@ bool layoutOf(GLuint code, Layout* l) {
 bool blocksWhole(const GlBufferObject* b) {
     const uintptr_t first = (uintptr_t)b->base, end = first + (uintptr_t)b->stride * (uintptr_t)b->height;
     const uintptr_t from = (uintptr_t)b->rawStorage, to = from + b->capacity;
-    return first % 8 == 0 && first >= from && ((end + 7) & ~(uintptr_t)7) <= to;
+    return b->stride > 0 && first % 8 == 0 && first >= from && ((end + 7) & ~(uintptr_t)7) <= to;
 }
 
 }  // namespace
