@@ -26,6 +26,7 @@
 #include <GL/gl.h>
 #include <math.h>
 #include <stdint.h>
+#include <stdlib.h>
 #include <string.h>
 #include <vector>
 
@@ -808,6 +809,16 @@ void gameSetup() {
     glEnable(GL_TEXTURE_2D);
     currentTexture = -1;
     bound.assign(kLightmapBase + pages.size(), false);
+    // A first frame: the routines of its states are made and its texture
+    // copies taken before the frames that count.
+    gameFrame();
+    glFinish();
+}
+
+// GLBENCH_GAME_SKIP: parts of the frame left out, by name (to see what each costs).
+bool drawn(const char* part) {
+    static const char* skip = getenv("GLBENCH_GAME_SKIP");
+    return !skip || !strstr(skip, part);
 }
 
 void gameFrame() {
@@ -825,13 +836,13 @@ void gameFrame() {
     glShadeModel(GL_FLAT);
     glColor4f(1, 1, 1, 1);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawWorld();
-    drawSky();
-    drawLightmaps();
-    drawModels();
-    drawWater();
-    drawParticles();
-    drawWeapon();
-    drawOverlay();
+    if (drawn("world")) drawWorld();
+    if (drawn("sky")) drawSky();
+    if (drawn("lightmaps")) drawLightmaps();
+    if (drawn("models")) drawModels();
+    if (drawn("water")) drawWater();
+    if (drawn("particles")) drawParticles();
+    if (drawn("weapon")) drawWeapon();
+    if (drawn("overlay")) drawOverlay();
     frameNumber++;
 }

@@ -290,6 +290,44 @@ void setupBlended() {
     glEnable(GL_BLEND);
 }
 
+// The game scene's blends on the pair: its lightmaps' (a 128 x 128
+// GL_LUMINANCE texture under GL_REPLACE, GL_ZERO, GL_ONE_MINUS_SRC_COLOR,
+// depth writes off) and its particles' (an RGBA texture whose alpha varies,
+// modulated, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), GL_LINEAR, over a grey
+// cleared colour, depth GL_LEQUAL.
+void setupBlendLuminance() {
+    setupPerspective();
+    std::vector<unsigned char> luxels(128 * 128);
+    for (int i = 0; i < 128 * 128; i++) luxels[i] = (unsigned char)(((i & 127) * 2 + (i >> 7)) & 0xFF);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, 128, 128, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, luxels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    glEnable(GL_TEXTURE_2D);
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR);
+    glEnable(GL_BLEND);
+    glClear(GL_DEPTH_BUFFER_BIT);  // the frames' clears keep it (writes off)
+    glDepthMask(GL_FALSE);
+}
+
+void setupBlendRgba() {
+    setupPerspective();
+    std::vector<unsigned char> texels(128 * 128 * 4);
+    for (int i = 0; i < 128 * 128; i++) {
+        unsigned char* p = &texels[i * 4];
+        p[0] = (unsigned char)(i & 127), p[1] = (unsigned char)(i >> 7), p[2] = 200, p[3] = (unsigned char)(i * 7);
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 128, 128, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glEnable(GL_TEXTURE_2D);
+    glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_BLEND);
+}
+
 // States of the GL_LINEAR pair that the whole-triangle fill leaves to the
 // span chain: linear fog (1 to 10 in eye z: the pair at 1.99 about a tenth
 // fogged), alpha test against an RGBA texture whose alpha fails over about
@@ -594,6 +632,10 @@ const Scene kScenes[] = {
     {"filter-linear-mipmap-linear-32", 32, 16, kPixels, "pixel", setupFilter<GL_LINEAR_MIPMAP_LINEAR>, framePair},
     {"blend-linear-565", 16, 16, kPixels, "pixel", setupBlended, framePair},
     {"blend-linear-32", 32, 16, kPixels, "pixel", setupBlended, framePair},
+    {"blend-luminance-565", 16, 16, kPixels, "pixel", setupBlendLuminance, framePair},
+    {"blend-luminance-32", 32, 16, kPixels, "pixel", setupBlendLuminance, framePair},
+    {"blend-rgba-565", 16, 16, kPixels, "pixel", setupBlendRgba, framePair},
+    {"blend-rgba-32", 32, 16, kPixels, "pixel", setupBlendRgba, framePair},
     {"fog-linear-565", 16, 16, kPixels, "pixel", setupFog, framePair},
     {"fog-linear-32", 32, 16, kPixels, "pixel", setupFog, framePair},
     {"alphatest-linear-565", 16, 16, kPixels, "pixel", setupAlphaTest, framePair},

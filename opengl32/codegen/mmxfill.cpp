@@ -131,17 +131,12 @@ bool __glMmxLevelsOf(GLuint filter, GLuint lodBits, GLuint crossoverBits, GLint 
 }
 
 GLuint __glMmxTexelLayout(const GlContext* gc) {
-    const GLuint filter = __glMmxTexFilter(gc) & 0xFF;
+    const GLuint filterWord = __glMmxTexFilter(gc), filter = filterWord & 0xFF;
     if (filter == GL_MMX_FILTER_NONE) return 0;
     const GlTextureParams* p = (const GlTextureParams*)gc->currentTexture;
     const GlMipmapLevel* l = &p->levels[0];
     if (p->state.wrapS != GL_REPEAT || p->state.wrapT != GL_REPEAT || l->border || !l->data || l->widthLog2 > 10 ||
         l->heightLog2 > 10)
-        return 0;
-    // Filtered: RGB and RGBA texels by index, every level of a mipmap.
-    if (filter != GL_MMX_FILTER_NEAREST &&
-        ((l->storedFormat != GL_RGB && l->storedFormat != GL_RGBA) || l->widthLog2 + l->heightLog2 > 16 ||
-         (filter >= GL_MMX_FILTER_NMN && !__glMmxMipmapComplete(p))))
         return 0;
     // Red, green and blue bytes first, or one grey byte.
     const auto layout = [](GLenum format, GLuint bytes) -> GLuint {
@@ -152,6 +147,20 @@ GLuint __glMmxTexelLayout(const GlContext* gc) {
         }
         return bytes | (__glTexFormatHasAlpha(format) ? (GLuint)GL_MMX_TEXEL_ALPHA : 0u);
     };
+    // Filtered: RGB and RGBA texels by index, every level of a mipmap; grey
+    // levels where every texel is bilinear, from their padded copies' RGB or
+    // RGBA texels.
+    const bool grey = l->storedFormat == GL_LUMINANCE || l->storedFormat == GL_LUMINANCE_ALPHA ||
+                      l->storedFormat == GL_INTENSITY;
+    const bool allBilinear = filter == GL_MMX_FILTER_LINEAR ||
+                             ((filter == GL_MMX_FILTER_LMN || filter == GL_MMX_FILTER_LML) &&
+                              (filterWord & GL_MMX_FILTER_MAG_LINEAR));
+    if (filter != GL_MMX_FILTER_NEAREST &&
+        ((l->storedFormat != GL_RGB && l->storedFormat != GL_RGBA && !(grey && allBilinear)) ||
+         l->widthLog2 + l->heightLog2 > 16 || (filter >= GL_MMX_FILTER_NMN && !__glMmxMipmapComplete(p))))
+        return 0;
+    if (filter != GL_MMX_FILTER_NEAREST && grey)
+        return (l->storedFormat == GL_LUMINANCE ? layout(GL_RGB, 3) : layout(GL_RGBA, 4)) | GL_MMX_TEXEL_GREY;
     switch (l->storedFormat) {
     case GL_RGB: return layout(GL_RGB, 3);
     case GL_RGBA: return layout(GL_RGBA, 4);
@@ -203,6 +212,7 @@ void __glMmxFillOf(const GlOgRasterKey* k, GlMmxFill* f) {
     f->depthBytes = w[FILL_DEPTH_BYTES] == 4 ? 4 : 2;
     f->depthShift = (GLint)w[FILL_DEPTH_SHIFT];
     f->compact = w[FILL_COMPACT] != 0;
+    f->blockStores = w[FILL_BLOCK_STORES] != 0;
     f->blend = w[FILL_BLEND] != 0;
     if (f->blend) {
         f->blendSrc = (GLint)(w[FILL_BLEND] >> 4 & 0xF);
@@ -330,34 +340,45 @@ GLushort destinationLane(const GlMmxFill& f, int c, GLuint pixel) {
     return (GLushort)(x & ((1u << f.bits[c]) - 1) << (15 - f.bits[c]));
 }
 
-// The bilinear texels of lanes s and t on a level of log2 sizes a and b,
+// The bilinear texels of lanes s and t on level l of log2 sizes a and b,
 // their weights summing to `sum` (__glMmxBilinearOf): the weighted sums of
-// the four channels added to acc, each within 16 bits.
-void bilinearSums(const GlMmxFill& f, const uint8_t* texels, GLint a, GLint b, GLushort sl, GLushort tl, GLint sum,
+// the four channels added to acc, each within 16 bits. A grey level's texel
+// counts as the RGB or RGBA texel its padded copy holds.
+void bilinearSums(const GlMmxFill& f, const GlMipmapLevel* l, GLint a, GLint b, GLushort sl, GLushort tl, GLint sum,
                   GLuint acc[4]) {
     GLushort index[4], weight[4];
     __glMmxBilinearOf(sl, tl, a, b, sum, index, weight);
     for (int corner = 0; corner < 4; corner++) {
-        const uint8_t* e = texels + index[corner] * (GLuint)f.texelBytes;
+        const GLuint i = index[corner];
+        const uint8_t* e = l->data + i * (GLuint)f.texelBytes;
+        uint8_t grey[4];
+        switch (l->storedFormat) {
+        case GL_LUMINANCE: grey[0] = grey[1] = grey[2] = l->data[i], grey[3] = 0, e = grey; break;
+        case GL_LUMINANCE_ALPHA:
+            grey[0] = grey[1] = grey[2] = l->data[2 * i], grey[3] = l->data[2 * i + 1], e = grey;
+            break;
+        case GL_INTENSITY: grey[0] = grey[1] = grey[2] = grey[3] = l->data[i], e = grey; break;
+        default: break;
+        }
         for (int c = 0; c < 4; c++) acc[c] = (acc[c] + e[c] * (GLuint)weight[corner]) & 0xFFFF;
     }
 }
 
-// The texel of lanes s and t on a level of log2 sizes a and b: its channels
+// The texel of lanes s and t on level l of log2 sizes a and b: its channels
 // as byte x 257 (modulated) or byte x 128 (replaced), and its alpha byte;
 // bilinear the weighted sums (__glMmxBilinearOf).
-void sampleLevel(const GlMmxFill& f, const uint8_t* texels, GLint a, GLint b, GLushort sl, GLushort tl,
+void sampleLevel(const GlMmxFill& f, const GlMipmapLevel* l, GLint a, GLint b, GLushort sl, GLushort tl,
                  const uint8_t* palette, GLuint paletteMask, GLuint tv[3], GLuint* alphaByte) {
     const bool replace = f.tex == GL_MMX_TEX_REPLACE;
     if (f.linear) {
         GLuint acc[4] = {};
-        bilinearSums(f, texels, a, b, sl, tl, replace ? 256 : 257, acc);
+        bilinearSums(f, l, a, b, sl, tl, replace ? 256 : 257, acc);
         for (int c = 0; c < 3; c++) tv[c] = replace ? acc[c] >> 1 : acc[c];
         *alphaByte = acc[3] >> 8;
         return;
     }
     const GLuint col = (GLuint)sl >> (16 - a), row = (GLuint)tl >> (16 - b);
-    const uint8_t* e = texels + (col + (row << a)) * (GLuint)f.texelBytes;
+    const uint8_t* e = l->data + (col + (row << a)) * (GLuint)f.texelBytes;
     if (f.paletteBytes) e = palette + (e[0] & paletteMask) * (GLuint)f.paletteBytes;
     for (int c = 0; c < 3; c++) {
         const GLuint t = e[f.grey ? 0 : c];
@@ -389,13 +410,13 @@ extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, Gl
     const Lanes alpha = lanesOf(s->alpha, (GLuint)s->alphaStep, 6, j, true, f.alphaSteps());
     Lanes tex[2];
     const GlTextureParams* tp = (const GlTextureParams*)gc->currentTexture;
-    const uint8_t* texels = nullptr;
+    const GlMipmapLevel* level0 = nullptr;
     const uint8_t* palette = nullptr;
     GLuint paletteMask = 0;
     if (f.tex) {
         tex[0] = lanesOf((GLuint)s->s, (GLuint)s->sStep, 16 - f.widthLog2, j, false, true);
         tex[1] = lanesOf((GLuint)s->t, (GLuint)s->tStep, 16 - f.heightLog2, j, false, true);
-        texels = tp->levels[0].data;
+        level0 = &tp->levels[0];
         palette = tp->palette.data;
         paletteMask = (GLuint)tp->palette.width - 1;
     }
@@ -456,7 +477,7 @@ extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, Gl
                 // The texel's channels as byte x 257 (modulated) or byte x 128, and its alpha byte.
                 GLuint tv[3], alphaByte;
                 if (!f.mip || (magnified && f.magApart())) {
-                    sampleLevel(f.mip ? magFill : f, texels, f.widthLog2, f.heightLog2, sl, tl, palette, paletteMask,
+                    sampleLevel(f.mip ? magFill : f, level0, f.widthLog2, f.heightLog2, sl, tl, palette, paletteMask,
                                 tv, &alphaByte);
                 } else if (f.twoLevels && f.linear) {
                     // Both levels' weighted sums, each level's weights its share.
@@ -465,7 +486,7 @@ extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, Gl
                     GLuint acc[4] = {};
                     for (int n = 0; n < 2; n++) {
                         const GLint d = levels[n];
-                        bilinearSums(f, tp->levels[d].data, f.widthLog2 > d ? f.widthLog2 - d : 0,
+                        bilinearSums(f, &tp->levels[d], f.widthLog2 > d ? f.widthLog2 - d : 0,
                                      f.heightLog2 > d ? f.heightLog2 - d : 0, sl, tl, shares[n], acc);
                     }
                     for (int c = 0; c < 3; c++) tv[c] = f.tex == GL_MMX_TEX_REPLACE ? acc[c] >> 1 : acc[c];
@@ -474,7 +495,7 @@ extern "C" void GLPROC __glMmxFillSpan(GlContext* gc, const GlOgRasterKey* k, Gl
                     GLuint second[3];
                     for (int n = 0; n < (f.twoLevels ? 2 : 1); n++) {
                         const GLint d = levels[n];
-                        sampleLevel(f, tp->levels[d].data, f.widthLog2 > d ? f.widthLog2 - d : 0,
+                        sampleLevel(f, &tp->levels[d], f.widthLog2 > d ? f.widthLog2 - d : 0,
                                     f.heightLog2 > d ? f.heightLog2 - d : 0, sl, tl, palette, paletteMask,
                                     n ? second : tv, &alphaByte);
                     }

@@ -42,7 +42,8 @@
 #include "codegen/rasterwalk.h"
 
 // Texel layout of the key's FILL_TEX_LAYOUT word: bytes a texel of level 0,
-// one byte for red, green and blue, an index byte into the palette, the
+// one byte for red, green and blue (bilinear: a grey level read from its
+// padded copy's three or four bytes), an index byte into the palette, the
 // palette entry's bytes and the same for its entries. 0: no texture the fill
 // reads.
 enum : GLuint {
@@ -72,7 +73,8 @@ struct GlMmxFill {
     bool smooth, dither;
     GLuint tex;             // GL_MMX_TEX_*
     GLint texelBytes;       // of level 0 (an index: 1)
-    bool grey;              // the colour byte (of the texel or its palette entry) gives all three
+    bool grey;              // the colour byte (of the texel or its palette entry) gives all three;
+                            // bilinear: a grey level's padded copy, its red, green and blue bytes equal
     GLint paletteBytes;     // 0: no palette
     GLint widthLog2, heightLog2;
     bool perspective;
@@ -102,6 +104,7 @@ struct GlMmxFill {
     bool texAlpha;          // the source alpha is the texel's (modulated by the alpha lanes)
     GLint texAlphaByte;     // the texel's (or palette entry's) alpha byte
     bool compact;           // no unchecked blocks of 32 pixels (the routine did not fit with them)
+    bool blockStores;       // a partial group of two-byte pixels merged into its 8 bytes (FILL_BLOCK_STORES)
     // Colour lanes that step along the span.
     bool colorSteps() const { return smooth && tex != GL_MMX_TEX_REPLACE; }
     // Alpha lanes that step along the span (under GL_REPLACE too: the texel may have no alpha).

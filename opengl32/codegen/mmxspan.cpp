@@ -147,6 +147,36 @@ struct Mmx : GlOgRasterEmit {
     // The register of the fourth lane's texel offsets.
     GlOgNode* fourthLane() const { return filterInLine ? EBX : EDX; }
     GlOgNode* destination(GLint extra = 0) { return atEdi ? A.m(EDI, extra) : pixels(extra); }
+    // Whether a partial group's 8 bytes are merged (merged()), not stored
+    // under their mask by maskmovq, whose non-temporal store puts the bytes
+    // out of the caches: depth words (`words`: their storage has slack) and
+    // blockStores pixels.
+    bool merged(bool words) const { return words || f.blockStores; }
+    // The 8 bytes of a partial group at `at` take value's where the byte
+    // mask `mask` (a register; merged, also a memory operand) is set: merged
+    // in `work` (a free register, value itself when it is free; null: in
+    // value, when it is a work register MM0 to MM3, else through X->kept),
+    // else by maskmovq (`at` EDI, `mask` a register).
+    void storeUnderMask(GlOgNode* value, GlOgNode* mask, bool words, GlOgNode* at = EDI,
+                        GlOgNode* work = nullptr) {
+        if (!merged(words)) return (void)A.Maskmovq(value, mask);
+        // A memory mask held (operands live until the next instruction).
+        GlOgNode held, heldDisp;
+        if (mask->kind == GL_OG_MEM) {
+            held = *mask;
+            if (held.mem.disp) heldDisp = *held.mem.disp, held.mem.disp = &heldDisp;
+            mask = &held;
+        }
+        const bool keep = !work && value != MM(0) && value != MM(1) && value != MM(2) && value != MM(3);
+        if (keep) A.Movq(A.a(X->kept), value);
+        if (work && work != value) A.Movq(work, value);
+        if (work) value = work;
+        A.Pxor(value, A.m(at, 0));
+        A.Pand(value, mask);
+        A.Pxor(value, A.m(at, 0));
+        A.Movq(A.m(at, 0), value);
+        if (keep) A.Movq(value, A.a(X->kept));
+    }
     // Blending: the source channel c (top bit 14; untextured its lanes, else
     // kept in the scratch), its destination channel, the source alpha.
     GlOgNode* source(int c) { return f.tex ? A.a(X->src[c]) : MM(5 + c); }
@@ -645,8 +675,21 @@ void patchSites(Mmx& m, GlOgTexelSites* t, int corners, GlOgNode* level, GlOgNod
                 const GLint* offsets = nullptr) {
     GlOgAsm& A = m.A;
     GlOgNode* same = A.label();
-    A.Cmp(level, A.a(&t->base));
-    A.Je(same);
+    // The loads hold the address and the level's corner offsets already (its
+    // rows' bytes, offsets[2], tell a level of the key's sizes): no store in
+    // code that runs (each costs the processor a restart).
+    if (offsets && corners > 2) {
+        GlOgNode* patch = A.label(true);
+        A.Cmp(level, A.a(&t->base));
+        A.Jne(patch);
+        A.Mov(count, A.a(&offsets[2]));
+        A.Cmp(count, A.a(&t->offset[2]));
+        A.Je(same);
+        A.place(patch);
+    } else {
+        A.Cmp(level, A.a(&t->base));
+        A.Je(same);
+    }
     A.Mov(A.a(&t->base), level);
     for (int corner = 0; corner < corners; corner++) {
         GlOgNode* none = A.label(true), *next = A.label(true);
@@ -765,7 +808,6 @@ void spanLevels(Mmx& m) {
             A.Movq(MM(0), A.mx(EAX, nullptr, 1, (GLint)(uintptr_t)m.levels + 8 * i));
             A.Movq(A.a((const uint8_t*)&X->level[n] + 8 * i), MM(0));
         }
-        A.Mov(A.a(&(n ? m.sites2 : m.sites)->base), A.i(0));  // the loads take the level's offsets too
         // The level's texels: its address in the loads (the same level of
         // the same triangle has the same address: the triangle forgets the levels).
         A.Mov(EAX, A.a(&gc->currentTexture));
@@ -1022,6 +1064,25 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
     // dithered, moved to its field and merged (four-byte pixels: kept in
     // the channel's destination lanes, then packed).
     GLint tops[3];
+    // Grey texels replacing the colour give every channel one source: a
+    // factor of the source colour made for a channel of as many bits serves
+    // the later ones (X->factor, source's and destination's).
+    const bool oneSource = f.grey && f.linear && f.tex == GL_MMX_TEX_REPLACE;
+    const auto factor = [&](GlOgNode* r, GLint kind, int c, int which) {
+        if (!oneSource || (kind != 2 && kind != 3)) return __glGenMmxBlendFactor(m, r, kind, c);
+        for (int e = 0; e < c; e++)
+            if (f.bits[e] == f.bits[c]) {
+                A.Movq(r, A.a(X->factor[which]));
+                return true;
+            }
+        __glGenMmxBlendFactor(m, r, kind, c);
+        for (int e = c + 1; e < 3; e++)
+            if (f.bits[e] == f.bits[c]) {
+                A.Movq(A.a(X->factor[which]), r);
+                break;
+            }
+        return true;
+    };
     for (int c = 0; c < 3; c++) {
         GlOgNode* r = c ? MM(1) : MM(0);
         GLint top = 14;
@@ -1029,10 +1090,10 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
             A.Movq(r, m.source(c));
             A.Paddsw(r, m.dest(c));
         } else {
-            const bool srcTerm = __glGenMmxBlendFactor(m, r, f.blendSrc, c);
+            const bool srcTerm = factor(r, f.blendSrc, c, 0);
             if (srcTerm) A.Pmulhw(r, m.source(c));
             GlOgNode* t = srcTerm ? MM(2) : r;
-            if (__glGenMmxBlendFactor(m, t, f.blendDst, c)) {
+            if (factor(t, f.blendDst, c, 1)) {
                 A.Pmulhw(t, m.dest(c));
                 if (srcTerm) A.Paddsw(r, t);
             } else if (!srcTerm) {
@@ -1492,6 +1553,47 @@ void squareOffsets(Mmx& m) {
     A.Movd(EBP, MM(1));
 }
 
+// bilinearCorners of grey texels (a grey level's padded copy: red, green and
+// blue the same byte): the red sum alone, in MM3, copied to every channel
+// at the end; alpha (texAlpha) as bilinearCorners sums it. MM1, MM2 and MM4
+// the work.
+void greyCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
+    for (int k = 0; k < 4; k++) {
+        if (m.rowLoads && (k == 0 || (k == 2 && f.mip))) A.Mov(ESI, A.a(&X->rowTexels[set][k >> 1]));
+        const auto weight = [&] { return w00 && !k ? w00 : A.a(X->texWeight[w + k]); };
+        const bool first = begin && !k, last = end && k == 3;
+        // Corner k's texels of the four lanes: (red, green, blue, alpha) bytes
+        // of lanes 0 and 1 interleaved in MM1, of lanes 2 and 3 in MM2.
+        indexedTexel(m, MM(1), EAX, false, k);
+        indexedTexel(m, MM(1), ECX, true, k);
+        indexedTexel(m, MM(2), m.fourthLane(), false, k);
+        indexedTexel(m, MM(2), EBP, true, k);
+        if (f.texAlpha) {
+            A.Movq(MM(4), MM(1));
+            A.Punpckhwd(MM(4), MM(2));
+            A.Punpckhbw(MM(4), A.q4(0));
+            A.Pmullw(MM(4), weight());
+            if (!first) A.Paddw(MM(4), A.a(X->texSum[3]));
+            A.Movq(A.a(X->texSum[3]), MM(4));
+        }
+        A.Punpcklwd(MM(1), MM(2));
+        A.Punpcklbw(MM(1), A.q4(0));
+        A.Pmullw(MM(1), weight());
+        if (last) {
+            if (!first) A.Paddw(MM(1), MM(3));
+            A.Movq(MM(0), MM(1));
+            A.Movq(MM(2), MM(1));
+        } else if (first) {
+            A.Movq(MM(3), MM(1));
+        } else {
+            A.Paddw(MM(3), MM(1));
+        }
+    }
+}
+
 // The texels of the lanes' squares at EAX, ECX, EDX and EBP in a padded
 // copy, through the loads of site set `set`, times the weights
 // X->texWeight[w .. w + 3]: the sums of red, green and blue begun (`begin`)
@@ -1505,6 +1607,12 @@ void bilinearCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00
     GlOgMmxFillScratch* X = m.X;
     m.siteSet = set;
     m.paddedLoads = true;
+    if (f.grey) {
+        greyCorners(m, set, w, begin, end, w00);
+        m.siteSet = 0;
+        m.paddedLoads = false;
+        return;
+    }
     for (int k = 0; k < 4; k++) {
         if (m.rowLoads && (k == 0 || (k == 2 && f.mip))) A.Mov(ESI, A.a(&X->rowTexels[set][k >> 1]));
         // (Operands live one instruction.)
@@ -2644,7 +2752,8 @@ bool partialInLine(const Mmx& m) {
 // lane). MM0 to MM3 changed; the general registers and the lanes kept. `in` and `out`: EDI
 // holds the depth words (1, ESI the pixels) as the group starts and as it
 // ends, so that a run of groups swaps the two once a group. `last`: the
-// span's last group, its colour lanes packed where they are.
+// span's last group, its colour lanes packed where they are and its words'
+// register (MM4) changed.
 void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int out = 0, bool last = false) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
@@ -2677,10 +2786,9 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int
         A.Xchg(EDI, ESI);
         at ^= 1;
     };
-    if (wordsFirst) {
-        if (!at) swap();
-        A.Maskmovq(MM(4), MM(1));
-    }
+    // (The words merged where they are: EDI when swapped. The span's last
+    // group leaves its words and its packed lanes free.)
+    if (wordsFirst) m.storeUnderMask(MM(4), MM(1), true, at ? EDI : ESI, last ? MM(4) : MM(0));
     m.atEdi = true;
     m.greenMm3 = true;  // the mask kept in MM1
     m.lanesFree = last;
@@ -2688,12 +2796,9 @@ void partialWords(Mmx& m, GlOgNode* mask, bool wordMask = false, int in = 0, int
     m.lanesFree = false;
     m.greenMm3 = false;
     m.atEdi = false;
-    if (at) swap();
-    A.Maskmovq(r, MM(1));
-    if (write && !wordsFirst) {
-        swap();
-        A.Maskmovq(MM(4), MM(1));
-    }
+    if (at && !m.merged(false)) swap();
+    m.storeUnderMask(r, MM(1), false, at ? ESI : EDI, last ? r : nullptr);
+    if (write && !wordsFirst) m.storeUnderMask(MM(4), MM(1), true, at ? EDI : ESI, last ? MM(4) : MM(0));
     if (at != out) swap();
 }
 
@@ -3360,11 +3465,8 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             if (kind == GL_OG_D_NONE) A.Movq(MM(1), MM(2));
             else if (kind == GL_OG_D_PASS_MASK) A.Pand(MM(1), MM(2));
             else A.Pandn(MM(1), MM(2));
-            if (f.depthWrite && f.depth - 1 != 2) {  // (GL_EQUAL: a passing lane holds its word)
-                A.Xchg(EDI, ESI);
-                A.Maskmovq(MM(4), MM(1));
-                A.Xchg(EDI, ESI);
-            }
+            if (f.depthWrite && f.depth - 1 != 2)  // (GL_EQUAL: a passing lane holds its word)
+                m.storeUnderMask(MM(4), MM(1), true, ESI, MM(0));  // (MM0 the depth test's work)
             if (f.bytes == 2) {  // the pixels' mask (none passing: nothing stored)
                 A.Movq(A.a(X->passWords), MM(1));
             } else {
@@ -3427,13 +3529,15 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             // The live lanes' bytes stored under their mask at EDI (the group is
             // aligned: the masked bytes lie in the page of the live ones).
             GlOgNode* mask = r == MM(1) ? MM(2) : MM(1);
-            if (passWords) {
+            if (passWords && m.merged(false)) {
+                mask = A.a(X->passWords);
+            } else if (passWords) {
                 A.Movq(mask, A.a(X->passWords));
             } else {
                 A.Movd(mask, A.a(&X->laneMask));
                 A.Punpcklbw(mask, mask);
             }
-            A.Maskmovq(r, mask);
+            m.storeUnderMask(r, mask, false);
             A.Ret();
         }
         if (f.bytes == 1) A.Movd(A.a(X->pixels), r);

@@ -35,7 +35,7 @@ struct GlOgRasterKey {
     // The walker's part.
     GLuint mode;         // 0 whole fill, 1 the chain per group of 32 pixels
     union {
-        GLuint fill[20];  // mode 0: what the span body reads (spanbody.cpp)
+        GLuint fill[21];  // mode 0: what the span body reads (spanbody.cpp)
         // The set-up's key in the words the set-up leaves 0: a smooth
         // one-sided triangle's completion (triangleNeeds | faceNeeds[0]),
         // and whether the draw buffers lock (procs.lockDrawBuffers set).
@@ -63,8 +63,12 @@ enum {
     // The MMX fill without its unchecked blocks of 32 pixels (its routine
     // did not fit with them, the rows clipped).
     FILL_COMPACT,
+    // Every aligned 8 bytes holding a pixel of the colour buffer lie in its
+    // storage: the MMX fill stores a partial group of two-byte pixels by
+    // merging it into its 8 bytes.
+    FILL_BLOCK_STORES,
 };
-static_assert(FILL_COMPACT < 20, "fill words");
+static_assert(FILL_BLOCK_STORES < 21, "fill words");
 
 // The lower part of a triangle: its rows, the new short edge and, when the
 // short edge is the left one, the start values at its vertex.
@@ -121,6 +125,8 @@ struct GlOgMmxFillScratch {
     GLushort zFirst[4];      // a textured block's first words while its depth test works in MM4
     GLushort mask[4], words[4], pixels[4];
     GLushort mask32[4];      // four-byte pixels: the mask of pixels 2 and 3 (mask: 0 and 1)
+    GLushort kept[4];        // a register's lanes while a partial group's store merges it
+    GLushort factor[2][4];   // blend factors of grey texels' source colour, source's and destination's
     GLuint pixels32[4];
     // Blending: the alpha lanes, the texels' alpha bytes (then the source
     // alpha), the source and destination channels of the group.

@@ -40,6 +40,13 @@ bool layoutOf(GLuint code, Layout* l) {
     }
 }
 
+// Every aligned 8 bytes holding a pixel of the buffer lie in its storage.
+bool blocksWhole(const GlBufferObject* b) {
+    const uintptr_t first = (uintptr_t)b->base, end = first + (uintptr_t)b->stride * (uintptr_t)b->height;
+    const uintptr_t from = (uintptr_t)b->rawStorage, to = from + b->capacity;
+    return b->stride > 0 && first % 8 == 0 && first >= from && ((end + 7) & ~(uintptr_t)7) <= to;
+}
+
 }  // namespace
 
 bool __glOgSpanBodyKey(GlContext* gc, GlOgRasterKey* key) {
@@ -90,12 +97,15 @@ bool __glOgSpanBodyKey(GlContext* gc, GlOgRasterKey* key) {
     w[FILL_TWIN] = w[FILL_MMX] && __glOgMmxTwin;
     w[FILL_ROWS_CLIPPED] = w[FILL_MMX] && __glOgMmxRowsClipped;
     w[FILL_COMPACT] = w[FILL_MMX] && __glOgMmxCompact;
+    w[FILL_BLOCK_STORES] = w[FILL_MMX] && l.bytes == 2 && blocksWhole(&cb->buf);
     if (mmxBlend) w[FILL_BLEND] = __glMmxBlendWord(gc->colorBuffer.blendSrc, gc->colorBuffer.blendDst);
     // Where MMX spans are in use the fill is the MMX one; a state it does not
     // take is drawn by the chain, on x8r8g8b8 by the x86 fill (but blended).
     if (w[FILL_MMX] && __glOgMmxBodyTakes(key)) return true;
     if (w[FILL_MMX] && (!mmx32 || mmxBlend)) return false;
-    for (int i : {FILL_MMX, FILL_TEX_LAYOUT, FILL_TEX_LOG2, FILL_PERSPECTIVE, FILL_TWIN, FILL_BLEND, FILL_TEX_FILTER, FILL_ROWS_CLIPPED, FILL_COMPACT}) w[i] = 0;
+    for (int i : {FILL_MMX, FILL_TEX_LAYOUT, FILL_TEX_LOG2, FILL_PERSPECTIVE, FILL_TWIN, FILL_BLEND, FILL_TEX_FILTER,
+                  FILL_ROWS_CLIPPED, FILL_COMPACT, FILL_BLOCK_STORES})
+        w[i] = 0;
     // The x86 fill converts each texel; GL_REPLACE copied straight onto
     // 4-byte pixels is the chain's, whose direct stage copies them whole.
     return !(pick->rgba && pick->texStraight && l.bytes == 4);

@@ -1391,6 +1391,9 @@ struct Walk : GlOgRasterEmit {
             }
             // The addresses of the texel subroutines a span chooses among.
             if (f.magApart() || f.rows()) mmxSubs.filterProcs = (void**)A.reserve(3 * sizeof(void*), 4);
+            // The code from a line of its own: the sites' words written as the
+            // levels change share no line with instructions.
+            A.reserve(0, 64);
         }
         uint8_t* entry = A.out;
         GlOgNode* small = nullptr, *large = nullptr;

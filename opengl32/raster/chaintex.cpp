@@ -692,7 +692,8 @@ extern "C" GLboolean GLPROC __glPickChainTexture(GlContext* gc, GlChainPick* pic
         stage = __glPickFilteredTexturedSpan(p, bytes);
         // Its GL_LINEAR runs read squares of a padded copy where the level
         // has one (RGB and RGBA), with no test of the wrap.
-        if (stage && min == GL_LINEAR && (p->state.wrapS == GL_REPEAT || p->state.wrapT == GL_REPEAT))
+        if (stage && min == GL_LINEAR && (p->state.wrapS == GL_REPEAT || p->state.wrapT == GL_REPEAT) &&
+            (l0->storedFormat == GL_RGB || l0->storedFormat == GL_RGBA))
             __glPadTextureLevels(gc, p, 0);
     }
     if (!stage) {

@@ -423,6 +423,31 @@ extern "C" void GLPROC __glSetTexSubImageDest(GlContext*, GlPixelOpRecord* op, G
     setLevelLayout(&op->destination, &p->levels[level], x, y);
 }
 
+namespace {
+
+// Client bytes that are the level's stored bytes: unsigned bytes of the
+// level's own components (a one-byte level's red byte: luminance or red
+// given), under a transfer that changes no colour (the float road gives
+// back each byte as it was).
+bool copiesBytes(const GlContext* gc, const GlPixelOpRecord* op) {
+    const GlImageLayout* s = &op->source;
+    const GlImageLayout* d = &op->destination;
+    if (s->type != GL_UNSIGNED_BYTE || d->type != GL_UNSIGNED_BYTE || s->groupSize != d->groupSize) return false;
+    bool same;
+    switch (d->format) {
+    case GL_RED: same = s->format == GL_LUMINANCE || s->format == GL_RED; break;
+    case GL_IMAGE_FORMAT_LUMINANCE_ALPHA8: same = s->format == GL_LUMINANCE_ALPHA; break;
+    case GL_RGB: case GL_RGBA: case GL_ALPHA: same = s->format == d->format; break;
+    default: same = false;
+    }
+    const GlPixelTransferState* t = &gc->pixel.transfer;
+    return same && !t->mapColor && t->redScale == 1.0f && t->greenScale == 1.0f && t->blueScale == 1.0f &&
+           t->alphaScale == 1.0f && t->redBias == 0.0f && t->greenBias == 0.0f && t->blueBias == 0.0f &&
+           t->alphaBias == 0.0f;
+}
+
+}  // namespace
+
 // Client rows into the level rectangle of the record's destination; an image
 // without pixels (or beyond the address space) stores zeros.
 extern "C" void GLPROC __glTexStoreImageHook(GlContext* gc, GlPixelOpRecord* op, GlTextureParams*, GLint) {
@@ -431,6 +456,13 @@ extern "C" void GLPROC __glTexStoreImageHook(GlContext* gc, GlPixelOpRecord* op,
     if (width <= 0 || height <= 0 || !__glLayoutImage(d, width, height)) return;
     const bool present = op->source.data && __glSetupImageLayout(gc, op);
     const GLint bytes = d->groupSize;
+    if (present && copiesBytes(gc, op)) {
+        uint8_t* to = (uint8_t*)d->firstPixel;
+        for (GLint y = 0; y < height; y++, to += d->rowStride)
+            memcpy(to, op->source.firstPixel + (ptrdiff_t)y * op->source.rowStride, (size_t)width * (size_t)bytes);
+        op->width = width;
+        return;
+    }
     const bool index = d->format == GL_COLOR_INDEX;
     const GLint from = __glPixelFormatKind(op->source.format);
     const GLint to = index ? GL_PIXEL_KIND_INDEX : GL_PIXEL_KIND_RGBA;

@@ -1,21 +1,50 @@
 // Padded copies of texture levels for the MMX fill's bilinear texels: a
 // level with its first column repeated after its last and its first row
 // after its last, so that the four texels of any square under GL_REPEAT lie
-// at fixed offsets from the first, wherever the square falls.
+// at fixed offsets from the first, wherever the square falls. Grey levels
+// are copied as the RGB or RGBA texels they stand for under GL_REPLACE and
+// GL_MODULATE: luminance l as (l, l, l), luminance-alpha (l, a) as
+// (l, l, l, a), intensity i as (i, i, i, i).
 
 #include <string.h>
 #include "texture.h"
 
 namespace {
 
-// Bytes a texel of a level that takes a padded copy (borderless RGB and
-// RGBA bytes), else 0.
+// Bytes a texel of a level's stored texels.
+GLint storedBytes(GLenum format) {
+    switch (format) {
+    case GL_RGB: return 3;
+    case GL_RGBA: return 4;
+    case GL_LUMINANCE_ALPHA: return 2;
+    default: return 1;
+    }
+}
+
+// Bytes a texel of a level's padded copy (borderless RGB, RGBA, luminance,
+// luminance-alpha and intensity bytes), else 0.
 GLint paddedBytes(const GlMipmapLevel* l) {
     if (!l->data || l->border || l->innerWidth <= 0 || l->innerHeight <= 0) return 0;
     switch (l->storedFormat) {
-    case GL_RGB: return 3;
-    case GL_RGBA: return 4;
+    case GL_RGB: case GL_LUMINANCE: return 3;
+    case GL_RGBA: case GL_LUMINANCE_ALPHA: case GL_INTENSITY: return 4;
     default: return 0;
+    }
+}
+
+// w stored texels at `from` as copied texels of `bytes` at `to`.
+void copyTexels(GLenum format, const uint8_t* from, uint8_t* to, GLint w, GLint bytes) {
+    switch (format) {
+    case GL_LUMINANCE:
+        for (GLint i = 0; i < w; i++, to += 3) to[0] = to[1] = to[2] = from[i];
+        return;
+    case GL_LUMINANCE_ALPHA:
+        for (GLint i = 0; i < w; i++, to += 4, from += 2) to[0] = to[1] = to[2] = from[0], to[3] = from[1];
+        return;
+    case GL_INTENSITY:
+        for (GLint i = 0; i < w; i++, to += 4) to[0] = to[1] = to[2] = to[3] = from[i];
+        return;
+    default: memcpy(to, from, (size_t)w * (size_t)bytes);
     }
 }
 
@@ -23,11 +52,13 @@ GLint paddedBytes(const GlMipmapLevel* l) {
 // copies of column 0 and row 0 where the rectangle holds them.
 void copyRect(const GlMipmapLevel* l, uint8_t* padded, GLint bytes, GLint x, GLint y, GLint w, GLint h) {
     const size_t width = (size_t)l->innerWidth, row = __glPaddedRowBytes(l);
+    const GLenum format = l->storedFormat;
+    const size_t stored = (size_t)storedBytes(format);
     for (GLint j = y; j < y + h; j++) {
-        const uint8_t* from = l->data + (size_t)j * width * (size_t)bytes;
+        const uint8_t* from = l->data + (size_t)j * width * stored;
         uint8_t* to = padded + (size_t)j * row;
-        memcpy(to + (size_t)x * (size_t)bytes, from + (size_t)x * (size_t)bytes, (size_t)w * (size_t)bytes);
-        if (x == 0) memcpy(to + width * (size_t)bytes, from, (size_t)bytes);
+        copyTexels(format, from + (size_t)x * stored, to + (size_t)x * (size_t)bytes, w, bytes);
+        if (x == 0) memcpy(to + width * (size_t)bytes, to, (size_t)bytes);
     }
     if (y == 0) memcpy(padded + (size_t)l->innerHeight * row, padded, row);
 }

@@ -52,10 +52,10 @@ enum { GL_TEX_PADDED_SLACK = 8 };
 struct GlMipmapLevel {
     uint8_t* data;       // rows of width texels (border included), bottom row first; GL_TEX_LEVEL_SLACK more
     uint8_t* converted;  // the level in the drawable's pixel format, or null
-    // Borderless RGB and RGBA levels for the MMX fill's bilinear texels, or
-    // null: innerWidth + 1 texels a row (the last a copy of the first),
-    // innerHeight + 1 rows (the last a copy of the first), bottom row first;
-    // GL_TEX_PADDED_SLACK more (__glPadTextureLevels).
+    // Borderless RGB and RGBA levels for the MMX fill's bilinear texels (grey
+    // levels as RGB or RGBA texels), or null: innerWidth + 1 texels a row (the
+    // last a copy of the first), innerHeight + 1 rows (the last a copy of the
+    // first), bottom row first; GL_TEX_PADDED_SLACK more (__glPadTextureLevels).
     uint8_t* padded;
     GLuint convertedKey; // the pixel format converted holds (size, shifts, bits)
     GLint width, height, depth;  // with the border

@@ -894,6 +894,11 @@ TEST(MmxFill, ColourStepsOfEverySignAndSize) {
         }
 }
 
+// The components of a texel given in `format`.
+int componentsOf(GLenum format) {
+    return format == GL_RGBA ? 4 : format == GL_RGB ? 3 : format == GL_LUMINANCE_ALPHA ? 2 : 1;
+}
+
 // Textures the fill reads: the level's stored format (a palette's for an
 // index texture) and the environments it takes.
 struct TexCase {
@@ -926,16 +931,17 @@ const TexCase kTexCases[] = {
     {"RGBA palette modulate, blend", GL_COLOR_INDEX8_EXT, GL_COLOR_INDEX, GL_RGBA, GL_MODULATE, GL_SRC_ALPHA, GL_ONE},
     {"luminance alpha palette replace, blend", GL_COLOR_INDEX8_EXT, GL_COLOR_INDEX, GL_LUMINANCE_ALPHA, GL_REPLACE,
      GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
+    {"luminance replace, blend ZERO, ONE_MINUS_SRC_COLOR (a lightmap)", GL_LUMINANCE, GL_LUMINANCE, 0, GL_REPLACE,
+     GL_ZERO, GL_ONE_MINUS_SRC_COLOR},
 };
 
 void loadTexture(const TexCase& k, int side, bool perspective, GLenum filter = GL_NEAREST) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const int comps = k.format == GL_RGBA ? 4 : k.format == GL_RGB ? 3 : k.format == GL_LUMINANCE_ALPHA ? 2 : 1;
+    const int comps = componentsOf(k.format);
     const std::vector<GLubyte> img = gltestNoise((size_t)side * side * comps, 31u);
     glTexImage2D(GL_TEXTURE_2D, 0, (GLint)k.internalFormat, side, side, 0, k.format, GL_UNSIGNED_BYTE, img.data());
     if (k.paletteFormat) {
-        const int pc = k.paletteFormat == GL_RGBA ? 4 : k.paletteFormat == GL_RGB ? 3
-                       : k.paletteFormat == GL_LUMINANCE_ALPHA ? 2 : 1;
+        const int pc = componentsOf(k.paletteFormat);
         const std::vector<GLubyte> palette = gltestNoise(256 * (size_t)pc, 5u);
         glColorTableEXT(GL_TEXTURE_2D, k.paletteFormat, 256, k.paletteFormat, GL_UNSIGNED_BYTE, palette.data());
     }
@@ -1264,8 +1270,9 @@ TEST(MmxFill, PerspectiveSubSpansNearTheChain) {
 
 // ---- Bilinear texels.
 
-// The texture cases the bilinear fill takes: RGB and RGBA levels.
-bool bilinearCase(const TexCase& t) { return t.format == GL_RGB || t.format == GL_RGBA; }
+// The texture cases the bilinear fill takes: RGB, RGBA and grey levels
+// (luminance, luminance-alpha, intensity).
+bool bilinearCase(const TexCase& t) { return !t.paletteFormat; }
 
 // Every bilinear texture case over the formats: off the texel grid (random
 // triangles, perspective, q varying, over each depth kind) against the twin,
@@ -1303,6 +1310,40 @@ void bilinearCases(bool onGrid) {
 
 TEST(MmxFill, BilinearTexturesOffTheTexelGrid) { bilinearCases(false); }
 TEST(MmxFill, BilinearTexturesOnTheTexelGrid) { bilinearCases(true); }
+
+// Partial groups of two-byte pixels are merged into their 8 bytes where the
+// colour buffer's storage is 8-aligned and a multiple of 8 bytes long (rows
+// of 70 pixels, 44 of them), else stored under their mask by maskmovq (45
+// rows): the twin's pixels either way, flat and smooth, untextured, nearest
+// and bilinear, blended, with depth writes and without.
+TEST(MmxFill, PartialGroupsMergedOrMasked) {
+    const int states[] = {0, 1, 13, 15};  // smooth, flat, no depth writes, blended
+    for (const RasterFormat* f : kMmxFormats)
+        for (int height : {44, 45})
+            for (int c : states)
+                for (GLenum filter : {GLenum(0), GLenum(GL_NEAREST), GLenum(GL_LINEAR)}) {
+                    if (f->bits != 16) continue;
+                    RasterScene sc;
+                    sc.width = 70;
+                    sc.height = height;
+                    sc.texCoords = filter != 0;
+                    const FillCase& k = fillCases()[c];
+                    sc.state = [&k, filter] {
+                        if (k.set) k.set();
+                        if (filter) loadTexture(kTexCases[0], 16, false, filter);
+                    };
+                    sc.between = k.between;
+                    sc.vertices = spanTriangles(1.0f);
+                    const RasterImage gen = rasterRender(*f, sc, PATH_GENERATED, true);
+                    const RasterImage twin = rasterRender(*f, sc, PATH_TWIN, true);
+                    SCOPED_TRACE(std::string(f->name) + ", " + k.name + ", " + std::to_string(height) + " rows" +
+                                 (filter == GL_NEAREST ? ", nearest" : filter ? ", bilinear" : ""));
+                    ASSERT_TRUE(gen.mmxFill && gen.drawn);
+                    EXPECT_EQ(gen.blockStores, height == 44);
+                    EXPECT_TRUE(gen.guards);
+                    EXPECT_EQ(rasterDifference(gen, twin, sc.width, 2), "");
+                }
+}
 
 // A gradient of 16 x 16 texels (red along s, green along t) inside one
 // repeat, so that no mix wraps: the fill's 16-bit lanes and 8-bit weights
@@ -1482,18 +1523,20 @@ const char* mipName(GLenum min) {
     }
 }
 
-// Every level of a width x height texture of `format` (3 or 4 bytes a
-// texel) from level(d, x, y, channel), under min and mag, perspective-correct.
-void mipmappedTexture(int width, int height, GLenum format, GLenum min, GLenum mag, GLenum env,
+// Every level of a width x height texture of internal format `internal` (RGB,
+// RGBA, luminance, luminance-alpha or intensity) from level(d, x, y,
+// channel), under min and mag, perspective-correct.
+void mipmappedTexture(int width, int height, GLenum internal, GLenum min, GLenum mag, GLenum env,
                       const std::function<GLubyte(int, int, int, int)>& level) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    const int comps = format == GL_RGBA ? 4 : 3;
+    const GLenum format = internal == GL_INTENSITY ? GL_LUMINANCE : internal;
+    const int comps = componentsOf(format);
     for (int d = 0, w = width, h = height;; d++, w = std::max(1, w / 2), h = std::max(1, h / 2)) {
         std::vector<GLubyte> img((size_t)w * h * comps);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++)
                 for (int c = 0; c < comps; c++) img[((size_t)y * w + x) * comps + c] = level(d, x, y, c);
-        glTexImage2D(GL_TEXTURE_2D, d, (GLint)format, w, h, 0, format, GL_UNSIGNED_BYTE, img.data());
+        glTexImage2D(GL_TEXTURE_2D, d, (GLint)internal, w, h, 0, format, GL_UNSIGNED_BYTE, img.data());
         if (w == 1 && h == 1) break;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, (GLint)min);
@@ -1513,37 +1556,62 @@ GLubyte noiseTexel(int d, int x, int y, int c) {
 // triangles whose scales pass from magnified to the last level, with q
 // constant and varying: the routine and its twin identical, depth and the
 // pixels drawn as the chain's.
+const char* formatName(GLenum internal) {
+    switch (internal) {
+    case GL_RGB: return "RGB";
+    case GL_RGBA: return "RGBA";
+    case GL_LUMINANCE: return "luminance";
+    case GL_LUMINANCE_ALPHA: return "luminance-alpha";
+    default: return "intensity";
+    }
+}
+
+// A mipmap of `internal` under min and mag over random triangles whose scales
+// pass from magnified to the last level, with q constant and varying.
+void mipmapScenes(const RasterFormat& f, GLenum min, GLenum mag, GLenum internal, GLenum env, int width, int height) {
+    for (bool varyingQ : {false, true}) {
+        RasterScene sc;
+        sc.texCoords = true;
+        sc.state = [=] { mipmappedTexture(width, height, internal, min, mag, env, noiseTexel); };
+        sc.vertices = rasterRandomTriangles(59, 12, sc.width, sc.height);
+        for (size_t i = 0; i < sc.vertices.size(); i++) {
+            RasterVertex& v = sc.vertices[i];
+            // Scales from about a texel a pixel to a whole texture a pixel.
+            const float k = 0.02f * (float)(1 << (i / 3 % 6));
+            if (!varyingQ) v.q = 1.0f;
+            v.s = v.x * k * v.q, v.t = v.y * k * v.q;
+        }
+        compareAll(f, sc, std::string(mipName(min)) + (mag == GL_LINEAR ? ", mag LINEAR, " : ", ") +
+                              formatName(internal) + (env == GL_REPLACE ? ", replace" : ", modulate") +
+                              (height != width ? ", 32 x 8" : "") + (varyingQ ? ", q varying" : ""),
+                   -1);
+    }
+}
+
 TEST(MmxFill, MipmapFilters) {
     for (const RasterFormat* f : kMmxFormats)
         for (GLenum min : kMipFilters)
             for (GLenum mag : {GL_NEAREST, GL_LINEAR})
                 for (int variant = 0; variant < 6; variant++) {
                     const GLenum format = variant & 1 ? GL_RGBA : GL_RGB, env = variant & 2 ? GL_REPLACE : GL_MODULATE;
-                    const int width = 32, height = variant >= 4 ? 8 : 32;
-                    for (bool varyingQ : {false, true}) {
-                        RasterScene sc;
-                        sc.texCoords = true;
-                        sc.state = [=] { mipmappedTexture(width, height, format, min, mag, env, noiseTexel); };
-                        sc.vertices = rasterRandomTriangles(59, 12, sc.width, sc.height);
-                        for (size_t i = 0; i < sc.vertices.size(); i++) {
-                            RasterVertex& v = sc.vertices[i];
-                            // Scales from about a texel a pixel to a whole texture a pixel.
-                            const float k = 0.02f * (float)(1 << (i / 3 % 6));
-                            if (!varyingQ) v.q = 1.0f;
-                            v.s = v.x * k * v.q, v.t = v.y * k * v.q;
-                        }
-                        compareAll(*f, sc, std::string(mipName(min)) + (mag == GL_LINEAR ? ", mag LINEAR" : "") +
-                                               (format == GL_RGBA ? ", RGBA" : ", RGB") +
-                                               (env == GL_REPLACE ? ", replace" : ", modulate") +
-                                               (height != width ? ", 32 x 8" : "") +
-                                               (varyingQ ? ", q varying" : ""), -1);
-                    }
+                    mipmapScenes(*f, min, mag, format, env, 32, variant >= 4 ? 8 : 32);
                 }
+}
+
+// Grey mipmaps under the filters that read every texel bilinear (the
+// linear-mipmap filters beside GL_LINEAR): the fill reads their padded
+// copies' RGB and RGBA texels.
+TEST(MmxFill, GreyMipmapsOfBilinearTexels) {
+    for (const RasterFormat* f : kMmxFormats)
+        for (GLenum min : {GL_LINEAR_MIPMAP_NEAREST, GL_LINEAR_MIPMAP_LINEAR})
+            for (GLenum internal : {GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_INTENSITY})
+                for (GLenum env : {GL_MODULATE, GL_REPLACE}) mipmapScenes(*f, min, GL_LINEAR, internal, env, 32, 8);
 }
 
 // Runs of whole blocks under the filters whose texels the run's copies call
 // (bilinear, a mipmap's two bilinear levels), unblended and blended (the
-// copies call the group's colour): covers parallel to the window (one depth
+// copies call the group's colour; grey texels blended as a lightmap is):
+// covers parallel to the window (one depth
 // word a span) and sloped, over their own words and over words one above but
 // for one pixel a row, q constant and varying: routine and twin identical,
 // depth and the pixels drawn as the chain's.
@@ -1563,7 +1631,7 @@ TEST(MmxFill, RunsOfWholeBlocksFiltered) {
     for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
         for (const auto& c : cases)
             for (GLenum min : {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR})
-                for (bool blend : {false, true})
+                for (int blend = 0; blend < 3; blend++)
                     for (float q1 : {1.0f, 2.5f}) {
                         RasterScene sc;
                         sc.width = 200;
@@ -1571,9 +1639,13 @@ TEST(MmxFill, RunsOfWholeBlocksFiltered) {
                         sc.texCoords = true;
                         const GLenum func = c.func;
                         sc.state = [func, min, blend] {
-                            mipmappedTexture(32, 32, GL_RGB, min, GL_LINEAR, GL_MODULATE, noiseTexel);
+                            // (Blended twice: a lightmap's state, grey texels.)
+                            const GLenum format = blend == 2 ? GL_LUMINANCE : GL_RGB;
+                            mipmappedTexture(32, 32, format, min, GL_LINEAR, blend == 2 ? GL_REPLACE : GL_MODULATE,
+                                             noiseTexel);
                             glClearDepth(1.0), glClear(GL_DEPTH_BUFFER_BIT), glDepthFunc(func);
-                            if (blend) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), glEnable(GL_BLEND);
+                            if (blend == 1) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), glEnable(GL_BLEND);
+                            if (blend == 2) glBlendFunc(GL_ZERO, GL_ONE_MINUS_SRC_COLOR), glEnable(GL_BLEND);
                         };
                         if (c.raised)
                             sc.between = [] {
@@ -1592,7 +1664,8 @@ TEST(MmxFill, RunsOfWholeBlocksFiltered) {
                         }
                         compareAll(*f, sc,
                                    std::string(c.name) + (min == GL_LINEAR ? ", LINEAR" : ", LINEAR_MIPMAP_LINEAR") +
-                                       (blend ? ", blended" : "") + (q1 != 1.0f ? ", q varying" : ""),
+                                       (blend == 1 ? ", blended" : blend ? ", luminance blended as a lightmap" : "") +
+                                       (q1 != 1.0f ? ", q varying" : ""),
                                    -1);
                     }
 }
@@ -1602,7 +1675,7 @@ TEST(MmxFill, RunsOfWholeBlocksFiltered) {
 // each level through texel code of their own: quads whose t runs over the
 // wrap and backwards, beside triangles whose t changes along the rows a
 // little (t lanes still constant) and more, over bilinear and two-level
-// filters, RGB and RGBA, levels square and not, modulated and replaced, q
+// filters, RGB, RGBA and grey, levels square and not, modulated and replaced, q
 // constant and varying: routine and twin identical, depth and the pixels
 // drawn as the chain's.
 TEST(MmxFill, RowsOfOneT) {
@@ -1616,6 +1689,9 @@ TEST(MmxFill, RowsOfOneT) {
         {32, 32, GL_RGB, GL_LINEAR_MIPMAP_LINEAR, GL_MODULATE},
         {64, 16, GL_RGBA, GL_LINEAR_MIPMAP_LINEAR, GL_REPLACE},
         {16, 32, GL_RGB, GL_LINEAR_MIPMAP_NEAREST, GL_MODULATE},
+        {16, 16, GL_LUMINANCE, GL_LINEAR, GL_REPLACE},
+        {32, 8, GL_LUMINANCE_ALPHA, GL_LINEAR, GL_MODULATE},
+        {32, 32, GL_INTENSITY, GL_LINEAR_MIPMAP_LINEAR, GL_MODULATE},
     };
     for (const RasterFormat* f : kMmxFormats)
         for (const auto& tx : textures)
@@ -1715,16 +1791,17 @@ TEST(MmxFill, CompactRoutineIsTheRoutine) {
 TEST(MmxFill, BilinearTexelsAfterSubImagesAtTheEdges) {
     for (const RasterFormat* f : {kMmxFormats[0], kMmxFormats[3]})
         for (GLenum min : {GL_LINEAR, GL_LINEAR_MIPMAP_LINEAR})
-            for (GLenum format : {GL_RGB, GL_RGBA}) {
+            for (GLenum internal : {GL_RGB, GL_RGBA, GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_INTENSITY}) {
                 RasterScene sc;
                 sc.texCoords = true;
-                sc.state = [min, format] {
-                    mipmappedTexture(16, 8, format, min, GL_LINEAR, GL_REPLACE, noiseTexel);
+                sc.state = [min, internal] {
+                    mipmappedTexture(16, 8, internal, min, GL_LINEAR, GL_REPLACE, noiseTexel);
                     glDepthFunc(GL_LEQUAL);
                     glDisable(GL_DITHER);
                 };
+                const GLenum format = internal == GL_INTENSITY ? GL_LUMINANCE : internal;
                 sc.between = [format] {
-                    const int comps = format == GL_RGB ? 3 : 4;
+                    const int comps = componentsOf(format);
                     struct Sub {
                         int level, x, y, w, h;
                     };
@@ -1745,8 +1822,8 @@ TEST(MmxFill, BilinearTexelsAfterSubImagesAtTheEdges) {
                     const float k = (i / 3 % 2 ? 0.07f : 0.2f) / 16;
                     v.s = (v.x * k - 0.3f) * v.q, v.t = (v.y * k * 2 + 0.45f) * v.q;
                 }
-                compareAll(*f, sc, std::string(min == GL_LINEAR ? "LINEAR" : "LINEAR_MIPMAP_LINEAR") +
-                                       (format == GL_RGB ? ", RGB" : ", RGBA"), -1);
+                compareAll(*f, sc, std::string(min == GL_LINEAR ? "LINEAR, " : "LINEAR_MIPMAP_LINEAR, ") +
+                                       formatName(internal), -1);
             }
 }
 

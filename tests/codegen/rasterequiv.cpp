@@ -79,6 +79,7 @@ RasterImage rasterRender(const RasterFormat& f, const RasterScene& sc, RasterPat
             im.mmxFill = im.wholeFill && __glOgMmxBodyTakes(walker);
             if (im.mmxFill) {
                 EXPECT_EQ(walker->fill[FILL_TWIN], (GLuint)(path == PATH_TWIN));
+                im.blockStores = walker->fill[FILL_BLOCK_STORES] != 0;
             }
             im.generatedTexture = __glOgRecordOf(gc, GL_OG_CACHE_TEXSPAN, (const void*)gc->procs.spanTextured) != nullptr;
             im.color = colour();

@@ -42,6 +42,7 @@ struct RasterImage {
     bool generatedSetup = false;  // the triangles went through a generated set-up
     bool wholeFill = false;       // and its walker was the whole-triangle fill
     bool mmxFill = false;         // the MMX fill's routine or its twin
+    bool blockStores = false;     // ... merging its partial groups into their 8 bytes (FILL_BLOCK_STORES)
     bool generatedTexture = false;  // the textured stage was generated
 };
 

@@ -166,6 +166,58 @@ TEST_F(TexImages, SubImagesAtEveryEdgeAndOutside) {
     EXPECT_EQ(glGetError(), (GLenum)GL_INVALID_ENUM);
 }
 
+// Unsigned bytes of a level's own components (luminance or red bytes into a
+// one-byte level) are stored as given, through the unpack modes of a
+// sub-image; a colour transfer that changes them still applies.
+TEST_F(TexImages, BytesOfTheLevelsComponentsStoredAsGiven) {
+    const struct {
+        GLint internal;
+        GLenum format;
+        int comps;
+    } cases[] = {
+        {GL_LUMINANCE, GL_LUMINANCE, 1}, {GL_LUMINANCE, GL_RED, 1},   {GL_INTENSITY, GL_LUMINANCE, 1},
+        {GL_ALPHA, GL_ALPHA, 1},         {GL_LUMINANCE_ALPHA, GL_LUMINANCE_ALPHA, 2},
+        {GL_RGB, GL_RGB, 3},             {GL_RGBA, GL_RGBA, 4},
+    };
+    const int rowLength = 20, skipPixels = 3, skipRows = 2, w = 9, h = 7;
+    for (const auto& c : cases)
+        for (bool halved : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.internal << " from " << c.format << (halved ? ", scaled" : ""));
+            std::vector<uint8_t> zero(16 * 16 * 4, 0), client((size_t)rowLength * (skipRows + h) * c.comps);
+            for (size_t i = 0; i < client.size(); i++) client[i] = (uint8_t)(i * 7 + 3);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, c.internal, 16, 16, 0, c.format, GL_UNSIGNED_BYTE, zero.data());
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, skipPixels);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, skipRows);
+            if (halved) {
+                for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+                    glPixelTransferf(scale, 0.5f);
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 2, 3, w, h, c.format, GL_UNSIGNED_BYTE, client.data());
+            for (GLenum scale : {GL_RED_SCALE, GL_GREEN_SCALE, GL_BLUE_SCALE, GL_ALPHA_SCALE})
+                glPixelTransferf(scale, 1.0f);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+            glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+            ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+            std::vector<uint8_t> back(16 * 16 * c.comps);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(GL_TEXTURE_2D, 0, c.format == GL_RED ? GL_LUMINANCE : c.format, GL_UNSIGNED_BYTE, back.data());
+            for (int y = 0; y < 16; y++)
+                for (int x = 0; x < 16; x++)
+                    for (int k = 0; k < c.comps; k++) {
+                        const bool inside = x >= 2 && x < 2 + w && y >= 3 && y < 3 + h;
+                        const int given = inside ? client[((size_t)(y - 3 + skipRows) * rowLength + x - 2 + skipPixels) *
+                                                              c.comps + k]
+                                                 : 0;
+                        const int got = back[((size_t)y * 16 + x) * c.comps + k];
+                        if (halved) ASSERT_LE(abs(got - given / 2), 1) << "texel " << x << ", " << y;
+                        else ASSERT_EQ(got, given) << "texel " << x << ", " << y;
+                    }
+        }
+}
+
 TEST_F(TexImages, ProxiesReportSizesOrZerosAndNeverAllocate) {
     glTexImage2D(GL_PROXY_TEXTURE_2D, 0, GL_RGBA, 64, 32, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     EXPECT_EQ(levelParam(GL_PROXY_TEXTURE_2D, 0, GL_TEXTURE_WIDTH), 64);
