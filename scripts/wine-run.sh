@@ -15,8 +15,6 @@ own=""
 if [ ! -f "$session/session.env" ]; then
   session=$(mktemp -d "$top/build/wine-run.XXXXXX")
   own=$session
-  # A prefix of its own is made once per folder: reuse the shared one's if there is one.
-  [ -f "$top/build/wine/prefix/.made" ] && cp -a "$top/build/wine/prefix" "$session/prefix"
   bash "$top/scripts/wine-session.sh" start "$session" >/dev/null || exit 125
   trap 'bash "$top/scripts/wine-session.sh" stop "$own"; rm -rf "$own"' EXIT
 fi

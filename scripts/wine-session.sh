@@ -53,19 +53,32 @@ fi
 export DISPLAY=":$display" WINEPREFIX="$dir/prefix" WINEARCH=win32 WINEDEBUG=fixme-all
 printf 'export DISPLAY=%q WINEPREFIX=%q WINEARCH=win32 XVFB_PID=%q\n' "$DISPLAY" "$WINEPREFIX" "$xvfb" >"$env_file"
 
-# The prefix, once: no .NET or HTML engine to install, no crash dialog, and the desktops the
-# programs run on (a virtual desktop of 1024x768, the stand-in's, or of the size a run names).
-if [ ! -f "$WINEPREFIX/.made" ]; then
-  rm -rf "$WINEPREFIX"
-  WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >"$dir/wineboot.log" 2>&1 ||
-    { tail -20 "$dir/wineboot.log"; echo "wine-session: wineboot failed" >&2; stop; exit 1; }
-  reg() { wine reg add "$1" /v "$2" /d "$3" ${4:+/t "$4"} /f >/dev/null 2>>"$dir/wineboot.log"; }
+# The prefix: one made once per checkout (build/wine-template: no .NET or HTML engine to install,
+# no crash dialog, and the desktops the programs run on: a virtual desktop of 1024x768, the
+# stand-in's, or of the size a run names), each session's a copy of it whose files are hard links
+# (Wine's DLLs take nearly 600 MB a prefix), except the files Wine rewrites, copied whole.
+template=${WINE_TEMPLATE:-$top/build/wine-template}
+make_template() {
+  [ -f "$template/.made" ] && return 0
+  rm -rf "$template"
+  WINEPREFIX="$template" WINEDLLOVERRIDES="mscoree,mshtml=" wineboot -i >"$dir/wineboot.log" 2>&1 ||
+    { tail -20 "$dir/wineboot.log"; echo "wine-session: wineboot failed" >&2; return 1; }
+  reg() { WINEPREFIX="$template" wine reg add "$1" /v "$2" /d "$3" ${4:+/t "$4"} /f >/dev/null 2>>"$dir/wineboot.log"; }
   reg 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0 REG_DWORD
   reg 'HKCU\Software\Wine\Explorer' Desktop Default
   for size in 1024x768 640x480 800x600; do reg 'HKCU\Software\Wine\Explorer\Desktops' "$size" "$size"; done
   reg 'HKCU\Software\Wine\Explorer\Desktops' Default 1024x768
-  wineserver -w
-  touch "$WINEPREFIX/.made"
+  WINEPREFIX="$template" wineserver -w
+  touch "$template/.made"
+}
+if [ ! -f "$WINEPREFIX/.made" ]; then
+  mkdir -p "$(dirname "$template")"
+  # Sessions start at the same time: one makes the template, the others wait for it.
+  (flock 9 && make_template) 9>"$template.lock" || { stop; exit 1; }
+  rm -rf "$WINEPREFIX"
+  cp -al "$template" "$WINEPREFIX"
+  find "$template" -maxdepth 1 -type f \( -name '*.reg' -o -name '.update-timestamp' \) -printf '%f\n' |
+    while read -r name; do cp --remove-destination "$template/$name" "$WINEPREFIX/$name"; done
 fi
 # The wineserver stays up for the session, and its services with it: each program then starts in
 # a fraction of a second. None of them keeps the caller's output open.
