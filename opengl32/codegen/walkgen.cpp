@@ -490,8 +490,8 @@ struct Walk : GlOgRasterEmit {
                 A.Mov(sp(fixedFields[i]), EAX);
             }
             if (mmxPerspective()) {
-                // 1/q of the span's start (constant along it when the fill
-                // takes it), s/q and t/q and their steps.
+                // 1/q of the span's start, s/q and t/q there; with q
+                // constant along the span their steps, else the sub-spans'.
                 const GLint from[4] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T, GL_OG_SPAN_TEX_S_STEP, GL_OG_SPAN_TEX_T_STEP};
                 const GLint to[4] = {GL_OG_SPAN_S, GL_OG_SPAN_T, GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
                 A.Fld1();
@@ -502,28 +502,36 @@ struct Walk : GlOgRasterEmit {
                     A.FstpS(a(&S->fill.lodBits));
                     __glGenMmxLevelPieces(gc, k, A);
                 }
-                GlOgNode* compute = A.label(true), *kept = A.label();
-                for (int i = 0; i < 4; i++) {
-                    if (i == 2) {
-                        // The steps of the span before when its q was the same.
-                        A.Mov(EAX, sp(GL_OG_SPAN_TEX_Q));
-                        A.Cmp(EAX, a(&S->stepQ));
-                        A.Jne(compute);
-                        A.Cmp(a(&S->stepQValid), A.i(0));
-                        A.Jne(kept);
-                        A.place(compute);
-                        A.Mov(a(&S->stepQ), EAX);
-                        A.Mov(a(&S->stepQValid), A.i(1));
-                    }
+                const auto product = [&](int i) {
                     A.FldS(sp(from[i]));
                     A.FmulS(ST(1));
                     mmxTexels(i & 1);
-                    __glOgFixed16(A, S);
-                    A.Mov(sp(to[i]), EAX);
-                }
+                };
+                fixed16Run(2, product, [&](int i) { return sp(to[i]); });
+                GlOgNode* varying = A.label(), *kept = A.label(), *done = A.label();
+                A.Mov(EAX, sp(GL_OG_SPAN_TEX_Q_STEP));
+                A.Add(EAX, EAX);  // +0 and -0 alike
+                A.Jne(varying);
+                A.Mov(a(&S->fill.subAt[0]), EAX);  // (EAX 0) no sub-spans
+                A.Mov(a(&S->fill.subAt[4]), EAX);
+                // The steps of the span before when its q was the same.
+                GlOgNode* compute = A.label(true);
+                A.Mov(EAX, sp(GL_OG_SPAN_TEX_Q));
+                A.Cmp(EAX, a(&S->stepQ));
+                A.Jne(compute);
+                A.Cmp(a(&S->stepQValid), A.i(0));
+                A.Jne(kept);
+                A.place(compute);
+                A.Mov(a(&S->stepQ), EAX);
+                A.Mov(a(&S->stepQValid), A.i(1));
+                fixed16Run(2, [&](int i) { product(2 + i); }, [&](int i) { return sp(to[2 + i]); });
                 A.place(kept);
                 A.FstpS(ST(0));
+                A.Jmp(done);
+                A.place(varying);
+                A.FstpS(ST(0));
                 subSpans();
+                A.place(done);
             }
             if (mmxAffine()) affineStarts(affineCut, affineDone);
         }
@@ -638,16 +646,46 @@ struct Walk : GlOgRasterEmit {
     // With q varying along the span, the MMX fill's sub-spans: s/q and t/q
     // at the first pixel of each and at the pixel after it (the span's last
     // for the last one), the steps between by integer division; the frame's
-    // s, t and steps are those of the first. EAX, EBX, ECX, EDX, EDI changed;
-    // double precision.
+    // s, t and steps are those of the first. A span within its first
+    // sub-span takes its steps into the frame and has no sub-spans. EAX,
+    // EBX, ECX, EDX, EDI changed; double precision, the x87 stack empty.
     void subSpans() {
         GlOgMmxFillScratch* X = &S->fill;
-        GlOgNode* constant = A.label(), *next = A.label(), *last = A.label(), *end = A.label(), *done = A.label();
-        A.Mov(a(&X->subAt[0]), A.i(0));
-        A.Mov(a(&X->subAt[4]), A.i(0));
-        A.Mov(EAX, sp(GL_OG_SPAN_TEX_Q_STEP));
-        A.Add(EAX, EAX);
-        A.Je(constant);
+        GlOgNode* next = A.label(), *last = A.label(), *end = A.label(), *made = A.label(), *done = A.label(),
+                  *several = A.label();
+        const GLint from[2] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T}, steps[2] = {GL_OG_SPAN_TEX_S_STEP, GL_OG_SPAN_TEX_T_STEP};
+        // 1/q at pixel X->subEnd in ST(0), then s/q and t/q there in X->subE.
+        const auto endValues = [&] {
+            A.Fild32(a(&X->subEnd));
+            A.FmulS(sp(GL_OG_SPAN_TEX_Q_STEP));
+            A.FaddS(sp(GL_OG_SPAN_TEX_Q));
+            A.Fld1();
+            A.Fdivrp(ST(1));
+            fixed16Run(
+                2,
+                [&](int i) {
+                    A.Fild32(a(&X->subEnd));
+                    A.FmulS(sp(steps[i]));
+                    A.FaddS(sp(from[i]));
+                    A.FmulS(ST(1));
+                    mmxTexels(i);
+                },
+                [&](int i) { return a(&X->subE[i]); });
+            A.FstpS(ST(0));
+        };
+        // EAX = (EAX - EBX) / X->subD (0 when subD is 0).
+        const auto step = [&] {
+            GlOgNode* flat = A.label(true), *stored = A.label(true);
+            A.Cmp(a(&X->subD), A.i(0));
+            A.Je(flat);
+            A.Sub(EAX, EBX);
+            A.Cdq();
+            A.Idiv(a(&X->subD));
+            A.Jmp(stored);
+            A.place(flat);
+            A.Xor(EAX, EAX);
+            A.place(stored);
+        };
         A.Mov(a(&S->stepQValid), A.i(0));  // the frame's steps become the first sub-span's
         // j, the first sub-span's length, and the copies that end one.
         A.Mov(EAX, sp(GL_OG_SPAN_DEST));
@@ -655,6 +693,24 @@ struct Walk : GlOgRasterEmit {
         if (k->colorBytes == 4) A.Shr(EAX, A.i(2));
         A.And(EAX, A.i(3));
         A.Mov(ECX, A.ax(__glMmxSubSpanLengths, EAX, 4));
+        A.Cmp(ESI, ECX);
+        A.Jg(several);
+        // Within the first sub-span: its steps over the span's n - 1 pixels.
+        A.Mov(a(&X->subAt[0]), A.i(0));
+        A.Mov(a(&X->subAt[4]), A.i(0));
+        A.Lea(ECX, A.m(ESI, -1));
+        A.Mov(a(&X->subEnd), ECX);
+        A.Mov(a(&X->subD), ECX);
+        endValues();
+        for (int i = 0; i < 2; i++) {
+            const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T}, stepFields[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
+            A.Mov(EBX, sp(fields[i]));
+            A.Mov(EAX, a(&X->subE[i]));
+            step();
+            A.Mov(sp(stepFields[i]), EAX);
+        }
+        A.Jmp(done);
+        A.place(several);
         A.Mov(a(&X->subL), ECX);
         A.Cmp(EAX, A.i(1));
         A.Sbb(EAX, EAX);  // -1 when j is 0
@@ -685,50 +741,25 @@ struct Walk : GlOgRasterEmit {
         A.Lea(ECX, A.m(ESI, -1));
         A.place(end);
         A.Mov(a(&X->subEnd), ECX);
-        // s/q and t/q there.
-        A.Fild32(a(&X->subEnd));
-        A.FmulS(sp(GL_OG_SPAN_TEX_Q_STEP));
-        A.FaddS(sp(GL_OG_SPAN_TEX_Q));
-        A.Fld1();
-        A.Fdivrp(ST(1));
-        const GLint from[2] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T}, steps[2] = {GL_OG_SPAN_TEX_S_STEP, GL_OG_SPAN_TEX_T_STEP};
-        for (int i = 0; i < 2; i++) {
-            A.Fild32(a(&X->subEnd));
-            A.FmulS(sp(steps[i]));
-            A.FaddS(sp(from[i]));
-            A.FmulS(ST(1));
-            mmxTexels(i);
-            __glOgFixed16(A, S);
-            A.Mov(a(&X->subE[i]), EAX);
-        }
-        A.FstpS(ST(0));
+        endValues();
         // The entry: start and step of s and t; the end is the next start.
         A.Mov(EDI, a(&X->subNext));
         for (int i = 0; i < 2; i++) {
-            GlOgNode* flat = A.label(true), *stored = A.label(true);
             A.Mov(EBX, a(&X->subU[i]));
             A.Mov(A.m(EDI, 8 * i), EBX);
             A.Mov(EAX, a(&X->subE[i]));
             A.Mov(a(&X->subU[i]), EAX);
-            A.Cmp(a(&X->subD), A.i(0));
-            A.Je(flat);
-            A.Sub(EAX, EBX);
-            A.Cdq();
-            A.Idiv(a(&X->subD));
-            A.Jmp(stored);
-            A.place(flat);
-            A.Xor(EAX, EAX);
-            A.place(stored);
+            step();
             A.Mov(A.m(EDI, 8 * i + 4), EAX);
         }
         A.Add(a(&X->subNext), A.i(16));
         A.Cmp(a(&X->subL), A.i(0));
-        A.Je(done);
+        A.Je(made);
         A.Mov(a(&X->subL), A.i(16));
         A.Mov(EAX, a(&X->subEnd));
         A.Mov(a(&X->subP), EAX);
         A.Jmp(next);
-        A.place(done);
+        A.place(made);
         // The span starts with the first entry; the loop reloads from the second.
         for (int i = 0; i < 4; i++) {
             const GLint to[4] = {GL_OG_SPAN_S, GL_OG_SPAN_S_STEP, GL_OG_SPAN_T, GL_OG_SPAN_T_STEP};
@@ -736,7 +767,7 @@ struct Walk : GlOgRasterEmit {
             A.Mov(sp(to[i]), EAX);
         }
         A.Mov(a(&X->subNext), A.i((GLint)(uintptr_t)X->sub[1]));
-        A.place(constant);
+        A.place(done);
     }
 
     // The groups of 32 pixels of the span: mode 1 runs the chain head with
