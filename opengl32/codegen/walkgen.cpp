@@ -39,6 +39,18 @@ const double kAffine[2] = {281474976710656.0, 2147483648.0};
 struct Walk : GlOgRasterEmit {
     GlOgNode* sp(GLint field) { return A.m(EBP, field); }
     GLuint CF() const { return k->chainFlags; }  // the span start values
+    // The rows of the MMX fill's routine (no C++ called between them) that
+    // convert floats keep the x87 in double precision from the first row to
+    // the walker's end: within them neither control word is loaded again.
+    bool rowsInDouble() const {
+        return mmxFill() && !k->fill[FILL_TWIN] && ((F() | CF()) & (GL_RF_TEXTURE | GL_RF_FOG_FRAGMENT));
+    }
+    void cw(int which) {
+        if (!inRows) GlOgRasterEmit::cw(which);
+    }
+    void callerCw() {
+        if (!inRows) GlOgRasterEmit::callerCw();
+    }
     // The MMX fill draws the spans (its routine, or its twin), except in the
     // x86 half that small triangles take.
     bool mmxFill() const { return mode() == 0 && !integer && __glOgMmxBodyTakes(k); }
@@ -1495,6 +1507,7 @@ struct Walk : GlOgRasterEmit {
         // The colour rows from the first row on: the lower part's rows follow the upper's.
         GlOgNode* lower = A.label(), *lowerFirst = A.label(), *done = A.label(), *part = A.label(),
                   *partEnd = A.label();
+        if (rowsInDouble()) cw(GL_OG_CW_DOUBLE), inRows = true;
         A.Mov(a(&S->walkLower), A.i(0));
         A.Mov(EAX, a(&S->upper0));
         A.Cmp(EAX, a(&S->upper1));
@@ -1526,6 +1539,7 @@ struct Walk : GlOgRasterEmit {
         A.Mov(a(&S->y1), EAX);
         A.Jmp(part);
         A.place(done);
+        if (inRows) inRows = false, callerCw();
         if (mmxKept()) A.Emms();
         // Unlock the draw buffers when the set-up locked them.
         GlOgNode* unlocked = A.label(true);
@@ -1559,6 +1573,7 @@ struct Walk : GlOgRasterEmit {
     bool integer = false;  // emitting the x86 half of an MMX fill
     bool chainHalf = false;  // emitting the chain half of an x86 fill
     GlOgNode* fixed16Sub = nullptr;  // __glOgFixed16 as a subroutine (fixed16Run)
+    bool inRows = false;  // emitting the rows of rowsInDouble
     std::vector<std::pair<uint8_t*, GlOgNode*>> backFields{};  // (backTo)
 };
 
