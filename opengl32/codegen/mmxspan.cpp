@@ -2819,7 +2819,15 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     GlOgMmxFillScratch* X = m.X;
     if (f.depth == 1) return;  // GL_NEVER: nothing drawn, nothing written
     if (!f.depth || f.mip) A.Mov(A.a(&X->savedCount), ESI);  // (read for the span's end)
-    if (f.mip) spanLevels(m);
+    if (f.mip) {
+        // A triangle within one level: its first span's levels hold for the rest.
+        GlOgNode* kept = A.label();
+        A.Cmp(A.a(&X->levelsKept), A.i(1));
+        A.Je(kept);
+        spanLevels(m);
+        A.And(A.a(&X->levelsKept), A.i(1));
+        A.place(kept);
+    }
     // EDI the group of the first pixel, ECX its lane j.
     A.Mov(EDI, m.fr(GL_OG_SPAN_DEST));
     A.Mov(ECX, EDI);
@@ -3744,6 +3752,23 @@ void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, int set) {
     memcpy(t->offset, level0[0].cornerOffset, sizeof t->offset);
 }
 
+void __glGenMmxOctave(GlOgAsm& A, GlOgNode* r, GlOgNode* bits, GlOgNode* hi, GLint lo, GlOgNode* other) {
+    GlOgNode* below = A.label(true), *above = A.label(true);
+    A.Mov(r, bits);
+    A.Dec(r);
+    A.Cmp(r, A.i(0x7F7FFFFE));
+    A.Ja(other);
+    A.Shr(r, A.i(23));
+    A.Cmp(r, hi);
+    A.Jle(below);
+    A.Mov(r, hi);
+    A.place(below);
+    A.Cmp(r, A.i(lo));
+    A.Jge(above);
+    A.Mov(r, A.i(lo));
+    A.place(above);
+}
+
 void __glGenMmxLevelPieces(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A) {
     GlOgRasterScratch* S = __glOgScratch(gc);
     GlMmxFill f;
@@ -3772,24 +3797,8 @@ void __glGenMmxLevelPieces(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A) {
     A.Mov(EDX, A.a(&gc->currentTexture));
     A.Mov(EDX, A.m(EDX, offsetof(GlTextureParams, maxLevel)));
     A.Lea(EDX, A.mx(nullptr, EDX, 2, 126));
-    const auto octave = [&](GlOgNode* r, const void* bits) {
-        GlOgNode* below = A.label(true), *above = A.label(true);
-        A.Mov(r, A.a(bits));
-        A.Dec(r);
-        A.Cmp(r, A.i(0x7F7FFFFE));
-        A.Ja(done);
-        A.Shr(r, A.i(23));
-        A.Cmp(r, EDX);
-        A.Jle(below);
-        A.Mov(r, EDX);
-        A.place(below);
-        A.Cmp(r, A.i(lo));
-        A.Jge(above);
-        A.Mov(r, A.i(lo));
-        A.place(above);
-    };
-    octave(EAX, &S->fill.lodBits);
-    octave(ECX, &S->lodEnd);
+    __glGenMmxOctave(A, EAX, A.a(&S->fill.lodBits), EDX, lo, done);
+    __glGenMmxOctave(A, ECX, A.a(&S->lodEnd), EDX, lo, done);
     A.Cmp(EAX, ECX);
     A.Je(done);
     // The bound crossed first: 2^(o + 1) rising, 2^o falling; ECX what

@@ -16,6 +16,7 @@
 #include <vector>
 #include "codegen/mmxfill.h"
 #include "raster/chain.h"
+#include "texture/texture.h"
 
 // The half of a walker that its size test sends triangles to, made at the
 // first such triangle: words as laterHalf keeps them.
@@ -509,10 +510,14 @@ struct Walk : GlOgRasterEmit {
                 A.Fld1();
                 A.FdivS(sp(GL_OG_SPAN_TEX_Q));
                 if (mmxMip()) {  // L = the level of detail x 1/q, as a float
+                    GlOgNode* uncut = A.label();
                     A.FldS(sp(GL_OG_SPAN_TEX_LOD));
                     A.FmulS(ST(1));
                     A.FstpS(a(&S->fill.lodBits));
+                    A.Cmp(a(&S->pieceFree), A.i(0));
+                    A.Jne(uncut);
                     __glGenMmxLevelPieces(gc, k, A);
+                    A.place(uncut);
                 }
                 const auto product = [&](int i) {
                     A.FldS(sp(from[i]));
@@ -631,6 +636,115 @@ struct Walk : GlOgRasterEmit {
         A.place(other);
         A.And(a(&X->texStepValid), A.i(1));
         A.place(done);
+    }
+
+    // Per triangle of a mipmapped perspective fill: its level of detail L
+    // at each pixel, lod / q, lies between L's least and greatest at its
+    // vertices (a ratio of two linear values, q positive: monotonic along any
+    // line), which bound the spans' L as they compute it within a margin of
+    // 2^-8 (q within a factor of 16 across the triangle). When the margined
+    // bounds lie in one octave of the pieces' range, no span is cut
+    // (S->pieceFree); when also in one level (the nearest-level filters with
+    // texel code of one kind), the spans after the first keep its levels
+    // (X->levelsKept).
+    void levelRange() {
+        GlMmxFill f;
+        __glMmxFillOf(k, &f);
+        GlOgNode* none = A.label(), *done = A.label();
+        A.Mov(a(&S->pieceFree), A.i(0));
+        A.Mov(a(&S->pieceCut), A.i(0));
+        A.Mov(a(&S->fill.levelsKept), A.i(0));
+        cw(GL_OG_CW_DOUBLE);
+        // A positive finite float's bits in `r`, else to `none`. EDX changed.
+        const auto positive = [&](GlOgNode* r) {
+            A.Lea(EDX, A.m(r, -1));
+            A.Cmp(EDX, A.i(0x7F7FFFFE));
+            A.Ja(none);
+        };
+        // EBX, EDI the least and greatest q's bits, ESI and lodRange[1] L's.
+        A.Mov(EBX, A.i(0x7F7FFFFF));
+        A.Xor(EDI, EDI);
+        A.Mov(ESI, A.i(0x7F7FFFFF));
+        A.Mov(a(&S->lodRange[1]), A.i(0));
+        for (GlVertex* const* v : {&S->v[0], &S->v[1], &S->v[2]}) {
+            GlOgNode* notLess = A.label(true), *notMore = A.label(true), *lNotLess = A.label(true),
+                      *lNotMore = A.label(true);
+            A.Mov(EAX, a(v));
+            A.Mov(ECX, A.m(EAX, offsetof(GlVertex, texCoord) + 12));
+            positive(ECX);
+            A.Cmp(ECX, EBX);
+            A.Jae(notLess);
+            A.Mov(EBX, ECX);
+            A.place(notLess);
+            A.Cmp(ECX, EDI);
+            A.Jbe(notMore);
+            A.Mov(EDI, ECX);
+            A.place(notMore);
+            A.FldS(A.m(EAX, offsetof(GlVertex, texLod)));
+            A.FdivS(A.m(EAX, offsetof(GlVertex, texCoord) + 12));
+            A.FstpS(a(&S->lodRange[0]));
+            A.Mov(ECX, a(&S->lodRange[0]));
+            positive(ECX);
+            A.Cmp(ECX, ESI);
+            A.Jae(lNotLess);
+            A.Mov(ESI, ECX);
+            A.place(lNotLess);
+            A.Cmp(ECX, a(&S->lodRange[1]));
+            A.Jbe(lNotMore);
+            A.Mov(a(&S->lodRange[1]), ECX);
+            A.place(lNotMore);
+        }
+        A.Sub(EDI, EBX);
+        A.Cmp(EDI, A.i(4 << 23));
+        A.Jae(none);
+        // The bounds with their margins.
+        A.Mov(a(&S->lodRange[0]), ESI);
+        for (int i = 0; i < 2; i++) {
+            A.FldS(a(&S->lodRange[i]));
+            A.FmulS(A.f(i ? 1.0f + 1.0f / 256 : 1.0f - 1.0f / 256));
+            A.FstpS(a(&S->lodRange[i]));
+        }
+        // Their octaves held to the pieces' range: [the crossover's, 126 + 2 x the last level].
+        A.Mov(EDI, a(&gc->currentTexture));
+        A.Mov(EDI, A.m(EDI, offsetof(GlTextureParams, maxLevel)));
+        A.Lea(EBX, A.mx(nullptr, EDI, 2, 126));
+        const GLint lo = (GLint)((f.crossoverBits() - 1) >> 23);
+        for (int i = 0; i < 2; i++) __glGenMmxOctave(A, i ? ECX : EAX, a(&S->lodRange[i]), EBX, lo, none);
+        A.Cmp(EAX, ECX);
+        A.Jne(none);
+        A.Mov(a(&S->pieceFree), A.i(1));
+        // One level (as __glMmxLevelsOf): magnified (L not above the
+        // crossover), else (min(L's log2 x 2^15, last level x 2^16) + 0x7FFF) >> 16.
+        if (!f.twoLevels && !f.magApart() && !k->fill[FILL_TWIN]) {
+            const GLuint c = f.crossoverBits();
+            A.Shl(EDI, A.i(16));
+            for (int i = 0; i < 2; i++) {
+                GlOgNode* r = i ? ECX : EAX;
+                GlOgNode* kept = A.label(true), *level = A.label(true);
+                A.Mov(r, a(&S->lodRange[i]));
+                A.Lea(EDX, A.m(r, -(GLint)(c + 1)));
+                A.Cmp(EDX, A.i((GLint)(0x7F800000u - c - 1)));
+                A.Mov(r, A.i(-1));
+                A.Ja(level);
+                A.Mov(r, a(&S->lodRange[i]));
+                A.Shr(r, A.i(8));
+                A.Sub(r, A.i(0x3F8000));
+                A.Cmp(r, EDI);
+                A.Jle(kept);
+                A.Mov(r, EDI);
+                A.place(kept);
+                A.Add(r, A.i(0x7FFF));
+                A.Sar(r, A.i(16));
+                A.place(level);
+            }
+            A.Cmp(EAX, ECX);
+            A.Jne(done);
+            A.Mov(a(&S->fill.levelsKept), A.i(3));
+        }
+        A.Jmp(done);
+        A.place(none);
+        A.place(done);
+        callerCw();
     }
 
     // The frame's flat pixel from S->value (0 unless flatPixel).
@@ -1503,6 +1617,7 @@ struct Walk : GlOgRasterEmit {
         if (mmxFill()) mmxRows(true, !k->fill[FILL_TWIN]);
         if (mmxFill() && !k->fill[FILL_TWIN]) __glGenMmxTriangle(gc, k, A, mmxSubs);
         if (mmxAffine()) affineRows();
+        if (mmxPieces()) levelRange();
         // One row loop for both parts: S->walkLower says which one ends.
         // The colour rows from the first row on: the lower part's rows follow the upper's.
         GlOgNode* lower = A.label(), *lowerFirst = A.label(), *done = A.label(), *part = A.label(),
