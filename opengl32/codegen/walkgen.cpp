@@ -82,6 +82,12 @@ struct Walk : GlOgRasterEmit {
     int mmxTexFloats() const { return mmxMip() ? 4 : 3; }
     // ... cut where the level of detail changes octave (__glGenMmxLevelPieces).
     bool mmxPieces() const { return mmxMip() && mmxPerspective(); }
+    // The MMX fill reads the fragment's colour channels (not under GL_REPLACE).
+    bool mmxColors() const {
+        GlMmxFill f;
+        __glMmxFillOf(k, &f);
+        return f.fragmentColor();
+    }
     // The MMX fill's colour channels: red, green, blue, and alpha when a blend factor reads it.
     int mmxChannels() const {
         GlMmxFill f;
@@ -373,6 +379,7 @@ struct Walk : GlOgRasterEmit {
                     continue;
                 }
                 if (mmxFill()) {
+                    if (c < 3 && !mmxColors()) continue;  // (GL_REPLACE: the texels alone)
                     if (clipped) {
                         A.Mov(EAX, a(&S->skip));
                         A.Imul(EAX, sp(GL_OG_SPAN_RED_STEP + 4 * c));
@@ -1174,6 +1181,7 @@ struct Walk : GlOgRasterEmit {
         A.Mov(sp(GL_OG_SPAN_Y), EAX);
         const bool flat = !(CF() & GL_RF_SMOOTH_COLOR) && !k->textured && !k->dither;
         for (int c = 0; c < mmxChannels(); c++) {
+            if (c < 3 && !mmxColors()) continue;
             A.Mov(EAX, a(&S->mmxRow[c]));
             A.Mov(sp(values[c]), EAX);
             if (flat && c < 3) A.Mov(a(&S->value[c]), EAX);
