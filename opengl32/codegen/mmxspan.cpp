@@ -548,6 +548,24 @@ void texStartLanes(Mmx& m) {
     for (int i = 0; i < 2; i++) A.Paddw(MM(6 + i), A.ax(m.X->offsets[GL_MMX_S + i][0], ECX, 8));
 }
 
+// MM6 and MM7, s and t lanes from 16.16 values and steps (value(i),
+// step(i): i 0 s, 1 t), from lane j (ECX) or lane 0 (`laneZero`); their
+// group steps. No step lanes kept for later spans (X->texStepValid 0). MM0, MM1.
+void texSpanLanes(Mmx& m, const std::function<GlOgNode*(int)>& value, const std::function<GlOgNode*(int)>& step,
+                  bool laneZero) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    for (int i = 0; i < 2; i++) {
+        const GLint shift = 16 - (i ? f.heightLog2 : f.widthLog2);
+        stepLanes(m, step(i), shift, m.X->step[GL_MMX_S + i], nullptr, laneZero);
+        startLanes(m, MM(6 + i), value(i), shift, false, MM(0));
+        A.Paddw(MM(6 + i), MM(1));
+    }
+    texLanesBiased(m);
+    interleaveTexLanes(m, true);
+    A.Mov(A.a(&m.X->texStepValid), A.i(0));
+}
+
 // ---- Once per triangle.
 void __glGenMmxTriangleCode(Mmx& m) {
     GlOgAsm& A = m.A;
@@ -2819,7 +2837,15 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
     GlOgMmxFillScratch* X = m.X;
     if (f.depth == 1) return;  // GL_NEVER: nothing drawn, nothing written
     if (!f.depth || f.mip) A.Mov(A.a(&X->savedCount), ESI);  // (read for the span's end)
-    if (f.mip) spanLevels(m);
+    if (f.mip) {
+        // A triangle within one level: its first span's levels hold for the rest.
+        GlOgNode* kept = A.label();
+        A.Cmp(A.a(&X->levelsKept), A.i(1));
+        A.Je(kept);
+        spanLevels(m);
+        A.And(A.a(&X->levelsKept), A.i(1));
+        A.place(kept);
+    }
     // EDI the group of the first pixel, ECX its lane j.
     A.Mov(EDI, m.fr(GL_OG_SPAN_DEST));
     A.Mov(ECX, EDI);
@@ -2899,9 +2925,18 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         // (out of line) only when they differ from those the scratch holds;
         // -1, the part's steps fixed, first: the affine rows' spans.
         if (f.perspective) {
-            GlOgNode* made = A.label(), *same = A.label(), *ready = A.label();
+            // (Steps of a q varying along the span, which no other span
+            // shares: the lanes from its lane j alone, none kept.)
+            GlOgNode* made = A.label(), *same = A.label(), *ready = A.label(), *own = A.label();
             A.Cmp(A.a(&X->texStepValid), A.i(0));
             A.Jl(same);
+            if (!f.mip && !f.blend) {  // (the affine rows' steps, fixed through the part)
+                A.Cmp(A.a(&X->texStepsFixed), A.i(0));
+                A.Jne(made);
+            }
+            A.Cmp(A.a(&m.S->stepQValid), A.i(0));
+            A.Je(own);
+            A.Cmp(A.a(&X->texStepValid), A.i(0));
             A.Je(made);
             for (int i = 0; i < 2; i++) {
                 A.Mov(EAX, m.fr(steps[i]));
@@ -2911,6 +2946,10 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             A.place(same);
             texStartLanes(m);
             interleaveTexLanes(m, false);
+            A.Jmp(ready);
+            A.place(own);
+            const GLint values[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T};
+            texSpanLanes(m, [&](int i) { return m.fr(values[i]); }, [&](int i) { return m.fr(steps[i]); }, false);
             A.place(ready);
             m.cold.push_back([&m, &A, made, ready, steps] {
                 const GlMmxFill& f = m.f;
@@ -3654,15 +3693,7 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
     if (f.perspective) {
         A.place(subs.reload);
         A.Mov(EAX, A.a(&X->subNext));
-        for (int i = 0; i < 2; i++) {
-            const GLint shift = 16 - (i ? f.heightLog2 : f.widthLog2);
-            stepLanes(m, A.m(EAX, 8 * i + 4), shift, X->step[GL_MMX_S + i], nullptr, true);
-            startLanes(m, MM(6 + i), A.m(EAX, 8 * i), shift, false, MM(0));
-            A.Paddw(MM(6 + i), MM(1));
-        }
-        texLanesBiased(m);
-        interleaveTexLanes(m, true);
-        A.Mov(A.a(&X->texStepValid), A.i(0));  // the steps are the sub-span's
+        texSpanLanes(m, [&](int i) { return A.m(EAX, 8 * i); }, [&](int i) { return A.m(EAX, 8 * i + 4); }, true);
         A.Add(A.a(&X->subNext), A.i(16));
         A.Ret();
     }
@@ -3744,6 +3775,23 @@ void __glOgMmxInitSites(const GlOgRasterKey* k, GlOgTexelSites* t, int set) {
     memcpy(t->offset, level0[0].cornerOffset, sizeof t->offset);
 }
 
+void __glGenMmxOctave(GlOgAsm& A, GlOgNode* r, GlOgNode* bits, GlOgNode* hi, GLint lo, GlOgNode* other) {
+    GlOgNode* below = A.label(true), *above = A.label(true);
+    A.Mov(r, bits);
+    A.Dec(r);
+    A.Cmp(r, A.i(0x7F7FFFFE));
+    A.Ja(other);
+    A.Shr(r, A.i(23));
+    A.Cmp(r, hi);
+    A.Jle(below);
+    A.Mov(r, hi);
+    A.place(below);
+    A.Cmp(r, A.i(lo));
+    A.Jge(above);
+    A.Mov(r, A.i(lo));
+    A.place(above);
+}
+
 void __glGenMmxLevelPieces(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A) {
     GlOgRasterScratch* S = __glOgScratch(gc);
     GlMmxFill f;
@@ -3772,24 +3820,8 @@ void __glGenMmxLevelPieces(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A) {
     A.Mov(EDX, A.a(&gc->currentTexture));
     A.Mov(EDX, A.m(EDX, offsetof(GlTextureParams, maxLevel)));
     A.Lea(EDX, A.mx(nullptr, EDX, 2, 126));
-    const auto octave = [&](GlOgNode* r, const void* bits) {
-        GlOgNode* below = A.label(true), *above = A.label(true);
-        A.Mov(r, A.a(bits));
-        A.Dec(r);
-        A.Cmp(r, A.i(0x7F7FFFFE));
-        A.Ja(done);
-        A.Shr(r, A.i(23));
-        A.Cmp(r, EDX);
-        A.Jle(below);
-        A.Mov(r, EDX);
-        A.place(below);
-        A.Cmp(r, A.i(lo));
-        A.Jge(above);
-        A.Mov(r, A.i(lo));
-        A.place(above);
-    };
-    octave(EAX, &S->fill.lodBits);
-    octave(ECX, &S->lodEnd);
+    __glGenMmxOctave(A, EAX, A.a(&S->fill.lodBits), EDX, lo, done);
+    __glGenMmxOctave(A, ECX, A.a(&S->lodEnd), EDX, lo, done);
     A.Cmp(EAX, ECX);
     A.Je(done);
     // The bound crossed first: 2^(o + 1) rising, 2^o falling; ECX what

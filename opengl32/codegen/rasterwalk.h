@@ -195,6 +195,10 @@ struct GlOgMmxFillScratch {
     alignas(8) GLushort rowFt[2][4];
     GLushort rowRest[2][4], rowT[4];  // (and the t lanes)
     const uint8_t* rowTexels[2][2];
+    // Mipmapped, the triangle's level of detail within one level throughout
+    // (the walker's per triangle): 3 until the first span reads its levels,
+    // then 1 (the later spans keep them), else 0.
+    GLint levelsKept;
 };
 static_assert(offsetof(GlOgMmxFillScratch, zGroup) % 8 == 0, "lanes are 8-byte entries");
 
@@ -263,6 +267,10 @@ struct GlOgRasterScratch {
     // cut's work.
     GLint pieceX, pieceCut, pieceLast;
     GLuint lodEnd, lodBound;
+    // The triangle's level of detail within one octave of the pieces' throughout:
+    // no span is cut. Its least and greatest at the vertices, as float bits.
+    GLint pieceFree;
+    GLuint lodRange[2];
     // The MMX fill's rows of a part inside the clip box in x: the edges'
     // fractions and fraction steps doubled (the carry out of bit 31 is the
     // big step), the x step without the carry, the mask that turns the
@@ -501,6 +509,10 @@ void __glGenMmxSubroutines(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A, co
 // walker draws as a span of its own. Within an octave the span's levels hold
 // (their bounds are powers of 2). EAX, ECX, EDX changed; double precision.
 void __glGenMmxLevelPieces(GlContext* gc, const GlOgRasterKey* k, GlOgAsm& A);
+// The octave of a positive finite float's bits (`bits`, a memory operand)
+// into r: (bits - 1) >> 23, held to [lo, hi] (hi a register); other
+// values to `other`.
+void __glGenMmxOctave(GlOgAsm& A, GlOgNode* r, GlOgNode* bits, GlOgNode* hi, GLint lo, GlOgNode* other);
 // The C++ twin of a span of the MMX fill: the same lanes, rounding and
 // saturation, pixel for pixel (mmxfill.cpp). The walker calls it in the
 // routine's place when the key asks (FILL_TWIN).

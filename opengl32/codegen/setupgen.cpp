@@ -758,7 +758,11 @@ struct Gen : GlOgRasterEmit {
         for (size_t i = 0; i < values.size(); i++) {
             if (i == beforeLod && (F() & GL_RF_TEXTURE) && k->texLod) {
                 // v->texLod = texLodPolygon(gc, state, s, t, q) x q, for A,
-                // B, C, from the texture gradients.
+                // B, C, from the texture gradients; the vertices for the
+                // walker (its level of detail's range).
+                A.Mov(a(&S->v[0]), ESI);
+                A.Mov(a(&S->v[1]), EDI);
+                A.Mov(a(&S->v[2]), EBX);
                 for (GlOgNode* v : {ESI, EDI, EBX}) {
                     callerCw();
                     A.Push(vx(v, VX_TEX + 12));

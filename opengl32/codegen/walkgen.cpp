@@ -16,6 +16,7 @@
 #include <vector>
 #include "codegen/mmxfill.h"
 #include "raster/chain.h"
+#include "texture/texture.h"
 
 // The half of a walker that its size test sends triangles to, made at the
 // first such triangle: words as laterHalf keeps them.
@@ -39,6 +40,18 @@ const double kAffine[2] = {281474976710656.0, 2147483648.0};
 struct Walk : GlOgRasterEmit {
     GlOgNode* sp(GLint field) { return A.m(EBP, field); }
     GLuint CF() const { return k->chainFlags; }  // the span start values
+    // The rows of the MMX fill's routine (no C++ called between them) that
+    // convert floats keep the x87 in double precision from the first row to
+    // the walker's end: within them neither control word is loaded again.
+    bool rowsInDouble() const {
+        return mmxFill() && !k->fill[FILL_TWIN] && ((F() | CF()) & (GL_RF_TEXTURE | GL_RF_FOG_FRAGMENT));
+    }
+    void cw(int which) {
+        if (!inRows) GlOgRasterEmit::cw(which);
+    }
+    void callerCw() {
+        if (!inRows) GlOgRasterEmit::callerCw();
+    }
     // The MMX fill draws the spans (its routine, or its twin), except in the
     // x86 half that small triangles take.
     bool mmxFill() const { return mode() == 0 && !integer && __glOgMmxBodyTakes(k); }
@@ -69,6 +82,12 @@ struct Walk : GlOgRasterEmit {
     int mmxTexFloats() const { return mmxMip() ? 4 : 3; }
     // ... cut where the level of detail changes octave (__glGenMmxLevelPieces).
     bool mmxPieces() const { return mmxMip() && mmxPerspective(); }
+    // The MMX fill reads the fragment's colour channels (not under GL_REPLACE).
+    bool mmxColors() const {
+        GlMmxFill f;
+        __glMmxFillOf(k, &f);
+        return f.fragmentColor();
+    }
     // The MMX fill's colour channels: red, green, blue, and alpha when a blend factor reads it.
     int mmxChannels() const {
         GlMmxFill f;
@@ -360,6 +379,7 @@ struct Walk : GlOgRasterEmit {
                     continue;
                 }
                 if (mmxFill()) {
+                    if (c < 3 && !mmxColors()) continue;  // (GL_REPLACE: the texels alone)
                     if (clipped) {
                         A.Mov(EAX, a(&S->skip));
                         A.Imul(EAX, sp(GL_OG_SPAN_RED_STEP + 4 * c));
@@ -490,40 +510,52 @@ struct Walk : GlOgRasterEmit {
                 A.Mov(sp(fixedFields[i]), EAX);
             }
             if (mmxPerspective()) {
-                // 1/q of the span's start (constant along it when the fill
-                // takes it), s/q and t/q and their steps.
+                // 1/q of the span's start, s/q and t/q there; with q
+                // constant along the span their steps, else the sub-spans'.
                 const GLint from[4] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T, GL_OG_SPAN_TEX_S_STEP, GL_OG_SPAN_TEX_T_STEP};
                 const GLint to[4] = {GL_OG_SPAN_S, GL_OG_SPAN_T, GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
                 A.Fld1();
                 A.FdivS(sp(GL_OG_SPAN_TEX_Q));
                 if (mmxMip()) {  // L = the level of detail x 1/q, as a float
+                    GlOgNode* uncut = A.label();
                     A.FldS(sp(GL_OG_SPAN_TEX_LOD));
                     A.FmulS(ST(1));
                     A.FstpS(a(&S->fill.lodBits));
+                    A.Cmp(a(&S->pieceFree), A.i(0));
+                    A.Jne(uncut);
                     __glGenMmxLevelPieces(gc, k, A);
+                    A.place(uncut);
                 }
-                GlOgNode* compute = A.label(true), *kept = A.label();
-                for (int i = 0; i < 4; i++) {
-                    if (i == 2) {
-                        // The steps of the span before when its q was the same.
-                        A.Mov(EAX, sp(GL_OG_SPAN_TEX_Q));
-                        A.Cmp(EAX, a(&S->stepQ));
-                        A.Jne(compute);
-                        A.Cmp(a(&S->stepQValid), A.i(0));
-                        A.Jne(kept);
-                        A.place(compute);
-                        A.Mov(a(&S->stepQ), EAX);
-                        A.Mov(a(&S->stepQValid), A.i(1));
-                    }
+                const auto product = [&](int i) {
                     A.FldS(sp(from[i]));
                     A.FmulS(ST(1));
                     mmxTexels(i & 1);
-                    __glOgFixed16(A, S);
-                    A.Mov(sp(to[i]), EAX);
-                }
+                };
+                fixed16Run(2, product, [&](int i) { return sp(to[i]); });
+                GlOgNode* varying = A.label(), *kept = A.label(), *done = A.label();
+                A.Mov(EAX, sp(GL_OG_SPAN_TEX_Q_STEP));
+                A.Add(EAX, EAX);  // +0 and -0 alike
+                A.Jne(varying);
+                A.Mov(a(&S->fill.subAt[0]), EAX);  // (EAX 0) no sub-spans
+                A.Mov(a(&S->fill.subAt[4]), EAX);
+                // The steps of the span before when its q was the same.
+                GlOgNode* compute = A.label(true);
+                A.Mov(EAX, sp(GL_OG_SPAN_TEX_Q));
+                A.Cmp(EAX, a(&S->stepQ));
+                A.Jne(compute);
+                A.Cmp(a(&S->stepQValid), A.i(0));
+                A.Jne(kept);
+                A.place(compute);
+                A.Mov(a(&S->stepQ), EAX);
+                A.Mov(a(&S->stepQValid), A.i(1));
+                fixed16Run(2, [&](int i) { product(2 + i); }, [&](int i) { return sp(to[2 + i]); });
                 A.place(kept);
                 A.FstpS(ST(0));
+                A.Jmp(done);
+                A.place(varying);
+                A.FstpS(ST(0));
                 subSpans();
+                A.place(done);
             }
             if (mmxAffine()) affineStarts(affineCut, affineDone);
         }
@@ -613,6 +645,115 @@ struct Walk : GlOgRasterEmit {
         A.place(done);
     }
 
+    // Per triangle of a mipmapped perspective fill: its level of detail L
+    // at each pixel, lod / q, lies between L's least and greatest at its
+    // vertices (a ratio of two linear values, q positive: monotonic along any
+    // line), which bound the spans' L as they compute it within a margin of
+    // 2^-8 (q within a factor of 16 across the triangle). When the margined
+    // bounds lie in one octave of the pieces' range, no span is cut
+    // (S->pieceFree); when also in one level (the nearest-level filters with
+    // texel code of one kind), the spans after the first keep its levels
+    // (X->levelsKept).
+    void levelRange() {
+        GlMmxFill f;
+        __glMmxFillOf(k, &f);
+        GlOgNode* none = A.label(), *done = A.label();
+        A.Mov(a(&S->pieceFree), A.i(0));
+        A.Mov(a(&S->pieceCut), A.i(0));
+        A.Mov(a(&S->fill.levelsKept), A.i(0));
+        cw(GL_OG_CW_DOUBLE);
+        // A positive finite float's bits in `r`, else to `none`. EDX changed.
+        const auto positive = [&](GlOgNode* r) {
+            A.Lea(EDX, A.m(r, -1));
+            A.Cmp(EDX, A.i(0x7F7FFFFE));
+            A.Ja(none);
+        };
+        // EBX, EDI the least and greatest q's bits, ESI and lodRange[1] L's.
+        A.Mov(EBX, A.i(0x7F7FFFFF));
+        A.Xor(EDI, EDI);
+        A.Mov(ESI, A.i(0x7F7FFFFF));
+        A.Mov(a(&S->lodRange[1]), A.i(0));
+        for (GlVertex* const* v : {&S->v[0], &S->v[1], &S->v[2]}) {
+            GlOgNode* notLess = A.label(true), *notMore = A.label(true), *lNotLess = A.label(true),
+                      *lNotMore = A.label(true);
+            A.Mov(EAX, a(v));
+            A.Mov(ECX, A.m(EAX, offsetof(GlVertex, texCoord) + 12));
+            positive(ECX);
+            A.Cmp(ECX, EBX);
+            A.Jae(notLess);
+            A.Mov(EBX, ECX);
+            A.place(notLess);
+            A.Cmp(ECX, EDI);
+            A.Jbe(notMore);
+            A.Mov(EDI, ECX);
+            A.place(notMore);
+            A.FldS(A.m(EAX, offsetof(GlVertex, texLod)));
+            A.FdivS(A.m(EAX, offsetof(GlVertex, texCoord) + 12));
+            A.FstpS(a(&S->lodRange[0]));
+            A.Mov(ECX, a(&S->lodRange[0]));
+            positive(ECX);
+            A.Cmp(ECX, ESI);
+            A.Jae(lNotLess);
+            A.Mov(ESI, ECX);
+            A.place(lNotLess);
+            A.Cmp(ECX, a(&S->lodRange[1]));
+            A.Jbe(lNotMore);
+            A.Mov(a(&S->lodRange[1]), ECX);
+            A.place(lNotMore);
+        }
+        A.Sub(EDI, EBX);
+        A.Cmp(EDI, A.i(4 << 23));
+        A.Jae(none);
+        // The bounds with their margins.
+        A.Mov(a(&S->lodRange[0]), ESI);
+        for (int i = 0; i < 2; i++) {
+            A.FldS(a(&S->lodRange[i]));
+            A.FmulS(A.f(i ? 1.0f + 1.0f / 256 : 1.0f - 1.0f / 256));
+            A.FstpS(a(&S->lodRange[i]));
+        }
+        // Their octaves held to the pieces' range: [the crossover's, 126 + 2 x the last level].
+        A.Mov(EDI, a(&gc->currentTexture));
+        A.Mov(EDI, A.m(EDI, offsetof(GlTextureParams, maxLevel)));
+        A.Lea(EBX, A.mx(nullptr, EDI, 2, 126));
+        const GLint lo = (GLint)((f.crossoverBits() - 1) >> 23);
+        for (int i = 0; i < 2; i++) __glGenMmxOctave(A, i ? ECX : EAX, a(&S->lodRange[i]), EBX, lo, none);
+        A.Cmp(EAX, ECX);
+        A.Jne(none);
+        A.Mov(a(&S->pieceFree), A.i(1));
+        // One level (as __glMmxLevelsOf): magnified (L not above the
+        // crossover), else (min(L's log2 x 2^15, last level x 2^16) + 0x7FFF) >> 16.
+        if (!f.twoLevels && !f.magApart() && !k->fill[FILL_TWIN]) {
+            const GLuint c = f.crossoverBits();
+            A.Shl(EDI, A.i(16));
+            for (int i = 0; i < 2; i++) {
+                GlOgNode* r = i ? ECX : EAX;
+                GlOgNode* kept = A.label(true), *level = A.label(true);
+                A.Mov(r, a(&S->lodRange[i]));
+                A.Lea(EDX, A.m(r, -(GLint)(c + 1)));
+                A.Cmp(EDX, A.i((GLint)(0x7F800000u - c - 1)));
+                A.Mov(r, A.i(-1));
+                A.Ja(level);
+                A.Mov(r, a(&S->lodRange[i]));
+                A.Shr(r, A.i(8));
+                A.Sub(r, A.i(0x3F8000));
+                A.Cmp(r, EDI);
+                A.Jle(kept);
+                A.Mov(r, EDI);
+                A.place(kept);
+                A.Add(r, A.i(0x7FFF));
+                A.Sar(r, A.i(16));
+                A.place(level);
+            }
+            A.Cmp(EAX, ECX);
+            A.Jne(done);
+            A.Mov(a(&S->fill.levelsKept), A.i(3));
+        }
+        A.Jmp(done);
+        A.place(none);
+        A.place(done);
+        callerCw();
+    }
+
     // The frame's flat pixel from S->value (0 unless flatPixel).
     void flatPixelField(bool flatPixel) {
         A.Xor(EDI, EDI);
@@ -638,16 +779,46 @@ struct Walk : GlOgRasterEmit {
     // With q varying along the span, the MMX fill's sub-spans: s/q and t/q
     // at the first pixel of each and at the pixel after it (the span's last
     // for the last one), the steps between by integer division; the frame's
-    // s, t and steps are those of the first. EAX, EBX, ECX, EDX, EDI changed;
-    // double precision.
+    // s, t and steps are those of the first. A span within its first
+    // sub-span takes its steps into the frame and has no sub-spans. EAX,
+    // EBX, ECX, EDX, EDI changed; double precision, the x87 stack empty.
     void subSpans() {
         GlOgMmxFillScratch* X = &S->fill;
-        GlOgNode* constant = A.label(), *next = A.label(), *last = A.label(), *end = A.label(), *done = A.label();
-        A.Mov(a(&X->subAt[0]), A.i(0));
-        A.Mov(a(&X->subAt[4]), A.i(0));
-        A.Mov(EAX, sp(GL_OG_SPAN_TEX_Q_STEP));
-        A.Add(EAX, EAX);
-        A.Je(constant);
+        GlOgNode* next = A.label(), *last = A.label(), *end = A.label(), *made = A.label(), *done = A.label(),
+                  *several = A.label();
+        const GLint from[2] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T}, steps[2] = {GL_OG_SPAN_TEX_S_STEP, GL_OG_SPAN_TEX_T_STEP};
+        // 1/q at pixel X->subEnd in ST(0), then s/q and t/q there in X->subE.
+        const auto endValues = [&] {
+            A.Fild32(a(&X->subEnd));
+            A.FmulS(sp(GL_OG_SPAN_TEX_Q_STEP));
+            A.FaddS(sp(GL_OG_SPAN_TEX_Q));
+            A.Fld1();
+            A.Fdivrp(ST(1));
+            fixed16Run(
+                2,
+                [&](int i) {
+                    A.Fild32(a(&X->subEnd));
+                    A.FmulS(sp(steps[i]));
+                    A.FaddS(sp(from[i]));
+                    A.FmulS(ST(1));
+                    mmxTexels(i);
+                },
+                [&](int i) { return a(&X->subE[i]); });
+            A.FstpS(ST(0));
+        };
+        // EAX = (EAX - EBX) / X->subD (0 when subD is 0).
+        const auto step = [&] {
+            GlOgNode* flat = A.label(true), *stored = A.label(true);
+            A.Cmp(a(&X->subD), A.i(0));
+            A.Je(flat);
+            A.Sub(EAX, EBX);
+            A.Cdq();
+            A.Idiv(a(&X->subD));
+            A.Jmp(stored);
+            A.place(flat);
+            A.Xor(EAX, EAX);
+            A.place(stored);
+        };
         A.Mov(a(&S->stepQValid), A.i(0));  // the frame's steps become the first sub-span's
         // j, the first sub-span's length, and the copies that end one.
         A.Mov(EAX, sp(GL_OG_SPAN_DEST));
@@ -655,6 +826,24 @@ struct Walk : GlOgRasterEmit {
         if (k->colorBytes == 4) A.Shr(EAX, A.i(2));
         A.And(EAX, A.i(3));
         A.Mov(ECX, A.ax(__glMmxSubSpanLengths, EAX, 4));
+        A.Cmp(ESI, ECX);
+        A.Jg(several);
+        // Within the first sub-span: its steps over the span's n - 1 pixels.
+        A.Mov(a(&X->subAt[0]), A.i(0));
+        A.Mov(a(&X->subAt[4]), A.i(0));
+        A.Lea(ECX, A.m(ESI, -1));
+        A.Mov(a(&X->subEnd), ECX);
+        A.Mov(a(&X->subD), ECX);
+        endValues();
+        for (int i = 0; i < 2; i++) {
+            const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T}, stepFields[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
+            A.Mov(EBX, sp(fields[i]));
+            A.Mov(EAX, a(&X->subE[i]));
+            step();
+            A.Mov(sp(stepFields[i]), EAX);
+        }
+        A.Jmp(done);
+        A.place(several);
         A.Mov(a(&X->subL), ECX);
         A.Cmp(EAX, A.i(1));
         A.Sbb(EAX, EAX);  // -1 when j is 0
@@ -685,50 +874,25 @@ struct Walk : GlOgRasterEmit {
         A.Lea(ECX, A.m(ESI, -1));
         A.place(end);
         A.Mov(a(&X->subEnd), ECX);
-        // s/q and t/q there.
-        A.Fild32(a(&X->subEnd));
-        A.FmulS(sp(GL_OG_SPAN_TEX_Q_STEP));
-        A.FaddS(sp(GL_OG_SPAN_TEX_Q));
-        A.Fld1();
-        A.Fdivrp(ST(1));
-        const GLint from[2] = {GL_OG_SPAN_TEX_S, GL_OG_SPAN_TEX_T}, steps[2] = {GL_OG_SPAN_TEX_S_STEP, GL_OG_SPAN_TEX_T_STEP};
-        for (int i = 0; i < 2; i++) {
-            A.Fild32(a(&X->subEnd));
-            A.FmulS(sp(steps[i]));
-            A.FaddS(sp(from[i]));
-            A.FmulS(ST(1));
-            mmxTexels(i);
-            __glOgFixed16(A, S);
-            A.Mov(a(&X->subE[i]), EAX);
-        }
-        A.FstpS(ST(0));
+        endValues();
         // The entry: start and step of s and t; the end is the next start.
         A.Mov(EDI, a(&X->subNext));
         for (int i = 0; i < 2; i++) {
-            GlOgNode* flat = A.label(true), *stored = A.label(true);
             A.Mov(EBX, a(&X->subU[i]));
             A.Mov(A.m(EDI, 8 * i), EBX);
             A.Mov(EAX, a(&X->subE[i]));
             A.Mov(a(&X->subU[i]), EAX);
-            A.Cmp(a(&X->subD), A.i(0));
-            A.Je(flat);
-            A.Sub(EAX, EBX);
-            A.Cdq();
-            A.Idiv(a(&X->subD));
-            A.Jmp(stored);
-            A.place(flat);
-            A.Xor(EAX, EAX);
-            A.place(stored);
+            step();
             A.Mov(A.m(EDI, 8 * i + 4), EAX);
         }
         A.Add(a(&X->subNext), A.i(16));
         A.Cmp(a(&X->subL), A.i(0));
-        A.Je(done);
+        A.Je(made);
         A.Mov(a(&X->subL), A.i(16));
         A.Mov(EAX, a(&X->subEnd));
         A.Mov(a(&X->subP), EAX);
         A.Jmp(next);
-        A.place(done);
+        A.place(made);
         // The span starts with the first entry; the loop reloads from the second.
         for (int i = 0; i < 4; i++) {
             const GLint to[4] = {GL_OG_SPAN_S, GL_OG_SPAN_S_STEP, GL_OG_SPAN_T, GL_OG_SPAN_T_STEP};
@@ -736,7 +900,7 @@ struct Walk : GlOgRasterEmit {
             A.Mov(sp(to[i]), EAX);
         }
         A.Mov(a(&X->subNext), A.i((GLint)(uintptr_t)X->sub[1]));
-        A.place(constant);
+        A.place(done);
     }
 
     // The groups of 32 pixels of the span: mode 1 runs the chain head with
@@ -1017,6 +1181,7 @@ struct Walk : GlOgRasterEmit {
         A.Mov(sp(GL_OG_SPAN_Y), EAX);
         const bool flat = !(CF() & GL_RF_SMOOTH_COLOR) && !k->textured && !k->dither;
         for (int c = 0; c < mmxChannels(); c++) {
+            if (c < 3 && !mmxColors()) continue;
             A.Mov(EAX, a(&S->mmxRow[c]));
             A.Mov(sp(values[c]), EAX);
             if (flat && c < 3) A.Mov(a(&S->value[c]), EAX);
@@ -1460,10 +1625,12 @@ struct Walk : GlOgRasterEmit {
         if (mmxFill()) mmxRows(true, !k->fill[FILL_TWIN]);
         if (mmxFill() && !k->fill[FILL_TWIN]) __glGenMmxTriangle(gc, k, A, mmxSubs);
         if (mmxAffine()) affineRows();
+        if (mmxPieces()) levelRange();
         // One row loop for both parts: S->walkLower says which one ends.
         // The colour rows from the first row on: the lower part's rows follow the upper's.
         GlOgNode* lower = A.label(), *lowerFirst = A.label(), *done = A.label(), *part = A.label(),
                   *partEnd = A.label();
+        if (rowsInDouble()) cw(GL_OG_CW_DOUBLE), inRows = true;
         A.Mov(a(&S->walkLower), A.i(0));
         A.Mov(EAX, a(&S->upper0));
         A.Cmp(EAX, a(&S->upper1));
@@ -1495,6 +1662,7 @@ struct Walk : GlOgRasterEmit {
         A.Mov(a(&S->y1), EAX);
         A.Jmp(part);
         A.place(done);
+        if (inRows) inRows = false, callerCw();
         if (mmxKept()) A.Emms();
         // Unlock the draw buffers when the set-up locked them.
         GlOgNode* unlocked = A.label(true);
@@ -1528,6 +1696,7 @@ struct Walk : GlOgRasterEmit {
     bool integer = false;  // emitting the x86 half of an MMX fill
     bool chainHalf = false;  // emitting the chain half of an x86 fill
     GlOgNode* fixed16Sub = nullptr;  // __glOgFixed16 as a subroutine (fixed16Run)
+    bool inRows = false;  // emitting the rows of rowsInDouble
     std::vector<std::pair<uint8_t*, GlOgNode*>> backFields{};  // (backTo)
 };
 

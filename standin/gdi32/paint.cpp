@@ -5,6 +5,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "gdi32_internal.h"
@@ -286,16 +288,44 @@ struct FieldTable {
   DWORD operator()(DWORD v) const { return wide[(v & mask) >> shift]; }
 };
 
+// Every 16-bit pixel of a source's three masks as its 8-8-8 pixel: made at the first blit of
+// those masks and kept (a window's frames are such blits, all of one source format).
+struct PixelTable {
+  DWORD masks[3];
+  std::vector<DWORD> pixels;
+};
+
+std::shared_ptr<const PixelTable> PixelTableOf(const DWORD masks[3], const FieldTable *fields) {
+  static std::mutex lock;
+  static std::shared_ptr<const PixelTable> kept;
+  std::lock_guard<std::mutex> hold(lock);
+  if (!kept || memcmp(kept->masks, masks, sizeof kept->masks)) {
+    auto made = std::make_shared<PixelTable>();
+    memcpy(made->masks, masks, sizeof made->masks);
+    made->pixels.resize(65536);
+    for (DWORD v = 0; v < 65536; ++v) made->pixels[v] = fields[0](v) << 16 | fields[1](v) << 8 | fields[2](v);
+    kept = made;
+  }
+  return kept;
+}
+
 // One row of an unstretched blit from a 16- or 32-bit source onto a 32-bit 8-8-8 target (window
-// surfaces, and the like memory bitmaps): `count` pixels from source column `from`.
-void CopyRowTo888(const BitmapSurface &source, const BYTE *in, BYTE *out, int count, const FieldTable *fields) {
+// surfaces, and the like memory bitmaps): `count` pixels (16-bit ones through `table`).
+void CopyRowTo888(const BitmapSurface &source, const BYTE *in, BYTE *out, int count, const FieldTable *fields,
+                  const PixelTable *table) {
   DWORD *to = reinterpret_cast<DWORD *>(out);
+  if (source.bitsPixel == 16) {
+    const DWORD *pixels = table->pixels.data();
+    for (int i = 0; i < count; ++i) {
+      WORD v;
+      memcpy(&v, in + 2 * i, 2);
+      to[i] = pixels[v];
+    }
+    return;
+  }
   for (int i = 0; i < count; ++i) {
     DWORD v;
-    if (source.bitsPixel == 16)
-      v = DWORD(in[2 * i] | (in[2 * i + 1] << 8));
-    else
-      memcpy(&v, in + 4 * i, 4);
+    memcpy(&v, in + 4 * i, 4);
     to[i] = fields[0](v) << 16 | fields[1](v) << 8 | fields[2](v);
   }
 }
@@ -318,6 +348,8 @@ void PaintDibBlit(HDC dc, int x, int y, int width, int height, const BITMAPINFOH
                     target.masks[2] == 0xFF && fields[0].Make(source.masks[0]) && fields[1].Make(source.masks[1]) &&
                     fields[2].Make(source.masks[2]);
   const int first = std::max({0, -x, -srcX}), last = std::min<LONG>({width, target.width - x, source.width - srcX});
+  std::shared_ptr<const PixelTable> table;
+  if (rows && source.bitsPixel == 16) table = PixelTableOf(source.masks, fields);
   for (int j = 0; j < height; ++j) {
     long long row;
     if (fromTop) {
@@ -330,7 +362,7 @@ void PaintDibBlit(HDC dc, int x, int y, int width, int height, const BITMAPINFOH
     if (rows) {
       if (first < last)
         CopyRowTo888(source, RowOf(source, LONG(row)) + (srcX + first) * (source.bitsPixel / 8),
-                     RowOf(target, y + j) + (x + first) * 4, last - first, fields);
+                     RowOf(target, y + j) + (x + first) * 4, last - first, fields, table.get());
       continue;
     }
     for (int i = 0; i < width; ++i) {

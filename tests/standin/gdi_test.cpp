@@ -705,6 +705,46 @@ TEST_F(GdiTest, SetDIBitsTakesACoreHeadersTriples) {
   DeleteDC(dc);
 }
 
+// Unstretched 16-bit rows onto a 32-bit 8-8-8 target widen each field by its own mask (a
+// narrower field's bits repeated): every 16-bit value, through 5-6-5 bit fields, then 5-5-5.
+TEST_F(GdiTest, SixteenBitRowsWidenEachFieldByItsMask) {
+  Info target = MakeInfo(256, -256, 32);
+  void *bits = nullptr;
+  HBITMAP section = MakeDib(target, &bits);
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, section);
+  std::vector<WORD> source(65536);
+  for (int i = 0; i < 65536; ++i) source[i] = WORD(i);
+  const auto widen = [](DWORD v, int shift, int width) {
+    const DWORD field = (v >> shift) & ((1u << width) - 1);
+    return width == 5 ? field << 3 | field >> 2 : field << 2 | field >> 4;
+  };
+  const struct {
+    const char *what;
+    DWORD compression;
+    DWORD masks[3];
+    int shifts[3], widths[3];
+  } formats[] = {{"5-6-5", BI_BITFIELDS, {0xF800, 0x07E0, 0x001F}, {11, 5, 0}, {5, 6, 5}},
+                 {"5-5-5", BI_RGB, {}, {10, 5, 0}, {5, 5, 5}}};
+  for (const auto &f : formats) {
+    SCOPED_TRACE(f.what);
+    Info info = MakeInfo(256, -256, 16, f.compression);
+    memcpy(info.table, f.masks, sizeof f.masks);
+    ASSERT_EQ(256, SetDIBitsToDevice(dc, 0, 0, 256, 256, 0, 0, 0, 256, source.data(),
+                                     reinterpret_cast<BITMAPINFO *>(&info), DIB_RGB_COLORS));
+    const DWORD *dest = static_cast<const DWORD *>(bits);
+    int wrong = 0;
+    for (DWORD v = 0; v < 65536 && wrong < 4; ++v) {
+      const DWORD want = widen(v, f.shifts[0], f.widths[0]) << 16 | widen(v, f.shifts[1], f.widths[1]) << 8 |
+                         widen(v, f.shifts[2], f.widths[2]);
+      if ((dest[v] & 0xFFFFFF) != want) ADD_FAILURE() << "value " << v << ": " << dest[v] << ", not " << want, ++wrong;
+    }
+  }
+  SelectObject(dc, old);
+  DeleteObject(section);
+  DeleteDC(dc);
+}
+
 // SetDIBitsToDevice and StretchDIBits count the source rectangle's lines from the bottom of the
 // image for top-down bits too (but an unstretched blit from the corner of top-down bits takes
 // their rows from the top); SetDIBitsToDevice's bits hold the lines as SetDIBits's do.
