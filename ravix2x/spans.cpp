@@ -613,21 +613,43 @@ RV_INLINE __m128i factorLanes(const Factor &f, __m128i alpha, __m128i other)
     return _mm_xor_si128(_mm_or_si128(_mm_and_si128(alpha, f.takeAlpha), _mm_and_si128(other, f.takeOther)), f.invert);
 }
 
-// blendComponent() by lane: Blend 1 where the products sum to at most 65535,
-// 2 where they may not.
-template <int Blend>
-RV_INLINE __m128i blendLanes(const Plan &p, __m128i s, __m128i d, __m128i alpha)
+// How the fills blend: not at all; by the factors of the plan, the products
+// summing to at most 65535 (narrow) or not (wide); the destination scaled by
+// one less the source colour (zero, one less the other colour); source alpha
+// and one less source alpha.
+enum class Blend { None, Narrow, Wide, Multiply, Alpha };
+
+// blendComponent() by lane on the colour components c over the colour words
+// old.
+template <Blend B>
+RV_INLINE void blendLanes(const Plan &p, __m128i *c, __m128i old)
 {
-    const __m128i sf = factorLanes(p.srcFactor, alpha, d), df = factorLanes(p.dstFactor, alpha, s);
-    if (Blend == 1)
-        return div255Words(_mm_add_epi16(_mm_mullo_epi16(s, sf), _mm_mullo_epi16(d, df)));
-    const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(s, d), _mm_unpacklo_epi16(sf, df));
-    const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(s, d), _mm_unpackhi_epi16(sf, df));
-    return _mm_min_epi16(_mm_packs_epi32(div255Dwords(lo), div255Dwords(hi)), splat(255));
+    __m128i d[3];
+    unpack565Lanes(old, d);
+    const __m128i full = splat(255);
+    if constexpr (B == Blend::Multiply) {
+        for (int k = 0; k < 3; ++k)
+            c[k] = div255Words(_mm_mullo_epi16(d[k], _mm_xor_si128(c[k], full)));
+    } else if constexpr (B == Blend::Alpha) {
+        const __m128i rest = _mm_xor_si128(c[3], full);
+        for (int k = 0; k < 3; ++k)
+            c[k] = div255Words(_mm_add_epi16(_mm_mullo_epi16(c[k], c[3]), _mm_mullo_epi16(d[k], rest)));
+    } else {
+        for (int k = 0; k < 3; ++k) {
+            const __m128i sf = factorLanes(p.srcFactor, c[3], d[k]), df = factorLanes(p.dstFactor, c[3], c[k]);
+            if constexpr (B == Blend::Narrow) {
+                c[k] = div255Words(_mm_add_epi16(_mm_mullo_epi16(c[k], sf), _mm_mullo_epi16(d[k], df)));
+            } else {
+                const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(c[k], d[k]), _mm_unpacklo_epi16(sf, df));
+                const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(c[k], d[k]), _mm_unpackhi_epi16(sf, df));
+                c[k] = _mm_min_epi16(_mm_packs_epi32(div255Dwords(lo), div255Dwords(hi)), full);
+            }
+        }
+    }
 }
 
-// Blend: 0 none, else as blendLanes; the combine units' forms.
-template <bool Depth, int Blend, Form Colour, Form Alpha>
+// The combine units' forms.
+template <bool Depth, Blend B, Form Colour, Form Alpha>
 void fill(const Triangle &tri, Rows rows, const Plan &p)
 {
     uint32_t dx[5];
@@ -720,12 +742,8 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
             if (!p.colourWrite)
                 continue;
             const __m128i old = loadWords(colourRow + x);
-            if (Blend) {
-                __m128i d[3];
-                unpack565Lanes(old, d);
-                for (int k = 0; k < 3; ++k)
-                    c[k] = blendLanes<Blend>(p, c[k], d[k], c[3]);
-            }
+            if (B != Blend::None)
+                blendLanes<B>(p, c, old);
             storeWords(colourRow + x, select(live, pack565Lanes(c[0], c[1], c[2]), old));
         }
     }
@@ -733,18 +751,27 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
 
 using Fill = void (*)(const Triangle &, Rows, const Plan &);
 
-template <Form Colour, Form Alpha>
-Fill fillOf(bool depth, int blend)
+template <bool Depth, Form Colour, Form Alpha>
+Fill fillOf(Blend blend)
 {
-    static const Fill kFills[2][3] = {
-        {fill<false, 0, Colour, Alpha>, fill<false, 1, Colour, Alpha>, fill<false, 2, Colour, Alpha>},
-        {fill<true, 0, Colour, Alpha>, fill<true, 1, Colour, Alpha>, fill<true, 2, Colour, Alpha>}};
-    return kFills[depth][blend];
+    switch (blend) {
+    case Blend::None: return fill<Depth, Blend::None, Colour, Alpha>;
+    case Blend::Narrow: return fill<Depth, Blend::Narrow, Colour, Alpha>;
+    case Blend::Wide: return fill<Depth, Blend::Wide, Colour, Alpha>;
+    case Blend::Multiply: return fill<Depth, Blend::Multiply, Colour, Alpha>;
+    default: return fill<Depth, Blend::Alpha, Colour, Alpha>;
+    }
+}
+
+template <Form Colour, Form Alpha>
+Fill fillOf(bool depth, Blend blend)
+{
+    return depth ? fillOf<true, Colour, Alpha>(blend) : fillOf<false, Colour, Alpha>(blend);
 }
 
 // The forms the fills specialise: the colour unit's and the alpha unit's,
 // or the colour unit's alone where the alpha is not taken.
-Fill fillFor(Form colour, Form alpha, bool alphaTaken, bool depth, int blend)
+Fill fillFor(Form colour, Form alpha, bool alphaTaken, bool depth, Blend blend)
 {
     const Form a = alphaTaken ? alpha : Form::Iterated;
     if (colour == Form::Iterated && a == Form::Iterated)
@@ -842,7 +869,11 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
                       (src == RV_BLEND_OTHER_COLOR && dst == RV_BLEND_ONE_MINUS_OTHER_COLOR) ||
                       (src == RV_BLEND_ONE_MINUS_OTHER_COLOR && dst == RV_BLEND_OTHER_COLOR);
     const bool blend = src != RV_BLEND_ONE || dst != RV_BLEND_ZERO;
-    const int blendKind = !blend ? 0 : (pair || zeroFactor(src) || zeroFactor(dst) ? 1 : 2);
+    Blend blendKind = !blend ? Blend::None : (pair || zeroFactor(src) || zeroFactor(dst) ? Blend::Narrow : Blend::Wide);
+    if (src == RV_BLEND_ZERO && dst == RV_BLEND_ONE_MINUS_OTHER_COLOR)
+        blendKind = Blend::Multiply;
+    else if (src == RV_BLEND_SRC_ALPHA && dst == RV_BLEND_ONE_MINUS_SRC_ALPHA)
+        blendKind = Blend::Alpha;
 
     const UnitPlan cu = unitPlanOf(s.colorCombine), au = unitPlanOf(s.alphaCombine);
     p.colourUnit = cu;
