@@ -43,12 +43,11 @@ constexpr int64_t kLimit = int64_t(1) << 30;
 // on the right (x <= f).
 struct EdgeStep {
     int32_t f, r, d, df, dr;
-    bool left;
 };
 
 struct Rows {
     int32_t y0, y1;
-    int32_t count;  // edges that bound the spans
+    int32_t lefts, count;  // edges that bound the spans: on the left first, then on the right
     EdgeStep edge[3];
 };
 
@@ -75,54 +74,68 @@ bool stepRows(const Triangle &tri, Rows &rows)
             rows.y1 = static_cast<int32_t>(std::min<int64_t>(rows.y1, std::max<int64_t>(rows.y0 - 1, last)));
         }
     }
-    rows.count = 0;
+    rows.lefts = rows.count = 0;
     if (rows.y0 > rows.y1)
         return true;
-    for (int i = 0; i < 3; ++i) {
-        if (tri.ex[i] == 0)
-            continue;
-        EdgeStep &e = rows.edge[rows.count++];
-        const int64_t d = 16 * (tri.ex[i] > 0 ? tri.ex[i] : -tri.ex[i]);
-        const int64_t step = 16 * tri.ey[i], first = constant[i] + step * rows.y0;
-        const int64_t f0 = floorDiv(first, d), f1 = floorDiv(first + step * (rows.y1 - rows.y0), d);
-        if (f0 < -kLimit || f0 > kLimit || f1 < -kLimit || f1 > kLimit)
-            return false;
-        const int64_t df = floorDiv(step, d);
-        e.f = static_cast<int32_t>(f0);
-        e.r = static_cast<int32_t>(first - f0 * d);
-        e.d = static_cast<int32_t>(d);
-        e.df = static_cast<int32_t>(df);
-        e.dr = static_cast<int32_t>(step - df * d);
-        e.left = tri.ex[i] > 0;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < 3; ++i) {
+            if (tri.ex[i] == 0 || (tri.ex[i] > 0) != (side == 0))
+                continue;
+            EdgeStep &e = rows.edge[rows.count++];
+            const int64_t d = 16 * (tri.ex[i] > 0 ? tri.ex[i] : -tri.ex[i]);
+            const int64_t step = 16 * tri.ey[i], first = constant[i] + step * rows.y0;
+            const int64_t f0 = floorDiv(first, d), f1 = floorDiv(first + step * (rows.y1 - rows.y0), d);
+            if (f0 < -kLimit || f0 > kLimit || f1 < -kLimit || f1 > kLimit)
+                return false;
+            const int64_t df = floorDiv(step, d);
+            e.f = static_cast<int32_t>(f0);
+            e.r = static_cast<int32_t>(first - f0 * d);
+            e.d = static_cast<int32_t>(d);
+            e.df = static_cast<int32_t>(df);
+            e.dr = static_cast<int32_t>(step - df * d);
+        }
+        if (side == 0)
+            rows.lefts = rows.count;
     }
     return true;
 }
 
+// An edge's bound moved to the next row.
+RV_INLINE void stepEdge(EdgeStep &e)
+{
+    e.r += e.dr;
+    const int32_t over = -static_cast<int32_t>(e.r >= e.d);
+    e.f += e.df - over;
+    e.r -= e.d & over;
+}
+
 // The span of the current row; then the steppers move to the next row.
-inline void rowSpan(Rows &rows, int32_t minX, int32_t maxX, int32_t &xs, int32_t &xe)
+RV_INLINE void rowSpan(Rows &rows, int32_t minX, int32_t maxX, int32_t &xs, int32_t &xe)
 {
     xs = minX;
     xe = maxX;
-    for (int32_t k = 0; k < rows.count; ++k) {
-        EdgeStep &e = rows.edge[k];
-        if (e.left)
-            xs = -e.f > xs ? -e.f : xs;
-        else
-            xe = e.f < xe ? e.f : xe;
-        e.r += e.dr;
-        e.f += e.df;
-        if (e.r >= e.d) {
-            e.r -= e.d;
-            ++e.f;
-        }
+    int32_t k = 0;
+    for (; k < rows.lefts; ++k) {
+        xs = std::max(xs, -rows.edge[k].f);
+        stepEdge(rows.edge[k]);
     }
+    for (; k < rows.count; ++k) {
+        xe = std::min(xe, rows.edge[k].f);
+        stepEdge(rows.edge[k]);
+    }
+}
+
+// v in double precision, directly where it has 32 bits.
+RV_INLINE double toDouble(int64_t v)
+{
+    return v == static_cast<int32_t>(v) ? static_cast<double>(static_cast<int32_t>(v)) : static_cast<double>(v);
 }
 
 // True when a plane stays within 2^30 over the bounding box (its extremes are
 // at the corners), taken in double precision with room for its rounding.
-bool fits(const FixedPlane &p, const Triangle &tri)
+RV_INLINE bool fits(const FixedPlane &p, const Triangle &tri)
 {
-    const double base = static_cast<double>(p.base), dx = static_cast<double>(p.dx), dy = static_cast<double>(p.dy);
+    const double base = toDouble(p.base), dx = toDouble(p.dx), dy = toDouble(p.dy);
     const double x0 = dx * (tri.minX - tri.ax), x1 = dx * (tri.maxX - tri.ax);
     const double y0 = base + dy * (tri.minY - tri.ay), y1 = base + dy * (tri.maxY - tri.ay);
     const double limit = 1073741824.0 - 65536.0;
@@ -401,6 +414,7 @@ struct Plan {
     Texels texels;  // null: no texel taken
     TexSource src;
     bool clampS, clampT, minBilinear, magBilinear, mipmap;
+    bool lod;                      // the level of detail chooses the level or the filter
     bool texture[4];               // texel components (red, green, blue, alpha) the units take
     __m128i texAnd[4], texXor[4];  // the texture unit's output: (texel & texAnd) ^ texXor
     UnitPlan colourUnit, alphaUnit;
@@ -659,11 +673,12 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
         steps[k] = _mm_set_epi32(static_cast<int>(3 * dx[k]), static_cast<int>(2 * dx[k]), static_cast<int>(dx[k]), 0);
         four[k] = _mm_set1_epi32(static_cast<int>(4 * dx[k]));
     }
-    // Iterated values the same along each row.
-    const bool flat = (dx[0] | dx[1] | dx[2] | dx[3]) == 0;
+    // The iterated components taken, and whether they are the same along each row.
     constexpr bool kIteratedColour = Colour == Form::Iterated || Colour == Form::Modulate;
-    const bool iteratedColour = kIteratedColour || (Colour == Form::General && (p.iterated[0] || p.iterated[1] || p.iterated[2]));
-    const bool iteratedAlpha = p.iterated[3];
+    const bool iterated[4] = {kIteratedColour || (Colour == Form::General && p.iterated[0]),
+                              kIteratedColour || (Colour == Form::General && p.iterated[1]),
+                              kIteratedColour || (Colour == Form::General && p.iterated[2]), p.iterated[3]};
+    const bool flat = (dx[0] | dx[1] | dx[2] | dx[3]) == 0;
     TexRow row;
     if (p.texels) {
         row.sdx = _mm_set1_ps(tri.s.dx);
@@ -683,18 +698,21 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
             continue;
         const int32_t i0 = xs - tri.ax, j = y - tri.ay;
         uint32_t first[5];
-        __m128i rowIt[4];
-        for (int k = 0; k < 4; ++k) {
-            first[k] = p.iterated[k] ? planeAt(tri.colour[k], i0, j) : 0;
-            rowIt[k] = splat(colourByte(static_cast<int32_t>(first[k])));
-        }
+        __m128i it[4];
+        for (int k = 0; k < 4; ++k)
+            if (iterated[k]) {
+                first[k] = planeAt(tri.colour[k], i0, j);
+                if (flat)
+                    it[k] = splat(colourByte(static_cast<int32_t>(first[k])));
+            }
         first[4] = Depth ? planeAt(tri.depth, i0, j) : 0;
         if (p.texels) {
             const float fj = static_cast<float>(j);
             row.s = _mm_set1_ps(tri.s.base + tri.s.dy * fj);
             row.t = _mm_set1_ps(tri.t.base + tri.t.dy * fj);
             row.w = _mm_set1_ps(tri.w.base + tri.w.dy * fj);
-            row.rx2 = _mm_set1_ps(sumOfSquares(lineAt(tri.sx, fj), lineAt(tri.tx, fj)));
+            if (p.lod)
+                row.rx2 = _mm_set1_ps(sumOfSquares(lineAt(tri.sx, fj), lineAt(tri.tx, fj)));
         }
         uint16_t *colourRow = p.color + static_cast<uint32_t>(y) * kStrideWords;
         uint16_t *depthRow = p.depth + static_cast<uint32_t>(y) * kStrideWords;
@@ -713,18 +731,15 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
                         continue;
                 }
             }
-            __m128i tex[4], it[4] = {rowIt[0], rowIt[1], rowIt[2], rowIt[3]}, c[4];
+            __m128i tex[4], c[4];
             if (Colour == Form::General || Alpha == Form::General)
                 tex[0] = tex[1] = tex[2] = tex[3] = _mm_setzero_si128();
             if (p.texels)
                 p.texels(p, row, static_cast<float>(i0 + static_cast<int32_t>(n)), live, tex);
-            if (!flat) {
-                if (iteratedColour)
-                    for (int k = 0; k < 3; ++k)
+            if (!flat)
+                for (int k = 0; k < 4; ++k)
+                    if (iterated[k])
                         it[k] = colourLanes(fixedLanes(first[k] + dx[k] * n, steps[k], four[k]));
-                if (iteratedAlpha)
-                    it[3] = colourLanes(fixedLanes(first[3] + dx[3] * n, steps[3], four[3]));
-            }
             for (int k = 0; k < 3; ++k)
                 c[k] = unitLanes<Colour>(p, p.colourUnit, k, it, tex);
             c[3] = _mm_setzero_si128();
@@ -906,7 +921,8 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
             p.texAnd[k] = splat(function == RV_TEXCOMBINE_FUNCTION_LOCAL ? 255 : 0);
             p.texXor[k] = splat(invert ? 255 : 0);
         }
-        p.texels = p.mipmap || p.minBilinear != p.magBilinear ? texelsFor<2>(s.texFormat) : texelsFor<1>(s.texFormat);
+        p.lod = p.mipmap || p.minBilinear != p.magBilinear;
+        p.texels = p.lod ? texelsFor<2>(s.texFormat) : texelsFor<1>(s.texFormat);
     }
     out.fill = fillFor(formOf(cu), formOf(au), p.alpha, depth, blendKind);
 }
