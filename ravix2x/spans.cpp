@@ -405,6 +405,39 @@ struct TexRow {
 };
 
 struct Plan;
+// Four pixels' texture coordinates s, t and, where the level of detail
+// chooses, whether they are minified and at which level step.
+struct Coordinates {
+    __m128 s, t;
+    __m128i valid, step;
+};
+
+// The coordinates at columns f of a row.
+template <int Texturing>
+RV_INLINE Coordinates coordinatesAt(const TexRow &r, __m128 f)
+{
+    Coordinates c;
+    // reciprocal(w), with no division by zero.
+    const __m128 w = _mm_add_ps(r.w, _mm_mul_ps(r.wdx, f)), one = _mm_set1_ps(1.0f);
+    const __m128 nonZero = _mm_cmpneq_ps(w, _mm_setzero_ps());
+    const __m128 q =
+        _mm_and_ps(_mm_div_ps(one, _mm_or_ps(_mm_and_ps(nonZero, w), _mm_andnot_ps(nonZero, one))), nonZero);
+    c.s = _mm_mul_ps(_mm_add_ps(r.s, _mm_mul_ps(r.sdx, f)), q);
+    c.t = _mm_mul_ps(_mm_add_ps(r.t, _mm_mul_ps(r.tdx, f)), q);
+    if (Texturing == 2) {
+        // lodMeasure, then lodStep from the measure's bits.
+        const __m128 a = _mm_add_ps(r.syBase, _mm_mul_ps(r.syStep, f));
+        const __m128 b = _mm_add_ps(r.tyBase, _mm_mul_ps(r.tyStep, f));
+        const __m128 ry2 = _mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)), q2 = _mm_mul_ps(q, q);
+        const __m128i bits =
+            _mm_castps_si128(_mm_mul_ps(_mm_mul_ps(_mm_max_ps(r.rx2, ry2), r.scale), _mm_mul_ps(q2, q2)));
+        c.valid = _mm_and_si128(_mm_cmpgt_epi32(bits, _mm_set1_epi32(0x3F800000)),
+                                _mm_cmplt_epi32(bits, _mm_set1_epi32(0x7F800000)));
+        c.step = _mm_srai_epi32(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(126)), 1);
+    }
+    return c;
+}
+
 // The texture unit's output at a group whose first column is fi; live: the
 // lanes drawn.
 using Texels = void (*)(const Plan &, const TexRow &, float fi, const __m128i &live, __m128i *tex);
@@ -417,6 +450,7 @@ struct Plan {
     bool lod;                      // the level of detail chooses the level or the filter
     bool texture[4];               // texel components (red, green, blue, alpha) the units take
     __m128i texAnd[4], texXor[4];  // the texture unit's output: (texel & texAnd) ^ texXor
+    bool texelsAsTaken;            // and ^ xor changes no texel taken
     UnitPlan colourUnit, alphaUnit;
     __m128i constant[4];
     bool iterated[4];  // components whose iterated values the units take
@@ -512,38 +546,16 @@ template <int Texturing, int32_t Format>
 void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
 {
     const __m128 f0 = _mm_add_ps(_mm_set1_ps(fi), _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f));
-    const __m128 f[2] = {f0, _mm_add_ps(f0, _mm_set1_ps(4.0f))};
-    __m128 s[2], t[2];
-    __m128i valid[2], step[2];
-    for (int h = 0; h < 2; ++h) {
-        // reciprocal(w), with no division by zero.
-        const __m128 w = _mm_add_ps(r.w, _mm_mul_ps(r.wdx, f[h])), one = _mm_set1_ps(1.0f);
-        const __m128 nonZero = _mm_cmpneq_ps(w, _mm_setzero_ps());
-        const __m128 q =
-            _mm_and_ps(_mm_div_ps(one, _mm_or_ps(_mm_and_ps(nonZero, w), _mm_andnot_ps(nonZero, one))), nonZero);
-        s[h] = _mm_mul_ps(_mm_add_ps(r.s, _mm_mul_ps(r.sdx, f[h])), q);
-        t[h] = _mm_mul_ps(_mm_add_ps(r.t, _mm_mul_ps(r.tdx, f[h])), q);
-        if (Texturing == 2) {
-            // lodMeasure, then lodStep from the measure's bits.
-            const __m128 a = _mm_add_ps(r.syBase, _mm_mul_ps(r.syStep, f[h]));
-            const __m128 b = _mm_add_ps(r.tyBase, _mm_mul_ps(r.tyStep, f[h]));
-            const __m128 ry2 = _mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)), q2 = _mm_mul_ps(q, q);
-            const __m128i bits =
-                _mm_castps_si128(_mm_mul_ps(_mm_mul_ps(_mm_max_ps(r.rx2, ry2), r.scale), _mm_mul_ps(q2, q2)));
-            valid[h] = _mm_and_si128(_mm_cmpgt_epi32(bits, _mm_set1_epi32(0x3F800000)),
-                                     _mm_cmplt_epi32(bits, _mm_set1_epi32(0x7F800000)));
-            step[h] = _mm_srai_epi32(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(126)), 1);
-        }
-    }
-    const LanesF sl = {s[0], s[1]}, tl = {t[0], t[1]};
+    const Coordinates lo = coordinatesAt<Texturing>(r, f0), hi = coordinatesAt<Texturing>(r, _mm_add_ps(f0, _mm_set1_ps(4.0f)));
+    const LanesF sl = {lo.s, hi.s}, tl = {lo.t, hi.t};
     if (Texturing == 1) {
         sampleLanes<Format>(p, p.src.step[0], p.magBilinear, sl, tl, tex);
     } else {
         // Class 0 magnifies; class c > 0 minifies at step c - 1 (or at the
         // largest level without mipmaps). Each class met is one pass.
-        const __m128i minified = _mm_packs_epi32(valid[0], valid[1]);
+        const __m128i minified = _mm_packs_epi32(lo.valid, hi.valid);
         const __m128i classes =
-            p.mipmap ? _mm_and_si128(_mm_add_epi16(_mm_min_epi16(_mm_packs_epi32(step[0], step[1]), splat(8)), splat(1)),
+            p.mipmap ? _mm_and_si128(_mm_add_epi16(_mm_min_epi16(_mm_packs_epi32(lo.step, hi.step), splat(8)), splat(1)),
                                      minified)
                      : _mm_and_si128(minified, splat(1));
         alignas(16) int16_t cls[kGroup];
@@ -568,9 +580,10 @@ void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m
             pending &= ~static_cast<uint32_t>(_mm_movemask_epi8(same));
         }
     }
-    for (int k = 0; k < 4; ++k)
-        if (p.texture[k])
-            tex[k] = _mm_xor_si128(_mm_and_si128(tex[k], p.texAnd[k]), p.texXor[k]);
+    if (!p.texelsAsTaken)
+        for (int k = 0; k < 4; ++k)
+            if (p.texture[k])
+                tex[k] = _mm_xor_si128(_mm_and_si128(tex[k], p.texAnd[k]), p.texXor[k]);
 }
 
 template <int Texturing>
@@ -916,10 +929,13 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
         p.minBilinear = s.minFilter == RV_TEXFILTER_BILINEAR;
         p.magBilinear = s.magFilter == RV_TEXFILTER_BILINEAR;
         p.mipmap = s.mipMapMode == RV_MIPMAP_NEAREST;
+        p.texelsAsTaken = true;
         for (int k = 0; k < 4; ++k) {
             const int32_t function = s.texCombine[k < 3 ? 0 : 2], invert = s.texCombine[k < 3 ? 4 : 5];
             p.texAnd[k] = splat(function == RV_TEXCOMBINE_FUNCTION_LOCAL ? 255 : 0);
             p.texXor[k] = splat(invert ? 255 : 0);
+            if (p.texture[k] && (function != RV_TEXCOMBINE_FUNCTION_LOCAL || invert))
+                p.texelsAsTaken = false;
         }
         p.lod = p.mipmap || p.minBilinear != p.magBilinear;
         p.texels = p.lod ? texelsFor<2>(s.texFormat) : texelsFor<1>(s.texFormat);
