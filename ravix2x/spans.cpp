@@ -386,9 +386,11 @@ struct UnitPlan {
 
 enum class Form { Iterated, Texture, Modulate, General };
 
-// A compare function as lane masks of the outcomes that pass.
+// A compare function as one compare of the value with the reference,
+// inverted or not.
 struct Compare {
-    __m128i less, equal, greater;
+    enum { Greater, Less, Equal, None } test;
+    __m128i invert;
 };
 
 // A blend factor as lane masks: ((alpha & takeAlpha) | (other & takeOther)) ^
@@ -464,10 +466,14 @@ struct Plan {
 
 RV_INLINE __m128i passLanes(const Compare &c, __m128i value, __m128i reference)
 {
-    const __m128i lt = _mm_cmplt_epi16(value, reference), gt = _mm_cmpgt_epi16(value, reference);
-    const __m128i eq = _mm_cmpeq_epi16(value, reference);
-    return _mm_or_si128(_mm_or_si128(_mm_and_si128(lt, c.less), _mm_and_si128(eq, c.equal)),
-                        _mm_and_si128(gt, c.greater));
+    __m128i m = _mm_setzero_si128();
+    if (c.test == Compare::Greater)
+        m = _mm_cmpgt_epi16(value, reference);
+    else if (c.test == Compare::Less)
+        m = _mm_cmplt_epi16(value, reference);
+    else if (c.test == Compare::Equal)
+        m = _mm_cmpeq_epi16(value, reference);
+    return _mm_xor_si128(m, c.invert);
 }
 
 // The texels of a group: taken (point) or filtered (bilinear).
@@ -572,6 +578,7 @@ void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m
             } else {
                 __m128i more[4];
                 sampleLanes<Format>(p, level, filtered, sl, tl, more);
+                #pragma GCC unroll 4
                 for (int k = 0; k < 4; ++k)
                     if (p.texture[k])
                         tex[k] = select(same, more[k], tex[k]);
@@ -581,6 +588,7 @@ void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m
         }
     }
     if (!p.texelsAsTaken)
+        #pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
             if (p.texture[k])
                 tex[k] = _mm_xor_si128(_mm_and_si128(tex[k], p.texAnd[k]), p.texXor[k]);
@@ -655,13 +663,16 @@ RV_INLINE void blendLanes(const Plan &p, __m128i *c, __m128i old)
     unpack565Lanes(old, d);
     const __m128i full = splat(255);
     if constexpr (B == Blend::Multiply) {
+        #pragma GCC unroll 4
         for (int k = 0; k < 3; ++k)
             c[k] = div255Words(_mm_mullo_epi16(d[k], _mm_xor_si128(c[k], full)));
     } else if constexpr (B == Blend::Alpha) {
         const __m128i rest = _mm_xor_si128(c[3], full);
+        #pragma GCC unroll 4
         for (int k = 0; k < 3; ++k)
             c[k] = div255Words(_mm_add_epi16(_mm_mullo_epi16(c[k], c[3]), _mm_mullo_epi16(d[k], rest)));
     } else {
+        #pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             const __m128i sf = factorLanes(p.srcFactor, c[3], d[k]), df = factorLanes(p.dstFactor, c[3], c[k]);
             if constexpr (B == Blend::Narrow) {
@@ -692,6 +703,7 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
                               kIteratedColour || (Colour == Form::General && p.iterated[1]),
                               kIteratedColour || (Colour == Form::General && p.iterated[2]), p.iterated[3]};
     const bool flat = (dx[0] | dx[1] | dx[2] | dx[3]) == 0;
+    const bool anyIterated = iterated[0] || iterated[1] || iterated[2] || iterated[3];
     TexRow row;
     if (p.texels) {
         row.sdx = _mm_set1_ps(tri.s.dx);
@@ -712,7 +724,7 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
         const int32_t i0 = xs - tri.ax, j = y - tri.ay;
         uint32_t first[5];
         __m128i it[4];
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < 4 && anyIterated; ++k)
             if (iterated[k]) {
                 first[k] = planeAt(tri.colour[k], i0, j);
                 if (flat)
@@ -749,10 +761,12 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
                 tex[0] = tex[1] = tex[2] = tex[3] = _mm_setzero_si128();
             if (p.texels)
                 p.texels(p, row, static_cast<float>(i0 + static_cast<int32_t>(n)), live, tex);
-            if (!flat)
+            if (anyIterated && !flat)
+                #pragma GCC unroll 4
                 for (int k = 0; k < 4; ++k)
                     if (iterated[k])
                         it[k] = colourLanes(fixedLanes(first[k] + dx[k] * n, steps[k], four[k]));
+            #pragma GCC unroll 4
             for (int k = 0; k < 3; ++k)
                 c[k] = unitLanes<Colour>(p, p.colourUnit, k, it, tex);
             c[3] = _mm_setzero_si128();
@@ -864,7 +878,17 @@ __m128i laneMask(bool on) { return on ? _mm_set1_epi32(-1) : _mm_setzero_si128()
 
 Compare compareOf(int32_t function)
 {
-    return {laneMask(function & 1), laneMask(function & 2), laneMask(function & 4)};
+    // Codes with two outcomes passing are the third's inverse.
+    switch (function & 7) {
+    case RV_CMP_LESS: return {Compare::Less, laneMask(false)};
+    case RV_CMP_EQUAL: return {Compare::Equal, laneMask(false)};
+    case RV_CMP_LEQUAL: return {Compare::Greater, laneMask(true)};
+    case RV_CMP_GREATER: return {Compare::Greater, laneMask(false)};
+    case RV_CMP_NOTEQUAL: return {Compare::Equal, laneMask(true)};
+    case RV_CMP_GEQUAL: return {Compare::Less, laneMask(true)};
+    case RV_CMP_NEVER: return {Compare::None, laneMask(false)};
+    default: return {Compare::None, laneMask(true)};
+    }
 }
 
 Factor factorOf(int32_t code)
