@@ -311,10 +311,14 @@ RV_INLINE TexelWords gatherTexels(const uint8_t *level, __m128i index, std::inte
     return t;
 }
 
-template <int32_t Format>
+// Upper: lanes 4-7 as well as 0-3 (else those lanes are left as they come).
+template <int32_t Format, bool Upper>
 RV_INLINE TexelWords texelsAt(const uint8_t *level, __m128i index)
 {
-    return gatherTexels<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
+    if constexpr (Upper)
+        return gatherTexels<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
+    else
+        return gatherTexels<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3>{});
 }
 
 // Which components of a format's texels vary: grey (green and blue are red),
@@ -521,7 +525,7 @@ RV_INLINE void takeComponents(const Plan &p, const Texels &t, __m128i *out)
 }
 
 // The texel components the plan takes at a group, from one level.
-template <int32_t Format>
+template <int32_t Format, bool Upper>
 RV_INLINE void sampleLanes(const Plan &p, const TexLevel &l, bool filtered, const LanesF &s, const LanesF &t,
                            __m128i *out)
 {
@@ -532,30 +536,33 @@ RV_INLINE void sampleLanes(const Plan &p, const TexLevel &l, bool filtered, cons
     const __m128i width = splat(l.width);
     const __m128i row0 = _mm_mullo_epi16(v.first, width);
     if (!filtered) {
-        takeComponents<Format>(p, PointTexels<Format>{texelsAt<Format>(level, _mm_add_epi16(row0, u.first))}, out);
+        takeComponents<Format>(p, PointTexels<Format>{texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first))},
+                               out);
         return;
     }
     const __m128i row1 = _mm_mullo_epi16(v.next, width);
     const __m128i y1 = v.fraction, y0 = _mm_sub_epi16(splat(256), y1);
     const FilteredTexels<Format> texels = {
-        texelsAt<Format>(level, _mm_add_epi16(row0, u.first)),
-        texelsAt<Format>(level, _mm_add_epi16(row0, u.next)),
-        texelsAt<Format>(level, _mm_add_epi16(row1, u.first)),
-        texelsAt<Format>(level, _mm_add_epi16(row1, u.next)),
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first)),
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.next)),
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first)),
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.next)),
         {_mm_sub_epi16(splat(256), u.fraction), u.fraction, _mm_unpacklo_epi16(y0, y1), _mm_unpackhi_epi16(y0, y1)}};
     takeComponents<Format>(p, texels, out);
 }
 
-// Texturing: 1 one level and filter, 2 the level of detail chooses; the
-// texture's format.
-template <int Texturing, int32_t Format>
-void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
+// The texture unit's output at a group whose first column is fi; live: the
+// lanes drawn, within lanes 0-3 unless Upper. Texturing: 1 one level and
+// filter, 2 the level of detail chooses; the texture's format.
+template <int Texturing, int32_t Format, bool Upper>
+RV_INLINE void groupTexels(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
 {
     const __m128 f0 = _mm_add_ps(_mm_set1_ps(fi), _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f));
-    const Coordinates lo = coordinatesAt<Texturing>(r, f0), hi = coordinatesAt<Texturing>(r, _mm_add_ps(f0, _mm_set1_ps(4.0f)));
+    const Coordinates lo = coordinatesAt<Texturing>(r, f0);
+    const Coordinates hi = Upper ? coordinatesAt<Texturing>(r, _mm_add_ps(f0, _mm_set1_ps(4.0f))) : lo;
     const LanesF sl = {lo.s, hi.s}, tl = {lo.t, hi.t};
     if (Texturing == 1) {
-        sampleLanes<Format>(p, p.src.step[0], p.magBilinear, sl, tl, tex);
+        sampleLanes<Format, Upper>(p, p.src.step[0], p.magBilinear, sl, tl, tex);
     } else {
         // Class 0 magnifies; class c > 0 minifies at step c - 1 (or at the
         // largest level without mipmaps). Each class met is one pass.
@@ -574,11 +581,11 @@ void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m
             const TexLevel &level = p.src.step[c > 0 && p.mipmap ? c - 1 : 0];
             const bool filtered = c > 0 ? p.minBilinear : p.magBilinear;
             if (first) {
-                sampleLanes<Format>(p, level, filtered, sl, tl, tex);
+                sampleLanes<Format, Upper>(p, level, filtered, sl, tl, tex);
             } else {
                 __m128i more[4];
-                sampleLanes<Format>(p, level, filtered, sl, tl, more);
-                #pragma GCC unroll 4
+                sampleLanes<Format, Upper>(p, level, filtered, sl, tl, more);
+#pragma GCC unroll 4
                 for (int k = 0; k < 4; ++k)
                     if (p.texture[k])
                         tex[k] = select(same, more[k], tex[k]);
@@ -587,11 +594,21 @@ void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m
             pending &= ~static_cast<uint32_t>(_mm_movemask_epi8(same));
         }
     }
-    if (!p.texelsAsTaken)
-        #pragma GCC unroll 4
+    if (!p.texelsAsTaken) {
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
             if (p.texture[k])
                 tex[k] = _mm_xor_si128(_mm_and_si128(tex[k], p.texAnd[k]), p.texXor[k]);
+    }
+}
+
+template <int Texturing, int32_t Format>
+void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
+{
+    if (_mm_movemask_epi8(live) & 0xFF00)
+        groupTexels<Texturing, Format, true>(p, r, fi, live, tex);
+    else
+        groupTexels<Texturing, Format, false>(p, r, fi, live, tex);
 }
 
 template <int Texturing>
@@ -663,16 +680,16 @@ RV_INLINE void blendLanes(const Plan &p, __m128i *c, __m128i old)
     unpack565Lanes(old, d);
     const __m128i full = splat(255);
     if constexpr (B == Blend::Multiply) {
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k)
             c[k] = div255Words(_mm_mullo_epi16(d[k], _mm_xor_si128(c[k], full)));
     } else if constexpr (B == Blend::Alpha) {
         const __m128i rest = _mm_xor_si128(c[3], full);
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k)
             c[k] = div255Words(_mm_add_epi16(_mm_mullo_epi16(c[k], c[3]), _mm_mullo_epi16(d[k], rest)));
     } else {
-        #pragma GCC unroll 4
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             const __m128i sf = factorLanes(p.srcFactor, c[3], d[k]), df = factorLanes(p.dstFactor, c[3], c[k]);
             if constexpr (B == Blend::Narrow) {
@@ -761,12 +778,13 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
                 tex[0] = tex[1] = tex[2] = tex[3] = _mm_setzero_si128();
             if (p.texels)
                 p.texels(p, row, static_cast<float>(i0 + static_cast<int32_t>(n)), live, tex);
-            if (anyIterated && !flat)
-                #pragma GCC unroll 4
+            if (anyIterated && !flat) {
+#pragma GCC unroll 4
                 for (int k = 0; k < 4; ++k)
                     if (iterated[k])
                         it[k] = colourLanes(fixedLanes(first[k] + dx[k] * n, steps[k], four[k]));
-            #pragma GCC unroll 4
+            }
+#pragma GCC unroll 4
             for (int k = 0; k < 3; ++k)
                 c[k] = unitLanes<Colour>(p, p.colourUnit, k, it, tex);
             c[3] = _mm_setzero_si128();
