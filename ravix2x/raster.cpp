@@ -114,6 +114,34 @@ RV_INLINE int64_t toFixed(double v, int fraction)
     return static_cast<int64_t>(std::floor(g));
 }
 
+// toFixed of the two lanes of v.
+RV_INLINE void toFixedPair(__m128d v, int fraction, int64_t &first, int64_t &second)
+{
+    const __m128d f = _mm_mul_pd(v, _mm_set1_pd(static_cast<double>(int64_t(1) << fraction)));
+    const __m128d limit = _mm_set1_pd(1073741824.0);
+    if (_mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(f, limit), _mm_cmpgt_pd(f, _mm_sub_pd(_mm_setzero_pd(), limit)))) != 3) {
+        first = toFixed(_mm_cvtsd_f64(v), fraction);
+        second = toFixed(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)), fraction);
+        return;
+    }
+    // floorOf(f + 0.5) by lane.
+    const __m128d g = _mm_add_pd(f, _mm_set1_pd(0.5));
+    const __m128i i = _mm_cvttpd_epi32(g);
+    const __m128i above = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(i), g)), _MM_SHUFFLE(3, 3, 2, 0));
+    const __m128i floored = _mm_add_epi32(i, above);
+    first = _mm_cvtsi128_si32(floored);
+    second = _mm_cvtsi128_si32(_mm_srli_si128(floored, 4));
+}
+
+// The fixed-point planes of attributes j and k.
+RV_INLINE void fixedPlanes(const double *base, const double *ddx, const double *ddy, int j, int k, int fraction,
+                           FixedPlane &pj, FixedPlane &pk)
+{
+    toFixedPair(_mm_set_pd(base[k], base[j]), fraction, pj.base, pk.base);
+    toFixedPair(_mm_set_pd(ddx[k], ddx[j]), fraction, pj.dx, pk.dx);
+    toFixedPair(_mm_set_pd(ddy[k], ddy[j]), fraction, pj.dy, pk.dy);
+}
+
 // Single precision of v, within the finite range.
 RV_INLINE float toFloat(double v)
 {
@@ -285,19 +313,22 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
     tri.ax = floorDiv16(v[0].X);
     tri.ay = floorDiv16(v[0].Y);
     const double cx = tri.ax + 0.5 - v[0].x, cy = tri.ay + 0.5 - v[0].y;
-    double base[kAttrCount], ddx[kAttrCount], ddy[kAttrCount];
+    // Two attributes at a time, each lane as the plain formulas.
+    alignas(16) double base[kAttrCount], ddx[kAttrCount], ddy[kAttrCount];
     const int attrs = textured ? kAttrCount : kColourAttrs;
-    for (int k = 0; k < attrs; ++k) {
-        const double d1 = v[1].attr[k] - v[0].attr[k], d2 = v[2].attr[k] - v[0].attr[k];
-        ddx[k] = (d1 * wy - d2 * uy) * invDet;
-        ddy[k] = (d2 * ux - d1 * wx) * invDet;
-        base[k] = v[0].attr[k] + ddx[k] * cx + ddy[k] * cy;
+    const __m128d lux = _mm_set1_pd(ux), luy = _mm_set1_pd(uy), lwx = _mm_set1_pd(wx), lwy = _mm_set1_pd(wy);
+    const __m128d lcx = _mm_set1_pd(cx), lcy = _mm_set1_pd(cy), inv = _mm_set1_pd(invDet);
+    for (int k = 0; k < attrs; k += 2) {
+        const __m128d a0 = _mm_loadu_pd(v[0].attr + k);
+        const __m128d d1 = _mm_sub_pd(_mm_loadu_pd(v[1].attr + k), a0), d2 = _mm_sub_pd(_mm_loadu_pd(v[2].attr + k), a0);
+        const __m128d x = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, lwy), _mm_mul_pd(d2, luy)), inv);
+        const __m128d y = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, lux), _mm_mul_pd(d1, lwx)), inv);
+        _mm_store_pd(ddx + k, x);
+        _mm_store_pd(ddy + k, y);
+        _mm_store_pd(base + k, _mm_add_pd(_mm_add_pd(a0, _mm_mul_pd(x, lcx)), _mm_mul_pd(y, lcy)));
     }
-    for (int k = 0; k < 4; ++k) {
-        const int c = kColourOf[k];
-        tri.colour[k] = {toFixed(base[c], kColourFraction), toFixed(ddx[c], kColourFraction),
-                         toFixed(ddy[c], kColourFraction)};
-    }
+    fixedPlanes(base, ddx, ddy, kR, kG, kColourFraction, tri.colour[0], tri.colour[1]);
+    fixedPlanes(base, ddx, ddy, kB, kA, kColourFraction, tri.colour[2], tri.colour[3]);
     tri.depth = {toFixed(base[kZ], kDepthFraction), toFixed(ddx[kZ], kDepthFraction), toFixed(ddy[kZ], kDepthFraction)};
     tri.textured = textured;
     if (textured) {
