@@ -422,7 +422,7 @@ void drawTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, const
     Triangle tri;
     if (!setUpTriangle(a, b, c, aa, p.textured, tri))
         return;
-    if (!tri.antialiased && !g_referenceOnly && spanTriangle(tri)) {
+    if (!tri.antialiased && !g_referenceOnly && spanTriangle(tri, p.color, p.depth)) {
         ++g_spanTriangles;
         return;
     }

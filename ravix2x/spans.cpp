@@ -84,8 +84,11 @@ bool stepRows(const Triangle &tri, Rows &rows)
             EdgeStep &e = rows.edge[rows.count++];
             const int64_t d = 16 * (tri.ex[i] > 0 ? tri.ex[i] : -tri.ex[i]);
             const int64_t step = 16 * tri.ey[i], first = constant[i] + step * rows.y0;
-            const int64_t f0 = floorDiv(first, d), f1 = floorDiv(first + step * (rows.y1 - rows.y0), d);
-            if (f0 < -kLimit || f0 > kLimit || f1 < -kLimit || f1 > kLimit)
+            // The bounds at the first and the last row within 2^30 (the last's in
+            // double precision, with room).
+            const int64_t f0 = floorDiv(first, d);
+            const double last = static_cast<double>(first) + static_cast<double>(step) * (rows.y1 - rows.y0);
+            if (f0 < -kLimit || f0 > kLimit || std::fabs(last) >= static_cast<double>(kLimit - 2) * static_cast<double>(d))
                 return false;
             const int64_t df = floorDiv(step, d);
             e.f = static_cast<int32_t>(f0);
@@ -131,16 +134,24 @@ RV_INLINE double toDouble(int64_t v)
     return v == static_cast<int32_t>(v) ? static_cast<double>(static_cast<int32_t>(v)) : static_cast<double>(v);
 }
 
-// True when a plane stays within 2^30 over the bounding box (its extremes are
-// at the corners), taken in double precision with room for its rounding.
-RV_INLINE bool fits(const FixedPlane &p, const Triangle &tri)
+// True when the colour and depth planes stay within 2^30 over the bounding
+// box (their extremes are at the corners), taken in double precision with
+// room for their rounding.
+bool planesFit(const Triangle &tri)
 {
-    const double base = toDouble(p.base), dx = toDouble(p.dx), dy = toDouble(p.dy);
-    const double x0 = dx * (tri.minX - tri.ax), x1 = dx * (tri.maxX - tri.ax);
-    const double y0 = base + dy * (tri.minY - tri.ay), y1 = base + dy * (tri.maxY - tri.ay);
-    const double limit = 1073741824.0 - 65536.0;
-    return std::fabs(x0 + y0) < limit && std::fabs(x0 + y1) < limit && std::fabs(x1 + y0) < limit &&
-           std::fabs(x1 + y1) < limit;
+    const __m128d i = _mm_set_pd(tri.maxX - tri.ax, tri.minX - tri.ax), j = _mm_set_pd(tri.maxY - tri.ay, tri.minY - tri.ay);
+    const __m128d limit = _mm_set1_pd(1073741824.0 - 65536.0), magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    __m128d fit = _mm_cmpeq_pd(limit, limit);
+    for (int k = 0; k < 5; ++k) {
+        const FixedPlane &p = k < 4 ? tri.colour[k] : tri.depth;
+        // x0, x1 and y0, y1: the plane along the box's columns and rows.
+        const __m128d x = _mm_mul_pd(_mm_set1_pd(toDouble(p.dx)), i);
+        const __m128d y = _mm_add_pd(_mm_set1_pd(toDouble(p.base)), _mm_mul_pd(_mm_set1_pd(toDouble(p.dy)), j));
+        const __m128d atY0 = _mm_add_pd(x, _mm_unpacklo_pd(y, y)), atY1 = _mm_add_pd(x, _mm_unpackhi_pd(y, y));
+        fit = _mm_and_pd(fit, _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(atY0, magnitude), limit),
+                                         _mm_cmplt_pd(_mm_and_pd(atY1, magnitude), limit)));
+    }
+    return _mm_movemask_pd(fit) == 3;
 }
 
 // A plane's value at (i, j) from the anchor, modulo 2^32: exact where it fits.
@@ -985,13 +996,29 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
     out.fill = fillFor(formOf(cu), formOf(au), p.alpha, depth, blendKind);
 }
 
+// The states differ in no byte.
+bool sameState(const RvSimState &a, const RvSimState &b)
+{
+    static_assert(sizeof(RvSimState) % 8 == 0, "compared in eights of bytes");
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(&a), *q = reinterpret_cast<const uint8_t *>(&b);
+    __m128i same = _mm_cmpeq_epi8(_mm_setzero_si128(), _mm_setzero_si128());
+    size_t at = 0;
+    for (; at + 16 <= sizeof(RvSimState); at += 16)
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at)),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + at))));
+    for (; at < sizeof(RvSimState); at += 8)
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + at)),
+                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i *>(q + at))));
+    return _mm_movemask_epi8(same) == 0xFFFF;
+}
+
 } // namespace
 
-bool spanTriangle(const Triangle &tri)
+bool spanTriangle(const Triangle &tri, uint16_t *color, uint16_t *depth)
 {
     static Planned planned;
     const RvSimState &s = g_board.s;
-    if (!planned.made || planned.textured != tri.textured || std::memcmp(&planned.state, &s, sizeof s) != 0) {
+    if (!planned.made || planned.textured != tri.textured || !sameState(planned.state, s)) {
         planned.state = s;
         planned.textured = tri.textured;
         planned.made = true;
@@ -1001,16 +1028,13 @@ bool spanTriangle(const Triangle &tri)
         return true;
     if (planned.declines)
         return false;
-    for (const FixedPlane &plane : tri.colour)
-        if (!fits(plane, tri))
-            return false;
-    if (!fits(tri.depth, tri))
+    if (!planesFit(tri))
         return false;
     Rows rows;
     if (!stepRows(tri, rows))
         return false;
-    planned.plan.color = windowBuffer(s.renderBuffer);
-    planned.plan.depth = bufferMemory(RV_BUFFER_DEPTH);
+    planned.plan.color = color;
+    planned.plan.depth = depth;
     planned.fill(tri, rows, planned.plan);
     return true;
 }
