@@ -51,27 +51,41 @@ struct Rows {
     EdgeStep edge[3];
 };
 
-// Row range and edge steppers from its first row; false when a column bound
-// leaves 2^30.
-bool stepRows(const Triangle &tri, Rows &rows)
+// floor(a / b) for b > 0 in T's bits.
+template <class T>
+RV_INLINE T floorDivAs(T a, T b)
+{
+    if constexpr (sizeof(T) == 4) {
+        const T q = a / b;
+        return (a % b != 0 && a < 0) ? q - 1 : q;
+    } else {
+        return floorDiv(a, b);
+    }
+}
+
+// Row range and edge steppers from its first row, in T's bits; false when a
+// column bound leaves 2^30 (never with 32 bits: see stepRows).
+template <class T>
+bool stepRowsAs(const Triangle &tri, Rows &rows)
 {
     // E - bias at the centre of pixel (x, y) = 16 ex x + K(y),
     // K(y) = 8 ex + ey (16 y + 8) + e0 - bias.
-    int64_t constant[3];
+    T constant[3];
     rows.y0 = tri.minY;
     rows.y1 = tri.maxY;
     for (int i = 0; i < 3; ++i) {
-        constant[i] = 8 * tri.ex[i] + 8 * tri.ey[i] + tri.e0[i] - tri.bias[i];
-        if (tri.ex[i] != 0)
+        const T ex = static_cast<T>(tri.ex[i]), ey = static_cast<T>(tri.ey[i]);
+        constant[i] = 8 * ex + 8 * ey + static_cast<T>(tri.e0[i]) - tri.bias[i];
+        if (ex != 0)
             continue;
         // A horizontal edge bounds the rows: 16 ey y + K >= 0.
-        const int64_t a = 16 * tri.ey[i];
+        const T a = 16 * ey;
         if (a > 0) {
-            const int64_t first = -floorDiv(constant[i], a);
-            rows.y0 = static_cast<int32_t>(std::max<int64_t>(rows.y0, std::min<int64_t>(rows.y1 + 1, first)));
+            const T first = -floorDivAs<T>(constant[i], a);
+            rows.y0 = static_cast<int32_t>(std::max<T>(rows.y0, std::min<T>(rows.y1 + 1, first)));
         } else {
-            const int64_t last = floorDiv(constant[i], -a);
-            rows.y1 = static_cast<int32_t>(std::min<int64_t>(rows.y1, std::max<int64_t>(rows.y0 - 1, last)));
+            const T last = floorDivAs<T>(constant[i], -a);
+            rows.y1 = static_cast<int32_t>(std::min<T>(rows.y1, std::max<T>(rows.y0 - 1, last)));
         }
     }
     rows.lefts = rows.count = 0;
@@ -79,18 +93,22 @@ bool stepRows(const Triangle &tri, Rows &rows)
         return true;
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < 3; ++i) {
-            if (tri.ex[i] == 0 || (tri.ex[i] > 0) != (side == 0))
+            const T ex = static_cast<T>(tri.ex[i]);
+            if (ex == 0 || (ex > 0) != (side == 0))
                 continue;
             EdgeStep &e = rows.edge[rows.count++];
-            const int64_t d = 16 * (tri.ex[i] > 0 ? tri.ex[i] : -tri.ex[i]);
-            const int64_t step = 16 * tri.ey[i], first = constant[i] + step * rows.y0;
-            // The bounds at the first and the last row within 2^30 (the last's in
-            // double precision, with room).
-            const int64_t f0 = floorDiv(first, d);
-            const double last = static_cast<double>(first) + static_cast<double>(step) * (rows.y1 - rows.y0);
-            if (f0 < -kLimit || f0 > kLimit || std::fabs(last) >= static_cast<double>(kLimit - 2) * static_cast<double>(d))
-                return false;
-            const int64_t df = floorDiv(step, d);
+            const T d = 16 * (ex > 0 ? ex : -ex);
+            const T step = 16 * static_cast<T>(tri.ey[i]), first = constant[i] + step * rows.y0;
+            const T f0 = floorDivAs<T>(first, d);
+            if constexpr (sizeof(T) == 8) {
+                // The bounds at the first and the last row within 2^30 (the
+                // last's in double precision, with room).
+                const double last = static_cast<double>(first) + static_cast<double>(step) * (rows.y1 - rows.y0);
+                if (f0 < -kLimit || f0 > kLimit ||
+                    std::fabs(last) >= static_cast<double>(kLimit - 2) * static_cast<double>(d))
+                    return false;
+            }
+            const T df = floorDivAs<T>(step, d);
             e.f = static_cast<int32_t>(f0);
             e.r = static_cast<int32_t>(first - f0 * d);
             e.d = static_cast<int32_t>(d);
@@ -101,6 +119,18 @@ bool stepRows(const Triangle &tri, Rows &rows)
             rows.lefts = rows.count;
     }
     return true;
+}
+
+// With |ex|, |ey| < 2^15 and |e0| < 2^28, and rows within 0-511, every number
+// of stepRowsAs stays below 2^30, and a column bound below 2^26.
+bool stepRows(const Triangle &tri, Rows &rows)
+{
+    static_assert(kHeight <= 512, "rows within 0-511");
+    bool small = true;
+    for (int i = 0; i < 3; ++i)
+        small = small && tri.ex[i] > -32768 && tri.ex[i] < 32768 && tri.ey[i] > -32768 && tri.ey[i] < 32768 &&
+                tri.e0[i] > -268435456 && tri.e0[i] < 268435456;
+    return small ? stepRowsAs<int32_t>(tri, rows) : stepRowsAs<int64_t>(tri, rows);
 }
 
 // An edge's bound moved to the next row.
