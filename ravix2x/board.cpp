@@ -1,5 +1,7 @@
 #include "board.h"
 
+#include <emmintrin.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +154,17 @@ void swapBuffers()
     }
 }
 
+// n words from p set to v, eight at a time.
+static void fillWords(uint16_t *p, int32_t n, uint16_t v)
+{
+    const __m128i words = _mm_set1_epi16(static_cast<int16_t>(v));
+    int32_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + i), words);
+    for (; i < n; ++i)
+        p[i] = v;
+}
+
 void clearBuffers(uint32_t color, uint32_t alpha, uint32_t depth)
 {
     const RvSimState &s = g_board.s;
@@ -163,13 +176,14 @@ void clearBuffers(uint32_t color, uint32_t alpha, uint32_t depth)
     const uint32_t r = (color >> 16) & 0xFF, g = (color >> 8) & 0xFF, b = color & 0xFF;
     const uint16_t pixel = static_cast<uint16_t>(((r >> 3) << 11) | ((g & 0xFC) << 3) | (b >> 3));
     g_board.drawn = true;
-    for (int32_t y = s.clipBottom; y < s.clipTop; ++y)
-        for (int32_t x = s.clipLeft; x < s.clipRight; ++x) {
-            if (s.colorMaskRgb)
-                target[y * kStrideWords + x] = pixel;
-            if (s.depthMask)
-                g_depth[y * kStrideWords + x] = static_cast<uint16_t>(depth);
-        }
+    const int32_t width = s.clipRight - s.clipLeft;
+    for (int32_t y = s.clipBottom; y < s.clipTop; ++y) {
+        const int32_t at = y * static_cast<int32_t>(kStrideWords) + s.clipLeft;
+        if (s.colorMaskRgb)
+            fillWords(target + at, width, pixel);
+        if (s.depthMask)
+            fillWords(g_depth + at, width, static_cast<uint16_t>(depth));
+    }
 }
 
 int32_t lfbLock(int32_t type, int32_t buffer, int32_t writeMode, int32_t origin, RvLfbInfo *info)

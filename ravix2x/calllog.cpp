@@ -27,6 +27,19 @@ bool sameName(const RvLogEntry &e, const char *name)
 
 } // namespace
 
+namespace rvx {
+
+bool dropWhenFull()
+{
+    Guard g;
+    if (g_count < RV_LOG_CAPACITY)
+        return false;
+    ++g_dropped;
+    return true;
+}
+
+} // namespace rvx
+
 extern "C" {
 
 void RVAPI rvLogAppend(const RvLogEntry *entry)

@@ -7,8 +7,11 @@
 // tested and shaded by the plain procedures. The two draw the same pixels.
 #include "raster.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "board.h"
 #include "fragment.h"
@@ -19,8 +22,10 @@ namespace rvx {
 
 namespace {
 
-enum Attr { kR, kG, kB, kA, kZ, kW, kS, kT, kAttrCount };
-constexpr int kColourAttrs = kW;   // r, g, b, a, ooz
+// In the order of the vertex's words.
+enum Attr { kR, kG, kB, kZ, kA, kW, kS, kT, kAttrCount };
+constexpr int kColourAttrs = kW;   // r, g, b, ooz, a
+constexpr int kColourOf[4] = {kR, kG, kB, kA};
 constexpr float kMaxCoordinate = 8192.0f; // pixels; farther vertices drop the primitive
 
 bool g_referenceOnly;     // rvSimReferenceRaster
@@ -32,9 +37,6 @@ struct Vtx {
     double attr[kAttrCount];
 };
 
-bool finite(float f) { return f == f && f - f == 0.0f; }
-double sane(float f) { return finite(f) ? f : 0.0; }
-
 // floor of v, |v| < 2^31.
 int32_t floorOf(double v)
 {
@@ -42,9 +44,8 @@ int32_t floorOf(double v)
     return static_cast<double>(i) > v ? i - 1 : i;
 }
 
-// Reads the words the caller writes: position, colours, depth, and the
-// texture words only when the combine units use the texture.
-bool readVertex(const RvVertex *v, bool textured, Vtx &out)
+// The position in 1/16 pixel; false when out of reach.
+RV_INLINE bool readPosition(const RvVertex *v, Vtx &out)
 {
     const float x = v->x - RV_VERTEX_BIAS, y = v->y - RV_VERTEX_BIAS;
     if (!(std::fabs(x) <= kMaxCoordinate && std::fabs(y) <= kMaxCoordinate)) // not-a-number fails
@@ -53,14 +54,34 @@ bool readVertex(const RvVertex *v, bool textured, Vtx &out)
     out.Y = floorOf(y * 16.0f + 0.5f);
     out.x = out.X / 16.0;
     out.y = out.Y / 16.0;
-    out.attr[kR] = sane(v->r);
-    out.attr[kG] = sane(v->g);
-    out.attr[kB] = sane(v->b);
-    out.attr[kA] = sane(v->a);
-    out.attr[kZ] = sane(v->ooz);
-    out.attr[kW] = textured ? sane(v->oow) : 0.0;
-    out.attr[kS] = textured ? sane(v->sow) : 0.0;
-    out.attr[kT] = textured ? sane(v->tow) : 0.0;
+    return true;
+}
+
+// The colours, depth and, textured, 1/w, s/w, t/w: the words the caller
+// writes, each 0 where not finite.
+RV_INLINE void readAttributes(const RvVertex *v, bool textured, Vtx &out)
+{
+    static_assert(offsetof(RvVertex, tow) - offsetof(RvVertex, r) == 7 * sizeof(float), "the words in Attr order");
+    const float *words = &v->r;
+    const __m128 zero = _mm_setzero_ps();
+    __m128 lo = _mm_loadu_ps(words), hi = _mm_loadu_ps(words + 4);
+    lo = _mm_and_ps(lo, _mm_cmpeq_ps(_mm_sub_ps(lo, lo), zero));
+    hi = _mm_and_ps(hi, _mm_cmpeq_ps(_mm_sub_ps(hi, hi), zero));
+    if (!textured)
+        hi = _mm_move_ss(zero, hi);
+    _mm_storeu_pd(out.attr + kR, _mm_cvtps_pd(lo));
+    _mm_storeu_pd(out.attr + kB, _mm_cvtps_pd(_mm_movehl_ps(lo, lo)));
+    _mm_storeu_pd(out.attr + kA, _mm_cvtps_pd(hi));
+    _mm_storeu_pd(out.attr + kS, _mm_cvtps_pd(_mm_movehl_ps(hi, hi)));
+}
+
+// Reads the words the caller writes: position, colours, depth, and the
+// texture words only when the combine units use the texture.
+bool readVertex(const RvVertex *v, bool textured, Vtx &out)
+{
+    if (!readPosition(v, out))
+        return false;
+    readAttributes(v, textured, out);
     return true;
 }
 
@@ -83,6 +104,8 @@ RV_INLINE int64_t toFixed(double v, int fraction)
 {
     const double limit = 1099511627776.0;
     const double f = v * static_cast<double>(int64_t(1) << fraction);
+    if (f > -1073741824.0 && f < 1073741824.0)
+        return floorOf(f + 0.5);
     if (f != f)
         return 0;
     const double g = std::min(limit, std::max(-limit, f)) + 0.5;
@@ -91,10 +114,40 @@ RV_INLINE int64_t toFixed(double v, int fraction)
     return static_cast<int64_t>(std::floor(g));
 }
 
+// toFixed of the two lanes of v.
+RV_INLINE void toFixedPair(__m128d v, int fraction, int64_t &first, int64_t &second)
+{
+    const __m128d f = _mm_mul_pd(v, _mm_set1_pd(static_cast<double>(int64_t(1) << fraction)));
+    const __m128d limit = _mm_set1_pd(1073741824.0);
+    if (_mm_movemask_pd(_mm_and_pd(_mm_cmplt_pd(f, limit), _mm_cmpgt_pd(f, _mm_sub_pd(_mm_setzero_pd(), limit)))) != 3) {
+        first = toFixed(_mm_cvtsd_f64(v), fraction);
+        second = toFixed(_mm_cvtsd_f64(_mm_unpackhi_pd(v, v)), fraction);
+        return;
+    }
+    // floorOf(f + 0.5) by lane.
+    const __m128d g = _mm_add_pd(f, _mm_set1_pd(0.5));
+    const __m128i i = _mm_cvttpd_epi32(g);
+    const __m128i above = _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(i), g)), _MM_SHUFFLE(3, 3, 2, 0));
+    const __m128i floored = _mm_add_epi32(i, above);
+    first = _mm_cvtsi128_si32(floored);
+    second = _mm_cvtsi128_si32(_mm_srli_si128(floored, 4));
+}
+
+// The fixed-point planes of attributes j and k.
+RV_INLINE void fixedPlanes(const double *base, const double *ddx, const double *ddy, int j, int k, int fraction,
+                           FixedPlane &pj, FixedPlane &pk)
+{
+    toFixedPair(_mm_set_pd(base[k], base[j]), fraction, pj.base, pk.base);
+    toFixedPair(_mm_set_pd(ddx[k], ddx[j]), fraction, pj.dx, pk.dx);
+    toFixedPair(_mm_set_pd(ddy[k], ddy[j]), fraction, pj.dy, pk.dy);
+}
+
 // Single precision of v, within the finite range.
-float toFloat(double v)
+RV_INLINE float toFloat(double v)
 {
     const double limit = 3.0e38;
+    if (v > -limit && v < limit)
+        return static_cast<float>(v);
     return v != v ? 0.0f : static_cast<float>(std::min(limit, std::max(-limit, v)));
 }
 
@@ -195,7 +248,7 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
                    Triangle &tri)
 {
     Vtx v[3];
-    if (!readVertex(a, textured, v[0]) || !readVertex(b, textured, v[1]) || !readVertex(c, textured, v[2]))
+    if (!readPosition(a, v[0]) || !readPosition(b, v[1]) || !readPosition(c, v[2]))
         return false;
     const int64_t area = int64_t(v[1].X - v[0].X) * (v[2].Y - v[0].Y) - int64_t(v[1].Y - v[0].Y) * (v[2].X - v[0].X);
     const RvSimState &s = g_board.s;
@@ -224,6 +277,10 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
     tri.maxY = std::min(tri.maxY, s.clipTop - 1);
     if (tri.minX > tri.maxX || tri.minY > tri.maxY)
         return false;
+
+    readAttributes(a, textured, v[0]);
+    readAttributes(b, textured, v[1]);
+    readAttributes(c, textured, v[2]);
 
     // Edges i: from vertex order[i] to order[i + 1], counter-clockwise, inside positive.
     int order[3] = {0, 1, 2};
@@ -256,20 +313,23 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
     tri.ax = floorDiv16(v[0].X);
     tri.ay = floorDiv16(v[0].Y);
     const double cx = tri.ax + 0.5 - v[0].x, cy = tri.ay + 0.5 - v[0].y;
-    double base[kAttrCount], ddx[kAttrCount], ddy[kAttrCount];
+    // Two attributes at a time, each lane as the plain formulas.
+    alignas(16) double base[kAttrCount], ddx[kAttrCount], ddy[kAttrCount];
     const int attrs = textured ? kAttrCount : kColourAttrs;
-    for (int k = 0; k < attrs; ++k) {
-        const double d1 = v[1].attr[k] - v[0].attr[k], d2 = v[2].attr[k] - v[0].attr[k];
-        ddx[k] = (d1 * wy - d2 * uy) * invDet;
-        ddy[k] = (d2 * ux - d1 * wx) * invDet;
-        base[k] = v[0].attr[k] + ddx[k] * cx + ddy[k] * cy;
+    const __m128d lux = _mm_set1_pd(ux), luy = _mm_set1_pd(uy), lwx = _mm_set1_pd(wx), lwy = _mm_set1_pd(wy);
+    const __m128d lcx = _mm_set1_pd(cx), lcy = _mm_set1_pd(cy), inv = _mm_set1_pd(invDet);
+    for (int k = 0; k < attrs; k += 2) {
+        const __m128d a0 = _mm_loadu_pd(v[0].attr + k);
+        const __m128d d1 = _mm_sub_pd(_mm_loadu_pd(v[1].attr + k), a0), d2 = _mm_sub_pd(_mm_loadu_pd(v[2].attr + k), a0);
+        const __m128d x = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d1, lwy), _mm_mul_pd(d2, luy)), inv);
+        const __m128d y = _mm_mul_pd(_mm_sub_pd(_mm_mul_pd(d2, lux), _mm_mul_pd(d1, lwx)), inv);
+        _mm_store_pd(ddx + k, x);
+        _mm_store_pd(ddy + k, y);
+        _mm_store_pd(base + k, _mm_add_pd(_mm_add_pd(a0, _mm_mul_pd(x, lcx)), _mm_mul_pd(y, lcy)));
     }
-    auto fixedPlane = [&](int k, int fraction) {
-        return FixedPlane{toFixed(base[k], fraction), toFixed(ddx[k], fraction), toFixed(ddy[k], fraction)};
-    };
-    for (int k = kR; k <= kA; ++k)
-        tri.colour[k] = fixedPlane(k, kColourFraction);
-    tri.depth = fixedPlane(kZ, kDepthFraction);
+    fixedPlanes(base, ddx, ddy, kR, kG, kColourFraction, tri.colour[0], tri.colour[1]);
+    fixedPlanes(base, ddx, ddy, kB, kA, kColourFraction, tri.colour[2], tri.colour[3]);
+    tri.depth = {toFixed(base[kZ], kDepthFraction), toFixed(ddx[kZ], kDepthFraction), toFixed(ddy[kZ], kDepthFraction)};
     tri.textured = textured;
     if (textured) {
         auto floatPlane = [&](int k) { return FloatPlane{toFloat(base[k]), toFloat(ddx[k]), toFloat(ddy[k])}; };
@@ -340,7 +400,7 @@ void referenceTriangle(const Pipeline &p, const Triangle &tri)
 void fragmentOf(const double *attr, bool textured, Fragment &f)
 {
     for (int k = 0; k < 4; ++k)
-        f.colour[k] = clampByte(attr[kR + k]);
+        f.colour[k] = clampByte(attr[kColourOf[k]]);
     f.depth = clampDepth(attr[kZ]);
     const double w = attr[kW];
     f.s = textured && w != 0.0 ? static_cast<float>(attr[kS] / w) : 0.0f;
@@ -362,7 +422,7 @@ void drawTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, const
     Triangle tri;
     if (!setUpTriangle(a, b, c, aa, p.textured, tri))
         return;
-    if (!tri.antialiased && !g_referenceOnly && spanTriangle(tri)) {
+    if (!tri.antialiased && !g_referenceOnly && spanTriangle(tri, p.color, p.depth)) {
         ++g_spanTriangles;
         return;
     }

@@ -85,9 +85,10 @@ inline float lodMeasure(float rx2, float ry2, float q, float scale)
 }
 
 // The span loops: draw tri (not antialiased, not culled, on an open window)
-// under the board's state when they can do so exactly as the reference loop;
-// false leaves it to the reference loop.
-bool spanTriangle(const Triangle &tri);
+// under the board's state into its colour buffer color and the depth buffer
+// when they can do so exactly as the reference loop; false leaves it to the
+// reference loop.
+bool spanTriangle(const Triangle &tri, uint16_t *color, uint16_t *depth);
 
 } // namespace rvx
 

@@ -88,9 +88,25 @@ inline void setTexInfo(RvLogEntry &e, const RvTexInfo *t)
         e.texInfo = *t;
 }
 
+// Counts a call dropped when the log is full (calllog.cpp); false when it has room.
+bool dropWhenFull();
+
+// Starts the board and traces the call; true when its entry is dropped.
+template <typename... A>
+bool dropped(const char *name, A... args)
+{
+    if (!dropWhenFull())
+        return false;
+    ensureStarted();
+    traceCall(name, args...);
+    return true;
+}
+
 template <typename... A>
 void record(const char *name, A... args)
 {
+    if (dropped(name, args...))
+        return;
     RvLogEntry e = makeEntry(name, args...);
     rvLogAppend(&e);
 }
@@ -99,6 +115,8 @@ void record(const char *name, A... args)
 template <typename... A>
 void recordWithVertices(const char *name, std::initializer_list<const RvVertex *> vertices, A... args)
 {
+    if (dropped(name, args...))
+        return;
     RvLogEntry e = makeEntry(name, args...);
     for (const RvVertex *v : vertices)
         addVertex(e, v);

@@ -1,13 +1,17 @@
 // The span loops: a triangle row by row, each row's inside pixels found by
-// stepping its edges, the attributes stepped pixel by pixel (fixed point for
-// colours and depth), the fragment work chosen from the board's state when it
-// changes. They draw what the reference loop draws (raster.cpp), and decline a
-// triangle whose numbers could leave 32 bits.
+// stepping its edges, then eight pixels at a time, each attribute of the eight
+// in lanes (fixed point for colours and depth, single precision for texture
+// coordinates), texels fetched, filtered, combined, tested, blended and stored
+// by lane; the fragment work chosen from the board's state when it changes.
+// They draw what the reference loop draws (raster.cpp) by the same integer and
+// single-precision formulas, and decline a triangle whose numbers could leave
+// 32 bits.
 #include <emmintrin.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "board.h"
 #include "fragment.h"
@@ -39,91 +43,145 @@ constexpr int64_t kLimit = int64_t(1) << 30;
 // on the right (x <= f).
 struct EdgeStep {
     int32_t f, r, d, df, dr;
-    bool left;
 };
 
 struct Rows {
     int32_t y0, y1;
-    int32_t count;  // edges that bound the spans
+    int32_t lefts, count;  // edges that bound the spans: on the left first, then on the right
     EdgeStep edge[3];
 };
 
-// Row range and edge steppers from its first row; false when a column bound
-// leaves 2^30.
-bool stepRows(const Triangle &tri, Rows &rows)
+// floor(a / b) for b > 0 in T's bits.
+template <class T>
+RV_INLINE T floorDivAs(T a, T b)
+{
+    if constexpr (sizeof(T) == 4) {
+        const T q = a / b;
+        return (a % b != 0 && a < 0) ? q - 1 : q;
+    } else {
+        return floorDiv(a, b);
+    }
+}
+
+// Row range and edge steppers from its first row, in T's bits; false when a
+// column bound leaves 2^30 (never with 32 bits: see stepRows).
+template <class T>
+bool stepRowsAs(const Triangle &tri, Rows &rows)
 {
     // E - bias at the centre of pixel (x, y) = 16 ex x + K(y),
     // K(y) = 8 ex + ey (16 y + 8) + e0 - bias.
-    int64_t constant[3];
+    T constant[3];
     rows.y0 = tri.minY;
     rows.y1 = tri.maxY;
     for (int i = 0; i < 3; ++i) {
-        constant[i] = 8 * tri.ex[i] + 8 * tri.ey[i] + tri.e0[i] - tri.bias[i];
-        if (tri.ex[i] != 0)
+        const T ex = static_cast<T>(tri.ex[i]), ey = static_cast<T>(tri.ey[i]);
+        constant[i] = 8 * ex + 8 * ey + static_cast<T>(tri.e0[i]) - tri.bias[i];
+        if (ex != 0)
             continue;
         // A horizontal edge bounds the rows: 16 ey y + K >= 0.
-        const int64_t a = 16 * tri.ey[i];
+        const T a = 16 * ey;
         if (a > 0) {
-            const int64_t first = -floorDiv(constant[i], a);
-            rows.y0 = static_cast<int32_t>(std::max<int64_t>(rows.y0, std::min<int64_t>(rows.y1 + 1, first)));
+            const T first = -floorDivAs<T>(constant[i], a);
+            rows.y0 = static_cast<int32_t>(std::max<T>(rows.y0, std::min<T>(rows.y1 + 1, first)));
         } else {
-            const int64_t last = floorDiv(constant[i], -a);
-            rows.y1 = static_cast<int32_t>(std::min<int64_t>(rows.y1, std::max<int64_t>(rows.y0 - 1, last)));
+            const T last = floorDivAs<T>(constant[i], -a);
+            rows.y1 = static_cast<int32_t>(std::min<T>(rows.y1, std::max<T>(rows.y0 - 1, last)));
         }
     }
-    rows.count = 0;
+    rows.lefts = rows.count = 0;
     if (rows.y0 > rows.y1)
         return true;
-    for (int i = 0; i < 3; ++i) {
-        if (tri.ex[i] == 0)
-            continue;
-        EdgeStep &e = rows.edge[rows.count++];
-        const int64_t d = 16 * (tri.ex[i] > 0 ? tri.ex[i] : -tri.ex[i]);
-        const int64_t step = 16 * tri.ey[i], first = constant[i] + step * rows.y0;
-        const int64_t f0 = floorDiv(first, d), f1 = floorDiv(first + step * (rows.y1 - rows.y0), d);
-        if (f0 < -kLimit || f0 > kLimit || f1 < -kLimit || f1 > kLimit)
-            return false;
-        const int64_t df = floorDiv(step, d);
-        e.f = static_cast<int32_t>(f0);
-        e.r = static_cast<int32_t>(first - f0 * d);
-        e.d = static_cast<int32_t>(d);
-        e.df = static_cast<int32_t>(df);
-        e.dr = static_cast<int32_t>(step - df * d);
-        e.left = tri.ex[i] > 0;
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < 3; ++i) {
+            const T ex = static_cast<T>(tri.ex[i]);
+            if (ex == 0 || (ex > 0) != (side == 0))
+                continue;
+            EdgeStep &e = rows.edge[rows.count++];
+            const T d = 16 * (ex > 0 ? ex : -ex);
+            const T step = 16 * static_cast<T>(tri.ey[i]), first = constant[i] + step * rows.y0;
+            const T f0 = floorDivAs<T>(first, d);
+            if constexpr (sizeof(T) == 8) {
+                // The bounds at the first and the last row within 2^30 (the
+                // last's in double precision, with room).
+                const double last = static_cast<double>(first) + static_cast<double>(step) * (rows.y1 - rows.y0);
+                if (f0 < -kLimit || f0 > kLimit ||
+                    std::fabs(last) >= static_cast<double>(kLimit - 2) * static_cast<double>(d))
+                    return false;
+            }
+            const T df = floorDivAs<T>(step, d);
+            e.f = static_cast<int32_t>(f0);
+            e.r = static_cast<int32_t>(first - f0 * d);
+            e.d = static_cast<int32_t>(d);
+            e.df = static_cast<int32_t>(df);
+            e.dr = static_cast<int32_t>(step - df * d);
+        }
+        if (side == 0)
+            rows.lefts = rows.count;
     }
     return true;
 }
 
+// With |ex|, |ey| < 2^15 and |e0| < 2^28, and rows within 0-511, every number
+// of stepRowsAs stays below 2^30, and a column bound below 2^26.
+bool stepRows(const Triangle &tri, Rows &rows)
+{
+    static_assert(kHeight <= 512, "rows within 0-511");
+    bool small = true;
+    for (int i = 0; i < 3; ++i)
+        small = small && tri.ex[i] > -32768 && tri.ex[i] < 32768 && tri.ey[i] > -32768 && tri.ey[i] < 32768 &&
+                tri.e0[i] > -268435456 && tri.e0[i] < 268435456;
+    return small ? stepRowsAs<int32_t>(tri, rows) : stepRowsAs<int64_t>(tri, rows);
+}
+
+// An edge's bound moved to the next row.
+RV_INLINE void stepEdge(EdgeStep &e)
+{
+    e.r += e.dr;
+    const int32_t over = -static_cast<int32_t>(e.r >= e.d);
+    e.f += e.df - over;
+    e.r -= e.d & over;
+}
+
 // The span of the current row; then the steppers move to the next row.
-inline void rowSpan(Rows &rows, int32_t minX, int32_t maxX, int32_t &xs, int32_t &xe)
+RV_INLINE void rowSpan(Rows &rows, int32_t minX, int32_t maxX, int32_t &xs, int32_t &xe)
 {
     xs = minX;
     xe = maxX;
-    for (int32_t k = 0; k < rows.count; ++k) {
-        EdgeStep &e = rows.edge[k];
-        if (e.left)
-            xs = -e.f > xs ? -e.f : xs;
-        else
-            xe = e.f < xe ? e.f : xe;
-        e.r += e.dr;
-        e.f += e.df;
-        if (e.r >= e.d) {
-            e.r -= e.d;
-            ++e.f;
-        }
+    int32_t k = 0;
+    for (; k < rows.lefts; ++k) {
+        xs = std::max(xs, -rows.edge[k].f);
+        stepEdge(rows.edge[k]);
+    }
+    for (; k < rows.count; ++k) {
+        xe = std::min(xe, rows.edge[k].f);
+        stepEdge(rows.edge[k]);
     }
 }
 
-// True when a plane stays within 2^30 over the bounding box (its extremes are
-// at the corners), taken in double precision with room for its rounding.
-bool fits(const FixedPlane &p, const Triangle &tri)
+// v in double precision, directly where it has 32 bits.
+RV_INLINE double toDouble(int64_t v)
 {
-    const double base = static_cast<double>(p.base), dx = static_cast<double>(p.dx), dy = static_cast<double>(p.dy);
-    const double x0 = dx * (tri.minX - tri.ax), x1 = dx * (tri.maxX - tri.ax);
-    const double y0 = base + dy * (tri.minY - tri.ay), y1 = base + dy * (tri.maxY - tri.ay);
-    const double limit = 1073741824.0 - 65536.0;
-    return std::fabs(x0 + y0) < limit && std::fabs(x0 + y1) < limit && std::fabs(x1 + y0) < limit &&
-           std::fabs(x1 + y1) < limit;
+    return v == static_cast<int32_t>(v) ? static_cast<double>(static_cast<int32_t>(v)) : static_cast<double>(v);
+}
+
+// True when the colour and depth planes stay within 2^30 over the bounding
+// box (their extremes are at the corners), taken in double precision with
+// room for their rounding.
+bool planesFit(const Triangle &tri)
+{
+    const __m128d i = _mm_set_pd(tri.maxX - tri.ax, tri.minX - tri.ax), j = _mm_set_pd(tri.maxY - tri.ay, tri.minY - tri.ay);
+    const __m128d limit = _mm_set1_pd(1073741824.0 - 65536.0), magnitude = _mm_castsi128_pd(_mm_set1_epi64x(INT64_MAX));
+    __m128d fit = _mm_cmpeq_pd(limit, limit);
+    for (int k = 0; k < 5; ++k) {
+        const FixedPlane &p = k < 4 ? tri.colour[k] : tri.depth;
+        // x0, x1 and y0, y1: the plane along the box's columns and rows.
+        const __m128d x = _mm_mul_pd(_mm_set1_pd(toDouble(p.dx)), i);
+        const __m128d y = _mm_add_pd(_mm_set1_pd(toDouble(p.base)), _mm_mul_pd(_mm_set1_pd(toDouble(p.dy)), j));
+        const __m128d atY0 = _mm_add_pd(x, _mm_unpacklo_pd(y, y)), atY1 = _mm_add_pd(x, _mm_unpackhi_pd(y, y));
+        fit = _mm_and_pd(fit, _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(atY0, magnitude), limit),
+                                         _mm_cmplt_pd(_mm_and_pd(atY1, magnitude), limit)));
+    }
+    return _mm_movemask_pd(fit) == 3;
 }
 
 // A plane's value at (i, j) from the anchor, modulo 2^32: exact where it fits.
@@ -133,104 +191,62 @@ inline uint32_t planeAt(const FixedPlane &p, int32_t i, int32_t j)
            static_cast<uint32_t>(p.dy) * static_cast<uint32_t>(j);
 }
 
-// ---- The fragment work of a triangle ----
+// ---- Lanes ----
 //
-// A fragment's colours are four 16-bit lanes, blue, green, red and alpha (the
-// order of a texel's bytes), worked on by the same integer formulas as the
-// reference loop's.
+// A group is eight pixels of a row from a first one. A value of each pixel
+// lies in a 16-bit lane (colour components 0-255, depth words less 32768,
+// masks of all ones), or in two vectors of four 32-bit lanes, pixels 0-3 then
+// 4-7 (fixed-point colours and depth, single-precision texture coordinates).
 
-// What a combine unit does, where it is one of the common forms.
-enum class Unit { Iterated, Texture, Modulate, General };
+constexpr int32_t kGroup = 8;
 
-Unit unitOf(const int32_t *u)
-{
-    if (u[4])
-        return Unit::General;
-    if (u[0] == RV_COMBINE_FUNCTION_LOCAL && u[2] == RV_COMBINE_LOCAL_ITERATED)
-        return Unit::Iterated;
-    if (u[0] == RV_COMBINE_FUNCTION_SCALE_OTHER && u[3] == RV_COMBINE_OTHER_TEXTURE) {
-        if (u[1] == RV_COMBINE_FACTOR_ONE)
-            return Unit::Texture;
-        if (u[1] == RV_COMBINE_FACTOR_LOCAL && u[2] == RV_COMBINE_LOCAL_ITERATED)
-            return Unit::Modulate;
-    }
-    return Unit::General;
-}
-
-// A blend factor as lane masks: ((alpha & takeAlpha) | (other & takeOther)) ^
-// invert, where other is the opposite operand and invert 255 gives 255 - x.
-struct Factor {
-    __m128i takeAlpha, takeOther, invert;
+struct Lanes32 {
+    __m128i lo, hi;
 };
 
-__m128i laneMask(bool b, bool g, bool r, bool a)
-{
-    return _mm_set_epi16(0, 0, 0, 0, a ? -1 : 0, r ? -1 : 0, g ? -1 : 0, b ? -1 : 0);
-}
-
-Factor factorOf(int32_t code)
-{
-    const bool alpha = code == RV_BLEND_SRC_ALPHA || code == RV_BLEND_ONE_MINUS_SRC_ALPHA;
-    const bool other = code == RV_BLEND_OTHER_COLOR || code == RV_BLEND_ONE_MINUS_OTHER_COLOR;
-    const bool invert = code == RV_BLEND_ONE || code == RV_BLEND_DST_ALPHA || code == RV_BLEND_ONE_MINUS_SRC_ALPHA ||
-                        code == RV_BLEND_ONE_MINUS_OTHER_COLOR;
-    return {laneMask(alpha, alpha, alpha, alpha), laneMask(other, other, other, other),
-            _mm_and_si128(laneMask(invert, invert, invert, invert), _mm_set1_epi16(255))};
-}
-
-// A colour word's lanes: those of its low byte or those of its high byte (its
-// fields' bits do not mix).
-struct WordLanes {
-    uint64_t low[256], high[256];
+struct LanesF {
+    __m128 lo, hi;
 };
 
-constexpr WordLanes makeWordLanes()
+RV_INLINE __m128i splat(int32_t v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
+
+RV_INLINE __m128i select(__m128i mask, __m128i a, __m128i b)
 {
-    WordLanes lanes{};
-    for (uint32_t byte = 0; byte < 256; ++byte)
-        for (int half = 0; half < 2; ++half) {
-            int32_t rgb[3] = {};
-            unpack565(byte << (8 * half), rgb);
-            (half ? lanes.high : lanes.low)[byte] =
-                uint64_t(rgb[2]) | uint64_t(rgb[1]) << 16 | uint64_t(rgb[0]) << 32;
-        }
-    return lanes;
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
 }
 
-// Made by the compiler: no initialisation at run time.
-constexpr WordLanes kWordLanes = makeWordLanes();
+RV_INLINE __m128i loadWords(const uint16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+RV_INLINE void storeWords(uint16_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); }
 
-struct Plan {
-    // Combine units by lane: iterated, texel, or their product.
-    __m128i unitIterated, unitTexture, unitModulate;
-    // The texture unit's output: (texel & texAnd) ^ texXor, by lane.
-    __m128i texAnd, texXor;
-    Factor srcFactor, dstFactor;
-    uint16_t *color, *depth;
-    const WordLanes *wordLanes;
-    TexSource src;
-    bool clampS, clampT, minBilinear, magBilinear, mipmap;
-    bool generalUnits;  // a unit of no common form: the plain combine
-    bool modulates;     // a unit takes the product
-    const int32_t *colourCombine, *alphaCombine;
-    int32_t constant[4];
-    int32_t alphaFunction;
-    uint32_t alphaReference;
-    int32_t depthFunction;
-    bool depthWrite, colourWrite;
-    bool earlyDepth;  // the alpha test passes every fragment: depth first
-};
-
-RV_INLINE __m128i lanes(uint32_t argb)
+// A fixed-point plane's values at a group whose first pixel has v (modulo
+// 2^32); steps holds 0, dx, 2 dx, 3 dx and four 4 dx.
+RV_INLINE Lanes32 fixedLanes(uint32_t v, __m128i steps, __m128i four)
 {
-    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(argb)), _mm_setzero_si128());
+    const __m128i lo = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(v)), steps);
+    return {lo, _mm_add_epi32(lo, four)};
+}
+
+// colourByte by lane.
+RV_INLINE __m128i colourLanes(Lanes32 f)
+{
+    const __m128i w =
+        _mm_packs_epi32(_mm_srai_epi32(f.lo, kColourFraction), _mm_srai_epi32(f.hi, kColourFraction));
+    return _mm_min_epi16(_mm_max_epi16(w, _mm_setzero_si128()), splat(255));
+}
+
+// depthWord by lane, less 32768 (the 32-bit values saturate to 16 bits).
+RV_INLINE __m128i depthLanes(Lanes32 f)
+{
+    const __m128i bias = _mm_set1_epi32(32768);
+    return _mm_packs_epi32(_mm_sub_epi32(_mm_srai_epi32(f.lo, kDepthFraction), bias),
+                           _mm_sub_epi32(_mm_srai_epi32(f.hi, kDepthFraction), bias));
 }
 
 // (v + 127) / 255 of 16-bit lanes up to 65025.
 RV_INLINE __m128i div255Words(__m128i v)
 {
-    const __m128i t = _mm_add_epi16(v, _mm_set1_epi16(127));
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_set1_epi16(1)), _mm_srli_epi16(t, 8)), 8);
+    const __m128i t = _mm_add_epi16(v, splat(127));
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, splat(1)), _mm_srli_epi16(t, 8)), 8);
 }
 
 // (v + 127) / 255 of 32-bit lanes up to 65025; at least 255 above.
@@ -240,206 +256,636 @@ RV_INLINE __m128i div255Dwords(__m128i v)
     return _mm_srli_epi32(_mm_add_epi32(_mm_add_epi32(t, _mm_set1_epi32(1)), _mm_srli_epi32(t, 8)), 8);
 }
 
-// Four texels weighed by 8-bit fractions (texlayout.h's bilinear, by lane).
-RV_INLINE __m128i bilinearWords(uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int32_t fx, int32_t fy)
+// Colour words: pack565 and unpack565 by lane.
+RV_INLINE __m128i pack565Lanes(__m128i r, __m128i g, __m128i b)
 {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i texels = _mm_set_epi32(static_cast<int>(c11), static_cast<int>(c01), static_cast<int>(c10),
-                                         static_cast<int>(c00));
-    const __m128i f = _mm_set1_epi16(static_cast<int16_t>(fx));
-    const __m128i wx = _mm_unpacklo_epi64(_mm_sub_epi16(_mm_set1_epi16(256), f), f);
-    const __m128i b = _mm_mullo_epi16(_mm_unpacklo_epi8(texels, zero), wx);
-    const __m128i t = _mm_mullo_epi16(_mm_unpackhi_epi8(texels, zero), wx);
-    const __m128i bottom = _mm_add_epi16(b, _mm_srli_si128(b, 8)), top = _mm_add_epi16(t, _mm_srli_si128(t, 8));
-    // Rows up to 65280 taken as signed words less 32768: the weights sum to 256.
-    const __m128i rows = _mm_xor_si128(_mm_unpacklo_epi16(bottom, top), _mm_set1_epi16(-32768));
-    const __m128i sum = _mm_madd_epi16(rows, _mm_set1_epi32((fy << 16) | (256 - fy)));
-    const __m128i out = _mm_srli_epi32(_mm_add_epi32(sum, _mm_set1_epi32(32768 * 256 + 32768)), 16);
-    return _mm_packs_epi32(out, out);
+    const __m128i red = _mm_slli_epi16(_mm_srli_epi16(r, 3), 11);
+    const __m128i green = _mm_slli_epi16(_mm_and_si128(g, splat(0xFC)), 3);
+    return _mm_or_si128(_mm_or_si128(red, green), _mm_srli_epi16(b, 3));
 }
 
-// One sample of a level as lanes.
-template <int32_t Format>
-RV_INLINE __m128i sampleWords(const TexLevel &l, bool bilinearFilter, bool clampS, bool clampT, int32_t u, int32_t v)
+RV_INLINE void unpack565Lanes(__m128i d, __m128i *rgb)
 {
-    return sampleAs<Format>(
-        l, bilinearFilter, clampS, clampT, u, v, [](uint32_t texel) { return lanes(texel); },
-        [](uint32_t c00, uint32_t c10, uint32_t c01, uint32_t c11, int32_t fx, int32_t fy) {
-            return bilinearWords(c00, c10, c01, c11, fx, fy);
-        });
+    rgb[0] = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(d, 8), splat(0xF8)), _mm_srli_epi16(d, 13));
+    rgb[1] = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(d, 3), splat(0xFC)), _mm_and_si128(_mm_srli_epi16(d, 9), splat(3)));
+    rgb[2] = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(d, 3), splat(0xF8)), _mm_and_si128(_mm_srli_epi16(d, 2), splat(7)));
 }
 
-// Texture coordinates in 1/256 texel of a level, lanes s and t
-// (texlayout.h's texelFixed by lane).
-RV_INLINE __m128i texelFixedLanes(__m128 c, int32_t lod)
+// ---- Texels ----
+
+// Texture coordinates in 1/256 texel of a level, four lanes (texelFixed by
+// lane).
+RV_INLINE __m128i texelFixedLanes(__m128 c, __m128i lod)
 {
     const __m128 limit = _mm_set1_ps(4194304.0f);
     const __m128 v = _mm_mul_ps(_mm_max_ps(_mm_min_ps(c, limit), _mm_set1_ps(-4194304.0f)), _mm_set1_ps(256.0f));
     const __m128i i = _mm_cvttps_epi32(v);
     const __m128i floored = _mm_add_epi32(i, _mm_castps_si128(_mm_cmpgt_ps(_mm_cvtepi32_ps(i), v)));
-    return _mm_sra_epi32(floored, _mm_cvtsi32_si128(lod));
+    return _mm_sra_epi32(floored, lod);
 }
 
-// The texture unit's output at a pixel: stw holds s/w, t/w, 1/w.
-template <int Texturing, int32_t Format>
-RV_INLINE __m128i texelAt(const Plan &p, __m128 stw, float rx2, float ry2)
+// One axis of a level at a group: the texels taken (wrapOrClamp) and, where
+// filtered, the next ones and the fractions, from coordinates in 1/256 texel.
+struct AxisLanes {
+    __m128i first, next, fraction;
+};
+
+RV_INLINE AxisLanes axisLanes(Lanes32 c, int32_t size, bool clamp, bool filtered)
 {
+    AxisLanes a;
+    if (filtered) {
+        const __m128i half = _mm_set1_epi32(128), below = _mm_set1_epi32(255);
+        c.lo = _mm_sub_epi32(c.lo, half);
+        c.hi = _mm_sub_epi32(c.hi, half);
+        a.fraction = _mm_packs_epi32(_mm_and_si128(c.lo, below), _mm_and_si128(c.hi, below));
+    }
+    const __m128i lo = _mm_srai_epi32(c.lo, 8), hi = _mm_srai_epi32(c.hi, 8);
+    if (!clamp) {
+        const __m128i wrap = _mm_set1_epi32(size - 1);
+        a.first = _mm_packs_epi32(_mm_and_si128(lo, wrap), _mm_and_si128(hi, wrap));
+        a.next = _mm_and_si128(_mm_add_epi16(a.first, splat(1)), splat(size - 1));
+    } else {
+        // Saturated to 16 bits, the texel numbers clamp alike.
+        const __m128i n = _mm_packs_epi32(lo, hi), top = splat(size - 1), zero = _mm_setzero_si128();
+        a.first = _mm_min_epi16(_mm_max_epi16(n, zero), top);
+        a.next = _mm_min_epi16(_mm_max_epi16(_mm_adds_epi16(n, splat(1)), zero), top);
+    }
+    return a;
+}
+
+// Texel words of a group: a texel's bytes (palette formats: the low word of
+// its entry, and in high the entry's red).
+struct TexelWords {
+    __m128i w, high;
+};
+
+template <int32_t Format>
+RV_INLINE int texelWord(const uint8_t *level, int index)
+{
+    if constexpr (Format < 8) {
+        return level[index];
+    } else {
+        uint16_t w;
+        std::memcpy(&w, level + 2 * index, sizeof w);
+        return w;
+    }
+}
+
+// The texels of a level at texel numbers (y * width + x, 16-bit lanes).
+template <int32_t Format, int... K>
+RV_INLINE TexelWords gatherTexels(const uint8_t *level, __m128i index, std::integer_sequence<int, 0, K...>)
+{
+    TexelWords t;
+    if constexpr (Format == RV_TEXFMT_PALETTE_8) {
+        const uint32_t *palette = g_board.palette;
+        uint32_t e = palette[level[_mm_extract_epi16(index, 0)]];
+        t.w = _mm_cvtsi32_si128(static_cast<int>(e & 0xFFFF));
+        t.high = _mm_cvtsi32_si128(static_cast<int>((e >> 16) & 0xFF));
+        ((e = palette[level[_mm_extract_epi16(index, K)]], t.w = _mm_insert_epi16(t.w, static_cast<int>(e & 0xFFFF), K),
+          t.high = _mm_insert_epi16(t.high, static_cast<int>((e >> 16) & 0xFF), K)),
+         ...);
+    } else {
+        t.w = _mm_cvtsi32_si128(texelWord<Format>(level, _mm_extract_epi16(index, 0)));
+        ((t.w = _mm_insert_epi16(t.w, texelWord<Format>(level, _mm_extract_epi16(index, K)), K)), ...);
+        t.high = t.w;
+    }
+    return t;
+}
+
+// Upper: lanes 4-7 as well as 0-3 (else those lanes are left as they come).
+template <int32_t Format, bool Upper>
+RV_INLINE TexelWords texelsAt(const uint8_t *level, __m128i index)
+{
+    if constexpr (Upper)
+        return gatherTexels<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
+    else
+        return gatherTexels<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3>{});
+}
+
+// Which components of a format's texels vary: grey (green and blue are red),
+// white (red, green and blue are 255), opaque (alpha is 255).
+template <int32_t Format>
+struct Components {
+    static constexpr bool white = Format == RV_TEXFMT_ALPHA_8;
+    static constexpr bool grey =
+        white || Format == RV_TEXFMT_LUMINANCE_8 || Format == RV_TEXFMT_ALPHA_LUM_88;
+    static constexpr bool opaque =
+        Format != RV_TEXFMT_ALPHA_8 && Format != RV_TEXFMT_ARGB_4444 && Format != RV_TEXFMT_ALPHA_LUM_88;
+};
+
+// Component K (red, green, blue, alpha) of texels (decodeAs by lane).
+template <int32_t Format, int K>
+RV_INLINE __m128i componentOf(const TexelWords &t)
+{
+    const __m128i w = t.w, full = splat(255);
+    if constexpr (Format == RV_TEXFMT_RGB_332) {
+        if constexpr (K == 2)
+            return _mm_mullo_epi16(_mm_and_si128(w, splat(3)), splat(0x55));
+        const __m128i v = K == 0 ? _mm_srli_epi16(w, 5) : _mm_and_si128(_mm_srli_epi16(w, 2), splat(7));
+        return K == 3 ? full : _mm_or_si128(_mm_or_si128(_mm_slli_epi16(v, 5), _mm_slli_epi16(v, 2)), _mm_srli_epi16(v, 1));
+    } else if constexpr (Format == RV_TEXFMT_ALPHA_8) {
+        return K == 3 ? w : full;
+    } else if constexpr (Format == RV_TEXFMT_LUMINANCE_8) {
+        return K == 3 ? full : w;
+    } else if constexpr (Format == RV_TEXFMT_PALETTE_8) {
+        return K == 0 ? t.high : (K == 1 ? _mm_srli_epi16(w, 8) : (K == 2 ? _mm_and_si128(w, full) : full));
+    } else if constexpr (Format == RV_TEXFMT_RGB_565) {
+        constexpr int shift = K == 0 ? 11 : (K == 1 ? 5 : 0), bits = K == 1 ? 6 : 5;
+        const __m128i v = _mm_and_si128(_mm_srli_epi16(w, shift), splat((1 << bits) - 1));
+        return K == 3 ? full : _mm_or_si128(_mm_slli_epi16(v, 8 - bits), _mm_srli_epi16(v, 2 * bits - 8));
+    } else if constexpr (Format == RV_TEXFMT_ARGB_4444) {
+        constexpr int shift = K == 3 ? 12 : 8 - 4 * K;
+        return _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(w, shift), splat(15)), splat(0x11));
+    } else {
+        static_assert(Format == RV_TEXFMT_ALPHA_LUM_88, "a sampled format");
+        return K == 3 ? _mm_srli_epi16(w, 8) : _mm_and_si128(w, full);
+    }
+}
+
+// bilinear() of one component by lane: x0 = 256 - fx, x1 = fx; y holds
+// pairs 256 - fy, fy of lanes 0-3 (lo) and 4-7 (hi).
+struct Weights {
+    __m128i x0, x1, yLo, yHi;
+};
+
+RV_INLINE __m128i bilinearLanes(__m128i c00, __m128i c10, __m128i c01, __m128i c11, const Weights &w)
+{
+    const __m128i bottom = _mm_add_epi16(_mm_mullo_epi16(c00, w.x0), _mm_mullo_epi16(c10, w.x1));
+    const __m128i top = _mm_add_epi16(_mm_mullo_epi16(c01, w.x0), _mm_mullo_epi16(c11, w.x1));
+    // Rows up to 65280 taken as signed words less 32768: the weights sum to 256.
+    const __m128i bias = splat(-32768);
+    const __m128i b = _mm_xor_si128(bottom, bias), t = _mm_xor_si128(top, bias);
+    const __m128i round = _mm_set1_epi32(32768 * 256 + 32768);
+    const __m128i lo = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(b, t), w.yLo), round), 16);
+    const __m128i hi = _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(b, t), w.yHi), round), 16);
+    return _mm_packs_epi32(lo, hi);
+}
+
+// ---- The fragment work of a triangle ----
+
+// A combine unit as the span loops take it, and the forms they specialise.
+struct UnitPlan {
+    int32_t function, factor;
+    bool localConstant, otherTexture, invert;
+};
+
+enum class Form { Iterated, Texture, Modulate, General };
+
+// A compare function as one compare of the value with the reference,
+// inverted or not.
+struct Compare {
+    enum { Greater, Less, Equal, None } test;
+    __m128i invert;
+};
+
+// A blend factor as lane masks: ((alpha & takeAlpha) | (other & takeOther)) ^
+// invert, where other is the opposite operand and invert 255 gives 255 - x.
+struct Factor {
+    __m128i takeAlpha, takeOther, invert;
+};
+
+// A row's texture planes: s/w, t/w, 1/w at column i = 0 and their steps, and
+// for the level of detail the square along x and the lines along y.
+struct TexRow {
+    __m128 s, t, w, sdx, tdx, wdx;
+    __m128 rx2, syBase, syStep, tyBase, tyStep, scale;
+};
+
+struct Plan;
+// Four pixels' texture coordinates s, t and, where the level of detail
+// chooses, whether they are minified and at which level step.
+struct Coordinates {
+    __m128 s, t;
+    __m128i valid, step;
+};
+
+// The coordinates at columns f of a row.
+template <int Texturing>
+RV_INLINE Coordinates coordinatesAt(const TexRow &r, __m128 f)
+{
+    Coordinates c;
     // reciprocal(w), with no division by zero.
-    const __m128 w = _mm_shuffle_ps(stw, stw, _MM_SHUFFLE(2, 2, 2, 2)), one = _mm_set1_ps(1.0f);
+    const __m128 w = _mm_add_ps(r.w, _mm_mul_ps(r.wdx, f)), one = _mm_set1_ps(1.0f);
     const __m128 nonZero = _mm_cmpneq_ps(w, _mm_setzero_ps());
-    const __m128 divisor = _mm_or_ps(_mm_and_ps(nonZero, w), _mm_andnot_ps(nonZero, one));
-    const __m128 q = _mm_and_ps(_mm_div_ps(one, divisor), nonZero);
-    bool bilinearFilter = p.magBilinear;
-    const TexLevel *level = &p.src.step[0];
+    const __m128 q =
+        _mm_and_ps(_mm_div_ps(one, _mm_or_ps(_mm_and_ps(nonZero, w), _mm_andnot_ps(nonZero, one))), nonZero);
+    c.s = _mm_mul_ps(_mm_add_ps(r.s, _mm_mul_ps(r.sdx, f)), q);
+    c.t = _mm_mul_ps(_mm_add_ps(r.t, _mm_mul_ps(r.tdx, f)), q);
     if (Texturing == 2) {
-        const int32_t step = lodStep(lodMeasure(rx2, ry2, _mm_cvtss_f32(q), p.src.measureScale));
-        if (step >= 0) {
-            bilinearFilter = p.minBilinear;
-            if (p.mipmap)
-                level = &p.src.step[step];
+        // lodMeasure, then lodStep from the measure's bits.
+        const __m128 a = _mm_add_ps(r.syBase, _mm_mul_ps(r.syStep, f));
+        const __m128 b = _mm_add_ps(r.tyBase, _mm_mul_ps(r.tyStep, f));
+        const __m128 ry2 = _mm_add_ps(_mm_mul_ps(a, a), _mm_mul_ps(b, b)), q2 = _mm_mul_ps(q, q);
+        const __m128i bits =
+            _mm_castps_si128(_mm_mul_ps(_mm_mul_ps(_mm_max_ps(r.rx2, ry2), r.scale), _mm_mul_ps(q2, q2)));
+        c.valid = _mm_and_si128(_mm_cmpgt_epi32(bits, _mm_set1_epi32(0x3F800000)),
+                                _mm_cmplt_epi32(bits, _mm_set1_epi32(0x7F800000)));
+        c.step = _mm_srai_epi32(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(126)), 1);
+    }
+    return c;
+}
+
+// The texture unit's output at a group whose first column is fi; live: the
+// lanes drawn.
+using Texels = void (*)(const Plan &, const TexRow &, float fi, const __m128i &live, __m128i *tex);
+
+struct Plan {
+    uint16_t *color, *depth;
+    Texels texels;  // null: no texel taken
+    TexSource src;
+    bool clampS, clampT, minBilinear, magBilinear, mipmap;
+    bool lod;                      // the level of detail chooses the level or the filter
+    bool texture[4];               // texel components (red, green, blue, alpha) the units take
+    __m128i texAnd[4], texXor[4];  // the texture unit's output: (texel & texAnd) ^ texXor
+    bool texelsAsTaken;            // and ^ xor changes no texel taken
+    UnitPlan colourUnit, alphaUnit;
+    __m128i constant[4];
+    bool iterated[4];  // components whose iterated values the units take
+    bool alpha;        // the fragment's alpha is taken: alpha test, blend factors
+    Compare alphaTest, depthTest;
+    __m128i alphaReference;
+    bool depthWrite, colourWrite;
+    bool earlyDepth;  // the alpha test passes every fragment: depth first
+    Factor srcFactor, dstFactor;
+};
+
+RV_INLINE __m128i passLanes(const Compare &c, __m128i value, __m128i reference)
+{
+    __m128i m = _mm_setzero_si128();
+    if (c.test == Compare::Greater)
+        m = _mm_cmpgt_epi16(value, reference);
+    else if (c.test == Compare::Less)
+        m = _mm_cmplt_epi16(value, reference);
+    else if (c.test == Compare::Equal)
+        m = _mm_cmpeq_epi16(value, reference);
+    return _mm_xor_si128(m, c.invert);
+}
+
+// The texels of a group: taken (point) or filtered (bilinear).
+template <int32_t Format>
+struct PointTexels {
+    TexelWords t;
+    template <int K>
+    RV_INLINE __m128i component() const
+    {
+        return componentOf<Format, K>(t);
+    }
+};
+
+template <int32_t Format>
+struct FilteredTexels {
+    TexelWords t00, t10, t01, t11;
+    Weights w;
+    template <int K>
+    RV_INLINE __m128i component() const
+    {
+        return bilinearLanes(componentOf<Format, K>(t00), componentOf<Format, K>(t10), componentOf<Format, K>(t01),
+                             componentOf<Format, K>(t11), w);
+    }
+};
+
+// The components of texels that the plan takes.
+template <int32_t Format, class Texels>
+RV_INLINE void takeComponents(const Plan &p, const Texels &t, __m128i *out)
+{
+    using C = Components<Format>;
+    const __m128i full = splat(255);
+    if constexpr (C::grey) {
+        if (p.texture[0] || p.texture[1] || p.texture[2])
+            out[0] = out[1] = out[2] = C::white ? full : t.template component<0>();
+    } else {
+        if (p.texture[0])
+            out[0] = t.template component<0>();
+        if (p.texture[1])
+            out[1] = t.template component<1>();
+        if (p.texture[2])
+            out[2] = t.template component<2>();
+    }
+    if (p.texture[3])
+        out[3] = C::opaque ? full : t.template component<3>();
+}
+
+// The texel components the plan takes at a group, from one level.
+template <int32_t Format, bool Upper>
+RV_INLINE void sampleLanes(const Plan &p, const TexLevel &l, bool filtered, const LanesF &s, const LanesF &t,
+                           __m128i *out)
+{
+    const uint8_t *level = g_board.texMemory + l.offset;
+    const __m128i lod = _mm_cvtsi32_si128(l.lod);
+    const AxisLanes u = axisLanes({texelFixedLanes(s.lo, lod), texelFixedLanes(s.hi, lod)}, l.width, p.clampS, filtered);
+    const AxisLanes v = axisLanes({texelFixedLanes(t.lo, lod), texelFixedLanes(t.hi, lod)}, l.height, p.clampT, filtered);
+    const __m128i width = splat(l.width);
+    const __m128i row0 = _mm_mullo_epi16(v.first, width);
+    if (!filtered) {
+        takeComponents<Format>(p, PointTexels<Format>{texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first))},
+                               out);
+        return;
+    }
+    const __m128i row1 = _mm_mullo_epi16(v.next, width);
+    const __m128i y1 = v.fraction, y0 = _mm_sub_epi16(splat(256), y1);
+    const FilteredTexels<Format> texels = {
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first)),
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.next)),
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first)),
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.next)),
+        {_mm_sub_epi16(splat(256), u.fraction), u.fraction, _mm_unpacklo_epi16(y0, y1), _mm_unpackhi_epi16(y0, y1)}};
+    takeComponents<Format>(p, texels, out);
+}
+
+// The texture unit's output at a group whose first column is fi; live: the
+// lanes drawn, within lanes 0-3 unless Upper. Texturing: 1 one level and
+// filter, 2 the level of detail chooses; the texture's format.
+template <int Texturing, int32_t Format, bool Upper>
+RV_INLINE void groupTexels(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
+{
+    const __m128 f0 = _mm_add_ps(_mm_set1_ps(fi), _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f));
+    const Coordinates lo = coordinatesAt<Texturing>(r, f0);
+    const Coordinates hi = Upper ? coordinatesAt<Texturing>(r, _mm_add_ps(f0, _mm_set1_ps(4.0f))) : lo;
+    const LanesF sl = {lo.s, hi.s}, tl = {lo.t, hi.t};
+    if (Texturing == 1) {
+        sampleLanes<Format, Upper>(p, p.src.step[0], p.magBilinear, sl, tl, tex);
+    } else {
+        // Class 0 magnifies; class c > 0 minifies at step c - 1 (or at the
+        // largest level without mipmaps). Each class met is one pass.
+        const __m128i minified = _mm_packs_epi32(lo.valid, hi.valid);
+        const __m128i classes =
+            p.mipmap ? _mm_and_si128(_mm_add_epi16(_mm_min_epi16(_mm_packs_epi32(lo.step, hi.step), splat(8)), splat(1)),
+                                     minified)
+                     : _mm_and_si128(minified, splat(1));
+        alignas(16) int16_t cls[kGroup];
+        _mm_store_si128(reinterpret_cast<__m128i *>(cls), classes);
+        uint32_t pending = static_cast<uint32_t>(_mm_movemask_epi8(live));
+        bool first = true;
+        while (pending) {
+            const int32_t c = cls[__builtin_ctz(pending) >> 1];
+            const __m128i same = _mm_cmpeq_epi16(classes, splat(c));
+            const TexLevel &level = p.src.step[c > 0 && p.mipmap ? c - 1 : 0];
+            const bool filtered = c > 0 ? p.minBilinear : p.magBilinear;
+            if (first) {
+                sampleLanes<Format, Upper>(p, level, filtered, sl, tl, tex);
+            } else {
+                __m128i more[4];
+                sampleLanes<Format, Upper>(p, level, filtered, sl, tl, more);
+#pragma GCC unroll 4
+                for (int k = 0; k < 4; ++k)
+                    if (p.texture[k])
+                        tex[k] = select(same, more[k], tex[k]);
+            }
+            first = false;
+            pending &= ~static_cast<uint32_t>(_mm_movemask_epi8(same));
         }
     }
-    const __m128i uv = texelFixedLanes(_mm_mul_ps(stw, q), level->lod);
-    const __m128i texel = sampleWords<Format>(*level, bilinearFilter, p.clampS, p.clampT, _mm_cvtsi128_si32(uv),
-                                              _mm_cvtsi128_si32(_mm_shuffle_epi32(uv, 1)));
-    return _mm_xor_si128(_mm_and_si128(texel, p.texAnd), p.texXor);
-}
-
-// The combine units of no common form, by the plain procedure.
-__m128i generalUnits(const Plan &p, __m128i iterated, __m128i texel)
-{
-    alignas(16) int16_t it[8], tex[8], c[8] = {};
-    _mm_store_si128(reinterpret_cast<__m128i *>(it), iterated);
-    _mm_store_si128(reinterpret_cast<__m128i *>(tex), texel);
-    for (int k = 0; k < 4; ++k) {
-        const int32_t *unit = k == 3 ? p.alphaCombine : p.colourCombine;
-        const int32_t constant = p.constant[k == 3 ? 3 : 2 - k];
-        const int32_t local = unit[2] == RV_COMBINE_LOCAL_CONSTANT ? constant : it[k];
-        const int32_t other = unit[3] == RV_COMBINE_OTHER_TEXTURE ? tex[k] : constant;
-        c[k] = static_cast<int16_t>(combine(unit, local, other, local, tex[3]));
+    if (!p.texelsAsTaken) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            if (p.texture[k])
+                tex[k] = _mm_xor_si128(_mm_and_si128(tex[k], p.texAnd[k]), p.texXor[k]);
     }
-    return _mm_load_si128(reinterpret_cast<const __m128i *>(c));
 }
 
-RV_INLINE __m128i factor(const Factor &f, __m128i alpha, __m128i other)
+template <int Texturing, int32_t Format>
+void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
+{
+    if (_mm_movemask_epi8(live) & 0xFF00)
+        groupTexels<Texturing, Format, true>(p, r, fi, live, tex);
+    else
+        groupTexels<Texturing, Format, false>(p, r, fi, live, tex);
+}
+
+template <int Texturing>
+Texels texelsFor(int32_t format)
+{
+    switch (format) {
+    case RV_TEXFMT_RGB_332: return texelsOf<Texturing, RV_TEXFMT_RGB_332>;
+    case RV_TEXFMT_ALPHA_8: return texelsOf<Texturing, RV_TEXFMT_ALPHA_8>;
+    case RV_TEXFMT_LUMINANCE_8: return texelsOf<Texturing, RV_TEXFMT_LUMINANCE_8>;
+    case RV_TEXFMT_PALETTE_8: return texelsOf<Texturing, RV_TEXFMT_PALETTE_8>;
+    case RV_TEXFMT_RGB_565: return texelsOf<Texturing, RV_TEXFMT_RGB_565>;
+    case RV_TEXFMT_ARGB_4444: return texelsOf<Texturing, RV_TEXFMT_ARGB_4444>;
+    default: return texelsOf<Texturing, RV_TEXFMT_ALPHA_LUM_88>;
+    }
+}
+
+// combine() by lane.
+RV_INLINE __m128i combineLanes(const UnitPlan &u, __m128i local, __m128i other, __m128i texAlpha)
+{
+    const __m128i full = splat(255);
+    __m128i out = local;
+    if (u.function != RV_COMBINE_FUNCTION_LOCAL) {
+        __m128i f = _mm_setzero_si128();
+        if (u.factor == RV_COMBINE_FACTOR_LOCAL)
+            f = local;
+        else if (u.factor == RV_COMBINE_FACTOR_TEXTURE_ALPHA)
+            f = texAlpha;
+        else if (u.factor == RV_COMBINE_FACTOR_ONE)
+            f = full;
+        if (u.function == RV_COMBINE_FUNCTION_SCALE_OTHER)
+            out = u.factor == RV_COMBINE_FACTOR_ONE ? other : div255Words(_mm_mullo_epi16(other, f));
+        else
+            out = div255Words(_mm_add_epi16(_mm_mullo_epi16(local, _mm_xor_si128(f, full)), _mm_mullo_epi16(other, f)));
+    }
+    return u.invert ? _mm_xor_si128(out, full) : out;
+}
+
+// A unit of a form on component k: iterated values it, texels tex.
+template <Form F>
+RV_INLINE __m128i unitLanes(const Plan &p, const UnitPlan &u, int k, const __m128i *it, const __m128i *tex)
+{
+    if constexpr (F == Form::Iterated)
+        return it[k];
+    else if constexpr (F == Form::Texture)
+        return tex[k];
+    else if constexpr (F == Form::Modulate)
+        return div255Words(_mm_mullo_epi16(tex[k], it[k]));
+    else
+        return combineLanes(u, u.localConstant ? p.constant[k] : it[k], u.otherTexture ? tex[k] : p.constant[k], tex[3]);
+}
+
+RV_INLINE __m128i factorLanes(const Factor &f, __m128i alpha, __m128i other)
 {
     return _mm_xor_si128(_mm_or_si128(_mm_and_si128(alpha, f.takeAlpha), _mm_and_si128(other, f.takeOther)), f.invert);
 }
 
-// One pixel: fixed holds its iterated colours (fixed point, lanes of 32
-// bits), z its depth, texel its texture unit's output.
-template <bool Depth, bool Blend>
-RV_INLINE void writePixel(const Plan &p, __m128i fixed, uint32_t z, __m128i texel, uint16_t *colour, uint16_t *depth)
-{
-    const __m128i shifted = _mm_srai_epi32(fixed, kColourFraction);
-    const __m128i iterated = _mm_max_epi16(_mm_min_epi16(_mm_packs_epi32(shifted, shifted), _mm_set1_epi16(255)),
-                                           _mm_setzero_si128());
-    __m128i c;
-    if (!p.generalUnits) {
-        c = _mm_or_si128(_mm_and_si128(iterated, p.unitIterated), _mm_and_si128(texel, p.unitTexture));
-        if (p.modulates)
-            c = _mm_or_si128(c, _mm_and_si128(div255Words(_mm_mullo_epi16(texel, iterated)), p.unitModulate));
-    } else {
-        c = generalUnits(p, iterated, texel);
-    }
-    const uint32_t alphaOut = static_cast<uint32_t>(_mm_extract_epi16(c, 3));
-    if (!p.earlyDepth && !passes(p.alphaFunction, alphaOut, p.alphaReference))
-        return;
-    if (Depth) {
-        if (!p.earlyDepth && !passes(p.depthFunction, z, *depth))
-            return;
-        if (p.depthWrite)
-            *depth = static_cast<uint16_t>(z);
-    }
-    if (!p.colourWrite)
-        return;
-    if (Blend) {
-        const uint32_t word = *colour;
-        const __m128i *low = reinterpret_cast<const __m128i *>(&p.wordLanes->low[word & 255]);
-        const __m128i *high = reinterpret_cast<const __m128i *>(&p.wordLanes->high[word >> 8]);
-        const __m128i d = _mm_or_si128(_mm_loadl_epi64(low), _mm_loadl_epi64(high));
-        const __m128i alpha = _mm_shufflelo_epi16(c, 0xFF);
-        const __m128i sf = factor(p.srcFactor, alpha, d), df = factor(p.dstFactor, alpha, c);
-        const __m128i sum = div255Dwords(_mm_madd_epi16(_mm_unpacklo_epi16(c, d), _mm_unpacklo_epi16(sf, df)));
-        c = _mm_packs_epi32(sum, sum); // above 255 saturates below
+// How the fills blend: not at all; by the factors of the plan, the products
+// summing to at most 65535 (narrow) or not (wide); the destination scaled by
+// one less the source colour (zero, one less the other colour); source alpha
+// and one less source alpha.
+enum class Blend { None, Narrow, Wide, Multiply, Alpha };
 
+// blendComponent() by lane on the colour components c over the colour words
+// old.
+template <Blend B>
+RV_INLINE void blendLanes(const Plan &p, __m128i *c, __m128i old)
+{
+    __m128i d[3];
+    unpack565Lanes(old, d);
+    const __m128i full = splat(255);
+    if constexpr (B == Blend::Multiply) {
+#pragma GCC unroll 4
+        for (int k = 0; k < 3; ++k)
+            c[k] = div255Words(_mm_mullo_epi16(d[k], _mm_xor_si128(c[k], full)));
+    } else if constexpr (B == Blend::Alpha) {
+        const __m128i rest = _mm_xor_si128(c[3], full);
+#pragma GCC unroll 4
+        for (int k = 0; k < 3; ++k)
+            c[k] = div255Words(_mm_add_epi16(_mm_mullo_epi16(c[k], c[3]), _mm_mullo_epi16(d[k], rest)));
+    } else {
+#pragma GCC unroll 4
+        for (int k = 0; k < 3; ++k) {
+            const __m128i sf = factorLanes(p.srcFactor, c[3], d[k]), df = factorLanes(p.dstFactor, c[3], c[k]);
+            if constexpr (B == Blend::Narrow) {
+                c[k] = div255Words(_mm_add_epi16(_mm_mullo_epi16(c[k], sf), _mm_mullo_epi16(d[k], df)));
+            } else {
+                const __m128i lo = _mm_madd_epi16(_mm_unpacklo_epi16(c[k], d[k]), _mm_unpacklo_epi16(sf, df));
+                const __m128i hi = _mm_madd_epi16(_mm_unpackhi_epi16(c[k], d[k]), _mm_unpackhi_epi16(sf, df));
+                c[k] = _mm_min_epi16(_mm_packs_epi32(div255Dwords(lo), div255Dwords(hi)), full);
+            }
+        }
     }
-    const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
-    *colour = static_cast<uint16_t>(((v >> 8) & 0xF800) | ((v >> 5) & 0x07E0) | ((v >> 3) & 0x001F));
 }
 
-// Texturing: 0 none, 1 one level and filter, 2 the level of detail chooses;
-// the texture's format.
-template <int Texturing, int32_t Format, bool Depth, bool Blend>
+// The combine units' forms.
+template <bool Depth, Blend B, Form Colour, Form Alpha>
 void fill(const Triangle &tri, Rows rows, const Plan &p)
 {
-    const __m128i step = _mm_set_epi32(static_cast<int>(tri.colour[3].dx), static_cast<int>(tri.colour[0].dx),
-                                       static_cast<int>(tri.colour[1].dx), static_cast<int>(tri.colour[2].dx));
-    const uint32_t depthStep = static_cast<uint32_t>(tri.depth.dx);
+    uint32_t dx[5];
+    __m128i steps[5], four[5];
+    for (int k = 0; k < 5; ++k) {
+        dx[k] = static_cast<uint32_t>(k < 4 ? tri.colour[k].dx : tri.depth.dx);
+        steps[k] = _mm_set_epi32(static_cast<int>(3 * dx[k]), static_cast<int>(2 * dx[k]), static_cast<int>(dx[k]), 0);
+        four[k] = _mm_set1_epi32(static_cast<int>(4 * dx[k]));
+    }
+    // The iterated components taken, and whether they are the same along each row.
+    constexpr bool kIteratedColour = Colour == Form::Iterated || Colour == Form::Modulate;
+    const bool iterated[4] = {kIteratedColour || (Colour == Form::General && p.iterated[0]),
+                              kIteratedColour || (Colour == Form::General && p.iterated[1]),
+                              kIteratedColour || (Colour == Form::General && p.iterated[2]), p.iterated[3]};
+    const bool flat = (dx[0] | dx[1] | dx[2] | dx[3]) == 0;
+    const bool anyIterated = iterated[0] || iterated[1] || iterated[2] || iterated[3];
+    TexRow row;
+    if (p.texels) {
+        row.sdx = _mm_set1_ps(tri.s.dx);
+        row.tdx = _mm_set1_ps(tri.t.dx);
+        row.wdx = _mm_set1_ps(tri.w.dx);
+        row.syBase = _mm_set1_ps(tri.sy.base);
+        row.syStep = _mm_set1_ps(tri.sy.step);
+        row.tyBase = _mm_set1_ps(tri.ty.base);
+        row.tyStep = _mm_set1_ps(tri.ty.step);
+        row.scale = _mm_set1_ps(p.src.measureScale);
+    }
+    const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0), bias = splat(-32768);
     for (int32_t y = rows.y0; y <= rows.y1; ++y) {
         int32_t xs, xe;
         rowSpan(rows, tri.minX, tri.maxX, xs, xe);
         if (xs > xe)
             continue;
         const int32_t i0 = xs - tri.ax, j = y - tri.ay;
-        __m128i fixed = _mm_set_epi32(
-            static_cast<int>(planeAt(tri.colour[3], i0, j)), static_cast<int>(planeAt(tri.colour[0], i0, j)),
-            static_cast<int>(planeAt(tri.colour[1], i0, j)), static_cast<int>(planeAt(tri.colour[2], i0, j)));
-        uint32_t z = planeAt(tri.depth, i0, j);
-        const float fj = static_cast<float>(j);
-        const __m128 stwRow = _mm_set_ps(0.0f, tri.w.base + tri.w.dy * fj, tri.t.base + tri.t.dy * fj,
-                                         tri.s.base + tri.s.dy * fj);
-        const __m128 stwStep = _mm_set_ps(0.0f, tri.w.dx, tri.t.dx, tri.s.dx);
-        const float rx2 = Texturing == 2 ? sumOfSquares(lineAt(tri.sx, fj), lineAt(tri.tx, fj)) : 0.0f;
-        float fi = static_cast<float>(i0);
-        const uint32_t at = static_cast<uint32_t>(y) * kStrideWords + static_cast<uint32_t>(xs);
-        uint16_t *colour = p.color + at, *depth = p.depth + at;
-        for (int32_t x = xs; x <= xe; ++x, ++colour, ++depth, fi += 1.0f) {
-            const uint32_t depthNow = depthWord(static_cast<int32_t>(z));
-            if (!Depth || !p.earlyDepth || passes(p.depthFunction, depthNow, *depth)) {
-                __m128i texel = _mm_setzero_si128();
-                if (Texturing) {
-                    const float ry2 = Texturing == 2 ? sumOfSquares(lineAt(tri.sy, fi), lineAt(tri.ty, fi)) : 0.0f;
-                    texel = texelAt<Texturing, Format>(p, _mm_add_ps(stwRow, _mm_mul_ps(stwStep, _mm_set1_ps(fi))),
-                                                       rx2, ry2);
-                }
-                writePixel<Depth, Blend>(p, fixed, depthNow, texel, colour, depth);
+        uint32_t first[5];
+        __m128i it[4];
+        for (int k = 0; k < 4 && anyIterated; ++k)
+            if (iterated[k]) {
+                first[k] = planeAt(tri.colour[k], i0, j);
+                if (flat)
+                    it[k] = splat(colourByte(static_cast<int32_t>(first[k])));
             }
-            fixed = _mm_add_epi32(fixed, step);
-            z += depthStep;
+        first[4] = Depth ? planeAt(tri.depth, i0, j) : 0;
+        if (p.texels) {
+            const float fj = static_cast<float>(j);
+            row.s = _mm_set1_ps(tri.s.base + tri.s.dy * fj);
+            row.t = _mm_set1_ps(tri.t.base + tri.t.dy * fj);
+            row.w = _mm_set1_ps(tri.w.base + tri.w.dy * fj);
+            if (p.lod)
+                row.rx2 = _mm_set1_ps(sumOfSquares(lineAt(tri.sx, fj), lineAt(tri.tx, fj)));
+        }
+        uint16_t *colourRow = p.color + static_cast<uint32_t>(y) * kStrideWords;
+        uint16_t *depthRow = p.depth + static_cast<uint32_t>(y) * kStrideWords;
+        for (int32_t x = xs; x <= xe; x += kGroup) {
+            const uint32_t n = static_cast<uint32_t>(x - xs); // pixels from the span's first
+            __m128i live = _mm_cmpgt_epi16(splat(std::min(xe - x + 1, kGroup)), lane);
+            if (p.colourWrite)
+                _mm_prefetch(reinterpret_cast<const char *>(colourRow + x), _MM_HINT_T0);
+            __m128i z = _mm_setzero_si128(), oldDepth = _mm_setzero_si128();
+            if (Depth) {
+                z = depthLanes(fixedLanes(first[4] + dx[4] * n, steps[4], four[4]));
+                oldDepth = loadWords(depthRow + x);
+                if (p.earlyDepth) {
+                    live = _mm_and_si128(live, passLanes(p.depthTest, z, _mm_xor_si128(oldDepth, bias)));
+                    if (!_mm_movemask_epi8(live))
+                        continue;
+                }
+            }
+            __m128i tex[4], c[4];
+            if (Colour == Form::General || Alpha == Form::General)
+                tex[0] = tex[1] = tex[2] = tex[3] = _mm_setzero_si128();
+            if (p.texels)
+                p.texels(p, row, static_cast<float>(i0 + static_cast<int32_t>(n)), live, tex);
+            if (anyIterated && !flat) {
+#pragma GCC unroll 4
+                for (int k = 0; k < 4; ++k)
+                    if (iterated[k])
+                        it[k] = colourLanes(fixedLanes(first[k] + dx[k] * n, steps[k], four[k]));
+            }
+#pragma GCC unroll 4
+            for (int k = 0; k < 3; ++k)
+                c[k] = unitLanes<Colour>(p, p.colourUnit, k, it, tex);
+            c[3] = _mm_setzero_si128();
+            if (p.alpha) {
+                c[3] = unitLanes<Alpha>(p, p.alphaUnit, 3, it, tex);
+                if (!p.earlyDepth)
+                    live = _mm_and_si128(live, passLanes(p.alphaTest, c[3], p.alphaReference));
+            }
+            if (Depth) {
+                if (!p.earlyDepth)
+                    live = _mm_and_si128(live, passLanes(p.depthTest, z, _mm_xor_si128(oldDepth, bias)));
+                if (p.depthWrite)
+                    storeWords(depthRow + x, select(live, _mm_xor_si128(z, bias), oldDepth));
+            }
+            if (!p.colourWrite)
+                continue;
+            const __m128i old = loadWords(colourRow + x);
+            if (B != Blend::None)
+                blendLanes<B>(p, c, old);
+            storeWords(colourRow + x, select(live, pack565Lanes(c[0], c[1], c[2]), old));
         }
     }
 }
 
 using Fill = void (*)(const Triangle &, Rows, const Plan &);
 
-template <int Texturing, int32_t Format>
-Fill fillOf(bool depth, bool blend)
+template <bool Depth, Form Colour, Form Alpha>
+Fill fillOf(Blend blend)
 {
-    static const Fill kFills[4] = {fill<Texturing, Format, false, false>, fill<Texturing, Format, false, true>,
-                                   fill<Texturing, Format, true, false>, fill<Texturing, Format, true, true>};
-    return kFills[(depth ? 2 : 0) + (blend ? 1 : 0)];
-}
-
-template <int32_t Format>
-Fill texturedFill(int texturing, bool depth, bool blend)
-{
-    return texturing == 1 ? fillOf<1, Format>(depth, blend) : fillOf<2, Format>(depth, blend);
-}
-
-Fill fillFor(int texturing, int32_t format, bool depth, bool blend)
-{
-    if (!texturing)
-        return fillOf<0, 0>(depth, blend);
-    switch (format) {
-    case RV_TEXFMT_RGB_332: return texturedFill<RV_TEXFMT_RGB_332>(texturing, depth, blend);
-    case RV_TEXFMT_ALPHA_8: return texturedFill<RV_TEXFMT_ALPHA_8>(texturing, depth, blend);
-    case RV_TEXFMT_LUMINANCE_8: return texturedFill<RV_TEXFMT_LUMINANCE_8>(texturing, depth, blend);
-    case RV_TEXFMT_PALETTE_8: return texturedFill<RV_TEXFMT_PALETTE_8>(texturing, depth, blend);
-    case RV_TEXFMT_RGB_565: return texturedFill<RV_TEXFMT_RGB_565>(texturing, depth, blend);
-    case RV_TEXFMT_ARGB_4444: return texturedFill<RV_TEXFMT_ARGB_4444>(texturing, depth, blend);
-    default: return texturedFill<RV_TEXFMT_ALPHA_LUM_88>(texturing, depth, blend);
+    switch (blend) {
+    case Blend::None: return fill<Depth, Blend::None, Colour, Alpha>;
+    case Blend::Narrow: return fill<Depth, Blend::Narrow, Colour, Alpha>;
+    case Blend::Wide: return fill<Depth, Blend::Wide, Colour, Alpha>;
+    case Blend::Multiply: return fill<Depth, Blend::Multiply, Colour, Alpha>;
+    default: return fill<Depth, Blend::Alpha, Colour, Alpha>;
     }
+}
+
+template <Form Colour, Form Alpha>
+Fill fillOf(bool depth, Blend blend)
+{
+    return depth ? fillOf<true, Colour, Alpha>(blend) : fillOf<false, Colour, Alpha>(blend);
+}
+
+// The forms the fills specialise: the colour unit's and the alpha unit's,
+// or the colour unit's alone where the alpha is not taken.
+Fill fillFor(Form colour, Form alpha, bool alphaTaken, bool depth, Blend blend)
+{
+    const Form a = alphaTaken ? alpha : Form::Iterated;
+    if (colour == Form::Iterated && a == Form::Iterated)
+        return fillOf<Form::Iterated, Form::Iterated>(depth, blend);
+    if (colour == Form::Texture && a == Form::Texture)
+        return fillOf<Form::Texture, Form::Texture>(depth, blend);
+    if (colour == Form::Texture && a == Form::Iterated)
+        return fillOf<Form::Texture, Form::Iterated>(depth, blend);
+    if (colour == Form::Modulate && a == Form::Modulate)
+        return fillOf<Form::Modulate, Form::Modulate>(depth, blend);
+    if (colour == Form::Modulate && a == Form::Iterated)
+        return fillOf<Form::Modulate, Form::Iterated>(depth, blend);
+    return fillOf<Form::General, Form::General>(depth, blend);
 }
 
 // The plan of a state, made again when the board's state changes.
@@ -453,6 +899,66 @@ struct Planned {
     Plan plan;
 };
 
+UnitPlan unitPlanOf(const int32_t *u)
+{
+    return {u[0], u[1], u[2] == RV_COMBINE_LOCAL_CONSTANT, u[3] == RV_COMBINE_OTHER_TEXTURE, u[4] != 0};
+}
+
+Form formOf(const UnitPlan &u)
+{
+    if (u.invert)
+        return Form::General;
+    if (u.function == RV_COMBINE_FUNCTION_LOCAL && !u.localConstant)
+        return Form::Iterated;
+    if (u.function == RV_COMBINE_FUNCTION_SCALE_OTHER && u.otherTexture) {
+        if (u.factor == RV_COMBINE_FACTOR_ONE)
+            return Form::Texture;
+        if (u.factor == RV_COMBINE_FACTOR_LOCAL && !u.localConstant)
+            return Form::Modulate;
+    }
+    return Form::General;
+}
+
+bool takesLocal(const UnitPlan &u)
+{
+    return u.function != RV_COMBINE_FUNCTION_SCALE_OTHER || u.factor == RV_COMBINE_FACTOR_LOCAL;
+}
+
+bool takesOther(const UnitPlan &u) { return u.function != RV_COMBINE_FUNCTION_LOCAL; }
+
+bool takesTextureAlpha(const UnitPlan &u) { return takesOther(u) && u.factor == RV_COMBINE_FACTOR_TEXTURE_ALPHA; }
+
+bool takesSourceAlpha(int32_t code) { return code == RV_BLEND_SRC_ALPHA || code == RV_BLEND_ONE_MINUS_SRC_ALPHA; }
+
+// Factors that are 0 whatever the operands.
+bool zeroFactor(int32_t code) { return blendFactor(code, 255, 255, 255) == 0; }
+
+__m128i laneMask(bool on) { return on ? _mm_set1_epi32(-1) : _mm_setzero_si128(); }
+
+Compare compareOf(int32_t function)
+{
+    // Codes with two outcomes passing are the third's inverse.
+    switch (function & 7) {
+    case RV_CMP_LESS: return {Compare::Less, laneMask(false)};
+    case RV_CMP_EQUAL: return {Compare::Equal, laneMask(false)};
+    case RV_CMP_LEQUAL: return {Compare::Greater, laneMask(true)};
+    case RV_CMP_GREATER: return {Compare::Greater, laneMask(false)};
+    case RV_CMP_NOTEQUAL: return {Compare::Equal, laneMask(true)};
+    case RV_CMP_GEQUAL: return {Compare::Less, laneMask(true)};
+    case RV_CMP_NEVER: return {Compare::None, laneMask(false)};
+    default: return {Compare::None, laneMask(true)};
+    }
+}
+
+Factor factorOf(int32_t code)
+{
+    const bool alpha = takesSourceAlpha(code);
+    const bool other = code == RV_BLEND_OTHER_COLOR || code == RV_BLEND_ONE_MINUS_OTHER_COLOR;
+    const bool invert = code == RV_BLEND_ONE || code == RV_BLEND_DST_ALPHA || code == RV_BLEND_ONE_MINUS_SRC_ALPHA ||
+                        code == RV_BLEND_ONE_MINUS_OTHER_COLOR;
+    return {laneMask(alpha), laneMask(other), splat(invert ? 255 : 0)};
+}
+
 void makePlan(const RvSimState &s, bool textured, Planned &out)
 {
     Plan &p = out.plan;
@@ -461,56 +967,88 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
     p.depthWrite = depth && s.depthMask;
     out.nothing = (!p.colourWrite && !p.depthWrite) || (s.alphaTestFunction & 7) == RV_CMP_NEVER;
     out.declines = textured && !s.texSourceValid;
-    p.wordLanes = &kWordLanes;
-    const Unit colour = unitOf(s.colorCombine), alpha = unitOf(s.alphaCombine);
-    p.generalUnits = colour == Unit::General || alpha == Unit::General;
-    p.modulates = colour == Unit::Modulate || alpha == Unit::Modulate;
-    auto unitLanes = [&](Unit form) {
-        return laneMask(colour == form, colour == form, colour == form, alpha == form);
-    };
-    p.unitIterated = unitLanes(Unit::Iterated);
-    p.unitTexture = unitLanes(Unit::Texture);
-    p.unitModulate = unitLanes(Unit::Modulate);
-    p.colourCombine = out.state.colorCombine;
-    p.alphaCombine = out.state.alphaCombine;
-    const uint32_t constant = s.constantColor;
-    p.constant[0] = static_cast<int32_t>((constant >> 16) & 0xFF);
-    p.constant[1] = static_cast<int32_t>((constant >> 8) & 0xFF);
-    p.constant[2] = static_cast<int32_t>(constant & 0xFF);
-    p.constant[3] = static_cast<int32_t>(constant >> 24);
-    p.alphaFunction = s.alphaTestFunction;
-    p.alphaReference = s.alphaReference;
-    p.depthFunction = s.depthFunction;
+    p.alphaTest = compareOf(s.alphaTestFunction);
+    p.alphaReference = splat(static_cast<int32_t>(s.alphaReference));
+    p.depthTest = compareOf(s.depthFunction);
     p.earlyDepth = (s.alphaTestFunction & 7) == RV_CMP_ALWAYS;
-    const bool blend = s.blendRgbSrc != RV_BLEND_ONE || s.blendRgbDst != RV_BLEND_ZERO;
-    p.srcFactor = factorOf(s.blendRgbSrc);
-    p.dstFactor = factorOf(s.blendRgbDst);
-    int texturing = 0;
-    p.texAnd = p.texXor = _mm_setzero_si128();
-    if (textured && s.texSourceValid) {
+    const int32_t src = s.blendRgbSrc, dst = s.blendRgbDst;
+    p.srcFactor = factorOf(src);
+    p.dstFactor = factorOf(dst);
+    // Products that sum to at most 255 times one operand.
+    const bool pair = (src == RV_BLEND_SRC_ALPHA && dst == RV_BLEND_ONE_MINUS_SRC_ALPHA) ||
+                      (src == RV_BLEND_ONE_MINUS_SRC_ALPHA && dst == RV_BLEND_SRC_ALPHA) ||
+                      (src == RV_BLEND_OTHER_COLOR && dst == RV_BLEND_ONE_MINUS_OTHER_COLOR) ||
+                      (src == RV_BLEND_ONE_MINUS_OTHER_COLOR && dst == RV_BLEND_OTHER_COLOR);
+    const bool blend = src != RV_BLEND_ONE || dst != RV_BLEND_ZERO;
+    Blend blendKind = !blend ? Blend::None : (pair || zeroFactor(src) || zeroFactor(dst) ? Blend::Narrow : Blend::Wide);
+    if (src == RV_BLEND_ZERO && dst == RV_BLEND_ONE_MINUS_OTHER_COLOR)
+        blendKind = Blend::Multiply;
+    else if (src == RV_BLEND_SRC_ALPHA && dst == RV_BLEND_ONE_MINUS_SRC_ALPHA)
+        blendKind = Blend::Alpha;
+
+    const UnitPlan cu = unitPlanOf(s.colorCombine), au = unitPlanOf(s.alphaCombine);
+    p.colourUnit = cu;
+    p.alphaUnit = au;
+    p.alpha = !p.earlyDepth || (blend && (takesSourceAlpha(src) || takesSourceAlpha(dst)));
+    const uint32_t constant = s.constantColor;
+    const int32_t constants[4] = {static_cast<int32_t>((constant >> 16) & 0xFF),
+                                  static_cast<int32_t>((constant >> 8) & 0xFF), static_cast<int32_t>(constant & 0xFF),
+                                  static_cast<int32_t>(constant >> 24)};
+    for (int k = 0; k < 4; ++k) {
+        p.constant[k] = splat(constants[k]);
+        const UnitPlan &u = k < 3 ? cu : au;
+        const bool taken = k < 3 || p.alpha;
+        p.iterated[k] = taken && takesLocal(u) && !u.localConstant;
+        p.texture[k] = textured && taken && takesOther(u) && u.otherTexture;
+    }
+    p.texture[3] = p.texture[3] || (textured && (takesTextureAlpha(cu) || (p.alpha && takesTextureAlpha(au))));
+
+    p.texels = nullptr;
+    const bool texels = p.texture[0] || p.texture[1] || p.texture[2] || p.texture[3];
+    if (textured && s.texSourceValid && texels) {
         describeSource(s, p.src);
         p.clampS = s.clampS != 0;
         p.clampT = s.clampT != 0;
         p.minBilinear = s.minFilter == RV_TEXFILTER_BILINEAR;
         p.magBilinear = s.magFilter == RV_TEXFILTER_BILINEAR;
         p.mipmap = s.mipMapMode == RV_MIPMAP_NEAREST;
-        const bool rgb = s.texCombine[0] == RV_TEXCOMBINE_FUNCTION_LOCAL,
-                   alphaLocal = s.texCombine[2] == RV_TEXCOMBINE_FUNCTION_LOCAL;
-        p.texAnd = _mm_and_si128(laneMask(rgb, rgb, rgb, alphaLocal), _mm_set1_epi16(255));
-        p.texXor = _mm_and_si128(laneMask(s.texCombine[4], s.texCombine[4], s.texCombine[4], s.texCombine[5]),
-                                 _mm_set1_epi16(255));
-        texturing = p.mipmap || p.minBilinear != p.magBilinear ? 2 : 1;
+        p.texelsAsTaken = true;
+        for (int k = 0; k < 4; ++k) {
+            const int32_t function = s.texCombine[k < 3 ? 0 : 2], invert = s.texCombine[k < 3 ? 4 : 5];
+            p.texAnd[k] = splat(function == RV_TEXCOMBINE_FUNCTION_LOCAL ? 255 : 0);
+            p.texXor[k] = splat(invert ? 255 : 0);
+            if (p.texture[k] && (function != RV_TEXCOMBINE_FUNCTION_LOCAL || invert))
+                p.texelsAsTaken = false;
+        }
+        p.lod = p.mipmap || p.minBilinear != p.magBilinear;
+        p.texels = p.lod ? texelsFor<2>(s.texFormat) : texelsFor<1>(s.texFormat);
     }
-    out.fill = fillFor(texturing, s.texFormat, depth, blend);
+    out.fill = fillFor(formOf(cu), formOf(au), p.alpha, depth, blendKind);
+}
+
+// The states differ in no byte.
+bool sameState(const RvSimState &a, const RvSimState &b)
+{
+    static_assert(sizeof(RvSimState) % 8 == 0, "compared in eights of bytes");
+    const uint8_t *p = reinterpret_cast<const uint8_t *>(&a), *q = reinterpret_cast<const uint8_t *>(&b);
+    __m128i same = _mm_cmpeq_epi8(_mm_setzero_si128(), _mm_setzero_si128());
+    size_t at = 0;
+    for (; at + 16 <= sizeof(RvSimState); at += 16)
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + at)),
+                                                  _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + at))));
+    for (; at < sizeof(RvSimState); at += 8)
+        same = _mm_and_si128(same, _mm_cmpeq_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + at)),
+                                                  _mm_loadl_epi64(reinterpret_cast<const __m128i *>(q + at))));
+    return _mm_movemask_epi8(same) == 0xFFFF;
 }
 
 } // namespace
 
-bool spanTriangle(const Triangle &tri)
+bool spanTriangle(const Triangle &tri, uint16_t *color, uint16_t *depth)
 {
     static Planned planned;
     const RvSimState &s = g_board.s;
-    if (!planned.made || planned.textured != tri.textured || std::memcmp(&planned.state, &s, sizeof s) != 0) {
+    if (!planned.made || planned.textured != tri.textured || !sameState(planned.state, s)) {
         planned.state = s;
         planned.textured = tri.textured;
         planned.made = true;
@@ -520,16 +1058,13 @@ bool spanTriangle(const Triangle &tri)
         return true;
     if (planned.declines)
         return false;
-    for (const FixedPlane &plane : tri.colour)
-        if (!fits(plane, tri))
-            return false;
-    if (!fits(tri.depth, tri))
+    if (!planesFit(tri))
         return false;
     Rows rows;
     if (!stepRows(tri, rows))
         return false;
-    planned.plan.color = windowBuffer(s.renderBuffer);
-    planned.plan.depth = bufferMemory(RV_BUFFER_DEPTH);
+    planned.plan.color = color;
+    planned.plan.depth = depth;
     planned.fill(tri, rows, planned.plan);
     return true;
 }

@@ -238,6 +238,19 @@ TEST_F(RavixRaster, ClipWindowIsHalfOpenAndClamped)
     EXPECT_EQ(backPixel(20, 20), 0xFFFF);
 }
 
+TEST_F(RavixRaster, ClearFillsTheClipWindowAlone)
+{
+    rvDepthMask(1);
+    rvClipWindow(3, 2, 20, 5); // rows of 17 pixels: two groups of eight and one more
+    rvBufferClear(0xFFFFFF, 0, 777);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 30; ++x) {
+            const bool inside = x >= 3 && x < 20 && y >= 2 && y < 5;
+            EXPECT_EQ(backPixel(x, y), inside ? 0xFFFF : 0) << x << ", " << y;
+            EXPECT_EQ(rvSimPixel(RV_BUFFER_DEPTH, x, y), inside ? 777 : 0) << x << ", " << y;
+        }
+}
+
 TEST_F(RavixRaster, ClearRespectsTheMasks)
 {
     rvColorMask(0, 0);

@@ -92,6 +92,19 @@ std::vector<RvVertex> triangles()
             v.back().tow = r.in(-1e3f, 1e3f);
         }
     }
+    for (int i = 0; i < 20; ++i) { // one colour at every vertex; the same but for alpha
+        const float x = r.in(0, 600), y = r.in(0, 440), size = i % 2 ? 200.0f : 20.0f;
+        for (int k = 0; k < 3; ++k)
+            add(x + r.in(-size, size), y + r.in(-size, size));
+        for (int k = 2; k >= 0; --k) {
+            RvVertex &p = v[v.size() - 1 - k];
+            p.r = v[v.size() - 3].r;
+            p.g = v[v.size() - 3].g;
+            p.b = v[v.size() - 3].b;
+            if (i % 4 < 2)
+                p.a = v[v.size() - 3].a;
+        }
+    }
     // Vertices far off the screen.
     add(-8000, -100);
     add(8000, 200);
@@ -182,6 +195,11 @@ const State kStates[] = {
     {"alpha test of iterated alpha", [] { rvAlphaTestFunction(RV_CMP_GREATER), rvAlphaTestReferenceValue(100); }},
     {"alpha test and depth",
      [] { rvAlphaTestFunction(RV_CMP_LESS), rvAlphaTestReferenceValue(160), depth(RV_CMP_LESS, 1); }},
+    {"depth greater or equal, alpha test not equal",
+     [] { depth(RV_CMP_GEQUAL, 1), rvAlphaTestFunction(RV_CMP_NOTEQUAL), rvAlphaTestReferenceValue(128); }},
+    {"depth equal, alpha test greater or equal",
+     [] { depth(RV_CMP_EQUAL, 1), rvAlphaTestFunction(RV_CMP_GEQUAL), rvAlphaTestReferenceValue(64); }},
+    {"alpha test equal", [] { rvAlphaTestFunction(RV_CMP_EQUAL), rvAlphaTestReferenceValue(200); }},
     {"culled negative", [] { rvCullMode(RV_CULL_NEGATIVE); }},
     {"culled positive", [] { rvCullMode(RV_CULL_POSITIVE); }},
     {"clip window", [] { rvClipWindow(37, 21, 603, 459); }},
@@ -230,6 +248,19 @@ const State kStates[] = {
          texture(RV_TEXFMT_RGB_565, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_NEAREST);
          rvTexCombine(RV_TMU0, RV_TEXCOMBINE_FUNCTION_ZERO, 0, RV_TEXCOMBINE_FUNCTION_LOCAL, 0, 1, 1);
          modulate();
+     }},
+    {"RGB 565 256x256 mipmapped point, depth", [] {
+         loadTexture(RV_TEXFMT_RGB_565, RV_LOD_256, RV_ASPECT_1x1, RV_TEXLEVELS_ALL);
+         replaceByTexture();
+         rvTexMipMapMode(RV_TMU0, RV_MIPMAP_NEAREST, 0);
+         depth(RV_CMP_LESS, 1);
+     }},
+    {"ARGB 4444 256x32 mipmapped bilinear, modulated and blended", [] {
+         loadTexture(RV_TEXFMT_ARGB_4444, RV_LOD_256, RV_ASPECT_8x1, RV_TEXLEVELS_ALL);
+         modulate();
+         rvTexFilterMode(RV_TMU0, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR);
+         rvTexMipMapMode(RV_TMU0, RV_MIPMAP_NEAREST, 0);
+         blend(RV_BLEND_SRC_ALPHA, RV_BLEND_ONE_MINUS_SRC_ALPHA);
      }},
     {"odd levels, 1x4", [] {
          loadTexture(RV_TEXFMT_LUMINANCE_8, RV_LOD_64, RV_ASPECT_1x4, RV_TEXLEVELS_ODD);
