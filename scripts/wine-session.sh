@@ -57,7 +57,7 @@ printf 'export DISPLAY=%q WINEPREFIX=%q WINEARCH=win32 XVFB_PID=%q\n' "$DISPLAY"
 # no crash dialog, and the desktops the programs run on: a virtual desktop of 1024x768, the
 # stand-in's, or of the size a run names), each session's a copy of it whose files are hard links
 # (Wine's DLLs take nearly 600 MB a prefix), except the files Wine rewrites, copied whole.
-template=${WINE_TEMPLATE:-$top/build/wine-template}
+template=$top/build/wine-template
 make_template() {
   [ -f "$template/.made" ] && return 0
   rm -rf "$template"
