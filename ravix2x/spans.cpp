@@ -362,6 +362,49 @@ RV_INLINE TexelWords texelsAt(const uint8_t *level, __m128i index)
         return gatherTexels<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3>{});
 }
 
+// The texels of a level at texel numbers and those after them in their
+// rows (first and next), each next within the level: the two of a lane read
+// as one word (one-byte formats) or one double word.
+template <int32_t Format, int... K>
+RV_INLINE void gatherPairs(const uint8_t *level, __m128i index, TexelWords &first, TexelWords &next,
+                           std::integer_sequence<int, 0, K...>)
+{
+    static_assert(Format != RV_TEXFMT_PALETTE_8, "texels of their own");
+    if constexpr (Format < 8) {
+        uint16_t w;
+        std::memcpy(&w, level + _mm_extract_epi16(index, 0), sizeof w);
+        __m128i pairs = _mm_cvtsi32_si128(w);
+        ((std::memcpy(&w, level + _mm_extract_epi16(index, K), sizeof w), pairs = _mm_insert_epi16(pairs, w, K)), ...);
+        first.w = first.high = _mm_and_si128(pairs, splat(0xFF));
+        next.w = next.high = _mm_srli_epi16(pairs, 8);
+    } else {
+        alignas(16) uint16_t at[kGroup];
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), index);
+        auto pair = [&](int lane) {
+            int32_t d;
+            std::memcpy(&d, level + 2 * at[lane], sizeof d);
+            return _mm_cvtsi32_si128(d);
+        };
+        // Lanes 0-3 and 4-7 of double words (the pairs of 0-3 twice without K = 4-7).
+        auto four = [&](int l) {
+            return _mm_unpacklo_epi64(_mm_unpacklo_epi32(pair(l), pair(l + 1)), _mm_unpacklo_epi32(pair(l + 2), pair(l + 3)));
+        };
+        const __m128i lo = four(0), hi = sizeof...(K) == 7 ? four(4) : lo;
+        // The words as signed ones packed back as they were.
+        first.w = first.high = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
+        next.w = next.high = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+    }
+}
+
+template <int32_t Format, bool Upper>
+RV_INLINE void pairsAt(const uint8_t *level, __m128i index, TexelWords &first, TexelWords &next)
+{
+    if constexpr (Upper)
+        gatherPairs<Format>(level, index, first, next, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
+    else
+        gatherPairs<Format>(level, index, first, next, std::integer_sequence<int, 0, 1, 2, 3>{});
+}
+
 // Which components of a format's texels vary: grey (green and blue are red),
 // white (red, green and blue are 255), opaque (alpha is 255).
 template <int32_t Format>
@@ -583,12 +626,21 @@ RV_INLINE void sampleLanes(const Plan &p, const TexLevel &l, bool filtered, cons
     }
     const __m128i row1 = _mm_mullo_epi16(v.next, width);
     const __m128i y1 = v.fraction, y0 = _mm_sub_epi16(splat(256), y1);
-    const FilteredTexels<Format> texels = {
-        texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first)),
-        texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.next)),
-        texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first)),
-        texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.next)),
-        {_mm_sub_epi16(splat(256), u.fraction), u.fraction, _mm_unpacklo_epi16(y0, y1), _mm_unpackhi_epi16(y0, y1)}};
+    FilteredTexels<Format> texels;
+    texels.w = {_mm_sub_epi16(splat(256), u.fraction), u.fraction, _mm_unpacklo_epi16(y0, y1), _mm_unpackhi_epi16(y0, y1)};
+    if constexpr (Format != RV_TEXFMT_PALETTE_8) {
+        // No lane wraps or clamps along s: each texel's right one follows it.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(u.next, _mm_add_epi16(u.first, splat(1)))) == 0xFFFF) {
+            pairsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first), texels.t00, texels.t10);
+            pairsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first), texels.t01, texels.t11);
+            takeComponents<Format>(p, texels, out);
+            return;
+        }
+    }
+    texels.t00 = texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first));
+    texels.t10 = texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.next));
+    texels.t01 = texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first));
+    texels.t11 = texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.next));
     takeComponents<Format>(p, texels, out);
 }
 
