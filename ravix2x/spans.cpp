@@ -45,10 +45,14 @@ struct EdgeStep {
     int32_t f, r, d, df, dr;
 };
 
+// An edge that bounds no span on either side.
+constexpr EdgeStep kNoEdge = {1 << 30, 0, 1, 0, 0};
+
 struct Rows {
     int32_t y0, y1;
-    int32_t lefts, count;  // edges that bound the spans: on the left first, then on the right
-    EdgeStep edge[3];
+    // Those that bound the spans on the left (0, 1) and on the right (2, 3), or
+    // kNoEdge: the three ex sum to 0, so at most two lie on a side.
+    EdgeStep edge[4];
 };
 
 // floor(a / b) for b > 0 in T's bits.
@@ -88,15 +92,17 @@ bool stepRowsAs(const Triangle &tri, Rows &rows)
             rows.y1 = static_cast<int32_t>(std::min<T>(rows.y1, std::max<T>(rows.y0 - 1, last)));
         }
     }
-    rows.lefts = rows.count = 0;
+    for (EdgeStep &e : rows.edge)
+        e = kNoEdge;
     if (rows.y0 > rows.y1)
         return true;
     for (int side = 0; side < 2; ++side) {
+        int32_t count = 2 * side;
         for (int i = 0; i < 3; ++i) {
             const T ex = static_cast<T>(tri.ex[i]);
             if (ex == 0 || (ex > 0) != (side == 0))
                 continue;
-            EdgeStep &e = rows.edge[rows.count++];
+            EdgeStep &e = rows.edge[count++];
             const T d = 16 * (ex > 0 ? ex : -ex);
             const T step = 16 * static_cast<T>(tri.ey[i]), first = constant[i] + step * rows.y0;
             const T f0 = floorDivAs<T>(first, d);
@@ -115,8 +121,6 @@ bool stepRowsAs(const Triangle &tri, Rows &rows)
             e.df = static_cast<int32_t>(df);
             e.dr = static_cast<int32_t>(step - df * d);
         }
-        if (side == 0)
-            rows.lefts = rows.count;
     }
     return true;
 }
@@ -133,29 +137,31 @@ bool stepRows(const Triangle &tri, Rows &rows)
     return small ? stepRowsAs<int32_t>(tri, rows) : stepRowsAs<int64_t>(tri, rows);
 }
 
-// An edge's bound moved to the next row.
-RV_INLINE void stepEdge(EdgeStep &e)
+// The four edges' steppers in lanes, df + 1 in place of df.
+struct EdgeLanes {
+    __m128i f, r, d, df1, dr;
+};
+
+RV_INLINE EdgeLanes edgeLanes(const Rows &rows)
 {
-    e.r += e.dr;
-    const int32_t over = -static_cast<int32_t>(e.r >= e.d);
-    e.f += e.df - over;
-    e.r -= e.d & over;
+    const EdgeStep *e = rows.edge;
+    auto lanes = [&](int32_t EdgeStep::*m) { return _mm_setr_epi32(e[0].*m, e[1].*m, e[2].*m, e[3].*m); };
+    return {lanes(&EdgeStep::f), lanes(&EdgeStep::r), lanes(&EdgeStep::d),
+            _mm_add_epi32(lanes(&EdgeStep::df), _mm_set1_epi32(1)), lanes(&EdgeStep::dr)};
 }
 
-// The span of the current row; then the steppers move to the next row.
-RV_INLINE void rowSpan(Rows &rows, int32_t minX, int32_t maxX, int32_t &xs, int32_t &xe)
+// The span of the current row; then the steppers move to the next row: r +=
+// dr, and where r reaches d, f one more and r less d.
+RV_INLINE void rowSpan(EdgeLanes &e, int32_t minX, int32_t maxX, int32_t &xs, int32_t &xe)
 {
-    xs = minX;
-    xe = maxX;
-    int32_t k = 0;
-    for (; k < rows.lefts; ++k) {
-        xs = std::max(xs, -rows.edge[k].f);
-        stepEdge(rows.edge[k]);
-    }
-    for (; k < rows.count; ++k) {
-        xe = std::min(xe, rows.edge[k].f);
-        stepEdge(rows.edge[k]);
-    }
+    alignas(16) int32_t f[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(f), e.f);
+    xs = std::max(minX, std::max(-f[0], -f[1]));
+    xe = std::min(maxX, std::min(f[2], f[3]));
+    e.r = _mm_add_epi32(e.r, e.dr);
+    const __m128i under = _mm_cmpgt_epi32(e.d, e.r);
+    e.f = _mm_add_epi32(_mm_add_epi32(e.f, e.df1), under);
+    e.r = _mm_sub_epi32(e.r, _mm_andnot_si128(under, e.d));
 }
 
 // v in double precision, directly where it has 32 bits.
@@ -798,8 +804,9 @@ RV_INLINE void blendLanes(const Plan &p, __m128i *c, __m128i old)
 
 // The combine units' forms.
 template <bool Depth, Blend B, Form Colour, Form Alpha>
-void fill(const Triangle &tri, Rows rows, const Plan &p)
+void fill(const Triangle &tri, const Rows &rows, const Plan &p)
 {
+    EdgeLanes edges = edgeLanes(rows);
     uint32_t dx[5];
     __m128i steps[5], four[5];
     for (int k = 0; k < 5; ++k) {
@@ -828,7 +835,7 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
     const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0), bias = splat(-32768);
     for (int32_t y = rows.y0; y <= rows.y1; ++y) {
         int32_t xs, xe;
-        rowSpan(rows, tri.minX, tri.maxX, xs, xe);
+        rowSpan(edges, tri.minX, tri.maxX, xs, xe);
         if (xs > xe)
             continue;
         const int32_t i0 = xs - tri.ax, j = y - tri.ay;
@@ -902,7 +909,7 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
     }
 }
 
-using Fill = void (*)(const Triangle &, Rows, const Plan &);
+using Fill = void (*)(const Triangle &, const Rows &, const Plan &);
 
 template <bool Depth, Form Colour, Form Alpha>
 Fill fillOf(Blend blend)
