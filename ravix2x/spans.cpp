@@ -368,12 +368,17 @@ RV_INLINE TexelWords texelsAt(const uint8_t *level, __m128i index)
         return gatherTexels<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3>{});
 }
 
-// The texels of a level at texel numbers and those after them in their
-// rows (first and next), each next within the level: the two of a lane read
-// as one word (one-byte formats) or one double word.
+// Texel pairs of a group: a texel and the one after it in its row, as the
+// low and high words of a double word, lanes 0-3 (lo) and 4-7 (hi).
+struct PairLanes {
+    __m128i lo, hi;
+};
+
+// The pairs of a level at texel numbers whose next texels follow them in
+// their rows: the two of a lane read as one word (one-byte formats) or one
+// double word. Without K = 4-7, hi repeats lo.
 template <int32_t Format, int... K>
-RV_INLINE void gatherPairs(const uint8_t *level, __m128i index, TexelWords &first, TexelWords &next,
-                           std::integer_sequence<int, 0, K...>)
+RV_INLINE PairLanes gatherPairs(const uint8_t *level, __m128i index, std::integer_sequence<int, 0, K...>)
 {
     static_assert(Format != RV_TEXFMT_PALETTE_8, "texels of their own");
     if constexpr (Format < 8) {
@@ -381,8 +386,8 @@ RV_INLINE void gatherPairs(const uint8_t *level, __m128i index, TexelWords &firs
         std::memcpy(&w, level + _mm_extract_epi16(index, 0), sizeof w);
         __m128i pairs = _mm_cvtsi32_si128(w);
         ((std::memcpy(&w, level + _mm_extract_epi16(index, K), sizeof w), pairs = _mm_insert_epi16(pairs, w, K)), ...);
-        first.w = first.high = _mm_and_si128(pairs, splat(0xFF));
-        next.w = next.high = _mm_srli_epi16(pairs, 8);
+        const __m128i lo = _mm_unpacklo_epi8(pairs, _mm_setzero_si128());
+        return {lo, sizeof...(K) == 7 ? _mm_unpackhi_epi8(pairs, _mm_setzero_si128()) : lo};
     } else {
         alignas(16) uint16_t at[kGroup];
         _mm_store_si128(reinterpret_cast<__m128i *>(at), index);
@@ -391,24 +396,21 @@ RV_INLINE void gatherPairs(const uint8_t *level, __m128i index, TexelWords &firs
             std::memcpy(&d, level + 2 * at[lane], sizeof d);
             return _mm_cvtsi32_si128(d);
         };
-        // Lanes 0-3 and 4-7 of double words (the pairs of 0-3 twice without K = 4-7).
         auto four = [&](int l) {
             return _mm_unpacklo_epi64(_mm_unpacklo_epi32(pair(l), pair(l + 1)), _mm_unpacklo_epi32(pair(l + 2), pair(l + 3)));
         };
-        const __m128i lo = four(0), hi = sizeof...(K) == 7 ? four(4) : lo;
-        // The words as signed ones packed back as they were.
-        first.w = first.high = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(lo, 16), 16), _mm_srai_epi32(_mm_slli_epi32(hi, 16), 16));
-        next.w = next.high = _mm_packs_epi32(_mm_srai_epi32(lo, 16), _mm_srai_epi32(hi, 16));
+        const __m128i lo = four(0);
+        return {lo, sizeof...(K) == 7 ? four(4) : lo};
     }
 }
 
 template <int32_t Format, bool Upper>
-RV_INLINE void pairsAt(const uint8_t *level, __m128i index, TexelWords &first, TexelWords &next)
+RV_INLINE PairLanes pairsAt(const uint8_t *level, __m128i index)
 {
     if constexpr (Upper)
-        gatherPairs<Format>(level, index, first, next, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
+        return gatherPairs<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
     else
-        gatherPairs<Format>(level, index, first, next, std::integer_sequence<int, 0, 1, 2, 3>{});
+        return gatherPairs<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3>{});
 }
 
 // Which components of a format's texels vary: grey (green and blue are red),
@@ -593,6 +595,51 @@ struct FilteredTexels {
     }
 };
 
+// Filtered from texel pairs: a row's two texels weighed by one multiply-add.
+// The fields of ARGB 4444 are their 4 bits times 17: the bits are weighed
+// along the rows, and the 17 is in the weights across them (y). Lanes 4-7
+// repeat lanes 0-3 unless Upper.
+template <int32_t Format, bool Upper>
+struct PairedTexels {
+    static constexpr bool kNibbles = Format == RV_TEXFMT_ARGB_4444;
+    PairLanes row0, row1;
+    __m128i xLo, xHi, yLo, yHi;  // pairs 256 - fx, fx and 256 - fy, fy by lane
+
+    template <int K>
+    RV_INLINE static __m128i field(__m128i pairs)
+    {
+        if constexpr (!kNibbles)
+            return componentOf<Format, K>({pairs, pairs});
+        else if constexpr (K == 3)
+            return _mm_srli_epi16(pairs, 12);
+        else
+            return _mm_and_si128(_mm_srli_epi16(pairs, 8 - 4 * K), splat(15));
+    }
+
+    // bilinear() of lanes 0-3 or 4-7.
+    template <int K>
+    RV_INLINE static __m128i filter(__m128i bottom, __m128i top, __m128i x, __m128i y)
+    {
+        const __m128i b = _mm_madd_epi16(field<K>(bottom), x), t = _mm_madd_epi16(field<K>(top), x);
+        if constexpr (kNibbles) {
+            // Rows up to 3840: signed words.
+            const __m128i rows = _mm_or_si128(b, _mm_slli_epi32(t, 16));
+            return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows, y), _mm_set1_epi32(32768)), 16);
+        } else {
+            // Rows up to 65280 taken as signed words less 32768: the weights sum to 256.
+            const __m128i rows = _mm_xor_si128(_mm_or_si128(b, _mm_slli_epi32(t, 16)), _mm_set1_epi32(0x80008000));
+            return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows, y), _mm_set1_epi32(32768 * 256 + 32768)), 16);
+        }
+    }
+
+    template <int K>
+    RV_INLINE __m128i component() const
+    {
+        const __m128i lo = filter<K>(row0.lo, row1.lo, xLo, yLo);
+        return _mm_packs_epi32(lo, Upper ? filter<K>(row0.hi, row1.hi, xHi, yHi) : lo);
+    }
+};
+
 // The components of texels that the plan takes.
 template <int32_t Format, class Texels>
 RV_INLINE void takeComponents(const Plan &p, const Texels &t, __m128i *out)
@@ -631,22 +678,29 @@ RV_INLINE void sampleLanes(const Plan &p, const TexLevel &l, bool filtered, cons
         return;
     }
     const __m128i row1 = _mm_mullo_epi16(v.next, width);
+    const __m128i x1 = u.fraction, x0 = _mm_sub_epi16(splat(256), x1);
     const __m128i y1 = v.fraction, y0 = _mm_sub_epi16(splat(256), y1);
-    FilteredTexels<Format> texels;
-    texels.w = {_mm_sub_epi16(splat(256), u.fraction), u.fraction, _mm_unpacklo_epi16(y0, y1), _mm_unpackhi_epi16(y0, y1)};
     if constexpr (Format != RV_TEXFMT_PALETTE_8) {
         // No lane wraps or clamps along s: each texel's right one follows it.
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(u.next, _mm_add_epi16(u.first, splat(1)))) == 0xFFFF) {
-            pairsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first), texels.t00, texels.t10);
-            pairsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first), texels.t01, texels.t11);
-            takeComponents<Format>(p, texels, out);
+            const __m128i scale = splat(PairedTexels<Format, Upper>::kNibbles ? 17 : 1);
+            const __m128i y0s = _mm_mullo_epi16(y0, scale), y1s = _mm_mullo_epi16(y1, scale);
+            const PairedTexels<Format, Upper> pairs = {pairsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first)),
+                                                pairsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first)),
+                                                _mm_unpacklo_epi16(x0, x1),
+                                                _mm_unpackhi_epi16(x0, x1),
+                                                _mm_unpacklo_epi16(y0s, y1s),
+                                                _mm_unpackhi_epi16(y0s, y1s)};
+            takeComponents<Format>(p, pairs, out);
             return;
         }
     }
-    texels.t00 = texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first));
-    texels.t10 = texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.next));
-    texels.t01 = texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first));
-    texels.t11 = texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.next));
+    const FilteredTexels<Format> texels = {
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first)),
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.next)),
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first)),
+        texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.next)),
+        {x0, x1, _mm_unpacklo_epi16(y0, y1), _mm_unpackhi_epi16(y0, y1)}};
     takeComponents<Format>(p, texels, out);
 }
 
