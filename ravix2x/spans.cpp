@@ -24,15 +24,19 @@ namespace {
 
 // ---- Coverage ----
 
-// floor(a / b) for b > 0.
+// floor(a / b) for b > 0: the quotient less one where the remainder is
+// negative.
+template <class T>
+RV_INLINE T floorQuotient(T a, T b)
+{
+    return a / b - static_cast<T>(a % b < 0);
+}
+
 int64_t floorDiv(int64_t a, int64_t b)
 {
-    if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b)) {
-        const int32_t a32 = static_cast<int32_t>(a), b32 = static_cast<int32_t>(b), q = a32 / b32;
-        return (a32 % b32 != 0 && a32 < 0) ? q - 1 : q;
-    }
-    const int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
+    if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b))
+        return floorQuotient<int32_t>(static_cast<int32_t>(a), static_cast<int32_t>(b));
+    return floorQuotient(a, b);
 }
 
 constexpr int64_t kLimit = int64_t(1) << 30;
@@ -60,8 +64,7 @@ template <class T>
 RV_INLINE T floorDivAs(T a, T b)
 {
     if constexpr (sizeof(T) == 4) {
-        const T q = a / b;
-        return (a % b != 0 && a < 0) ? q - 1 : q;
+        return floorQuotient(a, b);
     } else {
         return floorDiv(a, b);
     }
@@ -96,31 +99,32 @@ bool stepRowsAs(const Triangle &tri, Rows &rows)
         e = kNoEdge;
     if (rows.y0 > rows.y1)
         return true;
-    for (int side = 0; side < 2; ++side) {
-        int32_t count = 2 * side;
-        for (int i = 0; i < 3; ++i) {
-            const T ex = static_cast<T>(tri.ex[i]);
-            if (ex == 0 || (ex > 0) != (side == 0))
-                continue;
-            EdgeStep &e = rows.edge[count++];
-            const T d = 16 * (ex > 0 ? ex : -ex);
-            const T step = 16 * static_cast<T>(tri.ey[i]), first = constant[i] + step * rows.y0;
-            const T f0 = floorDivAs<T>(first, d);
-            if constexpr (sizeof(T) == 8) {
-                // The bounds at the first and the last row within 2^30 (the
-                // last's in double precision, with room).
-                const double last = static_cast<double>(first) + static_cast<double>(step) * (rows.y1 - rows.y0);
-                if (f0 < -kLimit || f0 > kLimit ||
-                    std::fabs(last) >= static_cast<double>(kLimit - 2) * static_cast<double>(d))
-                    return false;
-            }
-            const T df = floorDivAs<T>(step, d);
-            e.f = static_cast<int32_t>(f0);
-            e.r = static_cast<int32_t>(first - f0 * d);
-            e.d = static_cast<int32_t>(d);
-            e.df = static_cast<int32_t>(df);
-            e.dr = static_cast<int32_t>(step - df * d);
+    int32_t lefts = 0, rights = 2;
+    for (int i = 0; i < 3; ++i) {
+        const T ex = static_cast<T>(tri.ex[i]);
+        if (ex == 0)
+            continue;
+        const bool left = ex > 0;
+        EdgeStep &e = rows.edge[left ? lefts : rights];
+        lefts += left;
+        rights += !left;
+        const T d = 16 * (ex > 0 ? ex : -ex);
+        const T step = 16 * static_cast<T>(tri.ey[i]), first = constant[i] + step * rows.y0;
+        const T f0 = floorDivAs<T>(first, d);
+        if constexpr (sizeof(T) == 8) {
+            // The bounds at the first and the last row within 2^30 (the
+            // last's in double precision, with room).
+            const double last = static_cast<double>(first) + static_cast<double>(step) * (rows.y1 - rows.y0);
+            if (f0 < -kLimit || f0 > kLimit ||
+                std::fabs(last) >= static_cast<double>(kLimit - 2) * static_cast<double>(d))
+                return false;
         }
+        const T df = floorDivAs<T>(step, d);
+        e.f = static_cast<int32_t>(f0);
+        e.r = static_cast<int32_t>(first - f0 * d);
+        e.d = static_cast<int32_t>(d);
+        e.df = static_cast<int32_t>(df);
+        e.dr = static_cast<int32_t>(step - df * d);
     }
     return true;
 }
