@@ -70,6 +70,19 @@ RV_INLINE T floorDivAs(T a, T b)
     }
 }
 
+// floor(a / b) and floor(c / b) for |a|, |c| < 2^30 and 0 < b < 2^20, in
+// double precision: a quotient's rounding (below 2^-23) cannot carry it
+// across an integer, from which a quotient that is not one lies 1 / b at least.
+RV_INLINE void floorDivPair(int32_t a, int32_t c, int32_t b, int32_t &qa, int32_t &qc)
+{
+    const __m128d q = _mm_div_pd(_mm_cvtepi32_pd(_mm_setr_epi32(a, c, 0, 0)), _mm_set1_pd(b));
+    const __m128i t = _mm_cvttpd_epi32(q);
+    const __m128i floored = _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), q)),
+                                                              _MM_SHUFFLE(3, 3, 2, 0)));
+    qa = _mm_cvtsi128_si32(floored);
+    qc = _mm_cvtsi128_si32(_mm_srli_si128(floored, 4));
+}
+
 // Row range and edge steppers from its first row, in T's bits; false when a
 // column bound leaves 2^30 (never with 32 bits: see stepRows).
 template <class T>
@@ -110,7 +123,11 @@ bool stepRowsAs(const Triangle &tri, Rows &rows)
         rights += !left;
         const T d = 16 * (ex > 0 ? ex : -ex);
         const T step = 16 * static_cast<T>(tri.ey[i]), first = constant[i] + step * rows.y0;
-        const T f0 = floorDivAs<T>(first, d);
+        T f0, df;
+        if constexpr (sizeof(T) == 4)
+            floorDivPair(first, step, d, f0, df);
+        else
+            f0 = floorDivAs<T>(first, d);
         if constexpr (sizeof(T) == 8) {
             // The bounds at the first and the last row within 2^30 (the
             // last's in double precision, with room).
@@ -119,7 +136,8 @@ bool stepRowsAs(const Triangle &tri, Rows &rows)
                 std::fabs(last) >= static_cast<double>(kLimit - 2) * static_cast<double>(d))
                 return false;
         }
-        const T df = floorDivAs<T>(step, d);
+        if constexpr (sizeof(T) == 8)
+            df = floorDivAs<T>(step, d);
         e.f = static_cast<int32_t>(f0);
         e.r = static_cast<int32_t>(first - f0 * d);
         e.d = static_cast<int32_t>(d);
