@@ -435,6 +435,34 @@ RV_INLINE PairLanes pairsAt(const uint8_t *level, __m128i index)
         return gatherPairs<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3>{});
 }
 
+// The pairs at texel numbers first and next of any texels, a word at a time.
+template <int32_t Format, int L>
+RV_INLINE void insertPair(const uint8_t *level, __m128i first, __m128i next, PairLanes &pairs)
+{
+    __m128i &v = L < 4 ? pairs.lo : pairs.hi;
+    v = _mm_insert_epi16(v, texelWord<Format>(level, _mm_extract_epi16(first, L)), 2 * (L % 4));
+    v = _mm_insert_epi16(v, texelWord<Format>(level, _mm_extract_epi16(next, L)), 2 * (L % 4) + 1);
+}
+
+template <int32_t Format, int... L>
+RV_INLINE PairLanes gatherEachPair(const uint8_t *level, __m128i first, __m128i next, std::integer_sequence<int, L...>)
+{
+    PairLanes pairs = {_mm_setzero_si128(), _mm_setzero_si128()};
+    (insertPair<Format, L>(level, first, next, pairs), ...);
+    if constexpr (sizeof...(L) == 4)
+        pairs.hi = pairs.lo;
+    return pairs;
+}
+
+template <int32_t Format, bool Upper>
+RV_INLINE PairLanes eachPairAt(const uint8_t *level, __m128i first, __m128i next)
+{
+    if constexpr (Upper)
+        return gatherEachPair<Format>(level, first, next, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
+    else
+        return gatherEachPair<Format>(level, first, next, std::integer_sequence<int, 0, 1, 2, 3>{});
+}
+
 // Which components of a format's texels vary: grey (green and blue are red),
 // white (red, green and blue are 255), opaque (alpha is 255).
 template <int32_t Format>
@@ -594,7 +622,7 @@ RV_INLINE __m128i passLanes(const Compare &c, __m128i value, __m128i reference)
     return _mm_xor_si128(m, c.invert);
 }
 
-// The texels of a group: taken (point) or filtered (bilinear).
+// The texels of a group taken (point).
 template <int32_t Format>
 struct PointTexels {
     TexelWords t;
@@ -605,6 +633,7 @@ struct PointTexels {
     }
 };
 
+// Palette texels filtered: the four around each lane, each decoded.
 template <int32_t Format>
 struct FilteredTexels {
     TexelWords t00, t10, t01, t11;
@@ -703,19 +732,25 @@ RV_INLINE void sampleLanes(const Plan &p, const TexLevel &l, bool filtered, cons
     const __m128i x1 = u.fraction, x0 = _mm_sub_epi16(splat(256), x1);
     const __m128i y1 = v.fraction, y0 = _mm_sub_epi16(splat(256), y1);
     if constexpr (Format != RV_TEXFMT_PALETTE_8) {
-        // No lane wraps or clamps along s: each texel's right one follows it.
+        const __m128i scale = splat(PairedTexels<Format, Upper>::kNibbles ? 17 : 1);
+        const __m128i y0s = _mm_mullo_epi16(y0, scale), y1s = _mm_mullo_epi16(y1, scale);
+        PairedTexels<Format, Upper> pairs = {{},
+                                             {},
+                                             _mm_unpacklo_epi16(x0, x1),
+                                             _mm_unpackhi_epi16(x0, x1),
+                                             _mm_unpacklo_epi16(y0s, y1s),
+                                             _mm_unpackhi_epi16(y0s, y1s)};
+        const __m128i first0 = _mm_add_epi16(row0, u.first), first1 = _mm_add_epi16(row1, u.first);
+        // Unless a lane wraps or clamps along s, each texel's right one follows it.
         if (_mm_movemask_epi8(_mm_cmpeq_epi16(u.next, _mm_add_epi16(u.first, splat(1)))) == 0xFFFF) {
-            const __m128i scale = splat(PairedTexels<Format, Upper>::kNibbles ? 17 : 1);
-            const __m128i y0s = _mm_mullo_epi16(y0, scale), y1s = _mm_mullo_epi16(y1, scale);
-            const PairedTexels<Format, Upper> pairs = {pairsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first)),
-                                                pairsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first)),
-                                                _mm_unpacklo_epi16(x0, x1),
-                                                _mm_unpackhi_epi16(x0, x1),
-                                                _mm_unpacklo_epi16(y0s, y1s),
-                                                _mm_unpackhi_epi16(y0s, y1s)};
-            takeComponents<Format>(p, pairs, out);
-            return;
+            pairs.row0 = pairsAt<Format, Upper>(level, first0);
+            pairs.row1 = pairsAt<Format, Upper>(level, first1);
+        } else {
+            pairs.row0 = eachPairAt<Format, Upper>(level, first0, _mm_add_epi16(row0, u.next));
+            pairs.row1 = eachPairAt<Format, Upper>(level, first1, _mm_add_epi16(row1, u.next));
         }
+        takeComponents<Format>(p, pairs, out);
+        return;
     }
     const FilteredTexels<Format> texels = {
         texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first)),
