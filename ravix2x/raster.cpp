@@ -41,7 +41,7 @@ struct Vtx {
 int32_t floorOf(double v)
 {
     const int32_t i = static_cast<int32_t>(v);
-    return static_cast<double>(i) > v ? i - 1 : i;
+    return i - static_cast<int32_t>(static_cast<double>(i) > v);
 }
 
 // The position in 1/16 pixel; false when out of reach.
@@ -301,7 +301,7 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
         tri.ey[i] = dx;
         tri.e0[i] = dy * p0.X - dx * p0.Y;
         // Top-left rule (y up): left edges run downwards, top edges leftwards.
-        tri.bias[i] = (dy < 0 || (dy == 0 && dx < 0)) ? 0 : 1;
+        tri.bias[i] = 1 - ((dy < 0) | ((dy == 0) & (dx < 0)));
         tri.aa[i] = edgeAA[i];
         tri.invLength[i] = edgeAA[i] ? 1.0 / (16.0 * std::sqrt(double(dx) * dx + double(dy) * dy)) : 0.0;
     }

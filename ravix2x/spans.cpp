@@ -24,15 +24,19 @@ namespace {
 
 // ---- Coverage ----
 
-// floor(a / b) for b > 0.
+// floor(a / b) for b > 0: the quotient less one where the remainder is
+// negative.
+template <class T>
+RV_INLINE T floorQuotient(T a, T b)
+{
+    return a / b - static_cast<T>(a % b < 0);
+}
+
 int64_t floorDiv(int64_t a, int64_t b)
 {
-    if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b)) {
-        const int32_t a32 = static_cast<int32_t>(a), b32 = static_cast<int32_t>(b), q = a32 / b32;
-        return (a32 % b32 != 0 && a32 < 0) ? q - 1 : q;
-    }
-    const int64_t q = a / b;
-    return (a % b != 0 && a < 0) ? q - 1 : q;
+    if (a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b))
+        return floorQuotient<int32_t>(static_cast<int32_t>(a), static_cast<int32_t>(b));
+    return floorQuotient(a, b);
 }
 
 constexpr int64_t kLimit = int64_t(1) << 30;
@@ -45,10 +49,14 @@ struct EdgeStep {
     int32_t f, r, d, df, dr;
 };
 
+// An edge that bounds no span on either side.
+constexpr EdgeStep kNoEdge = {1 << 30, 0, 1, 0, 0};
+
 struct Rows {
     int32_t y0, y1;
-    int32_t lefts, count;  // edges that bound the spans: on the left first, then on the right
-    EdgeStep edge[3];
+    // Those that bound the spans on the left (0, 1) and on the right (2, 3), or
+    // kNoEdge: the three ex sum to 0, so at most two lie on a side.
+    EdgeStep edge[4];
 };
 
 // floor(a / b) for b > 0 in T's bits.
@@ -56,11 +64,23 @@ template <class T>
 RV_INLINE T floorDivAs(T a, T b)
 {
     if constexpr (sizeof(T) == 4) {
-        const T q = a / b;
-        return (a % b != 0 && a < 0) ? q - 1 : q;
+        return floorQuotient(a, b);
     } else {
         return floorDiv(a, b);
     }
+}
+
+// floor(a / b) and floor(c / b) for |a|, |c| < 2^30 and 0 < b < 2^20, in
+// double precision: a quotient's rounding (below 2^-23) cannot carry it
+// across an integer, from which a quotient that is not one lies 1 / b at least.
+RV_INLINE void floorDivPair(int32_t a, int32_t c, int32_t b, int32_t &qa, int32_t &qc)
+{
+    const __m128d q = _mm_div_pd(_mm_cvtepi32_pd(_mm_setr_epi32(a, c, 0, 0)), _mm_set1_pd(b));
+    const __m128i t = _mm_cvttpd_epi32(q);
+    const __m128i floored = _mm_add_epi32(t, _mm_shuffle_epi32(_mm_castpd_si128(_mm_cmpgt_pd(_mm_cvtepi32_pd(t), q)),
+                                                              _MM_SHUFFLE(3, 3, 2, 0)));
+    qa = _mm_cvtsi128_si32(floored);
+    qc = _mm_cvtsi128_si32(_mm_srli_si128(floored, 4));
 }
 
 // Row range and edge steppers from its first row, in T's bits; false when a
@@ -88,35 +108,41 @@ bool stepRowsAs(const Triangle &tri, Rows &rows)
             rows.y1 = static_cast<int32_t>(std::min<T>(rows.y1, std::max<T>(rows.y0 - 1, last)));
         }
     }
-    rows.lefts = rows.count = 0;
+    for (EdgeStep &e : rows.edge)
+        e = kNoEdge;
     if (rows.y0 > rows.y1)
         return true;
-    for (int side = 0; side < 2; ++side) {
-        for (int i = 0; i < 3; ++i) {
-            const T ex = static_cast<T>(tri.ex[i]);
-            if (ex == 0 || (ex > 0) != (side == 0))
-                continue;
-            EdgeStep &e = rows.edge[rows.count++];
-            const T d = 16 * (ex > 0 ? ex : -ex);
-            const T step = 16 * static_cast<T>(tri.ey[i]), first = constant[i] + step * rows.y0;
-            const T f0 = floorDivAs<T>(first, d);
-            if constexpr (sizeof(T) == 8) {
-                // The bounds at the first and the last row within 2^30 (the
-                // last's in double precision, with room).
-                const double last = static_cast<double>(first) + static_cast<double>(step) * (rows.y1 - rows.y0);
-                if (f0 < -kLimit || f0 > kLimit ||
-                    std::fabs(last) >= static_cast<double>(kLimit - 2) * static_cast<double>(d))
-                    return false;
-            }
-            const T df = floorDivAs<T>(step, d);
-            e.f = static_cast<int32_t>(f0);
-            e.r = static_cast<int32_t>(first - f0 * d);
-            e.d = static_cast<int32_t>(d);
-            e.df = static_cast<int32_t>(df);
-            e.dr = static_cast<int32_t>(step - df * d);
+    int32_t lefts = 0, rights = 2;
+    for (int i = 0; i < 3; ++i) {
+        const T ex = static_cast<T>(tri.ex[i]);
+        if (ex == 0)
+            continue;
+        const bool left = ex > 0;
+        EdgeStep &e = rows.edge[left ? lefts : rights];
+        lefts += left;
+        rights += !left;
+        const T d = 16 * (ex > 0 ? ex : -ex);
+        const T step = 16 * static_cast<T>(tri.ey[i]), first = constant[i] + step * rows.y0;
+        T f0, df;
+        if constexpr (sizeof(T) == 4)
+            floorDivPair(first, step, d, f0, df);
+        else
+            f0 = floorDivAs<T>(first, d);
+        if constexpr (sizeof(T) == 8) {
+            // The bounds at the first and the last row within 2^30 (the
+            // last's in double precision, with room).
+            const double last = static_cast<double>(first) + static_cast<double>(step) * (rows.y1 - rows.y0);
+            if (f0 < -kLimit || f0 > kLimit ||
+                std::fabs(last) >= static_cast<double>(kLimit - 2) * static_cast<double>(d))
+                return false;
         }
-        if (side == 0)
-            rows.lefts = rows.count;
+        if constexpr (sizeof(T) == 8)
+            df = floorDivAs<T>(step, d);
+        e.f = static_cast<int32_t>(f0);
+        e.r = static_cast<int32_t>(first - f0 * d);
+        e.d = static_cast<int32_t>(d);
+        e.df = static_cast<int32_t>(df);
+        e.dr = static_cast<int32_t>(step - df * d);
     }
     return true;
 }
@@ -133,29 +159,31 @@ bool stepRows(const Triangle &tri, Rows &rows)
     return small ? stepRowsAs<int32_t>(tri, rows) : stepRowsAs<int64_t>(tri, rows);
 }
 
-// An edge's bound moved to the next row.
-RV_INLINE void stepEdge(EdgeStep &e)
+// The four edges' steppers in lanes, df + 1 in place of df.
+struct EdgeLanes {
+    __m128i f, r, d, df1, dr;
+};
+
+RV_INLINE EdgeLanes edgeLanes(const Rows &rows)
 {
-    e.r += e.dr;
-    const int32_t over = -static_cast<int32_t>(e.r >= e.d);
-    e.f += e.df - over;
-    e.r -= e.d & over;
+    const EdgeStep *e = rows.edge;
+    auto lanes = [&](int32_t EdgeStep::*m) { return _mm_setr_epi32(e[0].*m, e[1].*m, e[2].*m, e[3].*m); };
+    return {lanes(&EdgeStep::f), lanes(&EdgeStep::r), lanes(&EdgeStep::d),
+            _mm_add_epi32(lanes(&EdgeStep::df), _mm_set1_epi32(1)), lanes(&EdgeStep::dr)};
 }
 
-// The span of the current row; then the steppers move to the next row.
-RV_INLINE void rowSpan(Rows &rows, int32_t minX, int32_t maxX, int32_t &xs, int32_t &xe)
+// The span of the current row; then the steppers move to the next row: r +=
+// dr, and where r reaches d, f one more and r less d.
+RV_INLINE void rowSpan(EdgeLanes &e, int32_t minX, int32_t maxX, int32_t &xs, int32_t &xe)
 {
-    xs = minX;
-    xe = maxX;
-    int32_t k = 0;
-    for (; k < rows.lefts; ++k) {
-        xs = std::max(xs, -rows.edge[k].f);
-        stepEdge(rows.edge[k]);
-    }
-    for (; k < rows.count; ++k) {
-        xe = std::min(xe, rows.edge[k].f);
-        stepEdge(rows.edge[k]);
-    }
+    alignas(16) int32_t f[4];
+    _mm_store_si128(reinterpret_cast<__m128i *>(f), e.f);
+    xs = std::max(minX, std::max(-f[0], -f[1]));
+    xe = std::min(maxX, std::min(f[2], f[3]));
+    e.r = _mm_add_epi32(e.r, e.dr);
+    const __m128i under = _mm_cmpgt_epi32(e.d, e.r);
+    e.f = _mm_add_epi32(_mm_add_epi32(e.f, e.df1), under);
+    e.r = _mm_sub_epi32(e.r, _mm_andnot_si128(under, e.d));
 }
 
 // v in double precision, directly where it has 32 bits.
@@ -362,6 +390,79 @@ RV_INLINE TexelWords texelsAt(const uint8_t *level, __m128i index)
         return gatherTexels<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3>{});
 }
 
+// Texel pairs of a group: a texel and the one after it in its row, as the
+// low and high words of a double word, lanes 0-3 (lo) and 4-7 (hi).
+struct PairLanes {
+    __m128i lo, hi;
+};
+
+// The pairs of a level at texel numbers whose next texels follow them in
+// their rows: the two of a lane read as one word (one-byte formats) or one
+// double word. Without K = 4-7, hi repeats lo.
+template <int32_t Format, int... K>
+RV_INLINE PairLanes gatherPairs(const uint8_t *level, __m128i index, std::integer_sequence<int, 0, K...>)
+{
+    static_assert(Format != RV_TEXFMT_PALETTE_8, "texels of their own");
+    if constexpr (Format < 8) {
+        uint16_t w;
+        std::memcpy(&w, level + _mm_extract_epi16(index, 0), sizeof w);
+        __m128i pairs = _mm_cvtsi32_si128(w);
+        ((std::memcpy(&w, level + _mm_extract_epi16(index, K), sizeof w), pairs = _mm_insert_epi16(pairs, w, K)), ...);
+        const __m128i lo = _mm_unpacklo_epi8(pairs, _mm_setzero_si128());
+        return {lo, sizeof...(K) == 7 ? _mm_unpackhi_epi8(pairs, _mm_setzero_si128()) : lo};
+    } else {
+        alignas(16) uint16_t at[kGroup];
+        _mm_store_si128(reinterpret_cast<__m128i *>(at), index);
+        auto pair = [&](int lane) {
+            int32_t d;
+            std::memcpy(&d, level + 2 * at[lane], sizeof d);
+            return _mm_cvtsi32_si128(d);
+        };
+        auto four = [&](int l) {
+            return _mm_unpacklo_epi64(_mm_unpacklo_epi32(pair(l), pair(l + 1)), _mm_unpacklo_epi32(pair(l + 2), pair(l + 3)));
+        };
+        const __m128i lo = four(0);
+        return {lo, sizeof...(K) == 7 ? four(4) : lo};
+    }
+}
+
+template <int32_t Format, bool Upper>
+RV_INLINE PairLanes pairsAt(const uint8_t *level, __m128i index)
+{
+    if constexpr (Upper)
+        return gatherPairs<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
+    else
+        return gatherPairs<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3>{});
+}
+
+// The pairs at texel numbers first and next of any texels, a word at a time.
+template <int32_t Format, int L>
+RV_INLINE void insertPair(const uint8_t *level, __m128i first, __m128i next, PairLanes &pairs)
+{
+    __m128i &v = L < 4 ? pairs.lo : pairs.hi;
+    v = _mm_insert_epi16(v, texelWord<Format>(level, _mm_extract_epi16(first, L)), 2 * (L % 4));
+    v = _mm_insert_epi16(v, texelWord<Format>(level, _mm_extract_epi16(next, L)), 2 * (L % 4) + 1);
+}
+
+template <int32_t Format, int... L>
+RV_INLINE PairLanes gatherEachPair(const uint8_t *level, __m128i first, __m128i next, std::integer_sequence<int, L...>)
+{
+    PairLanes pairs = {_mm_setzero_si128(), _mm_setzero_si128()};
+    (insertPair<Format, L>(level, first, next, pairs), ...);
+    if constexpr (sizeof...(L) == 4)
+        pairs.hi = pairs.lo;
+    return pairs;
+}
+
+template <int32_t Format, bool Upper>
+RV_INLINE PairLanes eachPairAt(const uint8_t *level, __m128i first, __m128i next)
+{
+    if constexpr (Upper)
+        return gatherEachPair<Format>(level, first, next, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
+    else
+        return gatherEachPair<Format>(level, first, next, std::integer_sequence<int, 0, 1, 2, 3>{});
+}
+
 // Which components of a format's texels vary: grey (green and blue are red),
 // white (red, green and blue are 255), opaque (alpha is 255).
 template <int32_t Format>
@@ -521,7 +622,7 @@ RV_INLINE __m128i passLanes(const Compare &c, __m128i value, __m128i reference)
     return _mm_xor_si128(m, c.invert);
 }
 
-// The texels of a group: taken (point) or filtered (bilinear).
+// The texels of a group taken (point).
 template <int32_t Format>
 struct PointTexels {
     TexelWords t;
@@ -532,6 +633,7 @@ struct PointTexels {
     }
 };
 
+// Palette texels filtered: the four around each lane, each decoded.
 template <int32_t Format>
 struct FilteredTexels {
     TexelWords t00, t10, t01, t11;
@@ -541,6 +643,51 @@ struct FilteredTexels {
     {
         return bilinearLanes(componentOf<Format, K>(t00), componentOf<Format, K>(t10), componentOf<Format, K>(t01),
                              componentOf<Format, K>(t11), w);
+    }
+};
+
+// Filtered from texel pairs: a row's two texels weighed by one multiply-add.
+// The fields of ARGB 4444 are their 4 bits times 17: the bits are weighed
+// along the rows, and the 17 is in the weights across them (y). Lanes 4-7
+// repeat lanes 0-3 unless Upper.
+template <int32_t Format, bool Upper>
+struct PairedTexels {
+    static constexpr bool kNibbles = Format == RV_TEXFMT_ARGB_4444;
+    PairLanes row0, row1;
+    __m128i xLo, xHi, yLo, yHi;  // pairs 256 - fx, fx and 256 - fy, fy by lane
+
+    template <int K>
+    RV_INLINE static __m128i field(__m128i pairs)
+    {
+        if constexpr (!kNibbles)
+            return componentOf<Format, K>({pairs, pairs});
+        else if constexpr (K == 3)
+            return _mm_srli_epi16(pairs, 12);
+        else
+            return _mm_and_si128(_mm_srli_epi16(pairs, 8 - 4 * K), splat(15));
+    }
+
+    // bilinear() of lanes 0-3 or 4-7.
+    template <int K>
+    RV_INLINE static __m128i filter(__m128i bottom, __m128i top, __m128i x, __m128i y)
+    {
+        const __m128i b = _mm_madd_epi16(field<K>(bottom), x), t = _mm_madd_epi16(field<K>(top), x);
+        if constexpr (kNibbles) {
+            // Rows up to 3840: signed words.
+            const __m128i rows = _mm_or_si128(b, _mm_slli_epi32(t, 16));
+            return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows, y), _mm_set1_epi32(32768)), 16);
+        } else {
+            // Rows up to 65280 taken as signed words less 32768: the weights sum to 256.
+            const __m128i rows = _mm_xor_si128(_mm_or_si128(b, _mm_slli_epi32(t, 16)), _mm_set1_epi32(0x80008000));
+            return _mm_srli_epi32(_mm_add_epi32(_mm_madd_epi16(rows, y), _mm_set1_epi32(32768 * 256 + 32768)), 16);
+        }
+    }
+
+    template <int K>
+    RV_INLINE __m128i component() const
+    {
+        const __m128i lo = filter<K>(row0.lo, row1.lo, xLo, yLo);
+        return _mm_packs_epi32(lo, Upper ? filter<K>(row0.hi, row1.hi, xHi, yHi) : lo);
     }
 };
 
@@ -582,13 +729,35 @@ RV_INLINE void sampleLanes(const Plan &p, const TexLevel &l, bool filtered, cons
         return;
     }
     const __m128i row1 = _mm_mullo_epi16(v.next, width);
+    const __m128i x1 = u.fraction, x0 = _mm_sub_epi16(splat(256), x1);
     const __m128i y1 = v.fraction, y0 = _mm_sub_epi16(splat(256), y1);
+    if constexpr (Format != RV_TEXFMT_PALETTE_8) {
+        const __m128i scale = splat(PairedTexels<Format, Upper>::kNibbles ? 17 : 1);
+        const __m128i y0s = _mm_mullo_epi16(y0, scale), y1s = _mm_mullo_epi16(y1, scale);
+        PairedTexels<Format, Upper> pairs = {{},
+                                             {},
+                                             _mm_unpacklo_epi16(x0, x1),
+                                             _mm_unpackhi_epi16(x0, x1),
+                                             _mm_unpacklo_epi16(y0s, y1s),
+                                             _mm_unpackhi_epi16(y0s, y1s)};
+        const __m128i first0 = _mm_add_epi16(row0, u.first), first1 = _mm_add_epi16(row1, u.first);
+        // Unless a lane wraps or clamps along s, each texel's right one follows it.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(u.next, _mm_add_epi16(u.first, splat(1)))) == 0xFFFF) {
+            pairs.row0 = pairsAt<Format, Upper>(level, first0);
+            pairs.row1 = pairsAt<Format, Upper>(level, first1);
+        } else {
+            pairs.row0 = eachPairAt<Format, Upper>(level, first0, _mm_add_epi16(row0, u.next));
+            pairs.row1 = eachPairAt<Format, Upper>(level, first1, _mm_add_epi16(row1, u.next));
+        }
+        takeComponents<Format>(p, pairs, out);
+        return;
+    }
     const FilteredTexels<Format> texels = {
         texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.first)),
         texelsAt<Format, Upper>(level, _mm_add_epi16(row0, u.next)),
         texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.first)),
         texelsAt<Format, Upper>(level, _mm_add_epi16(row1, u.next)),
-        {_mm_sub_epi16(splat(256), u.fraction), u.fraction, _mm_unpacklo_epi16(y0, y1), _mm_unpackhi_epi16(y0, y1)}};
+        {x0, x1, _mm_unpacklo_epi16(y0, y1), _mm_unpackhi_epi16(y0, y1)}};
     takeComponents<Format>(p, texels, out);
 }
 
@@ -746,8 +915,9 @@ RV_INLINE void blendLanes(const Plan &p, __m128i *c, __m128i old)
 
 // The combine units' forms.
 template <bool Depth, Blend B, Form Colour, Form Alpha>
-void fill(const Triangle &tri, Rows rows, const Plan &p)
+void fill(const Triangle &tri, const Rows &rows, const Plan &p)
 {
+    EdgeLanes edges = edgeLanes(rows);
     uint32_t dx[5];
     __m128i steps[5], four[5];
     for (int k = 0; k < 5; ++k) {
@@ -776,7 +946,7 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
     const __m128i lane = _mm_set_epi16(7, 6, 5, 4, 3, 2, 1, 0), bias = splat(-32768);
     for (int32_t y = rows.y0; y <= rows.y1; ++y) {
         int32_t xs, xe;
-        rowSpan(rows, tri.minX, tri.maxX, xs, xe);
+        rowSpan(edges, tri.minX, tri.maxX, xs, xe);
         if (xs > xe)
             continue;
         const int32_t i0 = xs - tri.ax, j = y - tri.ay;
@@ -850,7 +1020,7 @@ void fill(const Triangle &tri, Rows rows, const Plan &p)
     }
 }
 
-using Fill = void (*)(const Triangle &, Rows, const Plan &);
+using Fill = void (*)(const Triangle &, const Rows &, const Plan &);
 
 template <bool Depth, Form Colour, Form Alpha>
 Fill fillOf(Blend blend)

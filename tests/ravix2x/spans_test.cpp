@@ -224,6 +224,15 @@ const State kStates[] = {
          texture(RV_TEXFMT_RGB_565, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_DISABLE);
          rvTexClampMode(RV_TMU0, RV_TEXCLAMP_CLAMP, RV_TEXCLAMP_CLAMP);
      }},
+    {"ARGB 4444 bilinear modulated, clamped along s", [] {
+         texture(RV_TEXFMT_ARGB_4444, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_DISABLE);
+         modulate();
+         rvTexClampMode(RV_TMU0, RV_TEXCLAMP_CLAMP, RV_TEXCLAMP_WRAP);
+     }},
+    {"luminance 8 bilinear, clamped along s", [] {
+         texture(RV_TEXFMT_LUMINANCE_8, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_DISABLE);
+         rvTexClampMode(RV_TMU0, RV_TEXCLAMP_CLAMP, RV_TEXCLAMP_WRAP);
+     }},
     {"ARGB 4444 mipmapped bilinear, depth", [] {
          texture(RV_TEXFMT_ARGB_4444, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_NEAREST);
          depth(RV_CMP_LEQUAL, 1);
