@@ -918,6 +918,16 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
     return packTops(m, MM(0), MM(2), MM(1), tops);
 }
 
+// A factor class whose term is there (__glGenMmxBlendFactor: not 0).
+bool blendTerm(GLint k) { return k != 0 && k != 7 && k != 10; }
+// Blended untextured flat colours: the source terms and the destination
+// factors stay the same along the span (not where a factor reads the
+// destination colour, nor GL_ONE, GL_ONE).
+bool flatBlend(const GlMmxFill& f) {
+    const auto constant = [](GLint k) { return k != 8 && k != 9; };
+    return !f.tex && f.blend && !f.smooth && constant(f.blendSrc) && constant(f.blendDst) &&
+           !(f.blendSrc == 1 && f.blendDst == 1);
+}
 // A blend factor the same for the three channels: none (GL_ZERO, and the
 // factors of a destination alpha of 1 that are 0), 1.0 or of the source
 // alpha; false for a colour factor.
@@ -1107,6 +1117,20 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
         if (f.blendSrc == 1 && f.blendDst == 1) {
             A.Movq(r, m.source(c));
             A.Paddsw(r, m.dest(c));
+        } else if (flatBlend(f)) {
+            // r = the destination times its factor plus the source term (saturated alike either way round).
+            const bool srcTerm = blendTerm(f.blendSrc);
+            if (blendTerm(f.blendDst)) {
+                A.Movq(r, m.dest(c));
+                A.Pmulhw(r, A.a(X->flatFactor[c]));
+                if (srcTerm) A.Paddsw(r, A.a(X->flatTerm[c]));
+            } else if (srcTerm) {
+                A.Movq(r, A.a(X->flatTerm[c]));
+            } else {
+                A.Pxor(r, r);
+            }
+            top = 12;
+            if (f.blendSrc) quadruple(m, r), top = 14;
         } else {
             const bool srcTerm = factor(r, f.blendSrc, c, 0);
             if (srcTerm) A.Pmulhw(r, m.source(c));
@@ -1118,7 +1142,10 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
                 A.Pxor(r, r);
             }
             top = 12;
-            if (f.blendSrc) A.Paddsw(r, r), A.Paddsw(r, r), top = 14;
+            // (Smooth untextured lanes by a shift only where they stay within the channel's range.)
+            if (f.blendSrc && f.tex) quadruple(m, r);
+            else if (f.blendSrc) A.Paddsw(r, r), A.Paddsw(r, r);
+            if (f.blendSrc) top = 14;
         }
         if (f.dither) {
             if (top < 14) A.Psllw(r, A.i(14 - top));
@@ -2908,6 +2935,12 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (f.alphaSteps()) A.Paddw(MM(2), A.ax(X->offsets[GL_MMX_A][0], ECX, 8));
         A.Movq(A.a(X->alpha), MM(2));
     }
+    if (flatBlend(f))
+        for (int c = 0; c < 3; c++) {
+            if (__glGenMmxBlendFactor(m, MM(0), f.blendSrc, c))
+                A.Pmulhw(MM(0), m.source(c)), A.Movq(A.a(X->flatTerm[c]), MM(0));
+            if (__glGenMmxBlendFactor(m, MM(0), f.blendDst, c)) A.Movq(A.a(X->flatFactor[c]), MM(0));
+        }
     if ((f.tex || f.blend) && f.dither)
         for (int c = 0; c < 3; c++) {
             if (m.up(c) == 1) {

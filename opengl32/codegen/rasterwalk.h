@@ -131,6 +131,9 @@ struct GlOgMmxFillScratch {
     // Blending: the alpha lanes, the texels' alpha bytes (then the source
     // alpha), the source and destination channels of the group.
     GLushort alpha[4], texAlpha[4], src[3][4], dst[3][4];
+    // Blending a flat untextured colour: each channel's source term and
+    // destination factor, made once a span.
+    GLushort flatTerm[3][4], flatFactor[3][4];
     // Bilinear texels: the corners' weights (of two levels), the weighted
     // sum of alpha, the second level's squares while the first is read.
     GLushort texWeight[8][4], texSum[4][4];
