@@ -296,7 +296,9 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m);
 GlOgNode* __glGenMmxBlendPack(Mmx& m);
 bool blendUniform(const Mmx& m);
 GlOgNode* blendUniformPack(Mmx& m);
-bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c);
+bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c, GlOgNode* source = nullptr);
+bool greyProduct(const GlMmxFill& f);
+GlOgNode* greyProductPack(Mmx& m);
 void texels(Mmx& m);
 void filterTexels(Mmx& m, bool magnified = false, bool ret = true);
 void rowsTexels(Mmx& m);
@@ -885,6 +887,7 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
         else A.Pmulhuw(MM(1), A.a(X->lanes[2]));
     }
     if (f.blend && blendUniform(m)) return blendUniformPack(m);
+    if (f.blend && greyProduct(f)) return greyProductPack(m);
     if (f.blend) {
         GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
         for (int c = 0; c < 3; c++) A.Movq(A.a(X->src[c]), lanes[c]);
@@ -1054,6 +1057,50 @@ GlOgNode* blendUniformPack(Mmx& m) {
     return MM(0);
 }
 
+// Grey texels replacing the colour (one source for every channel, in MM0)
+// blended by GL_ZERO and a destination factor not of the destination
+// colour, over two-byte pixels: the factor of each field size made once in
+// a register, each destination channel taken from the pixels and
+// multiplied in place, as __glGenMmxBlendPack blends it. MM0 to MM2 and
+// MM4 changed.
+bool greyProduct(const GlMmxFill& f) {
+    return f.grey && f.linear && f.tex == GL_MMX_TEX_REPLACE && !f.texAlpha && f.bytes == 2 && f.blendSrc == 0 &&
+           blendTerm(f.blendDst) && f.blendDst != 8 && f.blendDst != 9;
+}
+GlOgNode* greyProductPack(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
+    // A colour factor's scale is its field size's: two sizes at most over two-byte pixels.
+    const bool bySize = f.blendDst == 2 || f.blendDst == 3;
+    GlOgNode* factors[3];
+    __glGenMmxBlendFactor(m, MM(4), f.blendDst, 0, MM(0));
+    for (int c = 0; c < 3; c++) {
+        factors[c] = MM(4);
+        if (!bySize || f.bits[c] == f.bits[0]) continue;
+        for (int e = 1; e < c; e++)
+            if (f.bits[e] == f.bits[c]) factors[c] = factors[e];
+        if (factors[c] == MM(4)) __glGenMmxBlendFactor(m, MM(2), f.blendDst, c, MM(0)), factors[c] = MM(2);
+    }
+    for (int c = 0; c < 3; c++) {
+        GlOgNode* r = c ? MM(1) : MM(0);
+        A.Movq(r, m.destination());
+        if (f.top(c) > 14) A.Psrlw(r, A.i(f.top(c) - 14));
+        if (f.top(c) < 14) A.Psllw(r, A.i(14 - f.top(c)));
+        A.Pand(r, A.q4((GLushort)(((1u << f.bits[c]) - 1) << (15 - f.bits[c]))));
+        A.Pmulhw(r, factors[c]);
+        GLint top = 12;
+        if (f.dither) {
+            A.Psllw(r, A.i(2));
+            A.Paddsw(r, A.a(X->dither[c]));
+            top = 14;
+        }
+        toField(m, r, c, top);
+        if (c) A.Por(MM(0), MM(1));
+    }
+    return MM(0);
+}
+
 // The group blended with its destination, dithered and packed into MM0
 // (the source channels and alpha at m.source and m.sourceAlpha). MM0 to MM2
 // changed.
@@ -1175,7 +1222,7 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
 // buffers hold no alpha: destination alpha is 1. A colour as a factor is
 // scaled so that the channel's maximum is 1.0; a source colour (a texel, or
 // a lane past the channel's maximum) held to 1.0.
-bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c) {
+bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c, GlOgNode* source) {
     GlOgAsm& A = m.A;
     const GLushort scale = __glMmxColorFactor[m.f.bits[c]];
     switch (factor) {
@@ -1183,7 +1230,7 @@ bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c) {
     case 4: A.Movq(r, m.sourceAlpha()); return true;
     case 5: A.Movq(r, A.q4(16384)), A.Psubw(r, m.sourceAlpha()); return true;
     case 2: case 3: case 8: case 9:
-        A.Movq(r, factor < 8 ? m.source(c) : m.dest(c));
+        A.Movq(r, factor < 8 ? (source ? source : m.source(c)) : m.dest(c));
         A.Pmulhw(r, A.q4(scale));
         if (factor < 8) A.Pminsw(r, A.q4(8192));
         // 1 - x: 2 (8192 - x / 2) = 2 (~(x / 2) + 8193).

@@ -945,6 +945,7 @@ const TexCase kTexCases[] = {
      GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
     {"luminance replace, blend ZERO, ONE_MINUS_SRC_COLOR (a lightmap)", GL_LUMINANCE, GL_LUMINANCE, 0, GL_REPLACE,
      GL_ZERO, GL_ONE_MINUS_SRC_COLOR},
+    {"intensity replace, blend ZERO, SRC_COLOR", GL_INTENSITY, GL_LUMINANCE, 0, GL_REPLACE, GL_ZERO, GL_SRC_COLOR},
 };
 
 void loadTexture(const TexCase& k, int side, bool perspective, GLenum filter = GL_NEAREST) {
