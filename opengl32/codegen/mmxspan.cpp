@@ -1677,7 +1677,7 @@ void greyCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00) {
         if (last) {
             if (!first) A.Paddw(MM(1), MM(3));
             A.Movq(MM(0), MM(1));
-            A.Movq(MM(2), MM(1));
+            if (!greyProduct(f)) A.Movq(MM(2), MM(1));  // (greyProductPack reads MM0 alone)
         } else if (first) {
             A.Movq(MM(3), MM(1));
         } else {
@@ -1853,7 +1853,7 @@ void filterTexels(Mmx& m, bool magnified, bool ret) {
         }
     }
     if (linear && f.tex == GL_MMX_TEX_REPLACE)
-        for (int c = 0; c < 3; c++) A.Psrlw(lanes[c], A.i(1));
+        for (int c = 0; c < (greyProduct(f) ? 1 : 3); c++) A.Psrlw(lanes[c], A.i(1));
     if (!linear && twoLevels) {
         // first x (F << 8) + second x (65535 - (F << 8)), high halves.
         for (int c = 0; c < 3; c++) {
@@ -1940,7 +1940,8 @@ void rowsTexels(Mmx& m) {
     m.rowLoads = false;
     A.Pop(ESI);
     if (f.tex == GL_MMX_TEX_REPLACE)
-        for (GlOgNode* r : {MM(0), MM(2), MM(1)}) A.Psrlw(r, A.i(1));
+        for (GlOgNode* r : {MM(0), MM(2), MM(1)})
+            if (r == MM(0) || !greyProduct(f)) A.Psrlw(r, A.i(1));
     if (f.fragmentColor()) A.Movq(MM(3), A.a(X->texSave[0]));
     A.Ret();
 }
