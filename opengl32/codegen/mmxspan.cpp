@@ -62,7 +62,7 @@ struct Mmx : GlOgRasterEmit {
         : GlOgRasterEmit{context, key, as, __glOgScratch(context), &context->span}, X(&S->fill) {
         __glMmxFillOf(key, &f);
         if (texelIndexed(f) && (f.texelBytes == 3 || f.filtered()))
-            sites = subs.sites, sites2 = subs.sites2, sitesMag = subs.sitesMag;
+            sites = subs.sites, sites2 = subs.sites2, sitesMag = subs.sitesMag, sitesOdd = subs.sitesOdd;
         filter = subs.filter;
         filterMag = subs.filterMag;
         filterRows = subs.filterRows;
@@ -71,6 +71,8 @@ struct Mmx : GlOgRasterEmit {
     }
     GlOgTexelSites* sites2 = nullptr;  // of the second level (MIPMAP_LINEAR)
     GlOgTexelSites* sitesMag = nullptr;  // of level 0 magnified (magApart)
+    GlOgTexelSites* sitesOdd = nullptr;  // of the odd levels' copy (levelPairs)
+    bool levelPairs() const { return f.levelPairs() && sitesOdd && filterProcs; }
     const GlOgMmxLevel* levels = nullptr;  // the mipmap's levels
     // The loads being emitted: their site set (0 and 1 the span's levels, 2
     // level 0 magnified), and whether they read a padded copy by byte offset.
@@ -835,7 +837,23 @@ void spanLevels(Mmx& m) {
         A.Mov(EDX, level);
         A.Imul(EDX, A.i((GLint)sizeof(GlMipmapLevel)));
         A.Mov(EAX, A.mx(EAX, EDX, 1, (GLint)(f.linear ? offsetof(GlMipmapLevel, padded) : offsetof(GlMipmapLevel, data))));
-        patchSites(m, n ? m.sites2 : m.sites, f.linear ? 4 : 1, EAX, EDX, EDI, X->level[n].cornerOffset);
+        if (m.levelPairs()) {
+            // The copy of the level's parity, its loads rewritten only where that copy last read another.
+            GlOgNode* odd = A.label(), *chosen = A.label();
+            A.Mov(A.a(&X->levelAddress), EAX);
+            A.Test(level, A.i(1));
+            A.Jne(odd);
+            patchSites(m, m.sites, 4, EAX, EDX, EDI, X->level[n].cornerOffset);
+            A.Mov(EDX, A.a(&m.filterProcs[0]));
+            A.Jmp(chosen);
+            A.place(odd);
+            patchSites(m, m.sitesOdd, 4, EAX, EDX, EDI, X->level[n].cornerOffset);
+            A.Mov(EDX, A.a(&m.filterProcs[3]));
+            A.place(chosen);
+            A.Mov(A.a(&X->filterLevel), EDX);
+        } else {
+            patchSites(m, n ? m.sites2 : m.sites, f.linear ? 4 : 1, EAX, EDX, EDI, X->level[n].cornerOffset);
+        }
         A.place(same);
     }
     A.place(end);
@@ -1962,7 +1980,7 @@ void rowsSpan(Mmx& m) {
         A.Cmp(EAX, A.a(&m.filterProcs[1]));
         A.Je(done);
     } else {
-        A.Mov(EAX, A.a(&m.filterProcs[0]));
+        A.Mov(EAX, m.levelPairs() ? A.a(&X->filterLevel) : A.a(&m.filterProcs[0]));
         A.Mov(A.a(&X->filterProc), EAX);
     }
     A.Mov(EAX, A.a(&X->step[GL_MMX_T][0]));
@@ -1984,7 +2002,7 @@ void rowsSpan(Mmx& m) {
         const GLint row = ((1 << f.widthLog2) + 1) * f.texelBytes;  // level 0's
         if (f.mip) A.Imul(EDX, A.a(&X->level[n].rowBytes));
         else A.Imul(EDX, A.i(row));
-        A.Add(EDX, A.a(&m.siteSetOf(n)->base));
+        A.Add(EDX, m.levelPairs() ? A.a(&X->levelAddress) : A.a(&m.siteSetOf(n)->base));
         A.Mov(A.a(&X->rowTexels[n][0]), EDX);
         if (f.mip) A.Add(EDX, A.a(&X->level[n].rowBytes));
         else A.Add(EDX, A.i(row));
@@ -3753,6 +3771,13 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
     if (f.filtered()) {
         A.place(subs.filter);
         filterTexels(m);
+        if (m.levelPairs()) {
+            A.place(subs.filterOdd);
+            GlOgTexelSites* even = m.sites;
+            m.sites = m.sitesOdd;
+            filterTexels(m);
+            m.sites = even;
+        }
         if (f.magApart()) {
             // Level 0's texels of the magnification filter, through loads of
             // their own (set 2, written at each triangle).
@@ -3767,6 +3792,7 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             subs.filterProcs[0] = A.addressOf(subs.filter);
             if (f.magApart()) subs.filterProcs[1] = A.addressOf(subs.filterMag);
             if (m.rowsFilter()) subs.filterProcs[2] = A.addressOf(subs.filterRows);
+            if (m.levelPairs()) subs.filterProcs[3] = A.addressOf(subs.filterOdd);
         }
     }
     // The next perspective sub-span (it starts a group): s and t lanes from
