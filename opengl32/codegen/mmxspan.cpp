@@ -904,31 +904,32 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
         if (m.blueInMm4) A.Pmulhuw(MM(1), MM(4));
         else A.Pmulhuw(MM(1), A.a(X->lanes[2]));
     }
-    if (f.blend && blendUniform(m)) return blendUniformPack(m);
+    // The texels' alpha bytes b (the high four, one-byte grey texels the
+    // low four) as b x 64 + (b + 1) / 4 (255 is 1.0): the high half of
+    // (b x 256 + 1) x 16448; modulated by the alpha lanes. In r alone.
+    const auto texAlpha = [&](GlOgNode* r) {
+        if (f.linear) {  // the weighted sum's high byte
+            A.Movq(r, A.a(X->texSum[3]));
+            A.Pand(r, A.q4(0xFF00));
+        } else {
+            A.Pxor(r, r);
+            if (f.grey && f.texAlphaByte == 0) A.Punpcklbw(r, A.a(X->texAlpha));
+            else A.Punpckhbw(r, A.a(X->texAlpha));
+        }
+        A.Por(r, A.q4(1));
+        A.Pmulhuw(r, A.q4(16448));
+        if (f.tex == GL_MMX_TEX_MODULATE) A.Pmulhw(r, A.a(X->alpha)), A.Psllw(r, A.i(2));
+        A.Movq(A.a(X->texAlpha), r);
+    };
+    if (f.blend && blendUniform(m)) {
+        if (f.texAlpha) texAlpha(MM(4));
+        return blendUniformPack(m);
+    }
     if (f.blend && greyProduct(f)) return greyProductPack(m);
     if (f.blend) {
         GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
         for (int c = 0; c < 3; c++) A.Movq(A.a(X->src[c]), lanes[c]);
-        // The texels' alpha bytes b (the high four, one-byte grey texels the
-        // low four) as b x 64 + (b + 1) / 4 (255 is 1.0), modulated by the
-        // alpha lanes.
-        if (f.texAlpha) {
-            if (f.linear) {  // the weighted sum's high byte
-                A.Movq(MM(0), A.a(X->texSum[3]));
-                A.Psrlw(MM(0), A.i(8));
-            } else {
-                A.Movq(MM(0), A.a(X->texAlpha));
-                if (f.grey && f.texAlphaByte == 0) A.Punpcklbw(MM(0), A.q4(0));
-                else A.Punpckhbw(MM(0), A.q4(0));
-            }
-            A.Movq(MM(1), MM(0));
-            A.Paddw(MM(1), A.q4(1));
-            A.Psrlw(MM(1), A.i(2));
-            A.Psllw(MM(0), A.i(6));
-            A.Paddw(MM(0), MM(1));
-            if (f.tex == GL_MMX_TEX_MODULATE) A.Pmulhw(MM(0), A.a(X->alpha)), A.Psllw(MM(0), A.i(2));
-            A.Movq(A.a(X->texAlpha), MM(0));
-        }
+        if (f.texAlpha) texAlpha(MM(0));
         return __glGenMmxBlendPack(m);
     }
     if (f.dither) {
@@ -980,11 +981,11 @@ void quadruple(Mmx& m, GlOgNode* r) {
     m.A.Paddsw(r, r);
 }
 // Texels blended by factors the same for each channel, with a destination
-// term, the source alpha the interpolated one (blendUniformPack); not
-// GL_ONE, GL_ONE.
+// term (blendUniformPack; the texels' alpha, when it is the source alpha,
+// made first); not GL_ONE, GL_ONE.
 bool blendUniform(const Mmx& m) {
     const GlMmxFill& f = m.f;
-    return f.tex && !f.texAlpha && uniformFactor(f.blendSrc) && uniformFactor(f.blendDst) &&
+    return f.tex && uniformFactor(f.blendSrc) && uniformFactor(f.blendDst) &&
            !(f.blendSrc == 1 && f.blendDst == 1) && f.blendDst != 0 && f.blendDst != 7 && f.blendDst != 10;
 }
 // The textured group (red in MM0, green in MM2, blue in MM1 at top bit 14)
