@@ -1076,6 +1076,17 @@ GlOgNode* blendUniformPack(Mmx& m) {
     return MM(0);
 }
 
+// Channel c of the pixels in `from` (a register or the pixels) into r, its
+// field's top bit at bit 14.
+void destinationChannel(Mmx& m, GlOgNode* r, int c, GlOgNode* from) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    A.Movq(r, from);
+    if (f.top(c) > 14) A.Psrlw(r, A.i(f.top(c) - 14));
+    if (f.top(c) < 14) A.Psllw(r, A.i(14 - f.top(c)));
+    A.Pand(r, A.q4((GLushort)(((1u << f.bits[c]) - 1) << (15 - f.bits[c]))));
+}
+
 // Grey texels replacing the colour (one source for every channel, in MM0)
 // blended by GL_ZERO and a destination factor not of the destination
 // colour, over two-byte pixels: the factor of each field size made once in
@@ -1103,10 +1114,7 @@ GlOgNode* greyProductPack(Mmx& m) {
     }
     for (int c = 0; c < 3; c++) {
         GlOgNode* r = c ? MM(1) : MM(0);
-        A.Movq(r, m.destination());
-        if (f.top(c) > 14) A.Psrlw(r, A.i(f.top(c) - 14));
-        if (f.top(c) < 14) A.Psllw(r, A.i(14 - f.top(c)));
-        A.Pand(r, A.q4((GLushort)(((1u << f.bits[c]) - 1) << (15 - f.bits[c]))));
+        destinationChannel(m, r, c, m.destination());
         A.Pmulhw(r, factors[c]);
         GLint top = 12;
         if (f.dither) {
@@ -1127,7 +1135,9 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
-    // The destination's channels, each field's top bit at bit 14.
+    // The destination's channels, each field's top bit at bit 14 (a flat
+    // colour's blend over two-byte pixels takes each from the pixels as it goes).
+    const bool inPlace = flatBlend(f) && f.bytes == 2 && blendTerm(f.blendDst);
     if (f.bytes == 4) {
         // The four pixels' bytes regrouped by channel: blue, green, red lanes.
         destinationBytesByChannel(m);
@@ -1144,14 +1154,11 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
     } else if (f.bytes == 1) {
         A.Movd(MM(0), m.destination());
         A.Punpcklbw(MM(0), A.q4(0));
-    } else {
+    } else if (!inPlace) {
         A.Movq(MM(0), m.destination());
     }
-    for (int c = 0; c < 3 && f.bytes < 4; c++) {
-        A.Movq(MM(1), MM(0));
-        if (f.top(c) > 14) A.Psrlw(MM(1), A.i(f.top(c) - 14));
-        if (f.top(c) < 14) A.Psllw(MM(1), A.i(14 - f.top(c)));
-        A.Pand(MM(1), A.q4((GLushort)(((1u << f.bits[c]) - 1) << (15 - f.bits[c]))));
+    for (int c = 0; c < 3 && f.bytes < 4 && !inPlace; c++) {
+        destinationChannel(m, MM(1), c, MM(0));
         A.Movq(m.dest(c), MM(1));
     }
     // Channel by channel into MM0 (red) or MM1 (MM2 the second term), then
@@ -1186,8 +1193,9 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
         } else if (flatBlend(f)) {
             // r = the destination times its factor plus the source term (saturated alike either way round).
             const bool srcTerm = blendTerm(f.blendSrc);
+            if (inPlace) destinationChannel(m, r, c, m.destination());
             if (blendTerm(f.blendDst)) {
-                A.Movq(r, m.dest(c));
+                if (!inPlace) A.Movq(r, m.dest(c));
                 A.Pmulhw(r, A.a(X->flatFactor[c]));
                 if (srcTerm) A.Paddsw(r, A.a(X->flatTerm[c]));
             } else if (srcTerm) {
