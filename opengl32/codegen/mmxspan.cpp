@@ -559,11 +559,34 @@ void texSpanLanes(Mmx& m, const std::function<GlOgNode*(int)>& value, const std:
                   bool laneZero) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
+    const GLint shift[2] = {16 - f.widthLog2, 16 - f.heightLog2};
+    // The two steps side by side (s low, t high) as stepLanes makes each:
+    // MM0 the steps, MM1 four of them, toward zero; MM6 the work.
+    A.Movd(MM(0), step(0));
+    A.Movd(MM(1), step(1));
+    if (shift[0] == shift[1]) {
+        A.Punpckldq(MM(0), MM(1));
+        if (shift[0]) A.Pslld(MM(0), A.i(shift[0]));
+    } else {
+        if (shift[0]) A.Pslld(MM(0), A.i(shift[0]));
+        if (shift[1]) A.Pslld(MM(1), A.i(shift[1]));
+        A.Punpckldq(MM(0), MM(1));
+    }
+    A.Movq(MM(1), MM(0));
+    A.Pslld(MM(1), A.i(2));
+    __glOgMmxBiasNeg32(m, MM(0), MM(6), 16);
+    __glOgMmxBiasNeg32(m, MM(1), MM(6), 16);
+    A.Pshufw1(MM(6), MM(1));
+    A.Movq(A.a(m.X->step[GL_MMX_S]), MM(6));
+    A.Pshufw3(MM(6), MM(1));
+    A.Movq(A.a(m.X->step[GL_MMX_T]), MM(6));
+    A.Pshufw3(MM(1), MM(0));
+    A.Pshufw1(MM(0), MM(0));
     for (int i = 0; i < 2; i++) {
-        const GLint shift = 16 - (i ? f.heightLog2 : f.widthLog2);
-        stepLanes(m, step(i), shift, m.X->step[GL_MMX_S + i], nullptr, laneZero);
-        startLanes(m, MM(6 + i), value(i), shift, false, MM(0));
-        A.Paddw(MM(6 + i), MM(1));
+        GlOgNode* lanes = i ? MM(1) : MM(0);
+        A.Pmullw(lanes, laneZero ? A.a(__glMmxLaneIndex[0]) : A.ax(__glMmxLaneIndex[0], ECX, 8));
+        startLanes(m, MM(6 + i), value(i), shift[i], false, nullptr);
+        A.Paddw(MM(6 + i), lanes);
     }
     texLanesBiased(m);
     interleaveTexLanes(m, true);
