@@ -297,7 +297,7 @@ void spanLevels(Mmx& m);
 GlOgNode* __glGenMmxPixelGroup(Mmx& m);
 GlOgNode* __glGenMmxBlendPack(Mmx& m);
 bool blendUniform(const Mmx& m);
-GlOgNode* blendUniformPack(Mmx& m);
+GlOgNode* blendUniformPack(Mmx& m, GlOgNode* dstFactor = nullptr);
 bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c, GlOgNode* source = nullptr);
 bool greyProduct(const GlMmxFill& f);
 GlOgNode* greyProductPack(Mmx& m);
@@ -1031,7 +1031,7 @@ void destinationBytesByChannel(Mmx& m) {
     A.Punpckhbw(MM(1), MM(2));  // red bytes, padding bytes
 }
 
-GlOgNode* blendUniformPack(Mmx& m) {
+GlOgNode* blendUniformPack(Mmx& m, GlOgNode* dstFactor) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
@@ -1054,7 +1054,7 @@ GlOgNode* blendUniformPack(Mmx& m) {
             if (c == 1) A.Punpckhbw(r, A.q4(0));
             else A.Punpcklbw(r, A.q4(0));
             A.Psllw(r, A.i(7));
-            A.Pmulhw(r, uniformFactorOperand(m, f.blendDst, MM(4)));
+            A.Pmulhw(r, dstFactor ? dstFactor : uniformFactorOperand(m, f.blendDst, MM(4)));
             if (srcTerm) A.Paddsw(r, A.a(X->src[c]));
             tops[c] = 12;
             if (f.blendSrc) quadruple(m, r), tops[c] = 14;
@@ -1112,18 +1112,22 @@ void destinationChannel(Mmx& m, GlOgNode* r, int c, GlOgNode* from) {
 
 // Grey texels replacing the colour (one source for every channel, in MM0)
 // blended by GL_ZERO and a destination factor not of the destination
-// colour, over two-byte pixels: the factor of each field size made once in
-// a register, each destination channel taken from the pixels and
-// multiplied in place, as __glGenMmxBlendPack blends it. MM0 to MM2 and
-// MM4 changed.
+// colour, over two- or four-byte pixels: the factor of each field size made
+// once in a register, each destination channel taken from the pixels and
+// multiplied in place (four-byte pixels: regrouped as blendUniformPack
+// takes them), as __glGenMmxBlendPack blends it. MM0 to MM2 and MM4 changed.
 bool greyProduct(const GlMmxFill& f) {
-    return f.grey && f.linear && f.tex == GL_MMX_TEX_REPLACE && !f.texAlpha && f.bytes == 2 && f.blendSrc == 0 &&
-           blendTerm(f.blendDst) && f.blendDst != 8 && f.blendDst != 9;
+    return f.grey && f.linear && f.tex == GL_MMX_TEX_REPLACE && !f.texAlpha && (f.bytes == 2 || f.bytes == 4) &&
+           f.blendSrc == 0 && blendTerm(f.blendDst) && f.blendDst != 8 && f.blendDst != 9;
 }
 GlOgNode* greyProductPack(Mmx& m) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
+    if (f.bytes == 4) {  // (fields of one size)
+        __glGenMmxBlendFactor(m, MM(4), f.blendDst, 0, MM(0));
+        return blendUniformPack(m, MM(4));
+    }
     // A colour factor's scale is its field size's: two sizes at most over two-byte pixels.
     const bool bySize = f.blendDst == 2 || f.blendDst == 3;
     GlOgNode* factors[3];
