@@ -105,6 +105,10 @@ struct GlMmxFill {
     GLint texAlphaByte;     // the texel's (or palette entry's) alpha byte
     bool compact;           // no unchecked blocks of 32 pixels (the routine did not fit with them)
     bool blockStores;       // a partial group of two-byte pixels merged into its 8 bytes (FILL_BLOCK_STORES)
+    // A mipmap of one bilinear level a span whose texel loads are held by
+    // two copies of its texel subroutine, of the even and of the odd levels:
+    // spans that go from a level to the next rewrite no loads.
+    bool levelPairs() const { return mip && linear && !twoLevels && !magApart() && rows(); }
     // Colour lanes that step along the span.
     bool colorSteps() const { return smooth && tex != GL_MMX_TEX_REPLACE; }
     // Alpha lanes that step along the span (under GL_REPLACE too: the texel may have no alpha).

@@ -62,7 +62,7 @@ struct Mmx : GlOgRasterEmit {
         : GlOgRasterEmit{context, key, as, __glOgScratch(context), &context->span}, X(&S->fill) {
         __glMmxFillOf(key, &f);
         if (texelIndexed(f) && (f.texelBytes == 3 || f.filtered()))
-            sites = subs.sites, sites2 = subs.sites2, sitesMag = subs.sitesMag;
+            sites = subs.sites, sites2 = subs.sites2, sitesMag = subs.sitesMag, sitesOdd = subs.sitesOdd;
         filter = subs.filter;
         filterMag = subs.filterMag;
         filterRows = subs.filterRows;
@@ -71,6 +71,8 @@ struct Mmx : GlOgRasterEmit {
     }
     GlOgTexelSites* sites2 = nullptr;  // of the second level (MIPMAP_LINEAR)
     GlOgTexelSites* sitesMag = nullptr;  // of level 0 magnified (magApart)
+    GlOgTexelSites* sitesOdd = nullptr;  // of the odd levels' copy (levelPairs)
+    bool levelPairs() const { return f.levelPairs() && sitesOdd && filterProcs; }
     const GlOgMmxLevel* levels = nullptr;  // the mipmap's levels
     // The loads being emitted: their site set (0 and 1 the span's levels, 2
     // level 0 magnified), and whether they read a padded copy by byte offset.
@@ -295,8 +297,10 @@ void spanLevels(Mmx& m);
 GlOgNode* __glGenMmxPixelGroup(Mmx& m);
 GlOgNode* __glGenMmxBlendPack(Mmx& m);
 bool blendUniform(const Mmx& m);
-GlOgNode* blendUniformPack(Mmx& m);
-bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c);
+GlOgNode* blendUniformPack(Mmx& m, GlOgNode* dstFactor = nullptr);
+bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c, GlOgNode* source = nullptr);
+bool greyProduct(const GlMmxFill& f);
+GlOgNode* greyProductPack(Mmx& m);
 void texels(Mmx& m);
 void filterTexels(Mmx& m, bool magnified = false, bool ret = true);
 void rowsTexels(Mmx& m);
@@ -555,11 +559,34 @@ void texSpanLanes(Mmx& m, const std::function<GlOgNode*(int)>& value, const std:
                   bool laneZero) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
+    const GLint shift[2] = {16 - f.widthLog2, 16 - f.heightLog2};
+    // The two steps side by side (s low, t high) as stepLanes makes each:
+    // MM0 the steps, MM1 four of them, toward zero; MM6 the work.
+    A.Movd(MM(0), step(0));
+    A.Movd(MM(1), step(1));
+    if (shift[0] == shift[1]) {
+        A.Punpckldq(MM(0), MM(1));
+        if (shift[0]) A.Pslld(MM(0), A.i(shift[0]));
+    } else {
+        if (shift[0]) A.Pslld(MM(0), A.i(shift[0]));
+        if (shift[1]) A.Pslld(MM(1), A.i(shift[1]));
+        A.Punpckldq(MM(0), MM(1));
+    }
+    A.Movq(MM(1), MM(0));
+    A.Pslld(MM(1), A.i(2));
+    __glOgMmxBiasNeg32(m, MM(0), MM(6), 16);
+    __glOgMmxBiasNeg32(m, MM(1), MM(6), 16);
+    A.Pshufw1(MM(6), MM(1));
+    A.Movq(A.a(m.X->step[GL_MMX_S]), MM(6));
+    A.Pshufw3(MM(6), MM(1));
+    A.Movq(A.a(m.X->step[GL_MMX_T]), MM(6));
+    A.Pshufw3(MM(1), MM(0));
+    A.Pshufw1(MM(0), MM(0));
     for (int i = 0; i < 2; i++) {
-        const GLint shift = 16 - (i ? f.heightLog2 : f.widthLog2);
-        stepLanes(m, step(i), shift, m.X->step[GL_MMX_S + i], nullptr, laneZero);
-        startLanes(m, MM(6 + i), value(i), shift, false, MM(0));
-        A.Paddw(MM(6 + i), MM(1));
+        GlOgNode* lanes = i ? MM(1) : MM(0);
+        A.Pmullw(lanes, laneZero ? A.a(__glMmxLaneIndex[0]) : A.ax(__glMmxLaneIndex[0], ECX, 8));
+        startLanes(m, MM(6 + i), value(i), shift[i], false, nullptr);
+        A.Paddw(MM(6 + i), lanes);
     }
     texLanesBiased(m);
     interleaveTexLanes(m, true);
@@ -833,7 +860,23 @@ void spanLevels(Mmx& m) {
         A.Mov(EDX, level);
         A.Imul(EDX, A.i((GLint)sizeof(GlMipmapLevel)));
         A.Mov(EAX, A.mx(EAX, EDX, 1, (GLint)(f.linear ? offsetof(GlMipmapLevel, padded) : offsetof(GlMipmapLevel, data))));
-        patchSites(m, n ? m.sites2 : m.sites, f.linear ? 4 : 1, EAX, EDX, EDI, X->level[n].cornerOffset);
+        if (m.levelPairs()) {
+            // The copy of the level's parity, its loads rewritten only where that copy last read another.
+            GlOgNode* odd = A.label(), *chosen = A.label();
+            A.Mov(A.a(&X->levelAddress), EAX);
+            A.Test(level, A.i(1));
+            A.Jne(odd);
+            patchSites(m, m.sites, 4, EAX, EDX, EDI, X->level[n].cornerOffset);
+            A.Mov(EDX, A.a(&m.filterProcs[0]));
+            A.Jmp(chosen);
+            A.place(odd);
+            patchSites(m, m.sitesOdd, 4, EAX, EDX, EDI, X->level[n].cornerOffset);
+            A.Mov(EDX, A.a(&m.filterProcs[3]));
+            A.place(chosen);
+            A.Mov(A.a(&X->filterLevel), EDX);
+        } else {
+            patchSites(m, n ? m.sites2 : m.sites, f.linear ? 4 : 1, EAX, EDX, EDI, X->level[n].cornerOffset);
+        }
         A.place(same);
     }
     A.place(end);
@@ -884,30 +927,32 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
         if (m.blueInMm4) A.Pmulhuw(MM(1), MM(4));
         else A.Pmulhuw(MM(1), A.a(X->lanes[2]));
     }
-    if (f.blend && blendUniform(m)) return blendUniformPack(m);
+    // The texels' alpha bytes b (the high four, one-byte grey texels the
+    // low four) as b x 64 + (b + 1) / 4 (255 is 1.0): the high half of
+    // (b x 256 + 1) x 16448; modulated by the alpha lanes. In r alone.
+    const auto texAlpha = [&](GlOgNode* r) {
+        if (f.linear) {  // the weighted sum's high byte
+            A.Movq(r, A.a(X->texSum[3]));
+            A.Pand(r, A.q4(0xFF00));
+        } else {
+            A.Pxor(r, r);
+            if (f.grey && f.texAlphaByte == 0) A.Punpcklbw(r, A.a(X->texAlpha));
+            else A.Punpckhbw(r, A.a(X->texAlpha));
+        }
+        A.Por(r, A.q4(1));
+        A.Pmulhuw(r, A.q4(16448));
+        if (f.tex == GL_MMX_TEX_MODULATE) A.Pmulhw(r, A.a(X->alpha)), A.Psllw(r, A.i(2));
+        A.Movq(A.a(X->texAlpha), r);
+    };
+    if (f.blend && blendUniform(m)) {
+        if (f.texAlpha) texAlpha(MM(4));
+        return blendUniformPack(m);
+    }
+    if (f.blend && greyProduct(f)) return greyProductPack(m);
     if (f.blend) {
         GlOgNode* const lanes[3] = {MM(0), MM(2), MM(1)};
         for (int c = 0; c < 3; c++) A.Movq(A.a(X->src[c]), lanes[c]);
-        // The texels' alpha bytes b (the high four, one-byte grey texels the
-        // low four) as b x 64 + (b + 1) / 4 (255 is 1.0), modulated by the
-        // alpha lanes.
-        if (f.texAlpha) {
-            if (f.linear) {  // the weighted sum's high byte
-                A.Movq(MM(0), A.a(X->texSum[3]));
-                A.Psrlw(MM(0), A.i(8));
-            } else {
-                A.Movq(MM(0), A.a(X->texAlpha));
-                if (f.grey && f.texAlphaByte == 0) A.Punpcklbw(MM(0), A.q4(0));
-                else A.Punpckhbw(MM(0), A.q4(0));
-            }
-            A.Movq(MM(1), MM(0));
-            A.Paddw(MM(1), A.q4(1));
-            A.Psrlw(MM(1), A.i(2));
-            A.Psllw(MM(0), A.i(6));
-            A.Paddw(MM(0), MM(1));
-            if (f.tex == GL_MMX_TEX_MODULATE) A.Pmulhw(MM(0), A.a(X->alpha)), A.Psllw(MM(0), A.i(2));
-            A.Movq(A.a(X->texAlpha), MM(0));
-        }
+        if (f.texAlpha) texAlpha(MM(0));
         return __glGenMmxBlendPack(m);
     }
     if (f.dither) {
@@ -918,6 +963,16 @@ GlOgNode* __glGenMmxPixelGroup(Mmx& m) {
     return packTops(m, MM(0), MM(2), MM(1), tops);
 }
 
+// A factor class whose term is there (__glGenMmxBlendFactor: not 0).
+bool blendTerm(GLint k) { return k != 0 && k != 7 && k != 10; }
+// Blended untextured flat colours: the source terms and the destination
+// factors stay the same along the span (not where a factor reads the
+// destination colour, nor GL_ONE, GL_ONE).
+bool flatBlend(const GlMmxFill& f) {
+    const auto constant = [](GLint k) { return k != 8 && k != 9; };
+    return !f.tex && f.blend && !f.smooth && constant(f.blendSrc) && constant(f.blendDst) &&
+           !(f.blendSrc == 1 && f.blendDst == 1);
+}
 // A blend factor the same for the three channels: none (GL_ZERO, and the
 // factors of a destination alpha of 1 that are 0), 1.0 or of the source
 // alpha; false for a colour factor.
@@ -949,11 +1004,11 @@ void quadruple(Mmx& m, GlOgNode* r) {
     m.A.Paddsw(r, r);
 }
 // Texels blended by factors the same for each channel, with a destination
-// term, the source alpha the interpolated one (blendUniformPack); not
-// GL_ONE, GL_ONE.
+// term (blendUniformPack; the texels' alpha, when it is the source alpha,
+// made first); not GL_ONE, GL_ONE.
 bool blendUniform(const Mmx& m) {
     const GlMmxFill& f = m.f;
-    return f.tex && !f.texAlpha && uniformFactor(f.blendSrc) && uniformFactor(f.blendDst) &&
+    return f.tex && uniformFactor(f.blendSrc) && uniformFactor(f.blendDst) &&
            !(f.blendSrc == 1 && f.blendDst == 1) && f.blendDst != 0 && f.blendDst != 7 && f.blendDst != 10;
 }
 // The textured group (red in MM0, green in MM2, blue in MM1 at top bit 14)
@@ -976,7 +1031,7 @@ void destinationBytesByChannel(Mmx& m) {
     A.Punpckhbw(MM(1), MM(2));  // red bytes, padding bytes
 }
 
-GlOgNode* blendUniformPack(Mmx& m) {
+GlOgNode* blendUniformPack(Mmx& m, GlOgNode* dstFactor) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
@@ -999,7 +1054,7 @@ GlOgNode* blendUniformPack(Mmx& m) {
             if (c == 1) A.Punpckhbw(r, A.q4(0));
             else A.Punpcklbw(r, A.q4(0));
             A.Psllw(r, A.i(7));
-            A.Pmulhw(r, uniformFactorOperand(m, f.blendDst, MM(4)));
+            A.Pmulhw(r, dstFactor ? dstFactor : uniformFactorOperand(m, f.blendDst, MM(4)));
             if (srcTerm) A.Paddsw(r, A.a(X->src[c]));
             tops[c] = 12;
             if (f.blendSrc) quadruple(m, r), tops[c] = 14;
@@ -1044,6 +1099,62 @@ GlOgNode* blendUniformPack(Mmx& m) {
     return MM(0);
 }
 
+// Channel c of the pixels in `from` (a register or the pixels) into r, its
+// field's top bit at bit 14.
+void destinationChannel(Mmx& m, GlOgNode* r, int c, GlOgNode* from) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    A.Movq(r, from);
+    if (f.top(c) > 14) A.Psrlw(r, A.i(f.top(c) - 14));
+    if (f.top(c) < 14) A.Psllw(r, A.i(14 - f.top(c)));
+    A.Pand(r, A.q4((GLushort)(((1u << f.bits[c]) - 1) << (15 - f.bits[c]))));
+}
+
+// Grey texels replacing the colour (one source for every channel, in MM0)
+// blended by GL_ZERO and a destination factor not of the destination
+// colour, over two- or four-byte pixels: the factor of each field size made
+// once in a register, each destination channel taken from the pixels and
+// multiplied in place (four-byte pixels: regrouped as blendUniformPack
+// takes them), as __glGenMmxBlendPack blends it. MM0 to MM2 and MM4 changed.
+bool greyProduct(const GlMmxFill& f) {
+    return f.grey && f.linear && f.tex == GL_MMX_TEX_REPLACE && !f.texAlpha && (f.bytes == 2 || f.bytes == 4) &&
+           f.blendSrc == 0 && blendTerm(f.blendDst) && f.blendDst != 8 && f.blendDst != 9;
+}
+GlOgNode* greyProductPack(Mmx& m) {
+    GlOgAsm& A = m.A;
+    const GlMmxFill& f = m.f;
+    GlOgMmxFillScratch* X = m.X;
+    if (f.bytes == 4) {  // (fields of one size)
+        __glGenMmxBlendFactor(m, MM(4), f.blendDst, 0, MM(0));
+        return blendUniformPack(m, MM(4));
+    }
+    // A colour factor's scale is its field size's: two sizes at most over two-byte pixels.
+    const bool bySize = f.blendDst == 2 || f.blendDst == 3;
+    GlOgNode* factors[3];
+    __glGenMmxBlendFactor(m, MM(4), f.blendDst, 0, MM(0));
+    for (int c = 0; c < 3; c++) {
+        factors[c] = MM(4);
+        if (!bySize || f.bits[c] == f.bits[0]) continue;
+        for (int e = 1; e < c; e++)
+            if (f.bits[e] == f.bits[c]) factors[c] = factors[e];
+        if (factors[c] == MM(4)) __glGenMmxBlendFactor(m, MM(2), f.blendDst, c, MM(0)), factors[c] = MM(2);
+    }
+    for (int c = 0; c < 3; c++) {
+        GlOgNode* r = c ? MM(1) : MM(0);
+        destinationChannel(m, r, c, m.destination());
+        A.Pmulhw(r, factors[c]);
+        GLint top = 12;
+        if (f.dither) {
+            A.Psllw(r, A.i(2));
+            A.Paddsw(r, A.a(X->dither[c]));
+            top = 14;
+        }
+        toField(m, r, c, top);
+        if (c) A.Por(MM(0), MM(1));
+    }
+    return MM(0);
+}
+
 // The group blended with its destination, dithered and packed into MM0
 // (the source channels and alpha at m.source and m.sourceAlpha). MM0 to MM2
 // changed.
@@ -1051,7 +1162,9 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
     GlOgAsm& A = m.A;
     const GlMmxFill& f = m.f;
     GlOgMmxFillScratch* X = m.X;
-    // The destination's channels, each field's top bit at bit 14.
+    // The destination's channels, each field's top bit at bit 14 (a flat
+    // colour's blend over two-byte pixels takes each from the pixels as it goes).
+    const bool inPlace = flatBlend(f) && f.bytes == 2 && blendTerm(f.blendDst);
     if (f.bytes == 4) {
         // The four pixels' bytes regrouped by channel: blue, green, red lanes.
         destinationBytesByChannel(m);
@@ -1068,14 +1181,11 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
     } else if (f.bytes == 1) {
         A.Movd(MM(0), m.destination());
         A.Punpcklbw(MM(0), A.q4(0));
-    } else {
+    } else if (!inPlace) {
         A.Movq(MM(0), m.destination());
     }
-    for (int c = 0; c < 3 && f.bytes < 4; c++) {
-        A.Movq(MM(1), MM(0));
-        if (f.top(c) > 14) A.Psrlw(MM(1), A.i(f.top(c) - 14));
-        if (f.top(c) < 14) A.Psllw(MM(1), A.i(14 - f.top(c)));
-        A.Pand(MM(1), A.q4((GLushort)(((1u << f.bits[c]) - 1) << (15 - f.bits[c]))));
+    for (int c = 0; c < 3 && f.bytes < 4 && !inPlace; c++) {
+        destinationChannel(m, MM(1), c, MM(0));
         A.Movq(m.dest(c), MM(1));
     }
     // Channel by channel into MM0 (red) or MM1 (MM2 the second term), then
@@ -1107,6 +1217,21 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
         if (f.blendSrc == 1 && f.blendDst == 1) {
             A.Movq(r, m.source(c));
             A.Paddsw(r, m.dest(c));
+        } else if (flatBlend(f)) {
+            // r = the destination times its factor plus the source term (saturated alike either way round).
+            const bool srcTerm = blendTerm(f.blendSrc);
+            if (inPlace) destinationChannel(m, r, c, m.destination());
+            if (blendTerm(f.blendDst)) {
+                if (!inPlace) A.Movq(r, m.dest(c));
+                A.Pmulhw(r, A.a(X->flatFactor[c]));
+                if (srcTerm) A.Paddsw(r, A.a(X->flatTerm[c]));
+            } else if (srcTerm) {
+                A.Movq(r, A.a(X->flatTerm[c]));
+            } else {
+                A.Pxor(r, r);
+            }
+            top = 12;
+            if (f.blendSrc) quadruple(m, r), top = 14;
         } else {
             const bool srcTerm = factor(r, f.blendSrc, c, 0);
             if (srcTerm) A.Pmulhw(r, m.source(c));
@@ -1118,7 +1243,10 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
                 A.Pxor(r, r);
             }
             top = 12;
-            if (f.blendSrc) A.Paddsw(r, r), A.Paddsw(r, r), top = 14;
+            // (Smooth untextured lanes by a shift only where they stay within the channel's range.)
+            if (f.blendSrc && f.tex) quadruple(m, r);
+            else if (f.blendSrc) A.Paddsw(r, r), A.Paddsw(r, r);
+            if (f.blendSrc) top = 14;
         }
         if (f.dither) {
             if (top < 14) A.Psllw(r, A.i(14 - top));
@@ -1148,7 +1276,7 @@ GlOgNode* __glGenMmxBlendPack(Mmx& m) {
 // buffers hold no alpha: destination alpha is 1. A colour as a factor is
 // scaled so that the channel's maximum is 1.0; a source colour (a texel, or
 // a lane past the channel's maximum) held to 1.0.
-bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c) {
+bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c, GlOgNode* source) {
     GlOgAsm& A = m.A;
     const GLushort scale = __glMmxColorFactor[m.f.bits[c]];
     switch (factor) {
@@ -1156,7 +1284,7 @@ bool __glGenMmxBlendFactor(Mmx& m, GlOgNode* r, GLint factor, int c) {
     case 4: A.Movq(r, m.sourceAlpha()); return true;
     case 5: A.Movq(r, A.q4(16384)), A.Psubw(r, m.sourceAlpha()); return true;
     case 2: case 3: case 8: case 9:
-        A.Movq(r, factor < 8 ? m.source(c) : m.dest(c));
+        A.Movq(r, factor < 8 ? (source ? source : m.source(c)) : m.dest(c));
         A.Pmulhw(r, A.q4(scale));
         if (factor < 8) A.Pminsw(r, A.q4(8192));
         // 1 - x: 2 (8192 - x / 2) = 2 (~(x / 2) + 8193).
@@ -1603,7 +1731,7 @@ void greyCorners(Mmx& m, int set, int w, bool begin, bool end, GlOgNode* w00) {
         if (last) {
             if (!first) A.Paddw(MM(1), MM(3));
             A.Movq(MM(0), MM(1));
-            A.Movq(MM(2), MM(1));
+            if (!greyProduct(f)) A.Movq(MM(2), MM(1));  // (greyProductPack reads MM0 alone)
         } else if (first) {
             A.Movq(MM(3), MM(1));
         } else {
@@ -1779,7 +1907,7 @@ void filterTexels(Mmx& m, bool magnified, bool ret) {
         }
     }
     if (linear && f.tex == GL_MMX_TEX_REPLACE)
-        for (int c = 0; c < 3; c++) A.Psrlw(lanes[c], A.i(1));
+        for (int c = 0; c < (greyProduct(f) ? 1 : 3); c++) A.Psrlw(lanes[c], A.i(1));
     if (!linear && twoLevels) {
         // first x (F << 8) + second x (65535 - (F << 8)), high halves.
         for (int c = 0; c < 3; c++) {
@@ -1866,7 +1994,8 @@ void rowsTexels(Mmx& m) {
     m.rowLoads = false;
     A.Pop(ESI);
     if (f.tex == GL_MMX_TEX_REPLACE)
-        for (GlOgNode* r : {MM(0), MM(2), MM(1)}) A.Psrlw(r, A.i(1));
+        for (GlOgNode* r : {MM(0), MM(2), MM(1)})
+            if (r == MM(0) || !greyProduct(f)) A.Psrlw(r, A.i(1));
     if (f.fragmentColor()) A.Movq(MM(3), A.a(X->texSave[0]));
     A.Ret();
 }
@@ -1887,7 +2016,7 @@ void rowsSpan(Mmx& m) {
         A.Cmp(EAX, A.a(&m.filterProcs[1]));
         A.Je(done);
     } else {
-        A.Mov(EAX, A.a(&m.filterProcs[0]));
+        A.Mov(EAX, m.levelPairs() ? A.a(&X->filterLevel) : A.a(&m.filterProcs[0]));
         A.Mov(A.a(&X->filterProc), EAX);
     }
     A.Mov(EAX, A.a(&X->step[GL_MMX_T][0]));
@@ -1909,7 +2038,7 @@ void rowsSpan(Mmx& m) {
         const GLint row = ((1 << f.widthLog2) + 1) * f.texelBytes;  // level 0's
         if (f.mip) A.Imul(EDX, A.a(&X->level[n].rowBytes));
         else A.Imul(EDX, A.i(row));
-        A.Add(EDX, A.a(&m.siteSetOf(n)->base));
+        A.Add(EDX, m.levelPairs() ? A.a(&X->levelAddress) : A.a(&m.siteSetOf(n)->base));
         A.Mov(A.a(&X->rowTexels[n][0]), EDX);
         if (f.mip) A.Add(EDX, A.a(&X->level[n].rowBytes));
         else A.Add(EDX, A.i(row));
@@ -2908,6 +3037,12 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
         if (f.alphaSteps()) A.Paddw(MM(2), A.ax(X->offsets[GL_MMX_A][0], ECX, 8));
         A.Movq(A.a(X->alpha), MM(2));
     }
+    if (flatBlend(f))
+        for (int c = 0; c < 3; c++) {
+            if (__glGenMmxBlendFactor(m, MM(0), f.blendSrc, c))
+                A.Pmulhw(MM(0), m.source(c)), A.Movq(A.a(X->flatTerm[c]), MM(0));
+            if (__glGenMmxBlendFactor(m, MM(0), f.blendDst, c)) A.Movq(A.a(X->flatFactor[c]), MM(0));
+        }
     if ((f.tex || f.blend) && f.dither)
         for (int c = 0; c < 3; c++) {
             if (m.up(c) == 1) {
@@ -3672,6 +3807,13 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
     if (f.filtered()) {
         A.place(subs.filter);
         filterTexels(m);
+        if (m.levelPairs()) {
+            A.place(subs.filterOdd);
+            GlOgTexelSites* even = m.sites;
+            m.sites = m.sitesOdd;
+            filterTexels(m);
+            m.sites = even;
+        }
         if (f.magApart()) {
             // Level 0's texels of the magnification filter, through loads of
             // their own (set 2, written at each triangle).
@@ -3686,6 +3828,7 @@ void __glGenMmxSubroutineCode(Mmx& m, const GlOgMmxSubroutines& subs) {
             subs.filterProcs[0] = A.addressOf(subs.filter);
             if (f.magApart()) subs.filterProcs[1] = A.addressOf(subs.filterMag);
             if (m.rowsFilter()) subs.filterProcs[2] = A.addressOf(subs.filterRows);
+            if (m.levelPairs()) subs.filterProcs[3] = A.addressOf(subs.filterOdd);
         }
     }
     // The next perspective sub-span (it starts a group): s and t lanes from

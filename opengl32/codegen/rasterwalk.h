@@ -131,6 +131,9 @@ struct GlOgMmxFillScratch {
     // Blending: the alpha lanes, the texels' alpha bytes (then the source
     // alpha), the source and destination channels of the group.
     GLushort alpha[4], texAlpha[4], src[3][4], dst[3][4];
+    // Blending a flat untextured colour: each channel's source term and
+    // destination factor, made once a span.
+    GLushort flatTerm[3][4], flatFactor[3][4];
     // Bilinear texels: the corners' weights (of two levels), the weighted
     // sum of alpha, the second level's squares while the first is read.
     GLushort texWeight[8][4], texSum[4][4];
@@ -159,7 +162,10 @@ struct GlOgMmxFillScratch {
     GLuint lodBits;
     GLint levelOf[2];
     void* filterProc;  // the span's texel subroutine: minified or magnified
-    GLuint pad1;
+    // GlMmxFill::levelPairs: the span's level's texel subroutine (of its
+    // parity) and the address of its padded copy.
+    void* filterLevel;
+    GLuint levelAddress;
     // 16-bit words: the span's run of whole groups whose words were written
     // at once (every lane passing by the run's bounds), the run's largest
     // word (its first pixel's walked value on the way); where the unchecked
@@ -473,11 +479,13 @@ struct GlOgMmxSubroutines {
     GlOgNode* filter;   // the filtered texels of a group
     GlOgNode* filterMag;  // those of a magnified span (magApart)
     GlOgNode* filterRows;  // those of a span of rows of one t
+    GlOgNode* filterOdd;   // filter's copy that reads the odd levels (GlMmxFill::levelPairs)
     GlOgTexelSites* sites;   // of the first level read
     GlOgTexelSites* sites2;  // of the second level under MIPMAP_LINEAR
     GlOgTexelSites* sitesMag;  // of level 0 magnified (magApart)
+    GlOgTexelSites* sitesOdd;  // of filterOdd's loads
     const GlOgMmxLevel* levels;  // the mipmap's levels (__glOgMmxLevelCount)
-    void** filterProcs;    // the addresses of filter, filterMag (magApart) and filterRows
+    void** filterProcs;    // the addresses of filter, filterMag (magApart), filterRows and filterOdd
     // The span leaves the MMX state to the walker, which clears it (emms)
     // once its rows end: rows that convert no float between spans.
     bool mmxKept = false;

@@ -1554,8 +1554,13 @@ struct Walk : GlOgRasterEmit {
                 if (levels) __glOgMmxLevels(k, levels);
                 mmxSubs.levels = levels;
             }
+            if (f.levelPairs()) {
+                GlOgTexelSites* t = (GlOgTexelSites*)A.reserve(__glOgMmxSitesBytes(k, 0), 4);
+                if (t) __glOgMmxInitSites(k, t, 0);
+                mmxSubs.sitesOdd = t;
+            }
             // The addresses of the texel subroutines a span chooses among.
-            if (f.magApart() || f.rows()) mmxSubs.filterProcs = (void**)A.reserve(3 * sizeof(void*), 4);
+            if (f.magApart() || f.rows()) mmxSubs.filterProcs = (void**)A.reserve(4 * sizeof(void*), 4);
             // The code from a line of its own: the sites' words written as the
             // levels change share no line with instructions.
             A.reserve(0, 64);
@@ -1817,7 +1822,7 @@ GlSpanProc walkerOf(GlContext* gc, const GlOgRasterKey& k) {
     if (c.hit) return (GlSpanProc)__glOgHitEntry(&c);
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Walk w{{gc, &k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
+    Walk w{{gc, &k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
     uint8_t* entry = w.generate();
     return (GlSpanProc)__glOgFinish(gc, &c, &A, entry, nullptr);
 }
@@ -1830,7 +1835,7 @@ extern "C" void GLPROC __glOgGenWalkerHalf(GlContext* gc, GLuint* words) {
     const GlOgRasterKey* k = (const GlOgRasterKey*)c.record;
     GlOgAsm A;
     A.begin(gc, c.code, c.end);
-    Walk w{{gc, k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
+    Walk w{{gc, k, A, __glOgScratch(gc), &gc->span}, A.label(), {A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), A.label(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr}, c.record};
     w.integer = words[2] == GL_OG_HALF_SMALL;
     w.chainHalf = words[2] == GL_OG_HALF_LARGE;
     uint8_t* entry = A.out;

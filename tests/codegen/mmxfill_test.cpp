@@ -94,6 +94,18 @@ const std::vector<FillCase>& fillCases() {
         {"blend SRC_ALPHA, ONE_MINUS_SRC_ALPHA, flat, no dither", [] { glShadeModel(GL_FLAT), glDisable(GL_DITHER); },
          blendPass(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), 2},
         {"blend ONE, ONE, flat", [] { glShadeModel(GL_FLAT); }, blendPass(GL_ONE, GL_ONE), 2},
+        // A flat colour's source terms and destination factors made once a span.
+        {"blend SRC_ALPHA, ONE_MINUS_SRC_ALPHA, flat", [] { glShadeModel(GL_FLAT); },
+         blendPass(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), 2},
+        {"blend ZERO, ONE_MINUS_SRC_COLOR, flat", [] { glShadeModel(GL_FLAT); },
+         blendPass(GL_ZERO, GL_ONE_MINUS_SRC_COLOR), 2},
+        {"blend SRC_ALPHA, SRC_COLOR, flat", [] { glShadeModel(GL_FLAT); }, blendPass(GL_SRC_ALPHA, GL_SRC_COLOR), 3},
+        {"blend ONE_MINUS_SRC_ALPHA, ZERO, flat, no dither", [] { glShadeModel(GL_FLAT), glDisable(GL_DITHER); },
+         blendPass(GL_ONE_MINUS_SRC_ALPHA, GL_ZERO), 2},
+        {"blend SRC_ALPHA_SATURATE, ONE, flat", [] { glShadeModel(GL_FLAT); },
+         blendPass(GL_SRC_ALPHA_SATURATE, GL_ONE), 2},
+        {"blend ONE_MINUS_DST_COLOR, SRC_ALPHA, flat", [] { glShadeModel(GL_FLAT); },
+         blendPass(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA), 2},
         {"blend ONE_MINUS_DST_COLOR, SRC_ALPHA, no dither", [] { glDisable(GL_DITHER); },
          blendPass(GL_ONE_MINUS_DST_COLOR, GL_SRC_ALPHA), 2},
         {"depth LESS over words on both sides of 2^31", [] { rasterStoreDepthWords(straddlingDepth); }, nullptr},
@@ -933,6 +945,7 @@ const TexCase kTexCases[] = {
      GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA},
     {"luminance replace, blend ZERO, ONE_MINUS_SRC_COLOR (a lightmap)", GL_LUMINANCE, GL_LUMINANCE, 0, GL_REPLACE,
      GL_ZERO, GL_ONE_MINUS_SRC_COLOR},
+    {"intensity replace, blend ZERO, SRC_COLOR", GL_INTENSITY, GL_LUMINANCE, 0, GL_REPLACE, GL_ZERO, GL_SRC_COLOR},
 };
 
 void loadTexture(const TexCase& k, int side, bool perspective, GLenum filter = GL_NEAREST) {
