@@ -806,17 +806,23 @@ struct Walk : GlOgRasterEmit {
                 [&](int i) { return a(&X->subE[i]); });
             A.FstpS(ST(0));
         };
-        // EAX = (EAX - EBX) / X->subD (0 when subD is 0).
-        const auto step = [&] {
-            GlOgNode* flat = A.label(true), *stored = A.label(true);
+        // The steps of s and t, each (X->subE[i] - its start) / X->subD;
+        // `each(i, divide)` moves the values (start in EBX, end in EAX) and
+        // calls divide() for EAX = the step. One test of X->subD for both:
+        // a sub-span of one pixel (subD 0) steps by 0.
+        const auto stepsOf = [&](const std::function<void(int, const std::function<void()>&)>& each) {
+            GlOgNode* flat = A.label(), *stored = A.label();
             A.Cmp(a(&X->subD), A.i(0));
             A.Je(flat);
-            A.Sub(EAX, EBX);
-            A.Cdq();
-            A.Idiv(a(&X->subD));
+            for (int i = 0; i < 2; i++)
+                each(i, [&] {
+                    A.Sub(EAX, EBX);
+                    A.Cdq();
+                    A.Idiv(a(&X->subD));
+                });
             A.Jmp(stored);
             A.place(flat);
-            A.Xor(EAX, EAX);
+            for (int i = 0; i < 2; i++) each(i, [&] { A.Xor(EAX, EAX); });
             A.place(stored);
         };
         A.Mov(a(&S->stepQValid), A.i(0));  // the frame's steps become the first sub-span's
@@ -835,13 +841,13 @@ struct Walk : GlOgRasterEmit {
         A.Mov(a(&X->subEnd), ECX);
         A.Mov(a(&X->subD), ECX);
         endValues();
-        for (int i = 0; i < 2; i++) {
+        stepsOf([&](int i, const std::function<void()>& divide) {
             const GLint fields[2] = {GL_OG_SPAN_S, GL_OG_SPAN_T}, stepFields[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
             A.Mov(EBX, sp(fields[i]));
             A.Mov(EAX, a(&X->subE[i]));
-            step();
+            divide();
             A.Mov(sp(stepFields[i]), EAX);
-        }
+        });
         A.Jmp(done);
         A.place(several);
         A.Mov(a(&X->subL), ECX);
@@ -877,14 +883,14 @@ struct Walk : GlOgRasterEmit {
         endValues();
         // The entry: start and step of s and t; the end is the next start.
         A.Mov(EDI, a(&X->subNext));
-        for (int i = 0; i < 2; i++) {
+        stepsOf([&](int i, const std::function<void()>& divide) {
             A.Mov(EBX, a(&X->subU[i]));
             A.Mov(A.m(EDI, 8 * i), EBX);
             A.Mov(EAX, a(&X->subE[i]));
             A.Mov(a(&X->subU[i]), EAX);
-            step();
+            divide();
             A.Mov(A.m(EDI, 8 * i + 4), EAX);
-        }
+        });
         A.Add(a(&X->subNext), A.i(16));
         A.Cmp(a(&X->subL), A.i(0));
         A.Je(made);
