@@ -260,6 +260,7 @@ struct GlOgRasterScratch {
     GLint stepQValid;     // when valid: within a triangle the steps depend on q alone
     const GLint* ditherStart;
     GLfloat rounded;
+    GLfloat lodOf[3];  // the level-of-detail procedure's results for the set-up's vertices
     GLint lockCount;
     GLfloat areaFace;
     GlOgLowerPart lower;

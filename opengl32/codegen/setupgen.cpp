@@ -763,18 +763,25 @@ struct Gen : GlOgRasterEmit {
                 A.Mov(a(&S->v[0]), ESI);
                 A.Mov(a(&S->v[1]), EDI);
                 A.Mov(a(&S->v[2]), EBX);
-                for (GlOgNode* v : {ESI, EDI, EBX}) {
-                    callerCw();
-                    A.Push(vx(v, VX_TEX + 12));
-                    A.Push(vx(v, VX_TEX + 4));
-                    A.Push(vx(v, VX_TEX));
+                // The three calls under the caller's word, then the products
+                // (its float results kept as they are).
+                GlOgNode* const vs[3] = {ESI, EDI, EBX};
+                callerCw();
+                for (int j = 0; j < 3; j++) {
+                    A.Push(vx(vs[j], VX_TEX + 12));
+                    A.Push(vx(vs[j], VX_TEX + 4));
+                    A.Push(vx(vs[j], VX_TEX));
                     A.Push(A.i((GLint)(uintptr_t)st));
                     A.Push(A.i((GLint)(uintptr_t)gc));
                     A.Call(a(&gc->procs.texLodPolygon));
                     A.Add(ESP, A.i(20));
-                    cw(GL_OG_CW_SINGLE);
-                    A.FmulS(vx(v, VX_TEX + 12));
-                    A.FstpS(vx(v, VX_TEX_LOD));
+                    A.FstpS(a(&S->lodOf[j]));
+                }
+                cw(GL_OG_CW_SINGLE);
+                for (int j = 0; j < 3; j++) {
+                    A.FldS(a(&S->lodOf[j]));
+                    A.FmulS(vx(vs[j], VX_TEX + 12));
+                    A.FstpS(vx(vs[j], VX_TEX_LOD));
                 }
             }
             gradientOf(values[i], stacked, i + 1 == values.size());
