@@ -437,7 +437,14 @@ struct Walk : GlOgRasterEmit {
             A.Jne(clipped);
             colorStarts(false);
             depthStarts(false);
-            A.Jmp(started);
+            // Textured with nothing between: on to the texture values at
+            // skip 0 (textureStarts' own test of skip passed over).
+            if ((CF() & GL_RF_TEXTURE) && !flatPixel && !(CF() & GL_RF_FOG_FRAGMENT) && !mmxAffine()) {
+                if (x87) cw(GL_OG_CW_DOUBLE);
+                A.Jmp(texAt);
+            } else {
+                A.Jmp(started);
+            }
             A.place(clipped);
             colorStarts(true);
             depthStarts(true);
