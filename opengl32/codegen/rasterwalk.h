@@ -337,9 +337,11 @@ void __glOgFixed16(GlOgAsm& A, GlOgRasterScratch* scratch);
 // __glOgFixed16 and a return). EAX, EDX changed. `pairs` (bit i: to(i + 1)
 // is the dword after to(i)): the range tested by MMX, two values at a
 // load; MM0 and MM1 changed, the MMX state the caller's to clear (the road
-// that converts again clears it first).
+// that converts again clears it first). `log2` (when given): each value
+// i is ST(0) times 2^log2[i].
 void __glOgFixed16Run(GlOgAsm& A, GlOgRasterScratch* scratch, int n, const std::function<void(int)>& load,
-                      const std::function<GlOgNode*(int)>& to, GlOgNode* sub = nullptr, GLuint pairs = 0);
+                      const std::function<GlOgNode*(int)>& to, GlOgNode* sub = nullptr, GLuint pairs = 0,
+                      const GLint* log2 = nullptr);
 
 // What the set-up and walker generators share while they emit: the context,
 // the key, the emitter, the scratch record and the live span state.

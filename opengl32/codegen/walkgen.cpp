@@ -11,6 +11,7 @@
 // span left; EDI and EBX free. The chain keeps EBX, ESI, EDI and EBP.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -74,10 +75,9 @@ struct Walk : GlOgRasterEmit {
         __glMmxFillOf(k, &f);
         return mmxFill() && f.tex && f.mip;
     }
-    // ST(0) of coordinate i (s, t) in level-0 texels.
-    void mmxTexels(int i) {
-        if (mmxMip()) A.FmulS(A.f((GLfloat)(1 << (k->fill[FILL_TEX_LOG2] >> 8 * i & 0xFF))));
-    }
+    // The MMX fill's coordinate i (s, t) in level-0 texels: ST(0) times
+    // 2^texelsLog2(i).
+    GLint texelsLog2(int i) const { return mmxMip() ? k->fill[FILL_TEX_LOG2] >> 8 * i & 0xFF : 0; }
     // The MMX fill's texture floats at a span: s, t and q, and the level of detail of a mipmap.
     int mmxTexFloats() const { return mmxMip() ? 4 : 3; }
     // ... cut where the level of detail changes octave (__glGenMmxLevelPieces).
@@ -232,9 +232,14 @@ struct Walk : GlOgRasterEmit {
     }
     // Its slow road calls fixed16Sub, placed after the walker's exit.
     void fixed16Run(int n, const std::function<void(int)>& load, const std::function<GlOgNode*(int)>& to,
-                    GLuint pairs = 0) {
+                    GLuint pairs = 0, const GLint* log2 = nullptr) {
         if (n && !fixed16Sub) fixed16Sub = A.label();
-        __glOgFixed16Run(A, S, n, load, to, fixed16Sub, pairs);
+        __glOgFixed16Run(A, S, n, load, to, fixed16Sub, pairs, log2);
+    }
+    // ... of s and t (each load's ST(0) as a coordinate), in level-0 texels.
+    void texelsFixed16Run(const std::function<void(int)>& load, const std::function<GlOgNode*(int)>& to) {
+        const GLint log2[2] = {texelsLog2(0), texelsLog2(1)};
+        fixed16Run(2, load, to, 0, log2);
     }
     // ST(0), an alpha of the fragment, to the chain's 0 .. 255 or (mmx) the
     // MMX fill's 0 .. 256.
@@ -536,9 +541,8 @@ struct Walk : GlOgRasterEmit {
                 const auto product = [&](int i) {
                     A.FldS(sp(from[i]));
                     A.FmulS(ST(1));
-                    mmxTexels(i & 1);
                 };
-                fixed16Run(2, product, [&](int i) { return sp(to[i]); });
+                texelsFixed16Run(product, [&](int i) { return sp(to[i]); });
                 GlOgNode* varying = A.label(), *kept = A.label(), *done = A.label();
                 A.Mov(EAX, sp(GL_OG_SPAN_TEX_Q_STEP));
                 A.Add(EAX, EAX);  // +0 and -0 alike
@@ -555,7 +559,7 @@ struct Walk : GlOgRasterEmit {
                 A.place(compute);
                 A.Mov(a(&S->stepQ), EAX);
                 A.Mov(a(&S->stepQValid), A.i(1));
-                fixed16Run(2, [&](int i) { product(2 + i); }, [&](int i) { return sp(to[2 + i]); });
+                texelsFixed16Run([&](int i) { product(2 + i); }, [&](int i) { return sp(to[2 + i]); });
                 A.place(kept);
                 A.FstpS(ST(0));
                 A.Jmp(done);
@@ -801,14 +805,12 @@ struct Walk : GlOgRasterEmit {
             A.FaddS(sp(GL_OG_SPAN_TEX_Q));
             A.Fld1();
             A.Fdivrp(ST(1));
-            fixed16Run(
-                2,
+            texelsFixed16Run(
                 [&](int i) {
                     A.Fild32(a(&X->subEnd));
                     A.FmulS(sp(steps[i]));
                     A.FaddS(sp(from[i]));
                     A.FmulS(ST(1));
-                    mmxTexels(i);
                 },
                 [&](int i) { return a(&X->subE[i]); });
             A.FstpS(ST(0));
@@ -1758,12 +1760,14 @@ void __glOgFixed16(GlOgAsm& A, GlOgRasterScratch* S) {
 }
 
 void __glOgFixed16Run(GlOgAsm& A, GlOgRasterScratch* S, int n, const std::function<void(int)>& load,
-                      const std::function<GlOgNode*(int)>& to, GlOgNode* sub, GLuint pairs) {
+                      const std::function<GlOgNode*(int)>& to, GlOgNode* sub, GLuint pairs, const GLint* log2) {
     if (!n) return;
     GlOgNode* done = A.label();
     for (int i = 0; i < n; i++) {
         load(i);
-        A.FmulD(A.a(&kTwo16));
+        // Times 2^log2 and 2^16 in one product (both exact).
+        if (log2 && log2[i]) A.FmulS(A.f(std::ldexp(1.0f, 16 + log2[i])));
+        else A.FmulD(A.a(&kTwo16));
         A.Fistp32(to(i));
     }
     if (pairs) {
@@ -1794,6 +1798,7 @@ void __glOgFixed16Run(GlOgAsm& A, GlOgRasterScratch* S, int n, const std::functi
     }
     for (int i = 0; i < n; i++) {
         load(i);
+        if (log2 && log2[i]) A.FmulS(A.f(std::ldexp(1.0f, log2[i])));
         if (sub) A.Call(sub);
         else __glOgFixed16(A, S);
         A.Mov(to(i), EAX);
