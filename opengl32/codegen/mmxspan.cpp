@@ -3043,8 +3043,14 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
                 A.Pmulhw(MM(0), m.source(c)), A.Movq(A.a(X->flatTerm[c]), MM(0));
             if (__glGenMmxBlendFactor(m, MM(0), f.blendDst, c)) A.Movq(A.a(X->flatFactor[c]), MM(0));
         }
-    if ((f.tex || f.blend) && f.dither)
-        for (int c = 0; c < 3; c++) {
+    if ((f.tex || f.blend) && f.dither) {
+        bool redLanes = false;  // MM0 holds red's, which a channel of the same field takes again
+        for (int c : {0, 2, 1}) {
+            if (redLanes && f.bits[c] == f.bits[0] && m.up(c) == m.up(0)) {
+                A.Movq(A.a(X->dither[c]), MM(0));
+                continue;
+            }
+            redLanes = c == 0;
             if (m.up(c) == 1) {
                 A.Movq(MM(0), A.ax(__glMmxDitherLanesUp[f.bits[c]][0][0], EDX, 8));
             } else {
@@ -3053,6 +3059,7 @@ void __glGenMmxSpan(Mmx& m, const GlOgMmxSubroutines& subs) {
             }
             A.Movq(A.a(X->dither[c]), MM(0));
         }
+    }
     if (f.tex) {
         // s and t; under perspective their steps are the span's.
         const GLint steps[2] = {GL_OG_SPAN_S_STEP, GL_OG_SPAN_T_STEP};
