@@ -152,10 +152,13 @@ bool stepRowsAs(const Triangle &tri, Rows &rows)
 bool stepRows(const Triangle &tri, Rows &rows)
 {
     static_assert(kHeight <= 512, "rows within 0-511");
+    // -bound < v < bound, without branches.
+    auto within = [](int64_t v, int64_t bound) {
+        return static_cast<uint64_t>(v + (bound - 1)) < static_cast<uint64_t>(2 * bound - 1);
+    };
     bool small = true;
     for (int i = 0; i < 3; ++i)
-        small = small && tri.ex[i] > -32768 && tri.ex[i] < 32768 && tri.ey[i] > -32768 && tri.ey[i] < 32768 &&
-                tri.e0[i] > -268435456 && tri.e0[i] < 268435456;
+        small = small & within(tri.ex[i], 32768) & within(tri.ey[i], 32768) & within(tri.e0[i], 268435456);
     return small ? stepRowsAs<int32_t>(tri, rows) : stepRowsAs<int64_t>(tri, rows);
 }
 
