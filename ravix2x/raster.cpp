@@ -331,7 +331,8 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
     }
     fixedPlanes(base, ddx, ddy, kR, kG, kColourFraction, tri.colour[0], tri.colour[1]);
     fixedPlanes(base, ddx, ddy, kB, kA, kColourFraction, tri.colour[2], tri.colour[3]);
-    tri.depth = {toFixed(base[kZ], kDepthFraction), toFixed(ddx[kZ], kDepthFraction), toFixed(ddy[kZ], kDepthFraction)};
+    toFixedPair(_mm_set_pd(ddx[kZ], base[kZ]), kDepthFraction, tri.depth.base, tri.depth.dx);
+    tri.depth.dy = toFixed(ddy[kZ], kDepthFraction);
     tri.textured = textured;
     if (textured) {
         // s and t in the lanes of each pair.

@@ -189,10 +189,14 @@ RV_INLINE void rowSpan(EdgeLanes &e, int32_t minX, int32_t maxX, int32_t &xs, in
     e.r = _mm_sub_epi32(e.r, _mm_andnot_si128(under, e.d));
 }
 
-// v in double precision, directly where it has 32 bits.
-RV_INLINE double toDouble(int64_t v)
+// The two 64-bit lanes of v, within 2^53, in double precision: the high
+// halves times 2^32 and the low halves unsigned, each exact.
+RV_INLINE __m128d toDoublePair(__m128i v)
 {
-    return v == static_cast<int32_t>(v) ? static_cast<double>(static_cast<int32_t>(v)) : static_cast<double>(v);
+    const __m128d high =
+        _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 3, 1))), _mm_set1_pd(4294967296.0));
+    const __m128i low = _mm_xor_si128(_mm_shuffle_epi32(v, _MM_SHUFFLE(2, 0, 2, 0)), _mm_set1_epi32(INT32_MIN));
+    return _mm_add_pd(high, _mm_add_pd(_mm_cvtepi32_pd(low), _mm_set1_pd(2147483648.0)));
 }
 
 // True when the colour and depth planes stay within 2^30 over the bounding
@@ -205,9 +209,12 @@ bool planesFit(const Triangle &tri)
     __m128d fit = _mm_cmpeq_pd(limit, limit);
     for (int k = 0; k < 5; ++k) {
         const FixedPlane &p = k < 4 ? tri.colour[k] : tri.depth;
+        // base and dx, dy (the fixed planes lie within 2^40).
+        const __m128d baseDx = toDoublePair(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&p.base)));
+        const __m128d dy = toDoublePair(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&p.dy)));
         // x0, x1 and y0, y1: the plane along the box's columns and rows.
-        const __m128d x = _mm_mul_pd(_mm_set1_pd(toDouble(p.dx)), i);
-        const __m128d y = _mm_add_pd(_mm_set1_pd(toDouble(p.base)), _mm_mul_pd(_mm_set1_pd(toDouble(p.dy)), j));
+        const __m128d x = _mm_mul_pd(_mm_unpackhi_pd(baseDx, baseDx), i);
+        const __m128d y = _mm_add_pd(_mm_unpacklo_pd(baseDx, baseDx), _mm_mul_pd(_mm_unpacklo_pd(dy, dy), j));
         const __m128d atY0 = _mm_add_pd(x, _mm_unpacklo_pd(y, y)), atY1 = _mm_add_pd(x, _mm_unpackhi_pd(y, y));
         fit = _mm_and_pd(fit, _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(atY0, magnitude), limit),
                                          _mm_cmplt_pd(_mm_and_pd(atY1, magnitude), limit)));
