@@ -823,12 +823,18 @@ RV_INLINE void groupTexels(const Plan &p, const TexRow &r, float fi, const __m12
 }
 
 template <int Texturing, int32_t Format>
-void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
+RV_INLINE void liveTexels(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
 {
     if (_mm_movemask_epi8(live) & 0xFF00)
         groupTexels<Texturing, Format, true>(p, r, fi, live, tex);
     else
         groupTexels<Texturing, Format, false>(p, r, fi, live, tex);
+}
+
+template <int Texturing, int32_t Format>
+void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
+{
+    liveTexels<Texturing, Format>(p, r, fi, live, tex);
 }
 
 template <int Texturing>
@@ -923,8 +929,9 @@ RV_INLINE void blendLanes(const Plan &p, __m128i *c, __m128i old)
     }
 }
 
-// The combine units' forms.
-template <bool Depth, Blend B, Form Colour, Form Alpha>
+// The combine units' forms; Texturing and Format, where not 0, the plan's
+// texels taken here rather than through p.texels.
+template <bool Depth, Blend B, Form Colour, Form Alpha, int Texturing = 0, int32_t Format = 0>
 void fill(const Triangle &tri, const Rows &rows, const Plan &p)
 {
     EdgeLanes edges = edgeLanes(rows);
@@ -942,7 +949,9 @@ void fill(const Triangle &tri, const Rows &rows, const Plan &p)
                               kIteratedColour || (Colour == Form::General && p.iterated[2]), p.iterated[3]};
     const bool flat = (dx[0] | dx[1] | dx[2] | dx[3]) == 0;
     const bool anyIterated = iterated[0] || iterated[1] || iterated[2] || iterated[3];
-    TexRow row;
+    TexRow row = {};
+    // Texel components the plan does not take stay 0.
+    __m128i tex[4] = {};
     if (p.texels) {
         row.sdx = _mm_set1_ps(tri.s.dx);
         row.tdx = _mm_set1_ps(tri.t.dx);
@@ -994,11 +1003,14 @@ void fill(const Triangle &tri, const Rows &rows, const Plan &p)
                         continue;
                 }
             }
-            __m128i tex[4], c[4];
-            if (Colour == Form::General || Alpha == Form::General)
-                tex[0] = tex[1] = tex[2] = tex[3] = _mm_setzero_si128();
-            if (p.texels)
-                p.texels(p, row, static_cast<float>(i0 + static_cast<int32_t>(n)), live, tex);
+            __m128i c[4];
+            if (p.texels) {
+                const float fi = static_cast<float>(i0 + static_cast<int32_t>(n));
+                if constexpr (Texturing != 0)
+                    liveTexels<Texturing, Format>(p, row, fi, live, tex);
+                else
+                    p.texels(p, row, fi, live, tex);
+            }
             if (anyIterated && !flat) {
 #pragma GCC unroll 4
                 for (int k = 0; k < 4; ++k)
@@ -1066,6 +1078,44 @@ Fill fillFor(Form colour, Form alpha, bool alphaTaken, bool depth, Blend blend)
     if (colour == Form::Modulate && a == Form::Iterated)
         return fillOf<Form::Modulate, Form::Iterated>(depth, blend);
     return fillOf<Form::General, Form::General>(depth, blend);
+}
+
+// The fills that take their texels themselves, for the states of most
+// textured triangles: depth, the texture replacing or modulating the iterated
+// colour, no alpha taken, no blending or the lightmaps' (Multiply), a texture
+// of 5-6-5, 4-4-4-4 or luminance texels; null for other texels.
+template <Blend B, Form Colour, int Texturing>
+Fill ownTexelsOf(Texels texels)
+{
+    if (texels == texelsOf<Texturing, RV_TEXFMT_RGB_565>)
+        return fill<true, B, Colour, Form::Iterated, Texturing, RV_TEXFMT_RGB_565>;
+    if (texels == texelsOf<Texturing, RV_TEXFMT_ARGB_4444>)
+        return fill<true, B, Colour, Form::Iterated, Texturing, RV_TEXFMT_ARGB_4444>;
+    if (texels == texelsOf<Texturing, RV_TEXFMT_LUMINANCE_8>)
+        return fill<true, B, Colour, Form::Iterated, Texturing, RV_TEXFMT_LUMINANCE_8>;
+    return nullptr;
+}
+
+template <Blend B, Form Colour>
+Fill ownTexelsOf(Texels texels)
+{
+    const Fill f = ownTexelsOf<B, Colour, 1>(texels);
+    return f ? f : ownTexelsOf<B, Colour, 2>(texels);
+}
+
+Fill ownTexelsFor(Form colour, Form alpha, bool alphaTaken, bool depth, Blend blend, Texels texels)
+{
+    if (!texels || !depth || (alphaTaken && alpha != Form::Iterated))
+        return nullptr;
+    if (colour == Form::Texture && blend == Blend::None)
+        return ownTexelsOf<Blend::None, Form::Texture>(texels);
+    if (colour == Form::Texture && blend == Blend::Multiply)
+        return ownTexelsOf<Blend::Multiply, Form::Texture>(texels);
+    if (colour == Form::Modulate && blend == Blend::None)
+        return ownTexelsOf<Blend::None, Form::Modulate>(texels);
+    if (colour == Form::Modulate && blend == Blend::Multiply)
+        return ownTexelsOf<Blend::Multiply, Form::Modulate>(texels);
+    return nullptr;
 }
 
 // The plan of a state, made again when the board's state changes.
@@ -1203,7 +1253,9 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
         p.lod = p.mipmap || p.minBilinear != p.magBilinear;
         p.texels = p.lod ? texelsFor<2>(s.texFormat) : texelsFor<1>(s.texFormat);
     }
-    out.fill = fillFor(formOf(cu), formOf(au), p.alpha, depth, blendKind);
+    out.fill = ownTexelsFor(formOf(cu), formOf(au), p.alpha, depth, blendKind, p.texels);
+    if (!out.fill)
+        out.fill = fillFor(formOf(cu), formOf(au), p.alpha, depth, blendKind);
 }
 
 // The states differ in no byte.
