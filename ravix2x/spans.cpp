@@ -949,10 +949,14 @@ void fill(const Triangle &tri, const Rows &rows, const Plan &p)
                               kIteratedColour || (Colour == Form::General && p.iterated[2]), p.iterated[3]};
     const bool flat = (dx[0] | dx[1] | dx[2] | dx[3]) == 0;
     const bool anyIterated = iterated[0] || iterated[1] || iterated[2] || iterated[3];
-    TexRow row = {};
+    const bool textured = p.texels != nullptr;
+    TexRow row;
     // Texel components the plan does not take stay 0.
-    __m128i tex[4] = {};
-    if (p.texels) {
+    __m128i tex[4];
+    if (Colour == Form::General || Alpha == Form::General || textured)
+        tex[0] = tex[1] = tex[2] = tex[3] = _mm_setzero_si128();
+    if (textured) {
+        row.s = row.t = row.w = row.rx2 = _mm_setzero_ps();
         row.sdx = _mm_set1_ps(tri.s.dx);
         row.tdx = _mm_set1_ps(tri.t.dx);
         row.wdx = _mm_set1_ps(tri.w.dx);
@@ -978,7 +982,7 @@ void fill(const Triangle &tri, const Rows &rows, const Plan &p)
                     it[k] = splat(colourByte(static_cast<int32_t>(first[k])));
             }
         first[4] = Depth ? planeAt(tri.depth, i0, j) : 0;
-        if (p.texels) {
+        if (textured) {
             const float fj = static_cast<float>(j);
             row.s = _mm_set1_ps(tri.s.base + tri.s.dy * fj);
             row.t = _mm_set1_ps(tri.t.base + tri.t.dy * fj);
@@ -1004,7 +1008,7 @@ void fill(const Triangle &tri, const Rows &rows, const Plan &p)
                 }
             }
             __m128i c[4];
-            if (p.texels) {
+            if (textured) {
                 const float fi = static_cast<float>(i0 + static_cast<int32_t>(n));
                 if constexpr (Texturing != 0)
                     liveTexels<Texturing, Format>(p, row, fi, live, tex);
