@@ -142,13 +142,15 @@ RV_INLINE void fixedPlanes(const double *base, const double *ddx, const double *
     toFixedPair(_mm_set_pd(ddy[k], ddy[j]), fraction, pj.dy, pk.dy);
 }
 
-// Single precision of v, within the finite range.
-RV_INLINE float toFloat(double v)
+// Single precision of the two lanes of v, each within the finite range
+// (not-a-number: 0).
+RV_INLINE void toFloatPair(__m128d v, float &first, float &second)
 {
-    const double limit = 3.0e38;
-    if (v > -limit && v < limit)
-        return static_cast<float>(v);
-    return v != v ? 0.0f : static_cast<float>(std::min(limit, std::max(-limit, v)));
+    const __m128d limit = _mm_set1_pd(3.0e38);
+    const __m128d clamped = _mm_min_pd(_mm_max_pd(v, _mm_sub_pd(_mm_setzero_pd(), limit)), limit);
+    const __m128 f = _mm_cvtpd_ps(_mm_and_pd(clamped, _mm_cmpord_pd(v, v)));
+    first = _mm_cvtss_f32(f);
+    second = _mm_cvtss_f32(_mm_shuffle_ps(f, f, _MM_SHUFFLE(1, 1, 1, 1)));
 }
 
 struct Fragment {
@@ -329,20 +331,26 @@ bool setUpTriangle(const RvVertex *a, const RvVertex *b, const RvVertex *c, cons
     }
     fixedPlanes(base, ddx, ddy, kR, kG, kColourFraction, tri.colour[0], tri.colour[1]);
     fixedPlanes(base, ddx, ddy, kB, kA, kColourFraction, tri.colour[2], tri.colour[3]);
-    tri.depth = {toFixed(base[kZ], kDepthFraction), toFixed(ddx[kZ], kDepthFraction), toFixed(ddy[kZ], kDepthFraction)};
+    toFixedPair(_mm_set_pd(ddx[kZ], base[kZ]), kDepthFraction, tri.depth.base, tri.depth.dx);
+    tri.depth.dy = toFixed(ddy[kZ], kDepthFraction);
     tri.textured = textured;
     if (textured) {
-        auto floatPlane = [&](int k) { return FloatPlane{toFloat(base[k]), toFloat(ddx[k]), toFloat(ddy[k])}; };
-        tri.s = floatPlane(kS);
-        tri.t = floatPlane(kT);
-        tri.w = floatPlane(kW);
+        // s and t in the lanes of each pair.
+        static_assert(kT == kS + 1, "s and t side by side");
+        const __m128d b = _mm_load_pd(base + kS), x = _mm_load_pd(ddx + kS), y = _mm_load_pd(ddy + kS);
+        toFloatPair(b, tri.s.base, tri.t.base);
+        toFloatPair(x, tri.s.dx, tri.t.dx);
+        toFloatPair(y, tri.s.dy, tri.t.dy);
+        toFloatPair(_mm_set_pd(ddx[kW], base[kW]), tri.w.base, tri.w.dx);
+        float unused;
+        toFloatPair(_mm_set_pd(0.0, ddy[kW]), tri.w.dy, unused);
         // d(S/W)/dx = (dS/dx * W - S * dW/dx) / W^2: the numerator does not
         // change along x, and that of d/dy not along y.
-        auto line = [](double b, double step) { return FloatLine{toFloat(b), toFloat(step)}; };
-        tri.sx = line(ddx[kS] * base[kW] - ddx[kW] * base[kS], ddx[kS] * ddy[kW] - ddx[kW] * ddy[kS]);
-        tri.tx = line(ddx[kT] * base[kW] - ddx[kW] * base[kT], ddx[kT] * ddy[kW] - ddx[kW] * ddy[kT]);
-        tri.sy = line(ddy[kS] * base[kW] - ddy[kW] * base[kS], ddy[kS] * ddx[kW] - ddy[kW] * ddx[kS]);
-        tri.ty = line(ddy[kT] * base[kW] - ddy[kW] * base[kT], ddy[kT] * ddx[kW] - ddy[kW] * ddx[kT]);
+        const __m128d w = _mm_set1_pd(base[kW]), wx = _mm_set1_pd(ddx[kW]), wy = _mm_set1_pd(ddy[kW]);
+        toFloatPair(_mm_sub_pd(_mm_mul_pd(x, w), _mm_mul_pd(wx, b)), tri.sx.base, tri.tx.base);
+        toFloatPair(_mm_sub_pd(_mm_mul_pd(x, wy), _mm_mul_pd(wx, y)), tri.sx.step, tri.tx.step);
+        toFloatPair(_mm_sub_pd(_mm_mul_pd(y, w), _mm_mul_pd(wy, b)), tri.sy.base, tri.ty.base);
+        toFloatPair(_mm_sub_pd(_mm_mul_pd(y, wx), _mm_mul_pd(wy, x)), tri.sy.step, tri.ty.step);
     }
     return true;
 }

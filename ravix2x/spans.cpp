@@ -152,10 +152,13 @@ bool stepRowsAs(const Triangle &tri, Rows &rows)
 bool stepRows(const Triangle &tri, Rows &rows)
 {
     static_assert(kHeight <= 512, "rows within 0-511");
+    // -bound < v < bound, without branches.
+    auto within = [](int64_t v, int64_t bound) {
+        return static_cast<uint64_t>(v + (bound - 1)) < static_cast<uint64_t>(2 * bound - 1);
+    };
     bool small = true;
     for (int i = 0; i < 3; ++i)
-        small = small && tri.ex[i] > -32768 && tri.ex[i] < 32768 && tri.ey[i] > -32768 && tri.ey[i] < 32768 &&
-                tri.e0[i] > -268435456 && tri.e0[i] < 268435456;
+        small = small & within(tri.ex[i], 32768) & within(tri.ey[i], 32768) & within(tri.e0[i], 268435456);
     return small ? stepRowsAs<int32_t>(tri, rows) : stepRowsAs<int64_t>(tri, rows);
 }
 
@@ -186,10 +189,14 @@ RV_INLINE void rowSpan(EdgeLanes &e, int32_t minX, int32_t maxX, int32_t &xs, in
     e.r = _mm_sub_epi32(e.r, _mm_andnot_si128(under, e.d));
 }
 
-// v in double precision, directly where it has 32 bits.
-RV_INLINE double toDouble(int64_t v)
+// The two 64-bit lanes of v, within 2^53, in double precision: the high
+// halves times 2^32 and the low halves unsigned, each exact.
+RV_INLINE __m128d toDoublePair(__m128i v)
 {
-    return v == static_cast<int32_t>(v) ? static_cast<double>(static_cast<int32_t>(v)) : static_cast<double>(v);
+    const __m128d high =
+        _mm_mul_pd(_mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 3, 1))), _mm_set1_pd(4294967296.0));
+    const __m128i low = _mm_xor_si128(_mm_shuffle_epi32(v, _MM_SHUFFLE(2, 0, 2, 0)), _mm_set1_epi32(INT32_MIN));
+    return _mm_add_pd(high, _mm_add_pd(_mm_cvtepi32_pd(low), _mm_set1_pd(2147483648.0)));
 }
 
 // True when the colour and depth planes stay within 2^30 over the bounding
@@ -202,9 +209,12 @@ bool planesFit(const Triangle &tri)
     __m128d fit = _mm_cmpeq_pd(limit, limit);
     for (int k = 0; k < 5; ++k) {
         const FixedPlane &p = k < 4 ? tri.colour[k] : tri.depth;
+        // base and dx, dy (the fixed planes lie within 2^40).
+        const __m128d baseDx = toDoublePair(_mm_loadu_si128(reinterpret_cast<const __m128i *>(&p.base)));
+        const __m128d dy = toDoublePair(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&p.dy)));
         // x0, x1 and y0, y1: the plane along the box's columns and rows.
-        const __m128d x = _mm_mul_pd(_mm_set1_pd(toDouble(p.dx)), i);
-        const __m128d y = _mm_add_pd(_mm_set1_pd(toDouble(p.base)), _mm_mul_pd(_mm_set1_pd(toDouble(p.dy)), j));
+        const __m128d x = _mm_mul_pd(_mm_unpackhi_pd(baseDx, baseDx), i);
+        const __m128d y = _mm_add_pd(_mm_unpacklo_pd(baseDx, baseDx), _mm_mul_pd(_mm_unpacklo_pd(dy, dy), j));
         const __m128d atY0 = _mm_add_pd(x, _mm_unpacklo_pd(y, y)), atY1 = _mm_add_pd(x, _mm_unpackhi_pd(y, y));
         fit = _mm_and_pd(fit, _mm_and_pd(_mm_cmplt_pd(_mm_and_pd(atY0, magnitude), limit),
                                          _mm_cmplt_pd(_mm_and_pd(atY1, magnitude), limit)));
@@ -813,12 +823,18 @@ RV_INLINE void groupTexels(const Plan &p, const TexRow &r, float fi, const __m12
 }
 
 template <int Texturing, int32_t Format>
-void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
+RV_INLINE void liveTexels(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
 {
     if (_mm_movemask_epi8(live) & 0xFF00)
         groupTexels<Texturing, Format, true>(p, r, fi, live, tex);
     else
         groupTexels<Texturing, Format, false>(p, r, fi, live, tex);
+}
+
+template <int Texturing, int32_t Format>
+void texelsOf(const Plan &p, const TexRow &r, float fi, const __m128i &live, __m128i *tex)
+{
+    liveTexels<Texturing, Format>(p, r, fi, live, tex);
 }
 
 template <int Texturing>
@@ -913,8 +929,9 @@ RV_INLINE void blendLanes(const Plan &p, __m128i *c, __m128i old)
     }
 }
 
-// The combine units' forms.
-template <bool Depth, Blend B, Form Colour, Form Alpha>
+// The combine units' forms; Texturing and Format, where not 0, the plan's
+// texels taken here rather than through p.texels.
+template <bool Depth, Blend B, Form Colour, Form Alpha, int Texturing = 0, int32_t Format = 0>
 void fill(const Triangle &tri, const Rows &rows, const Plan &p)
 {
     EdgeLanes edges = edgeLanes(rows);
@@ -932,8 +949,14 @@ void fill(const Triangle &tri, const Rows &rows, const Plan &p)
                               kIteratedColour || (Colour == Form::General && p.iterated[2]), p.iterated[3]};
     const bool flat = (dx[0] | dx[1] | dx[2] | dx[3]) == 0;
     const bool anyIterated = iterated[0] || iterated[1] || iterated[2] || iterated[3];
+    const bool textured = p.texels != nullptr;
     TexRow row;
-    if (p.texels) {
+    // Texel components the plan does not take stay 0.
+    __m128i tex[4];
+    if (Colour == Form::General || Alpha == Form::General || textured)
+        tex[0] = tex[1] = tex[2] = tex[3] = _mm_setzero_si128();
+    if (textured) {
+        row.s = row.t = row.w = row.rx2 = _mm_setzero_ps();
         row.sdx = _mm_set1_ps(tri.s.dx);
         row.tdx = _mm_set1_ps(tri.t.dx);
         row.wdx = _mm_set1_ps(tri.w.dx);
@@ -959,7 +982,7 @@ void fill(const Triangle &tri, const Rows &rows, const Plan &p)
                     it[k] = splat(colourByte(static_cast<int32_t>(first[k])));
             }
         first[4] = Depth ? planeAt(tri.depth, i0, j) : 0;
-        if (p.texels) {
+        if (textured) {
             const float fj = static_cast<float>(j);
             row.s = _mm_set1_ps(tri.s.base + tri.s.dy * fj);
             row.t = _mm_set1_ps(tri.t.base + tri.t.dy * fj);
@@ -984,11 +1007,14 @@ void fill(const Triangle &tri, const Rows &rows, const Plan &p)
                         continue;
                 }
             }
-            __m128i tex[4], c[4];
-            if (Colour == Form::General || Alpha == Form::General)
-                tex[0] = tex[1] = tex[2] = tex[3] = _mm_setzero_si128();
-            if (p.texels)
-                p.texels(p, row, static_cast<float>(i0 + static_cast<int32_t>(n)), live, tex);
+            __m128i c[4];
+            if (textured) {
+                const float fi = static_cast<float>(i0 + static_cast<int32_t>(n));
+                if constexpr (Texturing != 0)
+                    liveTexels<Texturing, Format>(p, row, fi, live, tex);
+                else
+                    p.texels(p, row, fi, live, tex);
+            }
             if (anyIterated && !flat) {
 #pragma GCC unroll 4
                 for (int k = 0; k < 4; ++k)
@@ -1056,6 +1082,44 @@ Fill fillFor(Form colour, Form alpha, bool alphaTaken, bool depth, Blend blend)
     if (colour == Form::Modulate && a == Form::Iterated)
         return fillOf<Form::Modulate, Form::Iterated>(depth, blend);
     return fillOf<Form::General, Form::General>(depth, blend);
+}
+
+// The fills that take their texels themselves, for the states of most
+// textured triangles: depth, the texture replacing or modulating the iterated
+// colour, no alpha taken, no blending or the lightmaps' (Multiply), a texture
+// of 5-6-5, 4-4-4-4 or luminance texels; null for other texels.
+template <Blend B, Form Colour, int Texturing>
+Fill ownTexelsOf(Texels texels)
+{
+    if (texels == texelsOf<Texturing, RV_TEXFMT_RGB_565>)
+        return fill<true, B, Colour, Form::Iterated, Texturing, RV_TEXFMT_RGB_565>;
+    if (texels == texelsOf<Texturing, RV_TEXFMT_ARGB_4444>)
+        return fill<true, B, Colour, Form::Iterated, Texturing, RV_TEXFMT_ARGB_4444>;
+    if (texels == texelsOf<Texturing, RV_TEXFMT_LUMINANCE_8>)
+        return fill<true, B, Colour, Form::Iterated, Texturing, RV_TEXFMT_LUMINANCE_8>;
+    return nullptr;
+}
+
+template <Blend B, Form Colour>
+Fill ownTexelsOf(Texels texels)
+{
+    const Fill f = ownTexelsOf<B, Colour, 1>(texels);
+    return f ? f : ownTexelsOf<B, Colour, 2>(texels);
+}
+
+Fill ownTexelsFor(Form colour, Form alpha, bool alphaTaken, bool depth, Blend blend, Texels texels)
+{
+    if (!texels || !depth || (alphaTaken && alpha != Form::Iterated))
+        return nullptr;
+    if (colour == Form::Texture && blend == Blend::None)
+        return ownTexelsOf<Blend::None, Form::Texture>(texels);
+    if (colour == Form::Texture && blend == Blend::Multiply)
+        return ownTexelsOf<Blend::Multiply, Form::Texture>(texels);
+    if (colour == Form::Modulate && blend == Blend::None)
+        return ownTexelsOf<Blend::None, Form::Modulate>(texels);
+    if (colour == Form::Modulate && blend == Blend::Multiply)
+        return ownTexelsOf<Blend::Multiply, Form::Modulate>(texels);
+    return nullptr;
 }
 
 // The plan of a state, made again when the board's state changes.
@@ -1193,7 +1257,9 @@ void makePlan(const RvSimState &s, bool textured, Planned &out)
         p.lod = p.mipmap || p.minBilinear != p.magBilinear;
         p.texels = p.lod ? texelsFor<2>(s.texFormat) : texelsFor<1>(s.texFormat);
     }
-    out.fill = fillFor(formOf(cu), formOf(au), p.alpha, depth, blendKind);
+    out.fill = ownTexelsFor(formOf(cu), formOf(au), p.alpha, depth, blendKind, p.texels);
+    if (!out.fill)
+        out.fill = fillFor(formOf(cu), formOf(au), p.alpha, depth, blendKind);
 }
 
 // The states differ in no byte.

@@ -237,6 +237,11 @@ const State kStates[] = {
          texture(RV_TEXFMT_ARGB_4444, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_NEAREST);
          depth(RV_CMP_LEQUAL, 1);
      }},
+    {"RGB 565 mipmapped bilinear modulated, depth", [] {
+         texture(RV_TEXFMT_RGB_565, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_BILINEAR, RV_MIPMAP_NEAREST);
+         modulate();
+         depth(RV_CMP_LESS, 1);
+     }},
     {"ARGB 4444 modulated, alpha tested", [] {
          texture(RV_TEXFMT_ARGB_4444, RV_TEXFILTER_BILINEAR, RV_TEXFILTER_POINT, RV_MIPMAP_NEAREST);
          modulate();
