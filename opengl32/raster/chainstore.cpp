@@ -82,10 +82,15 @@ void genericStoreWalk(GLuint mask, GlSpan* s) {
                 GLint x = c[k];
                 if (Blend) {
                     const GLint d = expandField((old >> F::pos[k]) & F::maxField(k), n);
+                    // Dithered, the fragment's byte (the field and its fraction, full scale
+                    // 256 - 2^(8 - n)) blends at full scale 255 as the destination's, and is
+                    // narrowed back for the addend.
+                    if (Dither) x += x >> n;
                     x = sourceTerm(src, x, d, c[3]) + destTerm(dst, x, d, c[3]);
                     if (x > 255) x = 255;
+                    if (Dither) x -= x >> n;
                 }
-                if (Dither) x = x - (x >> n) + (*a >> (8 + n));
+                if (Dither) x += *a >> (8 + n);
                 v |= (GLuint)(x >> (8 - n)) << F::pos[k];
             }
             if (LogicOp) v = __glLogicOp(op, v, old);

@@ -2,7 +2,10 @@
 // DIB depth, against a double-precision reference within one step of each
 // component, with dither off and on. Size-1 points, one pixel per pair.
 #include <math.h>
+#include <array>
+#include <string>
 #include "fragtest.h"
+#include "trianglepath.h"
 
 using fragtest::point;
 
@@ -152,4 +155,64 @@ TEST(Blend, FastPairsAndClamp) {
     glColor3f(1, 0, 0);
     point(3.5f, 0.5f);
     EXPECT_EQ(c.pixel(3, 0) & 0xFFFFFF, 0xFF0000u);
+}
+
+// Dithering leaves a colour the buffer holds exactly as it is, whatever the
+// store: the flat colour of a quad over every dither cell (4x4 pixels), on
+// 5-6-5 and 5-5-5 buffers, by each road (the chain generated and in C++, the
+// span lists), unblended, blended (GL_ONE, GL_ZERO) and (GL_ONE, GL_ONE) over
+// black, through a logic op and under a colour mask; white also from a texel.
+// The blended and masked stores took full-scale fields one step down in most
+// cells.
+TEST(Blend, DitheredStoresKeepExactColours) {
+    static const DWORD masks565[3] = {0xF800, 0x07E0, 0x001F};
+    enum Store { PLAIN, BLEND_COPY, BLEND_ADD, LOGIC_COPY, LOGIC_XOR, MASKED };
+    const char* storeNames[] = {"plain", "blend ONE ZERO", "blend ONE ONE", "logic op COPY", "logic op XOR",
+                                "green masked"};
+    const char* roadNames[] = {"generated", "C++ chain", "span lists"};
+    for (const DWORD* masks : {masks565, (const DWORD*)nullptr}) {
+        const int gBits = masks ? 6 : 5, gShift = 5, rShift = masks ? 11 : 10;
+        for (int road = 0; road < 3; ++road)
+            for (int store = PLAIN; store <= MASKED; ++store)
+                for (const auto& fields : {std::array<int, 3>{31, (1 << gBits) - 1, 31},
+                                           std::array<int, 3>{16, 1 << (gBits - 1), 8}}) {
+                    SCOPED_TRACE(std::string(masks ? "565, " : "555, ") + roadNames[road] + ", " + storeNames[store] +
+                                 ", red field " + std::to_string(fields[0]));
+                    GltestTrianglePath path(road == 2, road == 1);
+                    GltestDibContext c(8, 8, 16, false, 32, true, masks);
+                    ASSERT_NE(c.rc, nullptr);
+                    glClearColor(0, 0, 0, 0);
+                    glClear(GL_COLOR_BUFFER_BIT);
+                    glEnable(GL_DITHER);
+                    if (store == BLEND_COPY || store == BLEND_ADD) glEnable(GL_BLEND);
+                    if (store == BLEND_COPY) glBlendFunc(GL_ONE, GL_ZERO);
+                    if (store == BLEND_ADD) glBlendFunc(GL_ONE, GL_ONE);
+                    if (store == LOGIC_COPY || store == LOGIC_XOR) glEnable(GL_LOGIC_OP);
+                    if (store == LOGIC_COPY) glLogicOp(GL_COPY);
+                    if (store == LOGIC_XOR) glLogicOp(GL_XOR);
+                    if (store == MASKED) glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_TRUE);
+                    glColor3f(fields[0] / 31.0f, fields[1] / float((1 << gBits) - 1), fields[2] / 31.0f);
+                    glBegin(GL_QUADS);
+                    glVertex2f(0, 0), glVertex2f(4, 0), glVertex2f(4, 4), glVertex2f(0, 4);
+                    glEnd();
+                    if (fields[0] == 31) {
+                        // The same white from a texel, replacing the colour.
+                        static const uint8_t white[4] = {255, 255, 255, 255};
+                        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+                        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+                        glEnable(GL_TEXTURE_2D);
+                        glBegin(GL_QUADS);
+                        glTexCoord2f(0, 0), glVertex2f(4, 0), glVertex2f(8, 0), glVertex2f(8, 4), glVertex2f(4, 4);
+                        glEnd();
+                    }
+                    glFinish();
+                    const uint32_t want = (uint32_t)fields[0] << rShift |
+                                          (uint32_t)(store == MASKED ? 0 : fields[1]) << gShift | (uint32_t)fields[2];
+                    int wrong = 0;
+                    for (int y = 0; y < 4; ++y)
+                        for (int x = 0; x < (fields[0] == 31 ? 8 : 4); ++x) wrong += c.pixel(x, y) != want;
+                    EXPECT_EQ(wrong, 0) << "pixels wrong, want " << std::hex << want << " got " << c.pixel(0, 0);
+                }
+    }
 }
