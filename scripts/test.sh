@@ -8,6 +8,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc 2>/dev/null || echo 4)
 bash "$top/scripts/make-docs.sh" --check
 bash "$top/scripts/check-settings.sh"
+# The sanitizer build compiles meanwhile, at a lower priority: on the cores the main build's links
+# and the checks and tests leave idle (the code generator's program runs alone for most of the
+# host tests' time); a failing step stops it too (its own process group).
+mkdir -p "$top/build"
+setsid -w nice -n 10 bash "$top/scripts/sanitize.sh" build >"$top/build/sanitize-build.log" 2>&1 &
+sanitize_build=$!
+trap 'kill -- -"$sanitize_build" 2>/dev/null || true' EXIT
 started=$SECONDS
 bash "$top/scripts/build.sh"
 echo "build of both flavours: $((SECONDS - started)) s"
@@ -16,13 +23,6 @@ if bash "$top/scripts/runs-i386.sh"; then
 else
   echo "host tests run under qemu-i386 (this kernel does not run 32-bit x86 programs)"
 fi
-# The sanitizer build compiles meanwhile, on the cores the checks and the host tests leave idle
-# (the code generator's program runs alone for most of the host tests' time); a failing step
-# stops it too (its own process group).
-mkdir -p "$top/build"
-setsid -w bash "$top/scripts/sanitize.sh" build >"$top/build/sanitize-build.log" 2>&1 &
-sanitize_build=$!
-trap 'kill -- -"$sanitize_build" 2>/dev/null || true' EXIT
 started=$SECONDS
 bash "$top/scripts/check-exports.sh"
 bash "$top/scripts/check-imports.sh"
