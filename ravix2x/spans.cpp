@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "board.h"
@@ -390,14 +391,15 @@ RV_INLINE TexelWords gatherTexels(const uint8_t *level, __m128i index, std::inte
     return t;
 }
 
-// Upper: lanes 4-7 as well as 0-3 (else those lanes are left as they come).
+// The lanes a group takes: 0-7 with Upper, else 0-3 (lanes 4-7 left as they come).
+template <bool Upper>
+using GroupLanes = std::conditional_t<Upper, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>,
+                                      std::integer_sequence<int, 0, 1, 2, 3>>;
+
 template <int32_t Format, bool Upper>
 RV_INLINE TexelWords texelsAt(const uint8_t *level, __m128i index)
 {
-    if constexpr (Upper)
-        return gatherTexels<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
-    else
-        return gatherTexels<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3>{});
+    return gatherTexels<Format>(level, index, GroupLanes<Upper>{});
 }
 
 // Texel pairs of a group: a texel and the one after it in its row, as the
@@ -439,10 +441,7 @@ RV_INLINE PairLanes gatherPairs(const uint8_t *level, __m128i index, std::intege
 template <int32_t Format, bool Upper>
 RV_INLINE PairLanes pairsAt(const uint8_t *level, __m128i index)
 {
-    if constexpr (Upper)
-        return gatherPairs<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3, 4, 5, 6, 7>{});
-    else
-        return gatherPairs<Format>(level, index, std::integer_sequence<int, 0, 1, 2, 3>{});
+    return gatherPairs<Format>(level, index, GroupLanes<Upper>{});
 }
 
 // The pairs at texel numbers first and next of any texels, a word at a time.
